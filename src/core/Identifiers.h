@@ -1,0 +1,159 @@
+#pragma once
+
+// The closed enumerations that name the game's things. Each case is written
+// outside memory (save file, agents file, defaults keys, text keys) as its raw
+// value, which is exactly the case name.
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kestrovan {
+
+enum class HeroClass { warrior, mage, cleric, rogue, bard };
+enum class Land { ruins, forest, mountain, beach, dungeon };
+enum class MonsterKind {
+    rat, roach, roachling, skeleton, bat, slime, ghost, goblin, wolf, mushroom, beetle,
+    broodBeetle, orc, harpy, yeti, crab, pirate, jellyfish, spider, mimic, cultist
+};
+enum class BossKind { walkingTower, bugBoss, oldMossback, unthawed, undertow, lichQueen };
+enum class Slot { weapon, armor, amulet };
+enum class Rarity { common, rare, epic, legendary };
+enum class UpgradeTag { attack, defense, economy };
+enum class UpgradeID {
+    overclock, redundancy, edgeCase, criticalPath, cacheHit, billableHours, garbageCollector,
+    stackOverflow, breakpoint, memoryLeak, hotfix, firewall, cleave, ironSkin, retaliate,
+    fireball, frostNova, arcaneEcho, smite, sanctuary, renew, backstab, evasion,
+    poisonedBlade, songOfFortune, battleHymn, lullaby
+};
+enum class EvolutionID { raceCondition, kernelPanic, forkBomb, rollback, zeroDay, viralLoop };
+enum class RuneID { might, vigor, insight, fortune };
+enum class SpiritID { emberwisp, shardpoint, knotling, twinmote, wingmate, moonsliver, driftsail, boxwick };
+enum class AchievementID {
+    helloWorld, bugBash, zeroBugs, legendaryCommit, halfCoverage, fullCoverage, refactor,
+    fullStack, freshInstall, deepDive
+};
+enum class Agent { claudeCode, codex, cursor, geminiCLI, antigravity, copilot, kimi, windsurf, openCode };
+enum class AutoChooseProfile { attack, defense, economy, classFirst };
+enum class BossLossTier { far, close, almost };
+enum class Stat {
+    attackPercent, healthPercent, critChance, critDamage, xpPercent, goldPercent, lootPercent,
+    damageReduction
+};
+
+// The raw-value table of each enumeration, in declaration order. `listable`
+// says whether the list of all cases is part of the enumeration's interface;
+// `mapKey` whether the enumeration keys JSON objects.
+template <class E>
+struct EnumInfo;
+
+#define KESTROVAN_ENUM_INFO(Type, Listable, MapKey, ...)                                        \
+    template <>                                                                               \
+    struct EnumInfo<Type> {                                                                   \
+        static constexpr std::string_view typeName = #Type;                                   \
+        static constexpr std::array names{__VA_ARGS__};                                       \
+        static constexpr bool listable = Listable;                                            \
+        static constexpr bool mapKey = MapKey;                                                \
+    }
+
+using namespace std::string_view_literals;
+KESTROVAN_ENUM_INFO(HeroClass, true, false, "warrior"sv, "mage"sv, "cleric"sv, "rogue"sv, "bard"sv);
+KESTROVAN_ENUM_INFO(Land, true, false, "ruins"sv, "forest"sv, "mountain"sv, "beach"sv, "dungeon"sv);
+KESTROVAN_ENUM_INFO(MonsterKind, true, true, "rat"sv, "roach"sv, "roachling"sv, "skeleton"sv, "bat"sv,
+                    "slime"sv, "ghost"sv, "goblin"sv, "wolf"sv, "mushroom"sv, "beetle"sv, "broodBeetle"sv,
+                    "orc"sv, "harpy"sv, "yeti"sv, "crab"sv, "pirate"sv, "jellyfish"sv, "spider"sv, "mimic"sv,
+                    "cultist"sv);
+KESTROVAN_ENUM_INFO(BossKind, true, false, "walkingTower"sv, "bugBoss"sv, "oldMossback"sv, "unthawed"sv,
+                    "undertow"sv, "lichQueen"sv);
+KESTROVAN_ENUM_INFO(Slot, true, false, "weapon"sv, "armor"sv, "amulet"sv);
+KESTROVAN_ENUM_INFO(Rarity, true, false, "common"sv, "rare"sv, "epic"sv, "legendary"sv);
+KESTROVAN_ENUM_INFO(UpgradeTag, false, false, "attack"sv, "defense"sv, "economy"sv);
+KESTROVAN_ENUM_INFO(UpgradeID, true, true, "overclock"sv, "redundancy"sv, "edgeCase"sv, "criticalPath"sv,
+                    "cacheHit"sv, "billableHours"sv, "garbageCollector"sv, "stackOverflow"sv, "breakpoint"sv,
+                    "memoryLeak"sv, "hotfix"sv, "firewall"sv, "cleave"sv, "ironSkin"sv, "retaliate"sv,
+                    "fireball"sv, "frostNova"sv, "arcaneEcho"sv, "smite"sv, "sanctuary"sv, "renew"sv,
+                    "backstab"sv, "evasion"sv, "poisonedBlade"sv, "songOfFortune"sv, "battleHymn"sv,
+                    "lullaby"sv);
+KESTROVAN_ENUM_INFO(EvolutionID, true, false, "raceCondition"sv, "kernelPanic"sv, "forkBomb"sv, "rollback"sv,
+                    "zeroDay"sv, "viralLoop"sv);
+KESTROVAN_ENUM_INFO(RuneID, true, true, "might"sv, "vigor"sv, "insight"sv, "fortune"sv);
+KESTROVAN_ENUM_INFO(SpiritID, true, true, "emberwisp"sv, "shardpoint"sv, "knotling"sv, "twinmote"sv,
+                    "wingmate"sv, "moonsliver"sv, "driftsail"sv, "boxwick"sv);
+KESTROVAN_ENUM_INFO(AchievementID, true, false, "helloWorld"sv, "bugBash"sv, "zeroBugs"sv,
+                    "legendaryCommit"sv, "halfCoverage"sv, "fullCoverage"sv, "refactor"sv, "fullStack"sv,
+                    "freshInstall"sv, "deepDive"sv);
+KESTROVAN_ENUM_INFO(Agent, true, true, "claudeCode"sv, "codex"sv, "cursor"sv, "geminiCLI"sv, "antigravity"sv,
+                    "copilot"sv, "kimi"sv, "windsurf"sv, "openCode"sv);
+KESTROVAN_ENUM_INFO(AutoChooseProfile, true, false, "attack"sv, "defense"sv, "economy"sv, "classFirst"sv);
+KESTROVAN_ENUM_INFO(BossLossTier, true, false, "far"sv, "close"sv, "almost"sv);
+KESTROVAN_ENUM_INFO(Stat, false, false, "attackPercent"sv, "healthPercent"sv, "critChance"sv,
+                    "critDamage"sv, "xpPercent"sv, "goldPercent"sv, "lootPercent"sv, "damageReduction"sv);
+
+#undef KESTROVAN_ENUM_INFO
+
+template <class E>
+concept GameEnum = std::is_enum_v<E> && requires { EnumInfo<E>::names; };
+
+template <GameEnum E>
+constexpr std::size_t caseCount() {
+    return EnumInfo<E>::names.size();
+}
+
+// The case name; empty for a value outside the enumeration (never produced by the game).
+template <GameEnum E>
+constexpr std::string_view rawValue(E value) {
+    const auto position = static_cast<std::size_t>(value);
+    return position < caseCount<E>() ? EnumInfo<E>::names[position] : std::string_view{};
+}
+
+// The case whose raw value equals `text` exactly (case-sensitive), or none.
+template <GameEnum E>
+constexpr std::optional<E> enumFromRaw(std::string_view text) {
+    for (std::size_t i = 0; i < caseCount<E>(); ++i) {
+        if (EnumInfo<E>::names[i] == text) {
+            return static_cast<E>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+// Every case in declaration order.
+template <GameEnum E>
+    requires(EnumInfo<E>::listable)
+constexpr std::array<E, caseCount<E>()> allCases() {
+    std::array<E, caseCount<E>()> cases{};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        cases[i] = static_cast<E>(i);
+    }
+    return cases;
+}
+
+// Position of a rarity: 0 for common up to 3 for legendary. Rarities compare
+// with < in this order.
+constexpr int index(Rarity rarity) {
+    return static_cast<int>(rarity);
+}
+
+// The order in which the lands follow one another.
+constexpr std::array<Land, 5> landOrder() {
+    return allCases<Land>();
+}
+
+// How many boss gates lie below the highest stage reached: stages 1..b are
+// chapter 0, b+1..2b chapter 1, and so on. Stages and gap below 1 count as 1.
+constexpr std::int64_t landChapter(std::int64_t maxStage, std::int64_t bossEvery) {
+    const std::int64_t m = maxStage < 1 ? 1 : maxStage;
+    const std::int64_t b = bossEvery < 1 ? 1 : bossEvery;
+    return (m - 1) / b;
+}
+
+// The land of a stage; the lands repeat after the last one.
+constexpr Land landOf(std::int64_t maxStage, std::int64_t bossEvery) {
+    constexpr auto order = landOrder();
+    return order[static_cast<std::size_t>(landChapter(maxStage, bossEvery) % static_cast<std::int64_t>(order.size()))];
+}
+
+}  // namespace kestrovan
