@@ -3,6 +3,7 @@
 #include "kit/agents/AgentReader.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace kestrovan::transcript_json {
@@ -23,6 +24,39 @@ simdjson::ondemand::parser& threadParser() {
         parser = std::make_unique<simdjson::ondemand::parser>();
     }
     return *parser;
+}
+
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether every backslash of a raw string token starts a valid escape.
+bool validEscapes(std::string_view token) {
+    std::size_t at = 0;
+    while (true) {
+        const auto* found = static_cast<const char*>(std::memchr(token.data() + at, '\\', token.size() - at));
+        if (found == nullptr) {
+            return true;
+        }
+        at = static_cast<std::size_t>(found - token.data()) + 1;
+        if (at >= token.size()) {
+            return false;
+        }
+        switch (token[at]) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+            ++at;
+            break;
+        case 'u':
+            if (at + 4 >= token.size() || !isHex(token[at + 1]) || !isHex(token[at + 2]) || !isHex(token[at + 3]) ||
+                !isHex(token[at + 4])) {
+                return false;
+            }
+            at += 5;
+            break;
+        default:
+            return false;
+        }
+    }
 }
 
 Read otherwise(simdjson::ondemand::value value) {
@@ -69,8 +103,10 @@ bool validate(simdjson::ondemand::value value) {
         return true;
     }
     case json_type::string: {
-        std::string_view text;
-        return value.get_string().get(text) == simdjson::SUCCESS;
+        // Checked in place rather than unescaped: control characters and
+        // bad UTF-8 were refused when the line was indexed, so only the
+        // escapes are left to check.
+        return validEscapes(value.raw_json_token());
     }
     case json_type::number: {
         double number = 0;
