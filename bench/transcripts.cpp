@@ -217,10 +217,13 @@ void BM_SecondPass(benchmark::State& state) {
     reader.read(day.root, read, std::chrono::system_clock::now(), calendar);
     std::uint64_t bytes = 0;
     for (auto _ : state) {
+        // Reading the counter itself counts as reading: measure that first.
+        const std::uint64_t idleStart = bytesReadSoFar();
+        const std::uint64_t idleEnd = bytesReadSoFar();
         const std::uint64_t before = bytesReadSoFar();
         reader.read(day.root, read, std::chrono::system_clock::now(), calendar);
         const std::uint64_t after = bytesReadSoFar();
-        bytes = after - before;
+        bytes = (after - before) - (idleEnd - idleStart);
     }
     state.counters["transcript_bytes_read"] = static_cast<double>(bytes);
     std::printf("second pass over %zu unchanged files read %llu transcript bytes\n", day.files.size(),
