@@ -350,21 +350,30 @@ TEST(AgentReaderCodexTest, TranscriptMovedToTheArchiveIsNotCountedTwice) {
     EXPECT_TRUE(state.cursors.contains(ReadState::key("archived_sessions/rollout-a.jsonl")));
 }
 
-TEST(AgentReaderClaudeTest, ReadsAProjectsTree) {
+TEST(AgentReaderClaudeTest, ReadsAProjectsTreeWhateverTheChunkSize) {
     const auto now = at("2026-03-01T12:00:00Z");
-    TranscriptFolder folder;
     const auto reply = [](int output) {
-        return R"({"type":"assistant","timestamp":"2026-03-01T10:00:00.250Z","requestId":"r1","message":{"id":"m1","usage":{"output_tokens":)" +
-               std::to_string(output) + "}}}\n";
+        return R"({"type":"assistant","timestamp":"2026-03-01T10:00:00.250Z","requestId":"r1","message":{"id":"m1","content":")" +
+               std::string(3000, 'w') + R"(","usage":{"output_tokens":)" + std::to_string(output) + "}}}\n";
     };
-    folder.write("projects/-home-me-app/s1.jsonl",
-                 R"({"type":"user","message":{"role":"user","content":"hello"}})" "\n" + reply(40) + reply(42), now);
-    const ClaudeCodeReader reader;
-    ReadState state;
-    EXPECT_EQ(reader.read(folder.root(), state, now, Calendar::utc()), ReadOutcome::ok);
-    EXPECT_EQ(state.totalToday, 42);
-    EXPECT_EQ(state.lastTokensAt, at("2026-03-01T10:00:00.25Z"));
-    EXPECT_THROW(CodexReader().read(folder.root(), state, now, Calendar::utc()), AgentReaderFailure);
+    const std::string user = R"({"type":"user","message":{"role":"user","content":")" + std::string(5000, 'u') + "\"}}\n";
+    // Chunks of one byte and of seven cut the marker and split long lines,
+    // some of which are let go and read again once their marker shows up.
+    for (const std::int64_t chunk : {std::int64_t{1}, std::int64_t{7}, std::int64_t{100}, AgentReader::defaultChunkSize}) {
+        SCOPED_TRACE(chunk);
+        TranscriptFolder folder;
+        folder.write("projects/-home-me-app/s1.jsonl", user + reply(40) + user + reply(42) + user, now);
+        const ClaudeCodeReader reader;
+        ReadState state;
+        EXPECT_EQ(reader.read(folder.root(), state, now, Calendar::utc(), chunk), ReadOutcome::ok);
+        EXPECT_EQ(state.totalToday, 42);
+        EXPECT_EQ(state.recordsToday, 2);
+        EXPECT_EQ(state.unknownLinesToday, 0);
+        EXPECT_EQ(state.lastTokensAt, at("2026-03-01T10:00:00.25Z"));
+        EXPECT_EQ(state.cursors.at(ReadState::key("projects/-home-me-app/s1.jsonl")).offset,
+                  std::filesystem::file_size(folder.path("projects/-home-me-app/s1.jsonl")));
+        EXPECT_THROW(CodexReader().read(folder.root(), state, now, Calendar::utc()), AgentReaderFailure);
+    }
 }
 
 }  // namespace
