@@ -130,7 +130,10 @@ void generate(std::uint64_t targetBytes) {
         const auto folder = day.root / "projects" / fmt::format("-home-me-src-app{}", f % 12);
         std::filesystem::create_directories(folder);
         out.clear();
-        while (out.size() < perFile) {
+        // Files end where the day so far reaches its share of the target, so
+        // that the big lines do not push the day far beyond its size.
+        const std::uint64_t share = perFile * (f + 1);
+        while (day.bytes + out.size() < share) {
             const std::uint64_t kind = words.below(1000);
             if (kind < 3) {
                 appendUser(out, words, session, stamp, (2u << 20) + words.below(6u << 20));  // a big tool result

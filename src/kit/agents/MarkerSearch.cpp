@@ -111,6 +111,18 @@ __attribute__((target("avx2,bmi"))) std::size_t findWide(const char* data, std::
     const __m256i firstByte = _mm256_set1_epi8(marker[first]);
     const __m256i lastByte = _mm256_set1_epi8(marker[last]);
     std::size_t at = 0;
+    // Two blocks at a time while nothing matches, the common case.
+    for (; at + 64 + length <= size; at += 64) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + first));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + last));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32 + first));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32 + last));
+        const __m256i both0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, firstByte), _mm256_cmpeq_epi8(b0, lastByte));
+        const __m256i both1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, firstByte), _mm256_cmpeq_epi8(b1, lastByte));
+        if (_mm256_testz_si256(_mm256_or_si256(both0, both1), _mm256_or_si256(both0, both1)) == 0) {
+            break;  // a candidate: look at these blocks one by one below
+        }
+    }
     for (; at + 32 + length <= size; at += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + first));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + last));
