@@ -180,6 +180,11 @@ TEST(Choice, StringFormRoundTrips) {
     }
     EXPECT_NE(Choice(choice::Upgrade{UpgradeID::cleave}), Choice(choice::Upgrade{UpgradeID::smite}));
     EXPECT_EQ(decodeChoice(":upgrade:cleave"), Choice(choice::Upgrade{UpgradeID::cleave}));
+
+    // An offer is stored as a list of such strings.
+    const std::vector<Choice> offer{choice::Upgrade{UpgradeID::renew}, choice::Evolution{EvolutionID::rollback}};
+    EXPECT_EQ(Json(offer), Json::parse(R"(["upgrade:renew","evolution:rollback"])"));
+    EXPECT_EQ(Json(offer).get<std::vector<Choice>>(), offer);
     EXPECT_EQ(decodeChoice("evolution:zeroDay"), Choice(choice::Evolution{EvolutionID::zeroDay}));
 }
 
