@@ -58,24 +58,6 @@ std::optional<T> readOptional(const Json& json, const char* name, Read read) {
     return std::nullopt;
 }
 
-// Items are written into a finished value, so that a refused number (which
-// throws half way through the item) leaves nothing behind.
-Json itemToJson(const Item& item) {
-    Json json;
-    to_json(json, item);
-    return json;
-}
-
-Json equipmentToJson(const Equipment& equipment) {
-    Json json = Json::object();
-    for (Slot slot : allCases<Slot>()) {
-        if (const auto& item = equipment[slot]) {
-            json[std::string(rawValue(slot))] = itemToJson(*item);
-        }
-    }
-    return json;
-}
-
 Json plain(std::int64_t value) { return Json(value); }
 Json plainBool(bool value) { return Json(value); }
 
@@ -117,10 +99,10 @@ Json toJson(const RunState& run) {
     writeOptional(json, "venomPerSecond", run.venomPerSecond, writeDouble);
     writeOptional(json, "heroFrozen", run.heroFrozen, plainBool);
     json["ticks"] = run.ticks;
-    json["equipment"] = equipmentToJson(run.equipment);
+    json["equipment"] = run.equipment;
     Json backpack = Json::array();
     for (const Item& item : run.backpack) {
-        backpack.push_back(itemToJson(item));
+        backpack.push_back(item);
     }
     json["backpack"] = std::move(backpack);
     json["upgradeLevels"] = countsToJson(run.upgradeLevels);
