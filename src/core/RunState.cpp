@@ -58,8 +58,12 @@ std::optional<T> readOptional(const Json& json, const char* name, Read read) {
     return std::nullopt;
 }
 
-Json plain(std::int64_t value) { return Json(value); }
-Json plainBool(bool value) { return Json(value); }
+Json plain(std::int64_t value) {
+    return Json(value);
+}
+Json plainBool(bool value) {
+    return Json(value);
+}
 
 }  // namespace
 
@@ -157,8 +161,8 @@ RunState readRunState(const Json& json) {
     run.heroFrozen = readOptional<bool>(json, "heroFrozen", readBool);
     run.ticks = readInt64(requiredMember(json, "ticks"));
     run.equipment = requiredMember(json, "equipment").get<Equipment>();
-    run.backpack = readArray<Item>(requiredMember(json, "backpack"), "items",
-                                   [](const Json& item) { return item.get<Item>(); });
+    run.backpack =
+        readArray<Item>(requiredMember(json, "backpack"), "items", [](const Json& item) { return item.get<Item>(); });
     run.upgradeLevels = readCounts<UpgradeID>(requiredMember(json, "upgradeLevels"));
     run.evolutions = readEnumList<EvolutionID>(requiredMember(json, "evolutions"));
     run.pendingChoices = readInt64(requiredMember(json, "pendingChoices"));

@@ -9,8 +9,8 @@ namespace {
 TEST(BossLoss, TierByHealthLeft) {
     const Rules rules;
     const std::pair<double, BossLossTier> cases[] = {
-        {0.6, BossLossTier::far},    {0.5, BossLossTier::far},      {1.0, BossLossTier::far},
-        {0.3, BossLossTier::close},  {0.15, BossLossTier::close},   {0.1, BossLossTier::almost},
+        {0.6, BossLossTier::far},    {0.5, BossLossTier::far},    {1.0, BossLossTier::far},
+        {0.3, BossLossTier::close},  {0.15, BossLossTier::close}, {0.1, BossLossTier::almost},
         {0.0, BossLossTier::almost},
     };
     for (const auto& [healthLeft, tier] : cases) {

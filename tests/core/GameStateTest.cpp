@@ -71,8 +71,8 @@ TEST(Monster, ConstructionAndLife) {
     EXPECT_FALSE(rat.isBoss);
     EXPECT_FALSE(rat.poisonSource.has_value());
     EXPECT_FALSE(rat.bossKind.has_value());
-    EXPECT_FALSE(rat.revived || rat.pounced || rat.shellUsed || rat.axeRaised || rat.freezeUsed ||
-                 rat.reloadSeconds || rat.castSeconds);
+    EXPECT_FALSE(rat.revived || rat.pounced || rat.shellUsed || rat.axeRaised || rat.freezeUsed || rat.reloadSeconds ||
+                 rat.castSeconds);
     EXPECT_TRUE(rat.isAlive());
     for (double health : {0.0, -1.0, std::nan("")}) {
         EXPECT_FALSE(Monster(health, MonsterKind::rat, std::nullopt).isAlive()) << health;

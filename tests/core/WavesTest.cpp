@@ -101,6 +101,7 @@ TEST(Waves, BossOfEachLand) {
 Rules distinctRules() {
     Rules r;
     double next = 0.01;
+    // clang-format off
     for (double* field : {&r.roachHealthShare, &r.roachlingHealthShare, &r.roachlingAttackScale, &r.roachRewardShare,
                           &r.roachlingRewardShare, &r.skeletonRevive, &r.skeletonHealthScale, &r.batMissChance,
                           &r.batHealthScale, &r.towerHealthScale, &r.packBonus, &r.packCap, &r.goblinAttackScale,
@@ -112,6 +113,7 @@ Rules distinctRules() {
                           &r.stingShare, &r.jellyHealthScale, &r.octopusHealthScale, &r.healShare,
                           &r.cultistHealthScale, &r.venomShare, &r.spiderAttackScale, &r.mimicSurpriseMultiplier,
                           &r.mimicAttackScale, &r.mimicDropMultiplier, &r.lichHealthScale}) {
+        // clang-format on
         *field = next;
         next += 0.01;
     }
@@ -128,8 +130,10 @@ TEST(MonsterTraits, EachKindReadsItsOwnRules) {
         {rat, {.strikes = 3}},
         {roach, {.healthScale = r.roachHealthShare, .rewardShare = r.roachRewardShare, .spawnsRoachling = true}},
         {roachling,
-         {.healthScale = r.roachlingHealthShare, .attackScale = r.roachlingAttackScale,
-          .rewardShare = r.roachlingRewardShare, .countsAsKill = false}},
+         {.healthScale = r.roachlingHealthShare,
+          .attackScale = r.roachlingAttackScale,
+          .rewardShare = r.roachlingRewardShare,
+          .countsAsKill = false}},
         {skeleton, {.healthScale = r.skeletonHealthScale, .revive = r.skeletonRevive}},
         {bat, {.healthScale = r.batHealthScale, .missChance = r.batMissChance}},
         {slime, {}},
@@ -139,8 +143,11 @@ TEST(MonsterTraits, EachKindReadsItsOwnRules) {
         {mushroom, {.healthScale = r.mushroomHealthScale, .sporeShare = r.sporeShare}},
         {beetle, {.healthScale = r.beetleHealthScale, .shell = true}},
         {broodBeetle,
-         {.healthScale = r.broodHealthShare, .attackScale = r.broodAttackScale, .rewardShare = r.broodRewardShare,
-          .countsAsKill = false, .shell = true}},
+         {.healthScale = r.broodHealthShare,
+          .attackScale = r.broodAttackScale,
+          .rewardShare = r.broodRewardShare,
+          .countsAsKill = false,
+          .shell = true}},
         {orc, {.healthScale = r.orcHealthScale, .heavyBlowMultiplier = r.heavyBlowMultiplier}},
         {harpy, {.healthScale = r.harpyHealthScale, .attackScale = r.harpyAttackScale, .dives = true}},
         {yeti, {.healthScale = r.yetiHealthScale, .freezes = true}},
@@ -149,8 +156,10 @@ TEST(MonsterTraits, EachKindReadsItsOwnRules) {
         {jellyfish, {.healthScale = r.jellyHealthScale, .stingShare = r.stingShare}},
         {spider, {.attackScale = r.spiderAttackScale, .venomShare = r.venomShare}},
         {mimic,
-         {.attackScale = r.mimicAttackScale, .firstAttackMultiplier = r.mimicSurpriseMultiplier,
-          .dropMultiplier = r.mimicDropMultiplier, .extraRarityRolls = 4}},
+         {.attackScale = r.mimicAttackScale,
+          .firstAttackMultiplier = r.mimicSurpriseMultiplier,
+          .dropMultiplier = r.mimicDropMultiplier,
+          .extraRarityRolls = 4}},
         {cultist, {.healthScale = r.cultistHealthScale, .healShare = r.healShare}},
     };
     ASSERT_EQ(std::size(table), allCases<MonsterKind>().size());
