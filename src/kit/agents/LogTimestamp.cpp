@@ -1,5 +1,6 @@
 #include "kit/agents/LogTimestamp.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kestrovan {
@@ -107,9 +108,22 @@ std::optional<std::chrono::system_clock::time_point> LogTimestamp::date(std::str
 
     const std::int64_t seconds = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
                                  hour * 3600 + minute * 60 + second - offsetSeconds;
+    return instantFromUnix(seconds, nanoseconds);
+}
+
+std::chrono::system_clock::time_point instantFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
+    constexpr std::int64_t limit = std::int64_t{1} << 62;  // nanoseconds
+    constexpr std::int64_t limitSeconds = limit / 1'000'000'000;
+    std::int64_t total = 0;
+    if (seconds >= limitSeconds) {
+        total = limit;
+    } else if (seconds <= -limitSeconds) {
+        total = -limit;
+    } else {
+        total = std::clamp(seconds * 1'000'000'000 + nanoseconds, -limit, limit);
+    }
     return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(seconds) +
-                                                                         std::chrono::nanoseconds(nanoseconds)));
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(total)));
 }
 
 }  // namespace kestrovan

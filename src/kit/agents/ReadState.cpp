@@ -1,6 +1,7 @@
 #include "kit/agents/ReadState.h"
 
 #include "core/Saturating.h"
+#include "kit/agents/LogTimestamp.h"
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
@@ -45,15 +46,21 @@ void ReadState::startDay(const std::string& newDay) {
 }
 
 Json instantToJson(std::chrono::system_clock::time_point instant) {
+    // Whole seconds and their fraction apart, so that a time like x.25 comes out exactly.
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(instant.time_since_epoch()).count();
-    return writeDouble(static_cast<double>(nanoseconds) / 1e9);
+    std::int64_t seconds = nanoseconds / 1'000'000'000;
+    std::int64_t fraction = nanoseconds % 1'000'000'000;
+    if (fraction < 0) {
+        seconds -= 1;
+        fraction += 1'000'000'000;
+    }
+    return writeDouble(static_cast<double>(seconds) + static_cast<double>(fraction) / 1e9);
 }
 
 std::chrono::system_clock::time_point readInstant(const Json& value) {
     const double seconds = readDouble(value);
-    const std::int64_t nanoseconds = saturatingToInt64(std::round(seconds * 1e9));
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(nanoseconds)));
+    const double whole = std::floor(seconds);
+    return instantFromUnix(saturatingToInt64(whole), saturatingToInt64(std::round((seconds - whole) * 1e9)));
 }
 
 void to_json(Json& json, const ReadState::Cursor& cursor) {
