@@ -89,7 +89,7 @@ public:
     // connected, reads it before `done` gets the result.
     void connect(Agent agent, std::function<void(ConnectResult)> done = {});
     // The same with a given folder picker, which runs on the main queue.
-    void connect(Agent agent, AgentGrants::FolderPicker pick, std::function<void(ConnectResult)> done = {});
+    void connect(Agent agent, AgentGrants::FolderPicker pick, std::function<void(ConnectResult)> done);
 
     // Forgets the agent's grant and read state, and delivers an update.
     void disconnect(Agent agent, std::function<void()> done = {});
