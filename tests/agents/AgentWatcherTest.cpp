@@ -233,6 +233,28 @@ TEST_F(WatcherFixture, DisconnectDuringAReadDropsItsResult) {
     EXPECT_EQ(events->streams()[0].stopped, true);
 }
 
+TEST_F(WatcherFixture, DisconnectBeforeAnyPassLoadsTheFileFirst) {
+    grant(Agent::claudeCode);
+    ReadState stored;
+    stored.day = ReadState::dayOf(now, Calendar::utc());
+    stored.totalToday = 12;
+    ASSERT_FALSE(AgentsFile::write({{Agent::claudeCode, stored}, {Agent::codex, stored}}, saveFolder() / "agents.json"));
+    build();
+    watcher->disconnect(Agent::claudeCode);
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(AgentsFile::read(saveFolder() / "agents.json"), (std::map<Agent, ReadState>{{Agent::codex, stored}}));
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].day, *stored.day);
+    EXPECT_TRUE(updates[0].totals.empty());  // nothing was read yet, so nothing is fresh
+
+    // Disconnecting again changes nothing: no write, no second update.
+    fs::remove(saveFolder() / "agents.json");
+    watcher->disconnect(Agent::claudeCode);
+    settle();
+    EXPECT_FALSE(fs::exists(saveFolder() / "agents.json"));
+    EXPECT_EQ(updates.size(), 1u);
+}
+
 TEST_F(WatcherFixture, StopDuringAPassStillDeliversOnce) {
     grant(Agent::claudeCode);
     write(Agent::claudeCode, "tokens m1 7");
