@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TempFolder;
 
-constexpr double latency = 0.15;
+// Long enough that a burst of writes lands in one batch even on a busy machine.
+constexpr double latency = 0.3;
 
 // Waits up to two seconds for `calls` to reach `count`.
 bool waitFor(const std::atomic<int>& calls, int count) {
