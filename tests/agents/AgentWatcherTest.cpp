@@ -49,7 +49,7 @@ struct WatcherFixture : ::testing::Test {
     void build() {
         AgentWatcher::Readers readers;
         for (const Agent agent : {Agent::claudeCode, Agent::codex}) {
-            readers.emplace(agent, std::make_shared<TallyReader>(agent, now - 1min));
+            readers.emplace(agent, std::make_shared<TallyReader>(agent, now - 1min, agent == searchElsewhere));
         }
         AgentWatcher::Dependencies d;
         d.grants = grants;
@@ -102,6 +102,7 @@ struct WatcherFixture : ::testing::Test {
     std::chrono::system_clock::time_point now =
         std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     double uptime = 100;
+    std::optional<Agent> searchElsewhere;  // its reader searches "logs", not "projects"
     std::vector<double> sleeps;
     std::vector<std::function<void()>> wakes;
     std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
@@ -140,6 +141,26 @@ TEST_F(WatcherFixture, FirstPassReadsGrantedAgentsAndDelivers) {
     ASSERT_EQ(events->streams().size(), 1u);
     EXPECT_EQ(events->streams()[0].folders, (std::vector<fs::path>{home(Agent::claudeCode) / "projects"}));
     EXPECT_EQ(AgentsFile::read(saveFolder() / "agents.json").at(Agent::claudeCode).totalToday, 50);
+}
+
+TEST_F(WatcherFixture, AgentWithoutItsSearchFoldersIsWatchedWithoutAStream) {
+    searchElsewhere = Agent::codex;
+    grant(Agent::codex);
+    build();
+    watcher->refresh();
+    EXPECT_EQ(settle(), 1);
+    EXPECT_TRUE(events->streams().empty());
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].totals.at(Agent::codex), 0);
+
+    // The folder appears later: the open watch stays without a stream, but
+    // refreshes still read it.
+    testing::appendText(home(Agent::codex) / "logs" / "a.log", "tokens c1 6\n");
+    fs::last_write_time(home(Agent::codex) / "logs" / "a.log", std::chrono::file_clock::from_sys(now));
+    watcher->refresh();
+    EXPECT_EQ(settle(), 1);
+    EXPECT_TRUE(events->streams().empty());
+    EXPECT_EQ(updates.back().totals.at(Agent::codex), 6);
 }
 
 TEST_F(WatcherFixture, RequestsDuringAPassGiveExactlyOneMorePass) {

@@ -3,7 +3,8 @@
 // Fakes shared by the grant and watcher tests: a temporary folder, a
 // security scope that counts its calls, and a transcript reader over a tiny
 // line format ("tokens <id> <output>", or "tokens ?" for a line it does not
-// understand) whose files end in ".log".
+// understand) whose files end in ".log", kept below "projects" (or, when
+// asked, below "logs").
 
 #include "kit/agents/AgentReader.h"
 #include "kit/agents/SecurityScope.h"
@@ -80,7 +81,11 @@ public:
 
 class TallyReader final : public AgentReader {
 public:
-    TallyReader(Agent agent, std::chrono::system_clock::time_point stamp) : agent_(agent), stamp_(stamp) {}
+    TallyReader(Agent agent, std::chrono::system_clock::time_point stamp, bool searchElsewhere = false)
+        : folders_(searchElsewhere ? std::span<const std::string_view>(otherFolderList)
+                                   : std::span<const std::string_view>(folderList)),
+          agent_(agent),
+          stamp_(stamp) {}
 
     Agent agent() const override { return agent_; }
     std::string_view requiredSubfolder() const override { return "projects"; }
@@ -102,8 +107,9 @@ protected:
 
 private:
     static constexpr std::string_view folderList[] = {"projects"};
+    static constexpr std::string_view otherFolderList[] = {"logs"};
     static constexpr std::string_view markerList[] = {"tokens"};
-    std::span<const std::string_view> folders_{folderList};
+    std::span<const std::string_view> folders_;
     std::span<const std::string_view> markers_{markerList};
     Agent agent_;
     std::chrono::system_clock::time_point stamp_;
