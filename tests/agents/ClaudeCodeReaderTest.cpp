@@ -68,6 +68,9 @@ TEST(ClaudeCodeReaderTest, TurnsRepliesIntoRecords) {
         {R"({"type":"user","usage":[tru]})", LineResult::unknown()},
         {R"({"type":"user","message":{"usage":null}} {})", LineResult::unknown()},
         {"{\"type\":\"user\",\"usage\":\"\xff\"}", LineResult::unknown()},
+        {R"({"type":"user","usage":"bad \q escape"})", LineResult::unknown()},
+        {R"({"type":"user","usage":"short \u12"})", LineResult::unknown()},
+        {R"({"type":"user","usage":["\u00e9 \" \\ \/ \n fine"]})", LineResult::other()},
 
         // Other lines carry nothing to count, unless they report output tokens.
         {R"({"type":"user","message":{"role":"user","content":"\"usage\""}})", LineResult::other()},

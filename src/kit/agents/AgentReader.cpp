@@ -215,6 +215,34 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
     return state.looksUnrecognized() ? ReadOutcome::unrecognized : ReadOutcome::ok;
 }
 
+namespace {
+
+// Reads exactly `count` bytes at `offset`; false on an error or a short read.
+bool readFully(int fd, char* target, std::size_t count, std::uint64_t offset) {
+    while (count > 0) {
+        const ssize_t read = ::pread(fd, target, count, static_cast<off_t>(offset));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            return false;
+        }
+        target += read;
+        count -= static_cast<std::size_t>(read);
+        offset += static_cast<std::uint64_t>(read);
+    }
+    return true;
+}
+
+// What the buffer holds of the line that is not finished yet.
+enum class Unfinished {
+    kept,      // all of it, from its first byte
+    dropped,   // only its last few bytes: it was long and held no marker so far
+    overlong,  // nothing: it is longer than the line limit and will be passed over
+};
+
+}  // namespace
+
 std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::uint64_t from, std::uint64_t to,
                                                       std::int64_t chunkSize, ReadState& state,
                                                       std::chrono::system_clock::time_point now,
@@ -240,14 +268,27 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
     // earlier chunks can ever exceed the line limit.
     const std::size_t chunk =
         static_cast<std::size_t>(std::clamp<std::int64_t>(chunkSize, 1, static_cast<std::int64_t>(maxLineBytes)));
-    const std::span<const std::string_view> markerList = markers();
-    MarkerSearch search(markerList);
+    // An unfinished line longer than this that holds no marker so far is not
+    // kept; should a marker turn up later, its beginning is read again.
+    const std::size_t keepAtMost = std::min<std::size_t>(chunk * 4, std::size_t{256} << 10);
+    MarkerSearch search(markers());
+    // Bytes kept of a dropped line, so that a marker cut by a chunk end is still found.
+    const std::size_t overlap = search.longest() > 0 ? search.longest() - 1 : 0;
 
     LineBuffer buffer;
     std::uint64_t base = from;      // file offset of the buffer's first byte
-    std::uint64_t consumed = from;  // start of the first line not taken yet
+    std::uint64_t consumed = from;  // start of the unfinished line: every byte before it is taken
     std::uint64_t position = from;  // next byte to read
-    bool skipping = false;          // inside an overlong line, none of which is kept
+    Unfinished unfinished = Unfinished::kept;
+    bool unfinishedHasMarker = false;
+
+    const auto passLine = [&](std::size_t afterNewline) {
+        buffer.dropFront(afterNewline);
+        base += afterNewline;
+        consumed = base;
+        unfinished = Unfinished::kept;
+        unfinishedHasMarker = false;
+    };
 
     while (position < to) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - position, chunk));
@@ -260,42 +301,71 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
             break;
         }
         position += static_cast<std::uint64_t>(count);
-        std::size_t freshStart = buffer.size();
+        std::size_t fresh = buffer.size();  // index of the first new byte
         buffer.grow(static_cast<std::size_t>(count));
 
-        if (skipping) {
+        if (unfinished == Unfinished::overlong) {
             const char* data = buffer.data();
-            const auto* newline =
-                static_cast<const char*>(std::memchr(data + freshStart, '\n', buffer.size() - freshStart));
+            const auto* newline = static_cast<const char*>(std::memchr(data + fresh, '\n', buffer.size() - fresh));
             if (newline == nullptr) {
                 buffer.clear();
                 base = position;
                 continue;
             }
-            // The overlong line ends here: count it and go on after its line feed.
             state.unknownLinesToday = saturatingAdd(state.unknownLinesToday, 1);
-            const auto after = static_cast<std::size_t>(newline - data) + 1;
-            buffer.dropFront(after);
-            base += after;
-            consumed = base;
-            skipping = false;
-            freshStart = 0;
+            passLine(static_cast<std::size_t>(newline - data) + 1);
+            fresh = 0;
+        } else if (unfinished == Unfinished::dropped) {
+            const char* data = buffer.data();
+            const auto* newline = static_cast<const char*>(std::memchr(data + fresh, '\n', buffer.size() - fresh));
+            const std::size_t lineEnd = newline != nullptr ? static_cast<std::size_t>(newline - data) : buffer.size();
+            if (base + lineEnd - consumed > maxLineBytes) {
+                if (newline == nullptr) {
+                    unfinished = Unfinished::overlong;
+                    buffer.clear();
+                    base = position;
+                    continue;
+                }
+                state.unknownLinesToday = saturatingAdd(state.unknownLinesToday, 1);
+                passLine(lineEnd + 1);
+                fresh = 0;
+            } else if (search.contains(data, lineEnd)) {
+                // The line holds a marker after all: read its beginning again.
+                const auto prefix = static_cast<std::size_t>(base - consumed);
+                LineBuffer whole;
+                char* into = whole.reserveMore(prefix + buffer.size());
+                if (!readFully(fd.get(), into, prefix, consumed)) {
+                    return {consumed, false};
+                }
+                std::memcpy(into + prefix, buffer.data(), buffer.size());
+                whole.grow(prefix + buffer.size());
+                fresh += prefix;
+                buffer = std::move(whole);
+                base = consumed;
+                unfinished = Unfinished::kept;
+                unfinishedHasMarker = true;
+            } else if (newline == nullptr) {
+                const std::size_t drop = buffer.size() - std::min(overlap, buffer.size());
+                buffer.dropFront(drop);
+                base += drop;
+                continue;
+            } else {
+                passLine(lineEnd + 1);
+                fresh = 0;
+            }
         }
 
+        // The buffer now starts at the first byte of the unfinished line.
         char* data = buffer.data();
-        const auto* lastNewline =
-            static_cast<const char*>(::memrchr(data + freshStart, '\n', buffer.size() - freshStart));
+        const auto* lastNewline = static_cast<const char*>(::memrchr(data + fresh, '\n', buffer.size() - fresh));
         if (lastNewline != nullptr) {
             const auto end = static_cast<std::size_t>(lastNewline - data);  // index of the last line feed
             std::size_t lineFrom = 0;
-            if (freshStart > 0) {
-                // The carried-over line ends at the first line feed of the new bytes.
-                const auto firstEnd = static_cast<std::size_t>(
-                    static_cast<const char*>(std::memchr(data + freshStart, '\n', end + 1 - freshStart)) - data);
-                if (firstEnd > maxLineBytes) {
-                    state.unknownLinesToday = saturatingAdd(state.unknownLinesToday, 1);
-                    lineFrom = firstEnd + 1;
-                }
+            const auto firstEnd = static_cast<std::size_t>(
+                static_cast<const char*>(std::memchr(data + fresh, '\n', end + 1 - fresh)) - data);
+            if (firstEnd > maxLineBytes) {
+                state.unknownLinesToday = saturatingAdd(state.unknownLinesToday, 1);
+                lineFrom = firstEnd + 1;
             }
             // Only lines holding a marker are looked at; the rest are passed by.
             search.reset(data, end);
@@ -319,14 +389,22 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
                 }
                 lineFrom = lineEnd + 1;
             }
-            buffer.dropFront(end + 1);
-            base += end + 1;
-            consumed = base;
+            passLine(end + 1);
         }
+
         if (buffer.size() > maxLineBytes) {
-            skipping = true;
+            unfinished = Unfinished::overlong;
             buffer.clear();
             base = position;
+        } else if (!unfinishedHasMarker && buffer.size() > keepAtMost) {
+            if (search.contains(buffer.data(), buffer.size())) {
+                unfinishedHasMarker = true;
+            } else {
+                const std::size_t drop = buffer.size() - std::min(overlap, buffer.size());
+                buffer.dropFront(drop);
+                base += drop;
+                unfinished = Unfinished::dropped;
+            }
         }
     }
     return {consumed, false};

@@ -24,6 +24,12 @@ public:
     // the block, or `none`. Calls must not go backwards.
     std::size_t next(std::size_t from);
 
+    // Whether any marker lies wholly inside [data, data + size).
+    bool contains(const char* data, std::size_t size) const;
+
+    // The length of the longest marker.
+    std::size_t longest() const { return longest_; }
+
     // Where `marker` first occurs in the bytes, or `none`.
     static std::size_t find(const char* data, std::size_t size, std::string_view marker);
 
@@ -36,6 +42,7 @@ private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;
     bool searched_ = false;
+    std::size_t longest_ = 0;
 };
 
 }  // namespace kestrovan

@@ -117,10 +117,11 @@ const Json& requiredObject(const Json& json, std::string_view key) {
 
 void from_json(const Json& json, ReadState& state) {
     ReadState read;
-    for (const auto& [key, cursor] : requiredObject(json, "cursors").items()) {
-        ReadState::Cursor value;
-        from_json(cursor, value);
-        read.cursors.emplace(key, value);
+    const Json& cursors = requiredObject(json, "cursors");
+    for (auto entry = cursors.begin(); entry != cursors.end(); ++entry) {
+        ReadState::Cursor cursor;
+        from_json(entry.value(), cursor);
+        read.cursors.emplace(entry.key(), cursor);
     }
     if (const Json* day = optionalMember(json, "day")) {
         read.day = readString(*day);
@@ -129,8 +130,9 @@ void from_json(const Json& json, ReadState& state) {
     if (const Json* lastTokensAt = optionalMember(json, "lastTokensAt")) {
         read.lastTokensAt = readInstant(*lastTokensAt);
     }
-    for (const auto& [id, output] : requiredObject(json, "counted").items()) {
-        read.counted.emplace(id, readInt64(output));
+    const Json& counted = requiredObject(json, "counted");
+    for (auto entry = counted.begin(); entry != counted.end(); ++entry) {
+        read.counted.emplace(entry.key(), readInt64(entry.value()));
     }
     read.unknownLinesToday = readInt64(requiredMember(json, "unknownLinesToday"));
     read.recordsToday = readInt64(requiredMember(json, "recordsToday"));

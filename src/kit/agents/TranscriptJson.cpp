@@ -3,6 +3,11 @@
 #include "kit/agents/AgentReader.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 
 namespace kestrovan::transcript_json {
@@ -25,6 +30,60 @@ simdjson::ondemand::parser& threadParser() {
     return *parser;
 }
 
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Where the next backslash at or after `at` is, or the size when there is none.
+std::size_t nextBackslash(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash));
+        if (mask != 0) {
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        if (text[at] == '\\') {
+            return at;
+        }
+    }
+    return text.size();
+}
+
+// Whether every backslash of the line starts a valid escape. Outside strings
+// a backslash is an error anyway, so the whole line can be checked at once.
+bool validEscapes(std::string_view line) {
+    std::size_t at = 0;
+    while (true) {
+        at = nextBackslash(line, at);
+        if (at >= line.size()) {
+            return true;
+        }
+        ++at;
+        if (at >= line.size()) {
+            return false;
+        }
+        switch (line[at]) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+            ++at;
+            break;
+        case 'u':
+            if (at + 4 >= line.size() || !isHex(line[at + 1]) || !isHex(line[at + 2]) || !isHex(line[at + 3]) ||
+                !isHex(line[at + 4])) {
+                return false;
+            }
+            at += 5;
+            break;
+        default:
+            return false;
+        }
+    }
+}
+
 Read otherwise(simdjson::ondemand::value value) {
     return validate(value) ? Read::wrongType : Read::invalid;
 }
@@ -32,6 +91,9 @@ Read otherwise(simdjson::ondemand::value value) {
 }  // namespace
 
 simdjson::simdjson_result<simdjson::ondemand::document> iterate(std::string_view paddedLine) {
+    if (!validEscapes(paddedLine)) {
+        return simdjson::STRING_ERROR;
+    }
     return threadParser().iterate(paddedLine.data(), paddedLine.size(),
                                   paddedLine.size() + AgentReader::linePadding);
 }
@@ -69,8 +131,10 @@ bool validate(simdjson::ondemand::value value) {
         return true;
     }
     case json_type::string: {
-        std::string_view text;
-        return value.get_string().get(text) == simdjson::SUCCESS;
+        // Not unescaped: control characters and bad UTF-8 were refused when
+        // the line was indexed, and iterate() checked every escape.
+        (void)value.raw_json_token();
+        return true;
     }
     case json_type::number: {
         double number = 0;
