@@ -10,6 +10,8 @@
 #include "core/Identifiers.h"
 #include "kit/agents/ReadState.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,7 +26,7 @@ struct AgentsFile {
     static constexpr std::int64_t version = 2;
 
     // The largest agents.json that is read; a larger one counts as unreadable.
-    static constexpr std::size_t maxBytes = 256u * 1024u * 1024u;
+    static constexpr std::size_t maxBytes = std::size_t{256} << 20;
 
     // The exact bytes written for these states.
     static std::string encode(const std::map<Agent, ReadState>& states);

@@ -98,7 +98,7 @@ std::optional<std::chrono::system_clock::time_point> LogTimestamp::date(std::str
         if (!digits(text, at, 2, offsetMinutes) || offsetHours > 23 || offsetMinutes > 59) {
             return std::nullopt;
         }
-        offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
+        offsetSeconds = std::int64_t{sign} * (std::int64_t{offsetHours} * 3600 + std::int64_t{offsetMinutes} * 60);
     } else {
         return std::nullopt;
     }
@@ -107,7 +107,7 @@ std::optional<std::chrono::system_clock::time_point> LogTimestamp::date(std::str
     }
 
     const std::int64_t seconds = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                                 hour * 3600 + minute * 60 + second - offsetSeconds;
+                                 std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second - offsetSeconds;
     return instantFromUnix(seconds, nanoseconds);
 }
 
