@@ -107,7 +107,9 @@ public:
     char* reserveMore(std::size_t count) {
         const std::size_t needed = size_ + count + AgentReader::linePadding;
         if (needed > capacity_) {
-            const std::size_t capacity = std::max(needed, capacity_ * 2);
+            // Doubling, but not far beyond the longest line that is ever kept.
+            constexpr std::size_t roomy = AgentReader::maxLineBytes + 2 * AgentReader::defaultChunkSize;
+            const std::size_t capacity = std::max(needed, std::min(capacity_ * 2, roomy));
             auto grown = std::make_unique_for_overwrite<char[]>(capacity);
             if (size_ > 0) {
                 std::memcpy(grown.get(), data_.get(), size_);
