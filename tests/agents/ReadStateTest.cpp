@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +48,20 @@ TEST(ReadStateTest, DayFollowsTheCalendarsTimeZone) {
     EXPECT_EQ(ReadState::dayOf(at("2026-07-01T22:30:00Z"), *berlin), "2026-07-02");  // summer time, +2
     EXPECT_EQ(ReadState::dayOf(at("2026-01-01T22:30:00Z"), *berlin), "2026-01-01");  // winter time, +1
     EXPECT_FALSE(Calendar::named("Nowhere/Atlantis").has_value());
+}
+
+TEST(ReadStateTest, CurrentCalendarFollowsTheTzVariable) {
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved != nullptr ? saved : "";
+    ::setenv("TZ", ":Asia/Tokyo", 1);
+    EXPECT_EQ(Calendar::current().identifier(), "Asia/Tokyo");
+    ::setenv("TZ", "Nowhere/Atlantis", 1);
+    EXPECT_NE(Calendar::current().identifier(), "Nowhere/Atlantis");
+    if (saved != nullptr) {
+        ::setenv("TZ", previous.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
 }
 
 TEST(ReadStateTest, StartDayResetsCountersButKeepsCursors) {

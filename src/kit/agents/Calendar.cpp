@@ -2,6 +2,7 @@
 
 #include <date/tz.h>
 
+#include <cstdlib>
 #include <exception>
 
 namespace kestrovan {
@@ -31,6 +32,19 @@ std::optional<Calendar> Calendar::named(std::string_view identifier) {
 }
 
 Calendar Calendar::current() {
+    // Like the C library, a zone named in TZ ("Europe/Berlin", ":Europe/Berlin")
+    // wins over the machine's /etc/localtime.
+    if (const char* variable = std::getenv("TZ")) {
+        std::string_view name(variable);
+        if (name.starts_with(':')) {
+            name.remove_prefix(1);
+        }
+        if (!name.empty()) {
+            if (const date::time_zone* zone = findZone(name)) {
+                return Calendar(zone);
+            }
+        }
+    }
     try {
         return Calendar(date::current_zone());
     } catch (const std::exception&) {

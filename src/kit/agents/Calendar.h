@@ -32,7 +32,8 @@ public:
     // nothing when the database has no such zone.
     static std::optional<Calendar> named(std::string_view identifier);
 
-    // The calendar of the machine's current time zone; UTC when it cannot be
+    // The calendar of the current time zone: the zone named by the TZ
+    // variable when it names one, else the machine's; UTC when neither can be
     // determined.
     static Calendar current();
 
