@@ -3,6 +3,7 @@
 #include "core/Saturating.h"
 #include "kit/agents/LogTimestamp.h"
 #include "kit/agents/MarkerSearch.h"
+#include "kit/agents/TranscriptJson.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -214,6 +215,7 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
                                        ReadState::Cursor{file.fileNumber, file.size, file.modified, next, held});
     }
     std::erase_if(state.cursors, [&](const auto& entry) { return !seen.contains(entry.first); });
+    transcript_json::releaseLargeBuffers();
     return state.looksUnrecognized() ? ReadOutcome::unrecognized : ReadOutcome::ok;
 }
 

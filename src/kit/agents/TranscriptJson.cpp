@@ -22,8 +22,13 @@ using simdjson::ondemand::json_type;
 // long line they are given back instead of being held for the life of the thread.
 constexpr std::size_t keptParserCapacity = std::size_t{16} << 20;
 
-simdjson::ondemand::parser& threadParser() {
+std::unique_ptr<simdjson::ondemand::parser>& threadParserSlot() {
     thread_local std::unique_ptr<simdjson::ondemand::parser> parser;
+    return parser;
+}
+
+simdjson::ondemand::parser& threadParser() {
+    auto& parser = threadParserSlot();
     if (!parser || parser->capacity() > keptParserCapacity) {
         parser = std::make_unique<simdjson::ondemand::parser>();
     }
@@ -89,6 +94,13 @@ Read otherwise(simdjson::ondemand::value value) {
 }
 
 }  // namespace
+
+void releaseLargeBuffers() {
+    auto& parser = threadParserSlot();
+    if (parser && parser->capacity() > keptParserCapacity) {
+        parser.reset();
+    }
+}
 
 simdjson::simdjson_result<simdjson::ondemand::document> iterate(std::string_view paddedLine) {
     if (!validEscapes(paddedLine)) {

@@ -25,6 +25,9 @@ enum class Read {
 // the next call on the same thread.
 simdjson::simdjson_result<simdjson::ondemand::document> iterate(std::string_view paddedLine);
 
+// Gives back the parser buffers of a very long line, if this thread holds them.
+void releaseLargeBuffers();
+
 // Whether the whole document was read and nothing follows it.
 bool atEnd(simdjson::ondemand::document& document);
 
