@@ -1,6 +1,6 @@
 #include "core/SaveStore.h"
 
-#include "StateFixtures.h"
+#include "SaveFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
-constexpr std::int64_t baseTime = 1797174483;  // 2026-12-13T15:08:03Z
-
-Date at(std::int64_t seconds) {
-    return Date{std::chrono::seconds{seconds}};
-}
-
-SaveFile makeSave(std::int64_t n) {
-    GameState game = n % 2 == 0 ? fixtures::richState() : GameState(HeroClass::bard, static_cast<std::uint32_t>(n));
-    game.totalTicks = n;
-    ManaLedger mana;
-    mana.update({{Agent::codex, 1000 * n}}, {{Agent::codex, at(baseTime + n)}}, "2026-12-13", Rules::standard());
-    return SaveFile(at(baseTime + n), std::move(game), RestLedger(0.5 * static_cast<double>(n)),
-                    {{1, at(baseTime - 100)}, {12, at(baseTime + n)}}, {{"bard", {{"hair", "#aa3300"}}}}, mana);
-}
+using fixtures::at;
+using fixtures::baseTime;
+using fixtures::makeSave;
 
 class SaveStoreTest : public ::testing::Test {
 protected:
