@@ -163,7 +163,9 @@ TEST_F(SaveStoreTest, TheBackupIsTheLastResort) {
     put("save.json.new", "{\"vers");
     put("save.bak", makeSave(0));
     const std::string backup = contents("save.bak");
+    const Files before = files();
     EXPECT_EQ(store().peek(), std::nullopt);
+    EXPECT_EQ(files(), before);
     EXPECT_EQ(store().load(now), LoadResult(load::RecoveredFromBackup{makeSave(0)}));
     EXPECT_EQ(files(), (Files{{"save.bak", backup},
                               {"save.json.broken-" + nowStamp, "{}"},
