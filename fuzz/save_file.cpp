@@ -40,9 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kestrovan;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
-    {
-        std::ofstream(folder() / "save.json", std::ios::binary | std::ios::trunc) << bytes;
-    }
+    { std::ofstream(folder() / "save.json", std::ios::binary | std::ios::trunc) << bytes; }
     (void)SaveStore(folder()).peek();
 
     for (std::int64_t version = 1; version <= SaveFile::currentVersion; ++version) {

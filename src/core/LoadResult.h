@@ -38,7 +38,8 @@ struct NoSave {
 };
 }  // namespace load
 
-struct LoadResult : std::variant<load::Loaded, load::RecoveredFromBackup, load::StartedFresh, load::TooNew, load::NoSave> {
+struct LoadResult
+    : std::variant<load::Loaded, load::RecoveredFromBackup, load::StartedFresh, load::TooNew, load::NoSave> {
     using variant::variant;
 };
 

@@ -3,12 +3,12 @@
 #include "core/AtomicFile.h"
 #include "core/SaveMigrations.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <pwd.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace kestrovan {
@@ -68,8 +68,8 @@ std::string stampOf(Date date) {
 }  // namespace
 
 struct SaveStore::ReadResult {
-    std::optional<SaveFile> file;          // ok
-    std::optional<std::int64_t> tooNew;    // a version newer than ours
+    std::optional<SaveFile> file;        // ok
+    std::optional<std::int64_t> tooNew;  // a version newer than ours
     bool ok() const { return file.has_value(); }
 };
 

@@ -24,12 +24,18 @@ std::string itemKey(Slot slot, std::int64_t typeIndex, std::string_view suffix) 
 // An achievement's summary carries its goal, when it has one.
 std::vector<Argument> achievementNumbers(AchievementID achievement) {
     switch (achievement) {
-        case AchievementID::bugBash: return {Argument::count(1000)};
-        case AchievementID::zeroBugs: return {Argument::count(10000)};
-        case AchievementID::halfCoverage: return {Argument::count(36)};
-        case AchievementID::fullCoverage: return {Argument::count(72)};
-        case AchievementID::deepDive: return {Argument::count(40)};
-        default: return {};
+        case AchievementID::bugBash:
+            return {Argument::count(1000)};
+        case AchievementID::zeroBugs:
+            return {Argument::count(10000)};
+        case AchievementID::halfCoverage:
+            return {Argument::count(36)};
+        case AchievementID::fullCoverage:
+            return {Argument::count(72)};
+        case AchievementID::deepDive:
+            return {Argument::count(40)};
+        default:
+            return {};
     }
 }
 
@@ -45,8 +51,7 @@ std::string Key::with(std::string_view key, const std::vector<Argument>& argumen
 }
 
 const TextCatalog& catalog() {
-    static const TextCatalog table =
-        TextCatalog::load(TextCatalog::resourceDirectory(), "game", preferredLanguages());
+    static const TextCatalog table = TextCatalog::load(TextCatalog::resourceDirectory(), "game", preferredLanguages());
     return table;
 }
 

@@ -22,7 +22,8 @@ TEST(SaveMigrationsTest, VersionOneGainsTheRunHistory) {
     const auto lifted = Json::parse(SaveMigrations::upgrade(R"({
         "version": 1, "savedAt": "2026-12-13T15:08:03Z", "rest": {"balance": 1},
         "game": {"rebirths": 2, "run": {"level": 4, "kills": 99, "decisions": [1]}}
-    })", 1));
+    })",
+                                                            1));
     EXPECT_EQ(lifted["version"], 7);
     EXPECT_EQ(lifted["runEndDates"], Json::object());
     EXPECT_EQ(lifted["rest"], Json::parse(R"({"balance": 1})"));
@@ -36,8 +37,8 @@ TEST(SaveMigrationsTest, VersionOneGainsTheRunHistory) {
         const std::string document = std::string(R"({"game": {)") + rebirths + R"("run": {}}})";
         EXPECT_EQ(Json::parse(SaveMigrations::upgrade(document, 1))["game"]["runsStarted"], 1) << rebirths;
     }
-    EXPECT_EQ(Json::parse(SaveMigrations::upgrade(R"({"game": {"rebirths": 9223372036854775807, "run": {}}})", 1))
-                  ["game"]["runsStarted"],
+    EXPECT_EQ(Json::parse(SaveMigrations::upgrade(R"({"game": {"rebirths": 9223372036854775807, "run": {}}})",
+                                                  1))["game"]["runsStarted"],
               9223372036854775807);
 }
 

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kestrovan {
 namespace {
@@ -57,7 +57,7 @@ TEST(SaveStoreCrashTest, KilledWritersAlwaysLeaveTheLastOrTheNextSave) {
     const SaveStore store(dir);
 
     std::int64_t onDisk = 0;  // the save known to be current; 0 before the first
-    int betweenRenames = 0;  // killed after save.json left and before save.json.new took its place
+    int betweenRenames = 0;   // killed after save.json left and before save.json.new took its place
     for (int round = 0; round < rounds; ++round) {
         int pipeEnds[2];
         ASSERT_EQ(::pipe(pipeEnds), 0);
@@ -84,7 +84,8 @@ TEST(SaveStoreCrashTest, KilledWritersAlwaysLeaveTheLastOrTheNextSave) {
         ASSERT_TRUE(std::holds_alternative<load::Loaded>(result)) << "round " << round << ": " << result.index();
         const SaveFile& file = std::get<load::Loaded>(result).file;
         const std::int64_t n = file.game.totalTicks;
-        ASSERT_TRUE(n == reported || n == reported + 1) << "round " << round << ": loaded " << n << " after " << reported;
+        ASSERT_TRUE(n == reported || n == reported + 1)
+            << "round " << round << ": loaded " << n << " after " << reported;
         ASSERT_EQ(file, fixtures::makeSave(n)) << "round " << round;
         onDisk = n;
     }

@@ -167,9 +167,8 @@ TEST_F(SaveStoreTest, TheBackupIsTheLastResort) {
     EXPECT_EQ(store().peek(), std::nullopt);
     EXPECT_EQ(files(), before);
     EXPECT_EQ(store().load(now), LoadResult(load::RecoveredFromBackup{makeSave(0)}));
-    EXPECT_EQ(files(), (Files{{"save.bak", backup},
-                              {"save.json.broken-" + nowStamp, "{}"},
-                              {"save.json.new", "{\"vers"}}));
+    EXPECT_EQ(files(),
+              (Files{{"save.bak", backup}, {"save.json.broken-" + nowStamp, "{}"}, {"save.json.new", "{\"vers"}}));
 
     // The next write sets the damaged next save aside under the save's own time.
     store().write(makeSave(0));
