@@ -92,7 +92,7 @@ std::optional<Date> parseIsoDate(std::string_view text) {
         if (!digits(zone, 1, 2, oh) || !digits(zone, 4, 2, om) || oh > 23 || om > 59) {
             return std::nullopt;
         }
-        offsetSeconds = (oh * 60 + om) * 60;
+        offsetSeconds = (std::int64_t{oh} * 60 + om) * 60;
         if (zone[0] == '-') {
             offsetSeconds = -offsetSeconds;
         }

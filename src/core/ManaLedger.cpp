@@ -72,7 +72,6 @@ SpiritID spirit(Agent agent) {
         case Agent::cursor:
             return SpiritID::shardpoint;
         case Agent::geminiCLI:
-            return SpiritID::twinmote;
         case Agent::antigravity:
             return SpiritID::twinmote;
         case Agent::copilot:

@@ -133,7 +133,7 @@ SaveStore::ReadResult SaveStore::read(const fs::path& path) const {
 fs::path SaveStore::moveAside(const fs::path& path, const std::string& stamp) const {
     const std::string name = path.filename().string() + ".broken-" + stamp;
     for (std::int64_t n = 1;; ++n) {
-        const fs::path candidate = directory_ / (n == 1 ? name : name + "-" + std::to_string(n));
+        fs::path candidate = directory_ / (n == 1 ? name : name + "-" + std::to_string(n));
         if (present(candidate)) {
             continue;
         }

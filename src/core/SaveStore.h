@@ -10,6 +10,7 @@
 #include "core/LoadResult.h"
 #include "core/SaveFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -32,7 +33,7 @@ public:
     };
 
     // Files larger than this are not read.
-    static constexpr std::size_t maxFileBytes = 64 * 1024 * 1024;
+    static constexpr std::size_t maxFileBytes = std::size_t{64} * 1024 * 1024;
 
     explicit SaveStore(std::filesystem::path directory);
 
