@@ -23,8 +23,9 @@ Civil split(Date date) {
     const auto days = floor<std::chrono::days>(date);
     const year_month_day ymd{days};
     const hh_mm_ss<seconds> time{date - days};
-    return {static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-            time.hours().count(), time.minutes().count(), time.seconds().count()};
+    return {static_cast<int>(ymd.year()),     static_cast<unsigned>(ymd.month()),
+            static_cast<unsigned>(ymd.day()), time.hours().count(),
+            time.minutes().count(),           time.seconds().count()};
 }
 
 Civil checkedSplit(Date date) {
@@ -65,8 +66,7 @@ Date currentDate() {
 
 std::string formatIsoDate(Date date) {
     const Civil c = checkedSplit(date);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", c.year, c.month, c.day, c.hours, c.minutes,
-                       c.seconds);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", c.year, c.month, c.day, c.hours, c.minutes, c.seconds);
 }
 
 std::string compactStamp(Date date) {
@@ -78,9 +78,9 @@ std::optional<Date> parseIsoDate(std::string_view text) {
     // 0123456789012345678
     // YYYY-MM-DDTHH:MM:SS
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (text.size() < 20 || !digits(text, 0, 4, y) || text[4] != '-' || !digits(text, 5, 2, mo) ||
-        text[7] != '-' || !digits(text, 8, 2, d) || text[10] != 'T' || !digits(text, 11, 2, h) ||
-        text[13] != ':' || !digits(text, 14, 2, mi) || text[16] != ':' || !digits(text, 17, 2, s)) {
+    if (text.size() < 20 || !digits(text, 0, 4, y) || text[4] != '-' || !digits(text, 5, 2, mo) || text[7] != '-' ||
+        !digits(text, 8, 2, d) || text[10] != 'T' || !digits(text, 11, 2, h) || text[13] != ':' ||
+        !digits(text, 14, 2, mi) || text[16] != ':' || !digits(text, 17, 2, s)) {
         return std::nullopt;
     }
     std::int64_t offsetSeconds = 0;
@@ -92,7 +92,7 @@ std::optional<Date> parseIsoDate(std::string_view text) {
         if (!digits(zone, 1, 2, oh) || !digits(zone, 4, 2, om) || oh > 23 || om > 59) {
             return std::nullopt;
         }
-        offsetSeconds = (oh * 60 + om) * 60;
+        offsetSeconds = (std::int64_t{oh} * 60 + om) * 60;
         if (zone[0] == '-') {
             offsetSeconds = -offsetSeconds;
         }

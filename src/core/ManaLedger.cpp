@@ -65,15 +65,23 @@ std::map<Agent, V> byAgent(const Json* object, Decode decode) {
 
 SpiritID spirit(Agent agent) {
     switch (agent) {
-        case Agent::claudeCode: return SpiritID::emberwisp;
-        case Agent::codex: return SpiritID::knotling;
-        case Agent::cursor: return SpiritID::shardpoint;
-        case Agent::geminiCLI: return SpiritID::twinmote;
-        case Agent::antigravity: return SpiritID::twinmote;
-        case Agent::copilot: return SpiritID::wingmate;
-        case Agent::kimi: return SpiritID::moonsliver;
-        case Agent::windsurf: return SpiritID::driftsail;
-        case Agent::openCode: return SpiritID::boxwick;
+        case Agent::claudeCode:
+            return SpiritID::emberwisp;
+        case Agent::codex:
+            return SpiritID::knotling;
+        case Agent::cursor:
+            return SpiritID::shardpoint;
+        case Agent::geminiCLI:
+        case Agent::antigravity:
+            return SpiritID::twinmote;
+        case Agent::copilot:
+            return SpiritID::wingmate;
+        case Agent::kimi:
+            return SpiritID::moonsliver;
+        case Agent::windsurf:
+            return SpiritID::driftsail;
+        case Agent::openCode:
+            return SpiritID::boxwick;
     }
     return SpiritID::emberwisp;
 }
@@ -125,8 +133,8 @@ void ManaLedger::update(const std::map<Agent, std::int64_t>& totals, const std::
         tokenSum = saturatingAdd(tokenSum, tokens);
     }
     const double tokens = static_cast<double>(tokenSum);
-    const std::int64_t curve =
-        saturatingToInt64(std::floor((1.0 - std::exp(-tokens / rules.manaTokenScale)) * static_cast<double>(capSeconds)));
+    const std::int64_t curve = saturatingToInt64(
+        std::floor((1.0 - std::exp(-tokens / rules.manaTokenScale)) * static_cast<double>(capSeconds)));
 
     // 5. What the curve reached since the last update.
     const std::int64_t fresh = saturatingSub(curve, earnedToday);
@@ -155,8 +163,7 @@ std::vector<Agent> ManaLedger::consumeSecond(const Rules& rules) {
         return found == lastTokensAt.end() ? std::nullopt : std::optional<Date>(found->second);
     };
     // Later activity first; an agent never seen counts as the distant past.
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [&](Agent a, Agent b) { return lastSeen(a) > lastSeen(b); });
+    std::stable_sort(ranked.begin(), ranked.end(), [&](Agent a, Agent b) { return lastSeen(a) > lastSeen(b); });
 
     const std::size_t limit = rules.maxActiveSpirits <= 0 ? 0 : static_cast<std::size_t>(rules.maxActiveSpirits);
     if (ranked.size() > limit) {
@@ -208,7 +215,8 @@ std::map<Agent, std::int64_t> ManaLedger::split(std::int64_t amount, const std::
     }
     std::int64_t leftover = amount - given;
     // Map order is Agent order, so a stable sort breaks ties by it.
-    std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.remainder > b.remainder; });
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Part& a, const Part& b) { return a.remainder > b.remainder; });
     for (auto& part : parts) {
         if (leftover <= 0) {
             break;

@@ -14,7 +14,7 @@ namespace kestrovan {
 
 namespace {
 
-constexpr std::size_t maxCatalogBytes = 8 * 1024 * 1024;
+constexpr std::size_t maxCatalogBytes = std::size_t{8} * 1024 * 1024;
 
 // The entries of one file; none when it cannot be read or is not an object.
 std::map<std::string, std::string, std::less<>> readTable(const std::filesystem::path& file) {

@@ -151,8 +151,7 @@ TEST(ManaLedgerTest, CountersSaturateInsteadOfOverflowing) {
 
 TEST(ManaLedgerTest, JsonRoundTripsAndRepairsOnReading) {
     ManaLedger ledger;
-    ledger.update({{Agent::claudeCode, 30000}}, {{Agent::claudeCode, at(1797174483)}}, "2026-12-13",
-                  Rules::standard());
+    ledger.update({{Agent::claudeCode, 30000}}, {{Agent::claudeCode, at(1797174483)}}, "2026-12-13", Rules::standard());
     const Json json = ledger;
     EXPECT_EQ(json["lastTokensAt"]["claudeCode"], "2026-12-13T15:08:03Z");
     EXPECT_EQ(json.get<ManaLedger>(), ledger);
@@ -178,9 +177,9 @@ TEST(ManaLedgerTest, JsonRoundTripsAndRepairsOnReading) {
         Json::parse(R"({"balance": {"codex": 9223372036854775807, "kimi": 9223372036854775807}})").get<ManaLedger>();
     EXPECT_EQ(overflowing.total(), 6000);
 
-    for (const char* text : {R"({"day": 5})", R"({"earnedToday": "5"})", R"({"balance": {"codex": 1.5}})",
-                             R"({"outputToday": []})", R"({"lastTokensAt": {"codex": "2026-12-13"}})",
-                             R"({"lastTokensAt": {"nobody": 3}})", "[]"}) {
+    for (const char* text :
+         {R"({"day": 5})", R"({"earnedToday": "5"})", R"({"balance": {"codex": 1.5}})", R"({"outputToday": []})",
+          R"({"lastTokensAt": {"codex": "2026-12-13"}})", R"({"lastTokensAt": {"nobody": 3}})", "[]"}) {
         EXPECT_THROW(Json::parse(text).get<ManaLedger>(), JsonError) << text;
     }
 }
