@@ -1,14 +1,11 @@
 #include "text/TextCatalog.h"
 
 #include "core/AtomicFile.h"
+#include "core/Resources.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-
-#ifndef KESTROVAN_RESOURCE_DIR
-#error "KESTROVAN_RESOURCE_DIR must name the resource folder"
-#endif
 
 namespace kestrovan {
 
@@ -56,7 +53,7 @@ TextCatalog TextCatalog::load(const std::filesystem::path& directory, std::strin
 }
 
 std::filesystem::path TextCatalog::resourceDirectory() {
-    return std::filesystem::path(KESTROVAN_RESOURCE_DIR) / "catalogs";
+    return resourceRoot() / "catalogs";
 }
 
 const std::string* TextCatalog::find(std::string_view key) const {
