@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 
+#include "core/FileDescriptor.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -16,27 +18,6 @@ namespace {
 std::error_code lastError() {
     return {errno, std::generic_category()};
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 std::error_code writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

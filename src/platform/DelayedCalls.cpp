@@ -1,7 +1,8 @@
 #include "platform/DelayedCalls.h"
 
+#include "platform/WorkerState.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -11,11 +12,8 @@ namespace kestrovan {
 
 using Clock = std::chrono::steady_clock;
 
-struct DelayedCalls::State {
-    std::mutex mutex;
-    std::condition_variable wakeUp;
+struct DelayedCalls::State : WorkerState {
     std::multimap<Clock::time_point, std::function<void()>> calls;
-    bool closing = false;
 };
 
 DelayedCalls::DelayedCalls() : state_(std::make_shared<State>()) {
@@ -45,19 +43,7 @@ DelayedCalls::DelayedCalls() : state_(std::make_shared<State>()) {
 }
 
 DelayedCalls::~DelayedCalls() {
-    std::multimap<Clock::time_point, std::function<void()>> dropped;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->closing = true;
-        dropped.swap(state_->calls);
-    }
-    state_->wakeUp.notify_all();
-    dropped.clear();
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
-    } else {
-        thread_.join();
-    }
+    closeWorker(*state_, state_->calls, thread_);
 }
 
 void DelayedCalls::after(double seconds, std::function<void()> call) {

@@ -1,5 +1,7 @@
 #include "platform/InotifyEventSource.h"
 
+#include "core/FileDescriptor.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -33,8 +35,8 @@ public:
         : onChange_(std::move(onChange)) {
         const double bounded = latency > 0 ? (latency < 3600 ? latency : 3600) : 0;
         latency_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
-        inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (inotify_ < 0) {
+        inotify_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        if (inotify_.get() < 0) {
             return;
         }
         bool accepted = !folders.empty();
@@ -45,8 +47,8 @@ public:
             }
         }
         if (accepted) {
-            wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-            accepted = wake_ >= 0;
+            wake_.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+            accepted = wake_.get() >= 0;
         }
         if (!accepted) {
             closeAll();
@@ -67,7 +69,7 @@ public:
             std::abort();
         }
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+        [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);
         thread_.join();
         closeAll();
     }
@@ -93,7 +95,7 @@ private:
     }
 
     bool addWatch(const fs::path& folder) {
-        const int watch = ::inotify_add_watch(inotify_, folder.c_str(), watchMask);
+        const int watch = ::inotify_add_watch(inotify_.get(), folder.c_str(), watchMask);
         if (watch < 0) {
             return false;
         }
@@ -110,7 +112,7 @@ private:
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(*batchDue - Clock::now()).count();
                 timeout = left > 0 ? static_cast<int>(left) : 0;
             }
-            std::array<pollfd, 2> polled{pollfd{wake_, POLLIN, 0}, pollfd{inotify_, POLLIN, 0}};
+            std::array<pollfd, 2> polled{pollfd{wake_.get(), POLLIN, 0}, pollfd{inotify_.get(), POLLIN, 0}};
             const int ready = ::poll(polled.data(), polled.size(), timeout);
             if (ready < 0 && errno != EINTR) {
                 return;
@@ -134,7 +136,7 @@ private:
     bool drain(std::array<char, 16384>& buffer) {
         bool any = false;
         for (;;) {
-            const ssize_t length = ::read(inotify_, buffer.data(), buffer.size());
+            const ssize_t length = ::read(inotify_.get(), buffer.data(), buffer.size());
             if (length <= 0) {
                 return any;
             }
@@ -157,21 +159,15 @@ private:
     }
 
     void closeAll() {
-        if (inotify_ >= 0) {
-            ::close(inotify_);
-            inotify_ = -1;
-        }
-        if (wake_ >= 0) {
-            ::close(wake_);
-            wake_ = -1;
-        }
+        inotify_.reset();
+        wake_.reset();
         folders_.clear();
     }
 
     std::function<void()> onChange_;
     Clock::duration latency_{};
-    int inotify_ = -1;
-    int wake_ = -1;
+    FileDescriptor inotify_;
+    FileDescriptor wake_;
     std::unordered_map<int, fs::path> folders_;
     std::mutex stopMutex_;
     std::thread thread_;

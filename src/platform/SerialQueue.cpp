@@ -1,17 +1,15 @@
 #include "platform/SerialQueue.h"
 
-#include <condition_variable>
+#include "platform/WorkerState.h"
+
 #include <deque>
 #include <mutex>
 #include <utility>
 
 namespace kestrovan {
 
-struct SerialQueue::State {
-    std::mutex mutex;
-    std::condition_variable wakeUp;
+struct SerialQueue::State : WorkerState {
     std::deque<std::function<void()>> items;
-    bool closing = false;
 };
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
@@ -33,19 +31,7 @@ SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(s
 }
 
 SerialQueue::~SerialQueue() {
-    std::deque<std::function<void()>> dropped;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->closing = true;
-        dropped.swap(state_->items);
-    }
-    state_->wakeUp.notify_all();
-    dropped.clear();
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
-    } else {
-        thread_.join();
-    }
+    closeWorker(*state_, state_->items, thread_);
 }
 
 void SerialQueue::post(std::function<void()> work) {

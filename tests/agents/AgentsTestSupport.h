@@ -1,44 +1,26 @@
 #pragma once
 
-// Fakes shared by the grant and watcher tests: a temporary folder, a
-// security scope that counts its calls, and a transcript reader over a tiny
-// line format ("tokens <id> <output>", or "tokens ?" for a line it does not
-// understand) whose files end in ".log", kept below "projects" (or, when
-// asked, below "logs").
+// Fakes shared by the grant and watcher tests: a security scope that counts
+// its calls, and a transcript reader over a tiny line format ("tokens <id>
+// <output>", or "tokens ?" for a line it does not understand) whose files end
+// in ".log", kept below "projects" (or, when asked, below "logs"). The
+// temporary folder comes from "support/TempFolder.h".
 
 #include "kit/agents/AgentReader.h"
 #include "kit/agents/SecurityScope.h"
+#include "support/TempFolder.h"
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace kestrovan::testing {
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("kestrovan-agents-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void appendText(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());

@@ -1,7 +1,7 @@
 #include "platform/FolderBookmark.h"
 #include "platform/UserHome.h"
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "kit/agents/AgentReader.h"
 
+#include "core/FileDescriptor.h"
 #include "core/Saturating.h"
 #include "kit/agents/LogTimestamp.h"
 #include "kit/agents/MarkerSearch.h"
@@ -30,34 +31,18 @@ std::chrono::system_clock::time_point modificationOf(const struct stat& info) {
                            static_cast<std::int64_t>(info.st_mtim.tv_nsec));
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 class FolderWalk {
 public:
     FolderWalk(const AgentReader& reader, std::vector<LogFile>& found) : reader_(reader), found_(found) {}
 
     // Lists the tree of the open folder `fd`, whose relative name is
-    // `relative` and whose path is `path`. Takes ownership of `fd`.
-    void walk(int fd, const std::string& relative, const std::string& path, int depth) {
-        DIR* folder = ::fdopendir(fd);
+    // `relative` and whose path is `path`.
+    void walk(FileDescriptor fd, const std::string& relative, const std::string& path, int depth) {
+        DIR* folder = ::fdopendir(fd.get());
         if (folder == nullptr) {
-            ::close(fd);
             return;
         }
+        fd.release();  // the folder stream closes it now
         std::unique_ptr<DIR, int (*)(DIR*)> closer(folder, ::closedir);
         const int folderFd = ::dirfd(folder);
         while (true) {
@@ -83,10 +68,10 @@ public:
                                          static_cast<std::uint64_t>(info.st_dev)});
             }
             if (S_ISDIR(info.st_mode) && depth < maxFolderDepth) {
-                const int child =
-                    ::openat(folderFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-                if (child >= 0) {
-                    walk(child, childRelative, childPath, depth + 1);
+                FileDescriptor child(
+                    ::openat(folderFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                if (child.get() >= 0) {
+                    walk(std::move(child), childRelative, childPath, depth + 1);
                 }
             }
         }
@@ -167,11 +152,11 @@ std::vector<LogFile> AgentReader::logFiles(const std::filesystem::path& root) co
         // The search folder itself may be a symbolic link to a folder; nothing
         // below it is followed.
         const std::string path = (root / std::string(name)).string();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+        if (fd.get() < 0) {
             continue;
         }
-        walk.walk(fd, std::string(name), path, 0);
+        walk.walk(std::move(fd), std::string(name), path, 0);
     }
     return found;
 }

@@ -1,7 +1,7 @@
 #include "kit/agents/ClaudeCodeReader.h"
 
 #include "kit/agents/LogTimestamp.h"
-#include "kit/agents/TranscriptJson.h"
+#include "kit/agents/TranscriptMembers.h"
 
 #include <array>
 #include <optional>
@@ -11,9 +11,14 @@ namespace kestrovan {
 namespace {
 
 using namespace std::string_view_literals;
-using simdjson::ondemand::object;
 using simdjson::ondemand::value;
-using transcript_json::Read;
+using transcript_json::integer;
+using transcript_json::nested;
+using transcript_json::Strictness;
+using transcript_json::text;
+
+// A known key holding a value of another type spoils the whole line.
+constexpr Strictness strictness = Strictness::strict;
 
 constexpr std::array searchFolderNames{"projects"sv};
 constexpr std::array markerBytes{"\"usage\""sv};
@@ -30,93 +35,30 @@ struct Entry {
     std::optional<std::int64_t> outputTokens;
 };
 
-// A text or null; any other type spoils the line.
-bool text(value member, std::optional<std::string_view>& out) {
-    const Read null = transcript_json::readNull(member);
-    if (null == Read::ok) {
-        out.reset();
-        return true;
-    }
-    if (null == Read::invalid) {
-        return false;
-    }
-    std::string_view read;
-    if (transcript_json::readString(member, read) != Read::ok) {
-        return false;
-    }
-    out = read;
-    return true;
-}
-
-// An integer or null; any other type spoils the line.
-bool integer(value member, std::optional<std::int64_t>& out) {
-    const Read null = transcript_json::readNull(member);
-    if (null == Read::ok) {
-        out.reset();
-        return true;
-    }
-    if (null == Read::invalid) {
-        return false;
-    }
-    std::int64_t read = 0;
-    if (transcript_json::readInteger(member, read) != Read::ok) {
-        return false;
-    }
-    out = read;
-    return true;
-}
-
-// An object or null; present tells which. Any other type spoils the line.
-template <class Visit>
-bool nested(value member, bool& present, Visit&& visit) {
-    const Read null = transcript_json::readNull(member);
-    if (null == Read::ok) {
-        present = false;
-        return true;
-    }
-    if (null == Read::invalid) {
-        return false;
-    }
-    object inner;
-    if (transcript_json::readObject(member, inner) != Read::ok) {
-        return false;
-    }
-    present = true;
-    return transcript_json::forEachMember(inner, visit);
-}
-
 bool decode(std::string_view line, Entry& entry) {
-    simdjson::ondemand::document document;
-    if (transcript_json::iterate(line).get(document) != simdjson::SUCCESS) {
-        return false;
-    }
-    object top;
-    if (document.get_object().get(top) != simdjson::SUCCESS) {
-        return false;
-    }
-    const bool read = transcript_json::forEachMember(top, [&](std::string_view key, value member) {
+    return transcript_json::forEachLineMember(line, [&](std::string_view key, value member) {
         if (key == "type") {
-            return text(member, entry.type);
+            return text<strictness>(member, entry.type);
         }
         if (key == "timestamp") {
-            return text(member, entry.timestamp);
+            return text<strictness>(member, entry.timestamp);
         }
         if (key == "requestId") {
-            return text(member, entry.requestId);
+            return text<strictness>(member, entry.requestId);
         }
         if (key == "message") {
             entry.messageId.reset();
             entry.hasUsage = false;
             entry.outputTokens.reset();
-            return nested(member, entry.hasMessage, [&](std::string_view messageKey, value messageMember) {
+            return nested<strictness>(member, entry.hasMessage, [&](std::string_view messageKey, value messageMember) {
                 if (messageKey == "id") {
-                    return text(messageMember, entry.messageId);
+                    return text<strictness>(messageMember, entry.messageId);
                 }
                 if (messageKey == "usage") {
                     entry.outputTokens.reset();
-                    return nested(messageMember, entry.hasUsage, [&](std::string_view usageKey, value usageMember) {
+                    return nested<strictness>(messageMember, entry.hasUsage, [&](std::string_view usageKey, value usageMember) {
                         if (usageKey == "output_tokens") {
-                            return integer(usageMember, entry.outputTokens);
+                            return integer<strictness>(usageMember, entry.outputTokens);
                         }
                         return transcript_json::validate(usageMember);
                     });
@@ -126,7 +68,6 @@ bool decode(std::string_view line, Entry& entry) {
         }
         return transcript_json::validate(member);
     });
-    return read && transcript_json::atEnd(document);
 }
 
 }  // namespace

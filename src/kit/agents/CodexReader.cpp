@@ -1,7 +1,7 @@
 #include "kit/agents/CodexReader.h"
 
 #include "kit/agents/LogTimestamp.h"
-#include "kit/agents/TranscriptJson.h"
+#include "kit/agents/TranscriptMembers.h"
 
 #include <fmt/format.h>
 
@@ -13,88 +13,27 @@ namespace kestrovan {
 namespace {
 
 using namespace std::string_view_literals;
-using simdjson::ondemand::object;
 using simdjson::ondemand::value;
+using transcript_json::integer;
+using transcript_json::nested;
 using transcript_json::Read;
+using transcript_json::Strictness;
+using transcript_json::text;
 
 constexpr std::array searchFolderNames{"sessions"sv, "archived_sessions"sv};
 constexpr std::array markerBytes{"token_usage"sv, "token_count"sv};
 
 // Every value is read on its own: one of the wrong type counts as absent and
 // leaves the rest of the line alone. Only broken JSON spoils the line.
-
-bool text(value member, std::optional<std::string_view>& out) {
-    std::string_view read;
-    switch (transcript_json::readNull(member)) {
-    case Read::ok:
-        out.reset();
-        return true;
-    case Read::invalid:
-        return false;
-    case Read::wrongType:
-        break;
-    }
-    switch (transcript_json::readString(member, read)) {
-    case Read::ok:
-        out = read;
-        return true;
-    case Read::wrongType:
-        out.reset();
-        return true;
-    case Read::invalid:
-        return false;
-    }
-    return false;
-}
-
-bool integer(value member, std::optional<std::int64_t>& out) {
-    std::int64_t read = 0;
-    switch (transcript_json::readNull(member)) {
-    case Read::ok:
-        out.reset();
-        return true;
-    case Read::invalid:
-        return false;
-    case Read::wrongType:
-        break;
-    }
-    switch (transcript_json::readInteger(member, read)) {
-    case Read::ok:
-        out = read;
-        return true;
-    case Read::wrongType:
-        out.reset();
-        return true;
-    case Read::invalid:
-        return false;
-    }
-    return false;
-}
-
-// An object, visited member by member; `present` tells whether it was one.
-template <class Visit>
-bool nested(value member, bool& present, Visit&& visit) {
-    object inner;
-    switch (transcript_json::readObject(member, inner)) {
-    case Read::ok:
-        present = true;
-        return transcript_json::forEachMember(inner, visit);
-    case Read::wrongType:
-        present = false;
-        return true;
-    case Read::invalid:
-        return false;
-    }
-    return false;
-}
+constexpr Strictness strictness = Strictness::tolerant;
 
 // One integer member of a usage object.
 bool usageMember(value member, std::string_view wanted, std::optional<std::int64_t>& out) {
     bool present = false;
     out.reset();
-    return nested(member, present, [&](std::string_view key, value inner) {
+    return nested<strictness>(member, present, [&](std::string_view key, value inner) {
         if (key == wanted) {
-            return integer(inner, out);
+            return integer<strictness>(inner, out);
         }
         return transcript_json::validate(inner);
     });
@@ -126,16 +65,16 @@ struct Fields {
     bool read(std::string_view key, value member, bool& handled) {
         handled = true;
         if (key == "id") {
-            return text(member, id);
+            return text<strictness>(member, id);
         }
         if (key == "response_id") {
-            return text(member, responseId);
+            return text<strictness>(member, responseId);
         }
         if (key == "request_id") {
-            return text(member, requestId);
+            return text<strictness>(member, requestId);
         }
         if (key == "output_tokens") {
-            return integer(member, output);
+            return integer<strictness>(member, output);
         }
         if (key == "usage") {
             return usageMember(member, "output_tokens", usageOutput);
@@ -179,7 +118,7 @@ bool readInfo(value member, Payload& payload) {
         break;
     }
     bool present = false;
-    const bool read = nested(member, present, [&](std::string_view key, value inner) {
+    const bool read = nested<strictness>(member, present, [&](std::string_view key, value inner) {
         if (key == "last_token_usage") {
             return usageMember(inner, "output_tokens", payload.lastOutput);
         }
@@ -194,9 +133,9 @@ bool readInfo(value member, Payload& payload) {
 
 bool readPayload(value member, Entry& entry) {
     entry.payload = Payload{};
-    return nested(member, entry.hasPayload, [&](std::string_view key, value inner) {
+    return nested<strictness>(member, entry.hasPayload, [&](std::string_view key, value inner) {
         if (key == "type") {
-            return text(inner, entry.payload.type);
+            return text<strictness>(inner, entry.payload.type);
         }
         if (key == "info") {
             return readInfo(inner, entry.payload);
@@ -208,20 +147,12 @@ bool readPayload(value member, Entry& entry) {
 }
 
 bool decode(std::string_view line, Entry& entry) {
-    simdjson::ondemand::document document;
-    if (transcript_json::iterate(line).get(document) != simdjson::SUCCESS) {
-        return false;
-    }
-    object top;
-    if (document.get_object().get(top) != simdjson::SUCCESS) {
-        return false;
-    }
-    const bool read = transcript_json::forEachMember(top, [&](std::string_view key, value member) {
+    return transcript_json::forEachLineMember(line, [&](std::string_view key, value member) {
         if (key == "timestamp") {
-            return text(member, entry.timestamp);
+            return text<strictness>(member, entry.timestamp);
         }
         if (key == "type") {
-            return text(member, entry.type);
+            return text<strictness>(member, entry.type);
         }
         if (key == "payload") {
             return readPayload(member, entry);
@@ -230,7 +161,6 @@ bool decode(std::string_view line, Entry& entry) {
         const bool fieldRead = entry.fields.read(key, member, handled);
         return handled ? fieldRead : transcript_json::validate(member);
     });
-    return read && transcript_json::atEnd(document);
 }
 
 }  // namespace

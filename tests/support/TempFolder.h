@@ -1,5 +1,7 @@
 #pragma once
 
+// A temporary folder for tests, with helpers that write and read its files.
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,7 +15,7 @@ public:
     TempFolder() {
         std::random_device random;
         path_ = std::filesystem::temp_directory_path() /
-                ("kestrovan-platform-" + std::to_string(random()) + std::to_string(random()));
+                ("kestrovan-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {
