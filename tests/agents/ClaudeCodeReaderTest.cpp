@@ -21,6 +21,17 @@ LineResult record(std::string id, const char* timestamp, std::int64_t output) {
     return LineResult::record(TokenRecord{std::move(id), at(timestamp), output});
 }
 
+std::string nested(int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+}
+
+TEST(ClaudeCodeReaderTest, HostileNestingIsRefusedWithoutExhaustingTheStack) {
+    const std::string head =
+        R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{"output_tokens":4}},"x":)";
+    EXPECT_EQ(parse(head + nested(100) + "}"), record("m1|", "2026-03-01T10:00:00Z", 4));
+    EXPECT_EQ(parse(head + nested(50000) + "}"), LineResult::unknown());
+}
+
 TEST(ClaudeCodeReaderTest, TurnsRepliesIntoRecords) {
     struct Case {
         std::string line;

@@ -85,6 +85,14 @@ TEST(CodexReaderTest, TurnsTokenCountsAndUsageRecordsIntoRecords) {
     }
 }
 
+TEST(CodexReaderTest, HostileNestingIsRefusedWithoutExhaustingTheStack) {
+    const std::string head = R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","id":"i","output_tokens":7,"x":)";
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_EQ(parse(head + nested(100) + "}"), record("i", 7));
+    EXPECT_EQ(parse(head + nested(50000) + "}"), LineResult::unknown());
+    EXPECT_EQ(parse(R"({"timestamp":)" + std::string(50000, '[') + "eetoken_counte}"), LineResult::unknown());
+}
+
 TEST(CodexReaderTest, KnowsItsFoldersAndFiles) {
     const CodexReader reader;
     EXPECT_EQ(reader.agent(), Agent::codex);

@@ -114,7 +114,16 @@ bool atEnd(simdjson::ondemand::document& document) {
     return document.is_alive() && document.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
 
-bool validate(simdjson::ondemand::value value) {
+namespace {
+
+// Deeper values than this count as broken: agents never nest so far, and the
+// walk below must not run out of stack on a hostile line.
+constexpr int maxNesting = 256;
+
+bool validateNested(simdjson::ondemand::value value, int depth) {
+    if (depth > maxNesting) {
+        return false;
+    }
     json_type type{};
     if (value.type().get(type) != simdjson::SUCCESS) {
         return false;
@@ -125,8 +134,8 @@ bool validate(simdjson::ondemand::value value) {
         if (value.get_object().get(object) != simdjson::SUCCESS) {
             return false;
         }
-        return forEachMember(object, [](std::string_view, simdjson::ondemand::value member) {
-            return validate(member);
+        return forEachMember(object, [depth](std::string_view, simdjson::ondemand::value member) {
+            return validateNested(member, depth + 1);
         });
     }
     case json_type::array: {
@@ -136,7 +145,7 @@ bool validate(simdjson::ondemand::value value) {
         }
         for (auto element : array) {
             simdjson::ondemand::value item;
-            if (std::move(element).get(item) != simdjson::SUCCESS || !validate(item)) {
+            if (std::move(element).get(item) != simdjson::SUCCESS || !validateNested(item, depth + 1)) {
                 return false;
             }
         }
@@ -160,6 +169,12 @@ bool validate(simdjson::ondemand::value value) {
         return readNull(value) == Read::ok;
     }
     return false;
+}
+
+}  // namespace
+
+bool validate(simdjson::ondemand::value value) {
+    return validateNested(value, 0);
 }
 
 Read readNull(simdjson::ondemand::value value) {
