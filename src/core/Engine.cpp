@@ -1,0 +1,221 @@
+#include "core/Engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "core/Catalog.h"
+#include "core/ClassStats.h"
+#include "core/EngineCache.h"
+#include "core/Saturating.h"
+
+namespace kestrovan {
+
+Engine::Engine(GameState state, Rules rules) : rules(std::move(rules)), state(std::move(state)) {
+    if (!this->rules.problems().empty()) {
+        std::abort();  // Invalid rules are a programming error, never a recoverable failure.
+    }
+    const double maximum = currentStats().maxHealth;
+    auto& run = this->state.run;
+    if (run.heroHealth <= 0) {
+        run.heroHealth = maximum;
+    } else if (run.heroHealth > maximum) {
+        run.heroHealth = maximum;
+    }
+    sanitizeOffer();
+}
+
+Engine Engine::newGame(HeroClass heroClass, std::uint32_t seed, const Rules& rules) {
+    GameState state(heroClass, seed);
+    state.grimoire.insert("class-" + std::string(rawValue(heroClass)));
+    return Engine(std::move(state), rules);
+}
+
+bool operator==(const Engine& a, const Engine& b) {
+    return a.rules == b.rules && a.state == b.state && a.extraEffects == b.extraEffects &&
+           a.damageTotal == b.damageTotal;
+}
+
+ActiveEffects Engine::activeEffectsAndSources() const {
+    const auto& run = state.run;
+    ActiveEffects collected;
+    const auto push = [&collected](std::vector<Effect> effects, const ImpactSource& source) {
+        for (Effect& effect : effects) {
+            collected.effects.push_back(std::move(effect));
+            collected.sources.push_back(source);
+        }
+    };
+    const std::set<UpgradeID> consumed = consumedUpgrades();
+    for (UpgradeID id : allCases<UpgradeID>()) {
+        if (consumed.contains(id)) {
+            continue;
+        }
+        const auto found = run.upgradeLevels.find(id);
+        if (found == run.upgradeLevels.end()) {
+            continue;
+        }
+        push(Catalog::effects(id, found->second), sourceOf(id));
+    }
+    for (EvolutionID id : allCases<EvolutionID>()) {
+        if (std::find(run.evolutions.begin(), run.evolutions.end(), id) != run.evolutions.end()) {
+            push(Catalog::effects(id), sourceOf(id));
+        }
+    }
+    for (RuneID id : allCases<RuneID>()) {
+        const auto found = state.runeLevels.find(id);
+        if (found != state.runeLevels.end() && found->second > 0) {
+            push(effects(id, found->second), sourceOf(id));
+        }
+    }
+    if (state.runesEarned > 0) {
+        const double value = rules.runePower * static_cast<double>(state.runesEarned);
+        push({Effect(trigger::Passive{}, 1.0, action::Stat{Stat::attackPercent, value}),
+              Effect(trigger::Passive{}, 1.0, action::Stat{Stat::healthPercent, value})},
+             runePowerSource());
+    }
+    push(extraEffects, basicAttackSource());
+
+    ActiveEffects result;
+    result.effects = effects(run.heroClass, collected.effects);
+    result.sources.assign(result.effects.size(), sourceOf(run.heroClass));
+    result.effects.insert(result.effects.end(), std::make_move_iterator(collected.effects.begin()),
+                          std::make_move_iterator(collected.effects.end()));
+    result.sources.insert(result.sources.end(), std::make_move_iterator(collected.sources.begin()),
+                          std::make_move_iterator(collected.sources.end()));
+    return result;
+}
+
+HeroStats Engine::heroStats(const std::vector<Effect>& effects) const {
+    return statsFrom(EffectSums::of(effects));
+}
+
+HeroStats Engine::statsFrom(const EffectSums& sums) const {
+    const auto& run = state.run;
+    const ClassStats base = stats(run.heroClass);
+    const double forgeFactor = 1 + rules.forgeBonus * static_cast<double>(run.forgeLevel);
+    const double levelSteps = static_cast<double>(saturatingSub(run.level, 1));
+    const double weapon = run.equipment.power(Slot::weapon);
+    const double armor = run.equipment.power(Slot::armor);
+    const double amulet = run.equipment.power(Slot::amulet);
+
+    HeroStats result;
+    result.attack = (1 + sums.total(Stat::attackPercent)) *
+                    (base.attackBase + base.attackPerLevel * levelSteps + weapon * rules.weaponAttack +
+                     amulet * rules.amuletAttack) *
+                    forgeFactor;
+    result.maxHealth = (base.healthBase + base.healthPerLevel * levelSteps + armor * rules.armorHealth +
+                        amulet * rules.amuletHealth) *
+                       forgeFactor * (1 + sums.total(Stat::healthPercent));
+    result.critChance = std::min(rules.critChance + sums.total(Stat::critChance), 1.0);
+    result.critMultiplier = rules.critMultiplier + sums.total(Stat::critDamage);
+    result.damageTakenMultiplier = 1 - std::min(sums.total(Stat::damageReduction), 0.75);
+    result.xpMultiplier = 1 + sums.total(Stat::xpPercent);
+    result.goldMultiplier = 1 + sums.total(Stat::goldPercent);
+    result.lootMultiplier = 1 + sums.total(Stat::lootPercent);
+    result.dodgeChance = std::min(sums.dodge, 0.75);
+    result.firstHitCrit = sums.firstHitCrit;
+    result.executeRewardMultiplier = sums.executeRewardMultiplier;
+    result.rarityRolls = sums.rarityRolls;
+    result.explosionDepth = sums.explosionDepth;
+    result.lethalSave = sums.lethalSave;
+    return result;
+}
+
+double Engine::heroMaxHealth() const { return currentStats().maxHealth; }
+
+double Engine::heroAttack() const { return currentStats().attack; }
+
+std::set<UpgradeID> Engine::consumedUpgrades() const {
+    std::set<UpgradeID> consumed;
+    for (EvolutionID id : state.run.evolutions) {
+        const auto [first, second] = Catalog::recipe(id);
+        consumed.insert(first);
+        consumed.insert(second);
+    }
+    return consumed;
+}
+
+bool Engine::atBossGate() const {
+    const auto& run = state.run;
+    return rules.isBossStage(run.stage) && run.bossGate < run.stage;
+}
+
+bool Engine::nextTickIsSilent() const {
+    return state.run.respawnIn.has_value() && *state.run.respawnIn > 0;
+}
+
+void Engine::payForge(GameEvents& events) {
+    auto& run = state.run;
+    const double cost = rules.forgeCost(run.forgeLevel);
+    run.gold -= cost;
+    run.goldSpent = run.goldSpent.value_or(0) + cost;
+    run.forgeLevel = saturatingAdd(run.forgeLevel, 1);
+    events.push_back(event::Forged{run.forgeLevel});
+}
+
+GameEvents Engine::forge() {
+    GameEvents events;
+    if (state.run.gold < rules.forgeCost(state.run.forgeLevel)) {
+        return events;
+    }
+    payForge(events);
+    return events;
+}
+
+GameEvents Engine::setPreferences(const Preferences& preferences) {
+    state.preferences = preferences;
+    return {};
+}
+
+// ---- Cache ------------------------------------------------------------------------------------
+
+std::shared_ptr<const EffectTable> Engine::effectTable() const {
+    if (!cache_.cache) {
+        cache_.cache = std::make_shared<Cache>();
+    }
+    Cache& cache = *cache_.cache;
+    const auto& run = state.run;
+    if (cache.table && cache.heroClass == run.heroClass && cache.runesEarned == state.runesEarned &&
+        cache.runePower == rules.runePower && cache.upgradeLevels == run.upgradeLevels &&
+        cache.evolutions == run.evolutions && cache.runeLevels == state.runeLevels &&
+        cache.extraEffects == extraEffects) {
+        return cache.table;
+    }
+    cache.heroClass = run.heroClass;
+    cache.runesEarned = state.runesEarned;
+    cache.runePower = rules.runePower;
+    cache.upgradeLevels = run.upgradeLevels;
+    cache.evolutions = run.evolutions;
+    cache.runeLevels = state.runeLevels;
+    cache.extraEffects = extraEffects;
+    cache.table = EffectTable::build(activeEffectsAndSources());
+    cache.statsTable = nullptr;
+    return cache.table;
+}
+
+HeroStats Engine::currentStats() const {
+    const auto table = effectTable();
+    Cache& cache = *cache_.cache;
+    const auto& run = state.run;
+    const StatsKey key{run.heroClass,
+                       run.level,
+                       run.forgeLevel,
+                       run.equipment.power(Slot::weapon),
+                       run.equipment.power(Slot::armor),
+                       run.equipment.power(Slot::amulet),
+                       rules.critChance,
+                       rules.critMultiplier,
+                       rules.forgeBonus,
+                       rules.weaponAttack,
+                       rules.amuletAttack,
+                       rules.armorHealth,
+                       rules.amuletHealth};
+    if (cache.statsTable != table.get() || !(cache.statsKey == key)) {
+        cache.stats = statsFrom(table->sums);
+        cache.statsKey = key;
+        cache.statsTable = table.get();
+    }
+    return cache.stats;
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,62 @@
+#pragma once
+
+// Internal to the engine's sources: the derived values an engine keeps between calls, and small
+// helpers shared by the engine's parts.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/Engine.h"
+
+namespace kestrovan {
+
+/// What the hero numbers depend on besides the active effects.
+struct StatsKey {
+    HeroClass heroClass{};
+    std::int64_t level = 0;
+    std::int64_t forgeLevel = 0;
+    double weapon = 0;
+    double armor = 0;
+    double amulet = 0;
+    double critChance = 0;
+    double critMultiplier = 0;
+    double forgeBonus = 0;
+    double weaponAttack = 0;
+    double amuletAttack = 0;
+    double armorHealth = 0;
+    double amuletHealth = 0;
+
+    bool operator==(const StatsKey&) const = default;
+};
+
+struct Engine::Cache {
+    // What the active effects were built from.
+    HeroClass heroClass{};
+    std::int64_t runesEarned = 0;
+    double runePower = 0;
+    decltype(RunState::upgradeLevels) upgradeLevels;
+    decltype(RunState::evolutions) evolutions;
+    decltype(GameState::runeLevels) runeLevels;
+    std::vector<Effect> extraEffects;
+    std::shared_ptr<const EffectTable> table;
+
+    // The hero numbers for the current table and key.
+    const EffectTable* statsTable = nullptr;
+    StatsKey statsKey;
+    HeroStats stats;
+
+};
+
+inline ImpactSource sourceOf(HeroClass id) { return ImpactSource::heroClass(id); }
+inline ImpactSource sourceOf(UpgradeID id) { return ImpactSource::upgrade(id); }
+inline ImpactSource sourceOf(EvolutionID id) { return ImpactSource::evolution(id); }
+inline ImpactSource sourceOf(RuneID id) { return ImpactSource::rune(id); }
+inline ImpactSource sourceOf(SpiritID id) { return ImpactSource::spirit(id); }
+inline ImpactSource basicAttackSource() { return ImpactSource::basicAttack(); }
+inline ImpactSource runePowerSource() { return ImpactSource::runePower(); }
+
+inline constexpr std::size_t kindCount = allCases<MonsterKind>().size();
+
+}  // namespace kestrovan

@@ -1,0 +1,174 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/Achievements.h"
+#include "core/Engine.h"
+#include "core/EngineCache.h"
+#include "core/Saturating.h"
+
+namespace kestrovan {
+
+std::int64_t Engine::runesForRebirth() const {
+    const auto& run = state.run;
+    const double divisor = rules.runeStageDivisor;
+    const double exponent = rules.runeStageExponent;
+    const std::int64_t reached = saturatingToInt64(std::pow(static_cast<double>(run.maxStage) / divisor, exponent));
+    const std::int64_t started = saturatingToInt64(std::pow(static_cast<double>(run.startStage) / divisor, exponent));
+    std::int64_t runes = saturatingSub(reached, started);
+    runes = saturatingAdd(runes, saturatingMul(run.bossesDefeated, rules.runesPerBoss));
+    runes = saturatingSub(runes, rules.runeOffset);
+    return std::max<std::int64_t>(runes, 0);
+}
+
+RunRecord Engine::currentRunRecord() const { return record(runesForRebirth()); }
+
+bool Engine::canRebirth() const { return state.bossesDefeatedTotal > 0; }
+
+bool Engine::rebirthWorthIt() const {
+    const std::int64_t runes = runesForRebirth();
+    return runes >= 10 && static_cast<double>(state.runesEarned) * 0.5 <= static_cast<double>(runes);
+}
+
+GameEvents Engine::rebirth(HeroClass heroClass) {
+    // 1.
+    if (state.bossesDefeatedTotal < 1) {
+        return {};
+    }
+    // 2, 3.
+    const std::int64_t runes = runesForRebirth();
+    RunRecord ending = record(runes);
+    const std::int64_t number = ending.number;
+    const std::int64_t endingMaxStage = state.run.maxStage;
+    // 4.
+    state.history.push_back(std::move(ending));
+    const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(rules.historyLimit, 0));
+    if (state.history.size() > limit) {
+        state.history.erase(state.history.begin(),
+                            state.history.begin() + static_cast<std::ptrdiff_t>(state.history.size() - limit));
+    }
+    // 5.
+    state.runsStarted = saturatingAdd(state.runsStarted, 1);
+    state.runes = saturatingAdd(state.runes, runes);
+    state.runesEarned = saturatingAdd(state.runesEarned, runes);
+    state.rebirths = saturatingAdd(state.rebirths, 1);
+    state.bestStage = std::max(state.bestStage, endingMaxStage);
+    // 6.
+    state.run = RunState(heroClass);
+    auto& run = state.run;
+    // 7.
+    std::int64_t start = saturatingToInt64(rules.rebirthStartFraction * static_cast<double>(state.bestStage));
+    start = std::min(start, saturatingAdd(state.highestBossDefeated, rules.bossEvery));
+    start = std::max<std::int64_t>(start, 1);
+    run.stage = start;
+    run.maxStage = start;
+    run.startStage = start;
+    run.bossGate = state.highestBossDefeated;
+    // 8.
+    run.heroHealth = currentStats().maxHealth;
+    // 9.
+    state.grimoire.insert("class-" + std::string(rawValue(heroClass)));
+    // 10.
+    GameEvents events;
+    events.push_back(event::RunEnded{number});
+    events.push_back(event::Rebirthed{runes, heroClass});
+    if (rules.isBossStage(start) && state.highestBossDefeated < start) {
+        events.push_back(event::BossAwaits{start});
+    }
+    checkAchievements(events);
+    return events;
+}
+
+void Engine::autoRebirth(GameEvents& events) {
+    const auto& run = state.run;
+    if (!state.preferences.autoRebirth || state.bossesDefeatedTotal < 1 || run.bossFight.has_value() ||
+        !rebirthWorthIt() || saturatingSub(run.ticks, run.lastProgressTick) < rules.rebirthStuckTicks) {
+        return;
+    }
+    GameEvents reborn = rebirth(run.heroClass);
+    events.insert(events.end(), std::make_move_iterator(reborn.begin()), std::make_move_iterator(reborn.end()));
+}
+
+std::int64_t Engine::runeCost(RuneID rune) const {
+    const auto found = state.runeLevels.find(rune);
+    const std::int64_t level = found == state.runeLevels.end() ? 0 : found->second;
+    return saturatingToInt64(std::ceil(rules.runeCostBase * std::pow(rules.runeCostGrowth, static_cast<double>(level))));
+}
+
+GameEvents Engine::buyRune(RuneID rune) {
+    // 1.
+    const std::int64_t cost = runeCost(rune);
+    if (state.runes < cost) {
+        return {};
+    }
+    // 2.
+    state.runes -= cost;
+    auto& level = state.runeLevels[rune];
+    level = saturatingAdd(level, 1);
+    // 3.
+    GameEvents events{event::RuneBought{rune, level}};
+    checkAchievements(events);
+    return events;
+}
+
+void Engine::checkAchievements(GameEvents& events) {
+    for (AchievementID id : allCases<AchievementID>()) {
+        if (std::find(state.achievements.begin(), state.achievements.end(), id) != state.achievements.end()) {
+            continue;
+        }
+        if (isMet(state, id)) {
+            state.achievements.push_back(id);
+            events.push_back(event::AchievementUnlocked{id});
+        }
+    }
+}
+
+void Engine::creditDamage(double amount, const std::optional<ImpactSource>& source, const TickContext& ctx) {
+    if (!(amount > 0)) {
+        return;
+    }
+    auto& damage = state.run.damageBySource;
+    if (source.has_value()) {
+        damage[*source] += amount;
+        return;
+    }
+    double parts = 0;
+    const double weight = ctx.attackShareTotal() + 1;
+    for (const AttackShare& share : ctx.attackShares()) {
+        const double part = amount * share.value / weight;
+        damage[share.source] += part;
+        parts += part;
+    }
+    damage[basicAttackSource()] += amount - parts;
+}
+
+void Engine::creditSupport(double amount, const ImpactSource& source) {
+    if (!(amount > 0)) {
+        return;
+    }
+    state.run.supportBySource[source] += amount;
+}
+
+RunRecord Engine::record(std::int64_t runes) const {
+    const auto& run = state.run;
+    RunRecord result;
+    result.number = state.runsStarted;
+    result.heroClass = run.heroClass;
+    result.startStage = run.startStage;
+    result.maxStage = run.maxStage;
+    result.heroLevel = run.level;
+    result.ticks = run.ticks;
+    result.kills = run.kills;
+    result.bossesDefeated = run.bossesDefeated;
+    result.runes = runes;
+    result.decisions = run.decisions;
+    result.damageBySource = run.damageBySource;
+    result.supportBySource = run.supportBySource;
+    result.deaths = run.deaths;
+    result.bossFights = run.bossFights;
+    result.goldEarned = run.goldEarned;
+    result.goldSpent = run.goldSpent;
+    result.killsByKind = run.killsByKind;
+    return result;
+}
+
+}  // namespace kestrovan
