@@ -1,6 +1,7 @@
 #include "core/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -169,28 +170,113 @@ GameEvents Engine::setPreferences(const Preferences& preferences) {
 
 // ---- Cache ------------------------------------------------------------------------------------
 
-std::shared_ptr<const EffectTable> Engine::effectTable() const {
+namespace {
+
+/// Whether a map keyed by an enumeration holds exactly the levels recorded in `levels`.
+template <typename Map, typename Levels>
+bool sameLevels(const Map& map, const Levels& levels, std::size_t count) {
+    if (map.size() != count) {
+        return false;
+    }
+    for (const auto& [id, level] : map) {
+        if (levels[static_cast<std::size_t>(id)] != level) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename Map, typename Levels>
+void recordLevels(const Map& map, Levels& levels, std::size_t& count) {
+    levels.fill(0);
+    for (const auto& [id, level] : map) {
+        levels[static_cast<std::size_t>(id)] = level;
+    }
+    count = map.size();
+}
+
+}  // namespace
+
+Engine::Cache& Engine::cache() const {
     if (!cache_.cache) {
         cache_.cache = std::make_shared<Cache>();
     }
-    Cache& cache = *cache_.cache;
+    return *cache_.cache;
+}
+
+const std::string& monsterKey(MonsterKind kind) {
+    static const auto keys = [] {
+        std::array<std::string, kindCount> result;
+        for (MonsterKind each : allCases<MonsterKind>()) {
+            result[static_cast<std::size_t>(each)] = "monster-" + std::string(rawValue(each));
+        }
+        return result;
+    }();
+    return keys[static_cast<std::size_t>(kind)];
+}
+
+double Engine::stageMonsterAttack() const {
+    Cache& c = cache();
+    const std::int64_t stage = state.run.stage;
+    if (!(c.stageAttack >= 0 && c.attackStage == stage && c.attackBase == rules.monsterAttackBase &&
+          c.attackGrowth == rules.monsterAttackGrowth)) {
+        c.stageAttack = rules.monsterAttack(stage);
+        c.attackStage = stage;
+        c.attackBase = rules.monsterAttackBase;
+        c.attackGrowth = rules.monsterAttackGrowth;
+        if (!(c.stageAttack >= 0)) {
+            const double value = c.stageAttack;
+            c.stageAttack = -1;
+            return value;
+        }
+    }
+    return c.stageAttack;
+}
+
+double Engine::stageRewardGrowth() const {
+    Cache& c = cache();
+    const std::int64_t stage = state.run.stage;
+    if (!(c.stageRewardGrowth >= 0 && c.rewardStage == stage && c.rewardGrowth == rules.rewardGrowth)) {
+        c.stageRewardGrowth = std::pow(rules.rewardGrowth, static_cast<double>(stage - 1));
+        c.rewardStage = stage;
+        c.rewardGrowth = rules.rewardGrowth;
+        if (!(c.stageRewardGrowth >= 0)) {
+            const double value = c.stageRewardGrowth;
+            c.stageRewardGrowth = -1;
+            return value;
+        }
+    }
+    return c.stageRewardGrowth;
+}
+
+std::shared_ptr<const EffectTable> Engine::effectTable() const {
+    Cache& cache = this->cache();
+    if (cache.trusted && cache.table) {
+        return cache.table;
+    }
     const auto& run = state.run;
     if (cache.table && cache.heroClass == run.heroClass && cache.runesEarned == state.runesEarned &&
-        cache.runePower == rules.runePower && cache.upgradeLevels == run.upgradeLevels &&
-        cache.evolutions == run.evolutions && cache.runeLevels == state.runeLevels &&
-        cache.extraEffects == extraEffects) {
+        cache.runePower == rules.runePower && cache.evolutions == run.evolutions &&
+        sameLevels(run.upgradeLevels, cache.upgradeLevels, cache.upgradeCount) &&
+        sameLevels(state.runeLevels, cache.runeLevels, cache.runeCount) && cache.extraEffects == extraEffects) {
         return cache.table;
     }
     cache.heroClass = run.heroClass;
     cache.runesEarned = state.runesEarned;
     cache.runePower = rules.runePower;
-    cache.upgradeLevels = run.upgradeLevels;
+    recordLevels(run.upgradeLevels, cache.upgradeLevels, cache.upgradeCount);
+    recordLevels(state.runeLevels, cache.runeLevels, cache.runeCount);
     cache.evolutions = run.evolutions;
-    cache.runeLevels = state.runeLevels;
     cache.extraEffects = extraEffects;
     cache.table = EffectTable::build(activeEffectsAndSources());
     cache.statsTable = nullptr;
     return cache.table;
+}
+
+void Engine::trustEffects(bool trusted) const {
+    if (cache_.cache) {
+        cache_.cache->trusted = trusted;
+    }
 }
 
 HeroStats Engine::currentStats() const {

@@ -165,11 +165,19 @@ public:
     friend bool operator==(const Engine& a, const Engine& b);
 
 private:
+    struct Cache;
     /// The active effects of the current state, rebuilt only when what they depend on changed.
     std::shared_ptr<const EffectTable> effectTable() const;
+    /// Marks the cached effects as current (while a tick runs) or as to be checked again.
+    void trustEffects(bool trusted) const;
     /// The hero numbers of the current state.
     HeroStats currentStats() const;
     HeroStats statsFrom(const EffectSums& sums) const;
+    /// Rules::monsterAttack of the current stage, kept between calls.
+    double stageMonsterAttack() const;
+    /// rewardGrowth raised to (stage - 1), kept between calls.
+    double stageRewardGrowth() const;
+    Cache& cache() const;
 
     /// Fires the effects of one trigger kind (chance roll, then apply).
     void fire(std::size_t triggerKind, std::optional<std::int64_t> target, double hitDamage,
@@ -187,7 +195,6 @@ private:
     void fireOnKill(std::int64_t index, const KillCause& cause, TickContext& ctx);
     void payForge(GameEvents& events);
 
-    struct Cache;
     /// Derived values kept between calls; never part of the engine's value.
     struct CacheHolder {
         std::shared_ptr<Cache> cache;

@@ -32,15 +32,33 @@ struct StatsKey {
 };
 
 struct Engine::Cache {
-    // What the active effects were built from.
+    // What the active effects were built from: the upgrade and rune levels by identifier (with
+    // how many entries each map held), the evolutions, and the rest.
     HeroClass heroClass{};
     std::int64_t runesEarned = 0;
     double runePower = 0;
-    decltype(RunState::upgradeLevels) upgradeLevels;
+    std::array<std::int64_t, allCases<UpgradeID>().size()> upgradeLevels{};
+    std::size_t upgradeCount = 0;
+    std::array<std::int64_t, allCases<RuneID>().size()> runeLevels{};
+    std::size_t runeCount = 0;
     decltype(RunState::evolutions) evolutions;
-    decltype(GameState::runeLevels) runeLevels;
     std::vector<Effect> extraEffects;
     std::shared_ptr<const EffectTable> table;
+    /// Set while a tick runs: nothing outside the engine can change the state then, and the
+    /// engine's own changes to what the effects depend on clear it.
+    bool trusted = false;
+
+    // Stage powers, each with the numbers it was computed from.
+    std::int64_t attackStage = 0;
+    double attackBase = 0;
+    double attackGrowth = 0;
+    double stageAttack = -1;
+    std::int64_t rewardStage = 0;
+    double rewardGrowth = 0;
+    double stageRewardGrowth = -1;
+
+    // The spirits fighting in the current tick.
+    std::vector<SpiritID> fighting;
 
     // The hero numbers for the current table and key.
     const EffectTable* statsTable = nullptr;
@@ -58,5 +76,8 @@ inline ImpactSource basicAttackSource() { return ImpactSource::basicAttack(); }
 inline ImpactSource runePowerSource() { return ImpactSource::runePower(); }
 
 inline constexpr std::size_t kindCount = allCases<MonsterKind>().size();
+
+/// The grimoire key of a monster kind, "monster-" + raw value, built once.
+const std::string& monsterKey(MonsterKind kind);
 
 }  // namespace kestrovan

@@ -26,9 +26,11 @@ void Engine::dealDamage(std::int64_t slot, double damage, const std::optional<Im
         creditDamage(dealt, source, ctx);
     }
     monsters[index].health -= damage;
-    announceBossPhases(slot, ctx);
-    crackTower(slot, ctx);
-    callBrood(slot, ctx);
+    if (state.run.bossFight.has_value()) {  // the three checks act only during a fight
+        announceBossPhases(slot, ctx);
+        crackTower(slot, ctx);
+        callBrood(slot, ctx);
+    }
     if (wasAlive && monsters[index].health <= 0) {
         kill(slot, cause, ctx);
     }
@@ -98,7 +100,7 @@ void Engine::mainHit(std::int64_t target, TickContext& ctx) {
         const double dealt = std::min(healthBefore, damage);
         if (dealt > 0) {
             const double sting =
-                std::min(dealt * monsterTraits.stingShare, rules.stingCapAttacks * rules.monsterAttack(run.stage));
+                std::min(dealt * monsterTraits.stingShare, rules.stingCapAttacks * stageMonsterAttack());
             const double lost = ctx.stats.damageTakenMultiplier * sting;
             run.heroHealth -= lost;
             ctx.events.push_back(event::Stung{target, lost});
@@ -230,7 +232,7 @@ void Engine::counterAttack(TickContext& ctx) {
         }
     }
     // 6.
-    const double base = rules.monsterAttack(run.stage);
+    const double base = stageMonsterAttack();
     const double bossFactor = run.bossFight.has_value() ? rules.bossAttackMultiplier : 1.0;
 
     struct Blow {
@@ -238,7 +240,7 @@ void Engine::counterAttack(TickContext& ctx) {
         double scale;
         double base;
     };
-    std::array<Blow, 16> inlineBlows{};
+    std::array<Blow, 16> inlineBlows;
     std::vector<Blow> moreBlows;
     std::size_t blowCount = 0;
     const auto recordBlow = [&](const Blow& blow) {
@@ -447,7 +449,10 @@ void Engine::kill(std::int64_t index, const KillCause& cause, TickContext& ctx) 
         state.totalKills = saturatingAdd(state.totalKills, 1);
         run.kills = saturatingAdd(run.kills, 1);
         if (kind.has_value()) {
-            state.grimoire.insert("monster-" + std::string(rawValue(*kind)));
+            const std::string& key = monsterKey(*kind);
+            if (!state.grimoire.contains(key)) {
+                state.grimoire.insert(key);
+            }
             if (!run.killsByKind.has_value()) {
                 run.killsByKind.emplace();
             }
@@ -479,7 +484,7 @@ void Engine::kill(std::int64_t index, const KillCause& cause, TickContext& ctx) 
     if (monsterTraits.sporeShare > 0) {
         ctx.events.push_back(event::SporesReleased{index});
         ctx.pendingSpores =
-            std::max(ctx.pendingSpores.value_or(0), monsterTraits.sporeShare * rules.monsterAttack(run.stage));
+            std::max(ctx.pendingSpores.value_or(0), monsterTraits.sporeShare * stageMonsterAttack());
     }
     // 8. Boss.
     if (isBoss) {
@@ -518,7 +523,7 @@ void Engine::reward(std::int64_t target, double multiplier, TickContext& ctx) {
     auto& run = state.run;
     // 1.
     const double restFactor = ctx.restBonus ? rules.restMultiplier : 1.0;
-    const double growth = std::pow(rules.rewardGrowth, static_cast<double>(run.stage - 1));
+    const double growth = stageRewardGrowth();
     // 2.
     const double xp = ctx.stats.xpMultiplier * rules.xpPerKill * growth * restFactor * multiplier;
     const double gold = ctx.stats.goldMultiplier * rules.goldPerKill * growth * restFactor * multiplier;

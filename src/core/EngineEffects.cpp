@@ -92,24 +92,30 @@ void Engine::apply(const Effect& effect, const ImpactSource& source, std::option
                 if (!targetInRange) {
                     return;
                 }
-                SlotList candidates;
+                const double d = hitDamage * chain.fraction;
+                const auto count = static_cast<std::size_t>(std::max<std::int64_t>(chain.targets, 0));
                 if (run.bossFight.has_value()) {
                     const SlotList order = frontToBackSlots();
+                    SlotList candidates;
                     for (std::size_t k = 0; k < order.size(); ++k) {
                         if (order[k] != *target) {
                             candidates.push_back(order[k]);
                         }
                     }
-                } else {
-                    for (std::int64_t slot = *target + 1; slot < slotCount; ++slot) {
-                        if (alive(slot)) {
-                            candidates.push_back(slot);
-                        }
+                    for (std::size_t k = 0; k < candidates.size() && k < count; ++k) {
+                        effectHit(candidates[k], d, source, killcause::Strike{}, ctx,
+                                  AnnounceWith<event::ChainHit>{&ctx.events});
+                    }
+                    return;
+                }
+                // Outside a fight: the living slots after the target, as they stood when the chain began.
+                SlotList candidates;
+                for (std::int64_t slot = *target + 1; slot < slotCount && candidates.size() < count; ++slot) {
+                    if (alive(slot)) {
+                        candidates.push_back(slot);
                     }
                 }
-                const double d = hitDamage * chain.fraction;
-                const auto count = static_cast<std::size_t>(std::max<std::int64_t>(chain.targets, 0));
-                for (std::size_t k = 0; k < candidates.size() && k < count; ++k) {
+                for (std::size_t k = 0; k < candidates.size(); ++k) {
                     effectHit(candidates[k], d, source, killcause::Strike{}, ctx,
                               AnnounceWith<event::ChainHit>{&ctx.events});
                 }

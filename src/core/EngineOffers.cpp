@@ -113,6 +113,7 @@ GameEvents Engine::choose(std::int64_t optionIndex, bool automatic) {
     const Choice option = (*run.currentOffer)[static_cast<std::size_t>(optionIndex)];
     run.decisions.push_back(Decision{*run.currentOffer, optionIndex, run.level, run.ticks, automatic});
     GameEvents events;
+    trustEffects(false);
     if (const auto* evolution = std::get_if<choice::Evolution>(&option)) {
         // 3.
         run.evolutions.push_back(evolution->id);

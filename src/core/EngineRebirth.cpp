@@ -53,6 +53,7 @@ GameEvents Engine::rebirth(HeroClass heroClass) {
     state.rebirths = saturatingAdd(state.rebirths, 1);
     state.bestStage = std::max(state.bestStage, endingMaxStage);
     // 6.
+    trustEffects(false);
     state.run = RunState(heroClass);
     auto& run = state.run;
     // 7.
@@ -102,6 +103,7 @@ GameEvents Engine::buyRune(RuneID rune) {
     }
     // 2.
     state.runes -= cost;
+    trustEffects(false);
     auto& level = state.runeLevels[rune];
     level = saturatingAdd(level, 1);
     // 3.
@@ -111,8 +113,12 @@ GameEvents Engine::buyRune(RuneID rune) {
 }
 
 void Engine::checkAchievements(GameEvents& events) {
+    std::uint32_t unlocked = 0;
+    for (AchievementID id : state.achievements) {
+        unlocked |= std::uint32_t{1} << static_cast<unsigned>(id);
+    }
     for (AchievementID id : allCases<AchievementID>()) {
-        if (std::find(state.achievements.begin(), state.achievements.end(), id) != state.achievements.end()) {
+        if ((unlocked & (std::uint32_t{1} << static_cast<unsigned>(id))) != 0) {
             continue;
         }
         if (isMet(state, id)) {
@@ -128,17 +134,52 @@ void Engine::creditDamage(double amount, const std::optional<ImpactSource>& sour
     }
     auto& damage = state.run.damageBySource;
     if (source.has_value()) {
-        damage[*source] += amount;
+        auto& slots = ctx.sourceSlots;
+        if (slots.map != &damage) {
+            slots.map = &damage;
+            slots.count = 0;
+        }
+        for (std::size_t i = 0; i < slots.count; ++i) {
+            if (slots.entries[i].first == *source) {
+                *slots.entries[i].second += amount;
+                return;
+            }
+        }
+        double& entry = damage[*source];
+        entry += amount;
+        if (slots.count < slots.entries.size()) {
+            slots.entries[slots.count++] = {*source, &entry};
+        }
         return;
     }
-    double parts = 0;
     const double weight = ctx.attackShareTotal() + 1;
-    for (const AttackShare& share : ctx.attackShares()) {
-        const double part = amount * share.value / weight;
-        damage[share.source] += part;
+    const auto& shares = ctx.attackShares();
+    if (shares.size() > TickContext::CreditSlots::capacity) {
+        double parts = 0;
+        for (const AttackShare& share : shares) {
+            const double part = amount * share.value / weight;
+            damage[share.source] += part;
+            parts += part;
+        }
+        damage[basicAttackSource()] += amount - parts;
+        return;
+    }
+    // Map entries stay where they are while the map lives, so the tick looks them up once.
+    auto& slots = ctx.creditSlots;
+    if (slots.map != &damage) {
+        for (std::size_t i = 0; i < shares.size(); ++i) {
+            slots.shares[i] = &damage[shares[i].source];
+        }
+        slots.basic = &damage[basicAttackSource()];
+        slots.map = &damage;
+    }
+    double parts = 0;
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        const double part = amount * shares[i].value / weight;
+        *slots.shares[i] += part;
         parts += part;
     }
-    damage[basicAttackSource()] += amount - parts;
+    *slots.basic += amount - parts;
 }
 
 void Engine::creditSupport(double amount, const ImpactSource& source) {

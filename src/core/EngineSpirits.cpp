@@ -67,12 +67,14 @@ void Engine::spiritStep(const std::vector<SpiritID>& spirits, TickContext& ctx) 
         if (!run.spiritTicks.has_value()) {
             run.spiritTicks.emplace();
         }
-        const auto found = run.spiritTicks->find(spirit);
-        const std::int64_t n = found == run.spiritTicks->end() ? 0 : found->second;
+        // The counter's entry is made before the strike and written after it; the strike never
+        // looks at the counters.
+        std::int64_t& counter = run.spiritTicks->try_emplace(spirit, 0).first->second;
+        const std::int64_t n = counter;
         if (attack->period >= 1 && n % attack->period == 0) {
             strike(spirit, *attack, ctx);
         }
-        (*run.spiritTicks)[spirit] = saturatingAdd(n, 1);
+        counter = saturatingAdd(n, 1);
     }
 }
 
@@ -89,6 +91,7 @@ void Engine::strike(SpiritID spirit, const SpiritAttack& attack, TickContext& ct
     const std::size_t insertAt = ctx.events.size();
     const ImpactSource source = ImpactSource::spirit(spirit);
     std::vector<SpiritHit> hits;
+    hits.reserve(count);
     // 3.
     const double heroAttack = ctx.stats.attack;
     for (std::size_t k = 0; k < count; ++k) {

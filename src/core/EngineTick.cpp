@@ -32,8 +32,15 @@ GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
         respawns = true;
     }
 
-    // 2. The context of this second.
-    TickContext ctx(restBonus, effectTable(), currentStats());
+    // 2. The context of this second. Until the engine itself changes what the effects depend
+    // on, the effects just checked stay current for the rest of the second.
+    std::shared_ptr<const EffectTable> table = effectTable();
+    trustEffects(true);
+    TickContext ctx(restBonus, std::move(table), currentStats());
+    struct Distrust {
+        const Engine* engine;
+        ~Distrust() { engine->trustEffects(false); }
+    } distrust{this};
     ctx.events.reserve(16);
 
     // 3.
@@ -42,7 +49,13 @@ GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
     }
 
     // 4. Spirits.
-    const std::vector<SpiritID> fighting = distinct(spirits);
+    std::vector<SpiritID>& fighting = cache().fighting;
+    fighting.clear();
+    for (SpiritID spirit : spirits) {
+        if (std::find(fighting.begin(), fighting.end(), spirit) == fighting.end()) {
+            fighting.push_back(spirit);
+        }
+    }
     updateActiveSpirits(fighting, ctx);
 
     // 5.

@@ -30,7 +30,7 @@ public:
     }
 
 private:
-    std::array<std::int64_t, 12> inlineSlots{};
+    std::array<std::int64_t, 12> inlineSlots;
     std::vector<std::int64_t> spill;
     std::size_t size_ = 0;
 };

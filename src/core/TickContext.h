@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -71,6 +72,24 @@ struct TickContext {
     bool pendingBrood = false;
     /// Whether the most recent hit-cap check capped the damage.
     bool gateCapped = false;
+
+    /// Where this tick credits plain hits: the damage entries of the attack shares' sources and
+    /// of the plain attack, looked up once per tick in the map they belong to.
+    struct CreditSlots {
+        static constexpr std::size_t capacity = 16;
+        const void* map = nullptr;
+        std::array<double*, capacity> shares;
+        double* basic = nullptr;
+    };
+    mutable CreditSlots creditSlots;
+    /// The damage entries of single sources credited this tick, in the same map.
+    struct SourceSlots {
+        static constexpr std::size_t capacity = 8;
+        const void* map = nullptr;
+        std::array<std::pair<ImpactSource, double*>, capacity> entries;
+        std::size_t count = 0;
+    };
+    mutable SourceSlots sourceSlots;
 
     TickContext(bool restBonus, std::vector<Effect> effects, std::vector<ImpactSource> sources, HeroStats stats);
     TickContext(bool restBonus, std::shared_ptr<const EffectTable> table, HeroStats stats);
