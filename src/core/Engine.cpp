@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <utility>
 
@@ -147,7 +148,7 @@ bool Engine::nextTickIsSilent() const {
 
 void Engine::payForge(GameEvents& events) {
     auto& run = state.run;
-    const double cost = rules.forgeCost(run.forgeLevel);
+    const double cost = forgeCostNow();
     run.gold -= cost;
     run.goldSpent = run.goldSpent.value_or(0) + cost;
     run.forgeLevel = saturatingAdd(run.forgeLevel, 1);
@@ -197,13 +198,6 @@ void recordLevels(const Map& map, Levels& levels, std::size_t& count) {
 
 }  // namespace
 
-Engine::Cache& Engine::cache() const {
-    if (!cache_.cache) {
-        cache_.cache = std::make_shared<Cache>();
-    }
-    return *cache_.cache;
-}
-
 const std::string& monsterKey(MonsterKind kind) {
     static const auto keys = [] {
         std::array<std::string, kindCount> result;
@@ -214,6 +208,28 @@ const std::string& monsterKey(MonsterKind kind) {
     }();
     return keys[static_cast<std::size_t>(kind)];
 }
+
+// The rules hold only 8-byte numbers, so their bytes have no padding to compare.
+static_assert(sizeof(Rules) == 117 * 8 + 2 * sizeof(PerRarity));
+
+void Engine::refreshTraits() const {
+    Cache& c = cache();
+    if (c.traitsValid && (c.rulesTrusted || std::memcmp(c.traitsRules.data(), &rules, sizeof(Rules)) == 0)) {
+        return;
+    }
+    for (MonsterKind kind : allCases<MonsterKind>()) {
+        c.traitsTable[static_cast<std::size_t>(kind)] = traits(rules, kind);
+    }
+    std::memcpy(c.traitsRules.data(), &rules, sizeof(Rules));
+    c.traitsValid = true;
+}
+
+const MonsterTraits& Engine::checkedTraitsOf(MonsterKind kind) const {
+    refreshTraits();
+    return cache().traitsTable[static_cast<std::size_t>(kind)];
+}
+
+const MonsterTraits& Engine::plainTraits() const { return cache().plainTraits; }
 
 double Engine::stageMonsterAttack() const {
     Cache& c = cache();
@@ -249,6 +265,30 @@ double Engine::stageRewardGrowth() const {
     return c.stageRewardGrowth;
 }
 
+double Engine::xpToNextLevelNow() const {
+    Cache& c = cache();
+    const std::int64_t level = state.run.level;
+    if (!(c.xpBase == rules.xpBase && c.xpGrowth == rules.xpGrowth && c.xpLevel == level)) {
+        c.xpNeeded = rules.xpToNextLevel(level);
+        c.xpLevel = level;
+        c.xpBase = rules.xpBase;
+        c.xpGrowth = rules.xpGrowth;
+    }
+    return c.xpNeeded;
+}
+
+double Engine::forgeCostNow() const {
+    Cache& c = cache();
+    const std::int64_t level = state.run.forgeLevel;
+    if (!(c.forgeBase == rules.forgeCostBase && c.forgeGrowth == rules.forgeCostGrowth && c.forgeLevel == level)) {
+        c.forgePrice = rules.forgeCost(level);
+        c.forgeLevel = level;
+        c.forgeBase = rules.forgeCostBase;
+        c.forgeGrowth = rules.forgeCostGrowth;
+    }
+    return c.forgePrice;
+}
+
 std::shared_ptr<const EffectTable> Engine::effectTable() const {
     Cache& cache = this->cache();
     if (cache.trusted && cache.table) {
@@ -277,6 +317,17 @@ void Engine::trustEffects(bool trusted) const {
     if (cache_.cache) {
         cache_.cache->trusted = trusted;
     }
+}
+
+void Engine::trustRules(bool trusted) const {
+    if (trusted) {
+        cache().rulesTrusted = false;
+        refreshTraits();
+        traitsTable_.table = &cache().traitsTable;
+    } else {
+        traitsTable_.table = nullptr;
+    }
+    cache().rulesTrusted = trusted;
 }
 
 HeroStats Engine::currentStats() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -170,6 +171,8 @@ private:
     std::shared_ptr<const EffectTable> effectTable() const;
     /// Marks the cached effects as current (while a tick runs) or as to be checked again.
     void trustEffects(bool trusted) const;
+    /// Marks the rules as unchanged for the rest of a tick (the engine never changes them).
+    void trustRules(bool trusted) const;
     /// The hero numbers of the current state.
     HeroStats currentStats() const;
     HeroStats statsFrom(const EffectSums& sums) const;
@@ -177,7 +180,25 @@ private:
     double stageMonsterAttack() const;
     /// rewardGrowth raised to (stage - 1), kept between calls.
     double stageRewardGrowth() const;
+    /// Rules::xpToNextLevel of the current level and Rules::forgeCost of the current forge
+    /// level, kept between calls.
+    double xpToNextLevelNow() const;
+    double forgeCostNow() const;
     Cache& cache() const;
+    /// The traits of a kind, or of a monster (a boss has the plain traits), from a table kept
+    /// as long as the rules stay the same.
+    const MonsterTraits& traitsOf(MonsterKind kind) const {
+        if (traitsTable_.table != nullptr) {
+            return (*traitsTable_.table)[static_cast<std::size_t>(kind)];
+        }
+        return checkedTraitsOf(kind);
+    }
+    const MonsterTraits& traitsOf(const Monster& monster) const {
+        return monster.kind.has_value() ? traitsOf(*monster.kind) : plainTraits();
+    }
+    const MonsterTraits& checkedTraitsOf(MonsterKind kind) const;
+    const MonsterTraits& plainTraits() const;
+    void refreshTraits() const;
 
     /// Fires the effects of one trigger kind (chance roll, then apply).
     void fire(std::size_t triggerKind, std::optional<std::int64_t> target, double hitDamage,
@@ -205,6 +226,14 @@ private:
         CacheHolder& operator=(CacheHolder&&) noexcept = default;
     };
     mutable CacheHolder cache_;
+    /// The cache's traits table while a tick runs (the rules cannot change then); null otherwise.
+    struct TraitsTable {
+        const std::array<MonsterTraits, allCases<MonsterKind>().size()>* table = nullptr;
+        TraitsTable() = default;
+        TraitsTable(const TraitsTable&) {}
+        TraitsTable& operator=(const TraitsTable&) { return *this; }
+    };
+    mutable TraitsTable traitsTable_;
 };
 
 }  // namespace kestrovan

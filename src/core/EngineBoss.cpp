@@ -180,9 +180,17 @@ SlotList Engine::frontToBackSlots() const {
             }
         }
     }
+    if (!broodStanding) {
+        for (std::size_t i = 0; i < run.monsters.size(); ++i) {
+            if (run.monsters[i].health > 0) {
+                order.push_back(static_cast<std::int64_t>(i));
+            }
+        }
+        return order;
+    }
     for (std::size_t i = 0; i < run.monsters.size(); ++i) {
         const Monster& monster = run.monsters[i];
-        if (monster.health > 0 && !(broodStanding && monster.kind == MonsterKind::broodBeetle)) {
+        if (monster.health > 0 && monster.kind != MonsterKind::broodBeetle) {
             order.push_back(static_cast<std::int64_t>(i));
         }
     }
@@ -225,7 +233,7 @@ void Engine::joinBrood(TickContext& ctx) {
         return;
     }
     auto& run = state.run;
-    const double health = rules.monsterHealth(run.stage) * traits(rules, MonsterKind::broodBeetle).healthScale;
+    const double health = rules.monsterHealth(run.stage) * traitsOf(MonsterKind::broodBeetle).healthScale;
     ctx.events.push_back(event::BroodCalled{});
     for (std::int64_t n = 0; n < count; ++n) {
         run.monsters.emplace_back(health, MonsterKind::broodBeetle, std::nullopt);

@@ -12,6 +12,8 @@
 
 namespace kestrovan {
 
+inline constexpr std::size_t kindCount = allCases<MonsterKind>().size();
+
 /// What the hero numbers depend on besides the active effects.
 struct StatsKey {
     HeroClass heroClass{};
@@ -48,6 +50,14 @@ struct Engine::Cache {
     /// engine's own changes to what the effects depend on clear it.
     bool trusted = false;
 
+    // The rules the traits table was built from, compared byte for byte: equal bytes give equal
+    // traits; unequal bytes only cost a rebuild.
+    std::array<unsigned char, sizeof(Rules)> traitsRules{};
+    bool traitsValid = false;
+    bool rulesTrusted = false;
+    std::array<MonsterTraits, kindCount> traitsTable;
+    MonsterTraits plainTraits;
+
     // Stage powers, each with the numbers it was computed from.
     std::int64_t attackStage = 0;
     double attackBase = 0;
@@ -56,6 +66,23 @@ struct Engine::Cache {
     std::int64_t rewardStage = 0;
     double rewardGrowth = 0;
     double stageRewardGrowth = -1;
+
+    // The kinds of the waves of one stage and chapter, by wave.
+    std::int64_t wavesChapter = -1;
+    std::int64_t wavesStage = 0;
+    std::int64_t wavesSize = 0;
+    std::map<std::int64_t, std::vector<MonsterKind>> waveKinds;
+
+    // The experience for the next level and the price of the next forge level, each with the
+    // numbers it was computed from.
+    std::int64_t xpLevel = 0;
+    double xpBase = -1;
+    double xpGrowth = 0;
+    double xpNeeded = 0;
+    std::int64_t forgeLevel = 0;
+    double forgeBase = -1;
+    double forgeGrowth = 0;
+    double forgePrice = 0;
 
     // The spirits fighting in the current tick.
     std::vector<SpiritID> fighting;
@@ -67,6 +94,13 @@ struct Engine::Cache {
 
 };
 
+inline Engine::Cache& Engine::cache() const {
+    if (!cache_.cache) {
+        cache_.cache = std::make_shared<Cache>();
+    }
+    return *cache_.cache;
+}
+
 inline ImpactSource sourceOf(HeroClass id) { return ImpactSource::heroClass(id); }
 inline ImpactSource sourceOf(UpgradeID id) { return ImpactSource::upgrade(id); }
 inline ImpactSource sourceOf(EvolutionID id) { return ImpactSource::evolution(id); }
@@ -74,8 +108,6 @@ inline ImpactSource sourceOf(RuneID id) { return ImpactSource::rune(id); }
 inline ImpactSource sourceOf(SpiritID id) { return ImpactSource::spirit(id); }
 inline ImpactSource basicAttackSource() { return ImpactSource::basicAttack(); }
 inline ImpactSource runePowerSource() { return ImpactSource::runePower(); }
-
-inline constexpr std::size_t kindCount = allCases<MonsterKind>().size();
 
 /// The grimoire key of a monster kind, "monster-" + raw value, built once.
 const std::string& monsterKey(MonsterKind kind);

@@ -45,7 +45,7 @@ void Engine::mainHit(std::int64_t target, TickContext& ctx) {
         return;
     }
     const auto index = static_cast<std::size_t>(target);
-    const MonsterTraits monsterTraits = traits(rules, run.monsters[index]);
+    const MonsterTraits& monsterTraits = traitsOf(run.monsters[index]);
 
     // 2. Miss.
     double missChance = monsterTraits.missChance;
@@ -125,7 +125,7 @@ void Engine::tickPoison(TickContext& ctx) {
         monster.poisonSeconds -= 1;
         double damage = monster.poisonPerSecond;
         ctx.gateCapped = false;
-        const MonsterTraits monsterTraits = traits(rules, monster);
+        const MonsterTraits& monsterTraits = traitsOf(monster);
         if (monster.kind.has_value() && monsterTraits.shell && !monster.shellUsed.value_or(false)) {
             monster.shellUsed = true;
             ctx.events.push_back(event::Blocked{slot, false});
@@ -217,7 +217,7 @@ void Engine::counterAttack(TickContext& ctx) {
         if (!monster.kind.has_value()) {
             continue;
         }
-        const MonsterTraits t = traits(rules, *monster.kind);
+        const MonsterTraits& t = traitsOf(*monster.kind);
         if (t.dives || (t.shoots && !monster.reloadSeconds.has_value()) ||
             (t.healShare > 0 && !monster.castSeconds.has_value() && woundedOtherThan(alive[k]))) {
             actors.push_back(alive[k]);
@@ -272,7 +272,7 @@ void Engine::counterAttack(TickContext& ctx) {
             continue;
         }
         // 2. Traits (a boss has the plain ones).
-        const MonsterTraits t = traits(rules, monster);
+        const MonsterTraits& t = traitsOf(monster);
         const double factor = monster.kind == MonsterKind::broodBeetle ? 1.0 : bossFactor;
         // 3. Healer.
         if (t.healShare > 0 && !monster.castSeconds.has_value()) {
@@ -434,7 +434,7 @@ void Engine::kill(std::int64_t index, const KillCause& cause, TickContext& ctx) 
     auto& run = state.run;
     const auto i = static_cast<std::size_t>(index);
     // 1.
-    const MonsterTraits monsterTraits = traits(rules, run.monsters[i]);
+    const MonsterTraits& monsterTraits = traitsOf(run.monsters[i]);
     // 2. Revive.
     if (monsterTraits.revive.has_value() && !run.monsters[i].revived.value_or(false)) {
         run.monsters[i].health = *monsterTraits.revive * run.monsters[i].maxHealth;
@@ -534,7 +534,7 @@ void Engine::reward(std::int64_t target, double multiplier, TickContext& ctx) {
     ctx.events.push_back(event::MonsterKilled{target, xp, gold});
     // 4. Level-ups.
     for (int levels = 0; levels < maxLevelUpsPerKill; ++levels) {
-        const double needed = rules.xpToNextLevel(run.level);
+        const double needed = xpToNextLevelNow();
         if (!(run.xp >= needed)) {
             break;
         }
@@ -544,7 +544,7 @@ void Engine::reward(std::int64_t target, double multiplier, TickContext& ctx) {
         ctx.events.push_back(event::LevelUp{run.level});
     }
     // 5. Auto-forge, at most one level per kill.
-    if (state.preferences.autoForge && run.gold >= rules.forgeCost(run.forgeLevel)) {
+    if (state.preferences.autoForge && run.gold >= forgeCostNow()) {
         payForge(ctx.events);
     }
 }
@@ -556,7 +556,7 @@ void Engine::joinRoachlings(TickContext& ctx) {
             run.monsters[static_cast<std::size_t>(slot)].health > 0) {
             continue;
         }
-        const double health = rules.monsterHealth(run.stage) * traits(rules, MonsterKind::roachling).healthScale;
+        const double health = rules.monsterHealth(run.stage) * traitsOf(MonsterKind::roachling).healthScale;
         run.monsters[static_cast<std::size_t>(slot)] = Monster(health, MonsterKind::roachling, std::nullopt);
         ctx.events.push_back(event::MonsterJoined{slot, MonsterKind::roachling});
     }

@@ -34,7 +34,7 @@ void Engine::effectHit(std::int64_t slot, double damage, const ImpactSource& sou
     // 2.
     ctx.gateCapped = false;
     // 3. Shell.
-    const MonsterTraits monsterTraits = traits(rules, monster);
+    const MonsterTraits& monsterTraits = traitsOf(monster);
     if (monster.kind.has_value() && monsterTraits.shell && !monster.shellUsed.value_or(false)) {
         monster.shellUsed = true;
         ctx.events.push_back(event::Blocked{slot, false});
@@ -224,7 +224,7 @@ void Engine::apply(const Effect& effect, const ImpactSource& source, std::option
                     return;
                 }
                 Monster& monster = run.monsters[static_cast<std::size_t>(*target)];
-                const MonsterTraits monsterTraits = traits(rules, monster);
+                const MonsterTraits& monsterTraits = traitsOf(monster);
                 ctx.gateCapped = false;
                 if (monster.kind.has_value() && monsterTraits.shell && !monster.shellUsed.value_or(false)) {
                     monster.shellUsed = true;

@@ -101,7 +101,7 @@ void Engine::strike(SpiritID spirit, const SpiritAttack& attack, TickContext& ct
             continue;
         }
         ctx.gateCapped = false;
-        const MonsterTraits monsterTraits = traits(rules, monster);
+        const MonsterTraits& monsterTraits = traitsOf(monster);
         if (monster.kind.has_value() && monsterTraits.shell && !monster.shellUsed.value_or(false)) {
             monster.shellUsed = true;
             ctx.events.push_back(event::Blocked{slot, false});

@@ -36,10 +36,14 @@ GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
     // on, the effects just checked stay current for the rest of the second.
     std::shared_ptr<const EffectTable> table = effectTable();
     trustEffects(true);
+    trustRules(true);
     TickContext ctx(restBonus, std::move(table), currentStats());
     struct Distrust {
         const Engine* engine;
-        ~Distrust() { engine->trustEffects(false); }
+        ~Distrust() {
+            engine->trustEffects(false);
+            engine->trustRules(false);
+        }
     } distrust{this};
     ctx.events.reserve(16);
 
@@ -209,15 +213,25 @@ GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
 void Engine::spawnWave(TickContext& ctx) {
     auto& run = state.run;
     const std::int64_t chapter = (std::max<std::int64_t>(run.maxStage, 1) - 1) / std::max<std::int64_t>(rules.bossEvery, 1);
-    std::vector<MonsterKind> kinds;
-    kinds.reserve(static_cast<std::size_t>(std::max<std::int64_t>(rules.monstersPerWave, 0)));
-    for (std::int64_t slot = 0; slot < rules.monstersPerWave; ++slot) {
-        kinds.push_back(Waves::kind(chapter, run.stage, run.wave, slot));
+    // The kinds depend only on these numbers; a stage's waves repeat, so they are kept.
+    Cache& c = cache();
+    if (c.wavesChapter != chapter || c.wavesStage != run.stage || c.wavesSize != rules.monstersPerWave) {
+        c.waveKinds.clear();
+        c.wavesChapter = chapter;
+        c.wavesStage = run.stage;
+        c.wavesSize = rules.monstersPerWave;
     }
+    auto [known, fresh] = c.waveKinds.try_emplace(run.wave);
+    if (fresh) {
+        for (std::int64_t slot = 0; slot < rules.monstersPerWave; ++slot) {
+            known->second.push_back(Waves::kind(chapter, run.stage, run.wave, slot));
+        }
+    }
+    std::vector<MonsterKind> kinds = known->second;
     const double stageHealth = rules.monsterHealth(run.stage);
     run.monsters.clear();
     for (MonsterKind kind : kinds) {
-        run.monsters.emplace_back(stageHealth * traits(rules, kind).healthScale, kind, std::nullopt);
+        run.monsters.emplace_back(stageHealth * traitsOf(kind).healthScale, kind, std::nullopt);
     }
     run.lethalSaveUsed = false;
     ctx.events.push_back(event::WaveSpawned{run.stage, std::move(kinds)});
