@@ -214,13 +214,14 @@ static_assert(sizeof(Rules) == 117 * 8 + 2 * sizeof(PerRarity));
 
 void Engine::refreshTraits() const {
     Cache& c = cache();
-    if (c.traitsValid && (c.rulesTrusted || std::memcmp(c.traitsRules.data(), &rules, sizeof(Rules)) == 0)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&rules) + traitsRulesBegin;
+    if (c.traitsValid && (c.rulesTrusted || std::memcmp(c.traitsRules.data(), bytes, traitsRulesSize) == 0)) {
         return;
     }
     for (MonsterKind kind : allCases<MonsterKind>()) {
         c.traitsTable[static_cast<std::size_t>(kind)] = traits(rules, kind);
     }
-    std::memcpy(c.traitsRules.data(), &rules, sizeof(Rules));
+    std::memcpy(c.traitsRules.data(), bytes, traitsRulesSize);
     c.traitsValid = true;
 }
 

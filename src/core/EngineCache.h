@@ -4,6 +4,7 @@
 // helpers shared by the engine's parts.
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
@@ -13,6 +14,11 @@
 namespace kestrovan {
 
 inline constexpr std::size_t kindCount = allCases<MonsterKind>().size();
+
+/// The monster traits read only the rules from ratStrikes to lichHealthScale, which stand
+/// together in the rules.
+inline constexpr std::size_t traitsRulesBegin = offsetof(Rules, ratStrikes);
+inline constexpr std::size_t traitsRulesSize = offsetof(Rules, lichHealthScale) + sizeof(double) - traitsRulesBegin;
 
 /// What the hero numbers depend on besides the active effects.
 struct StatsKey {
@@ -52,7 +58,7 @@ struct Engine::Cache {
 
     // The rules the traits table was built from, compared byte for byte: equal bytes give equal
     // traits; unequal bytes only cost a rebuild.
-    std::array<unsigned char, sizeof(Rules)> traitsRules{};
+    std::array<unsigned char, traitsRulesSize> traitsRules{};
     bool traitsValid = false;
     bool rulesTrusted = false;
     std::array<MonsterTraits, kindCount> traitsTable;
@@ -83,6 +89,10 @@ struct Engine::Cache {
     double forgeBase = -1;
     double forgeGrowth = 0;
     double forgePrice = 0;
+
+    // Whether every class key was in the grimoire when it held this many keys.
+    std::size_t fullStackGrimoire = static_cast<std::size_t>(-1);
+    bool fullStackMet = false;
 
     // The spirits fighting in the current tick.
     std::vector<SpiritID> fighting;

@@ -121,7 +121,20 @@ void Engine::checkAchievements(GameEvents& events) {
         if ((unlocked & (std::uint32_t{1} << static_cast<unsigned>(id))) != 0) {
             continue;
         }
-        if (isMet(state, id)) {
+        bool met = false;
+        if (id == AchievementID::fullStack) {
+            // Class keys only ever join the grimoire, and nothing in the game removes a key, so
+            // the answer can change only when the grimoire grows.
+            Cache& c = cache();
+            if (c.fullStackGrimoire != state.grimoire.size()) {
+                c.fullStackMet = isMet(state, id);
+                c.fullStackGrimoire = state.grimoire.size();
+            }
+            met = c.fullStackMet;
+        } else {
+            met = isMet(state, id);
+        }
+        if (met) {
             state.achievements.push_back(id);
             events.push_back(event::AchievementUnlocked{id});
         }
@@ -139,8 +152,9 @@ void Engine::creditDamage(double amount, const std::optional<ImpactSource>& sour
             slots.map = &damage;
             slots.count = 0;
         }
+        const std::uint32_t code = sourceCode(*source);
         for (std::size_t i = 0; i < slots.count; ++i) {
-            if (slots.entries[i].first == *source) {
+            if (slots.entries[i].first == code) {
                 *slots.entries[i].second += amount;
                 return;
             }
@@ -148,7 +162,7 @@ void Engine::creditDamage(double amount, const std::optional<ImpactSource>& sour
         double& entry = damage[*source];
         entry += amount;
         if (slots.count < slots.entries.size()) {
-            slots.entries[slots.count++] = {*source, &entry};
+            slots.entries[slots.count++] = {code, &entry};
         }
         return;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -46,6 +47,19 @@ struct EffectTable {
     static std::shared_ptr<const EffectTable> build(ActiveEffects active);
 };
 
+/// A small number naming an impact source exactly: its case, then its identifier.
+inline std::uint32_t sourceCode(const ImpactSource& source) {
+    std::uint32_t value = 0;
+    std::visit(
+        [&value](const auto& payload) {
+            if constexpr (std::is_enum_v<std::decay_t<decltype(payload)>>) {
+                value = static_cast<std::uint32_t>(payload);
+            }
+        },
+        static_cast<const ImpactSource::variant&>(source));
+    return static_cast<std::uint32_t>(source.index()) << 16 | value;
+}
+
 /// The position of trigger case T in the trigger variant.
 template <typename T>
 constexpr std::size_t triggerKind() {
@@ -86,7 +100,7 @@ struct TickContext {
     struct SourceSlots {
         static constexpr std::size_t capacity = 8;
         const void* map = nullptr;
-        std::array<std::pair<ImpactSource, double*>, capacity> entries;
+        std::array<std::pair<std::uint32_t, double*>, capacity> entries;
         std::size_t count = 0;
     };
     mutable SourceSlots sourceSlots;
