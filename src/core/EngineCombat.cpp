@@ -179,27 +179,27 @@ void Engine::counterAttack(TickContext& ctx) {
     // 2. Countdowns.
     for (std::size_t k = 0; k < alive.size(); ++k) {
         Monster& monster = monsters[static_cast<std::size_t>(alive[k])];
-        for (auto* countdown : {&monster.reloadSeconds, &monster.castSeconds}) {
-            if (countdown->has_value()) {
-                if (**countdown < 2) {
-                    countdown->reset();
-                } else {
-                    **countdown -= 1;
-                }
+        if (monster.reloadSeconds.has_value()) {
+            if (*monster.reloadSeconds < 2) {
+                monster.reloadSeconds.reset();
+            } else {
+                *monster.reloadSeconds -= 1;
+            }
+        }
+        if (monster.castSeconds.has_value()) {
+            if (*monster.castSeconds < 2) {
+                monster.castSeconds.reset();
+            } else {
+                *monster.castSeconds -= 1;
             }
         }
     }
-    // 3. Wounded.
-    SlotList wounded;
-    for (std::size_t k = 0; k < alive.size(); ++k) {
-        const Monster& monster = monsters[static_cast<std::size_t>(alive[k])];
-        if (monster.health < monster.maxHealth) {
-            wounded.push_back(alive[k]);
-        }
-    }
-    const auto woundedOtherThan = [&wounded](std::int64_t slot) {
-        for (std::size_t k = 0; k < wounded.size(); ++k) {
-            if (wounded[k] != slot) {
+    // 3. Wounded: the alive slots below their maximum health, looked at only for healers
+    // (nothing heals or dies before the actors are chosen).
+    const auto woundedOtherThan = [&](std::int64_t slot) {
+        for (std::size_t k = 0; k < alive.size(); ++k) {
+            const Monster& other = monsters[static_cast<std::size_t>(alive[k])];
+            if (alive[k] != slot && other.health < other.maxHealth) {
                 return true;
             }
         }
@@ -223,14 +223,16 @@ void Engine::counterAttack(TickContext& ctx) {
             actors.push_back(alive[k]);
         }
     }
-    // 5. Kind counts.
-    std::array<std::int64_t, kindCount> kindCounts{};
-    for (std::size_t k = 0; k < alive.size(); ++k) {
-        const Monster& monster = monsters[static_cast<std::size_t>(alive[k])];
-        if (monster.kind.has_value()) {
-            kindCounts[static_cast<std::size_t>(*monster.kind)] += 1;
+    // 5. Kind counts, taken over the monsters alive at the start (counted when a pack needs them).
+    const auto aliveOfKind = [&](MonsterKind kind) {
+        std::int64_t count = 0;
+        for (std::size_t k = 0; k < alive.size(); ++k) {
+            if (monsters[static_cast<std::size_t>(alive[k])].kind == kind) {
+                ++count;
+            }
         }
-    }
+        return count;
+    };
     // 6.
     const double base = stageMonsterAttack();
     const double bossFactor = run.bossFight.has_value() ? rules.bossAttackMultiplier : 1.0;
@@ -297,7 +299,7 @@ void Engine::counterAttack(TickContext& ctx) {
         double scale = t.attackScale / static_cast<double>(t.strikes);
         // 6. Pack.
         if (t.packBonus > 0 && monster.kind.has_value()) {
-            const std::int64_t n = kindCounts[static_cast<std::size_t>(*monster.kind)];
+            const std::int64_t n = aliveOfKind(*monster.kind);
             scale *= 1 + std::min(t.packBonus * static_cast<double>(n - 1), t.packCap);
         }
         // 7. Soul bolt.

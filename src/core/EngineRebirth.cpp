@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/Achievements.h"
 #include "core/Engine.h"
@@ -117,28 +118,35 @@ void Engine::checkAchievements(GameEvents& events) {
     for (AchievementID id : state.achievements) {
         unlocked |= std::uint32_t{1} << static_cast<unsigned>(id);
     }
-    for (AchievementID id : allCases<AchievementID>()) {
-        if ((unlocked & (std::uint32_t{1} << static_cast<unsigned>(id))) != 0) {
-            continue;
-        }
-        bool met = false;
-        if (id == AchievementID::fullStack) {
-            // Class keys only ever join the grimoire, and nothing in the game removes a key, so
-            // the answer can change only when the grimoire grows.
-            Cache& c = cache();
-            if (c.fullStackGrimoire != state.grimoire.size()) {
-                c.fullStackMet = isMet(state, id);
-                c.fullStackGrimoire = state.grimoire.size();
-            }
-            met = c.fullStackMet;
-        } else {
-            met = isMet(state, id);
-        }
-        if (met) {
-            state.achievements.push_back(id);
-            events.push_back(event::AchievementUnlocked{id});
-        }
-    }
+    // Each achievement in declaration order, its condition resolved at compile time.
+    const auto check = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                constexpr AchievementID id = allCases<AchievementID>()[I];
+                if ((unlocked & (std::uint32_t{1} << static_cast<unsigned>(id))) != 0) {
+                    return;
+                }
+                bool met = false;
+                if constexpr (id == AchievementID::fullStack) {
+                    // Class keys only ever join the grimoire, and nothing in the game removes a
+                    // key, so the answer can change only when the grimoire grows.
+                    Cache& c = cache();
+                    if (c.fullStackGrimoire != state.grimoire.size()) {
+                        c.fullStackMet = isMet(state, id);
+                        c.fullStackGrimoire = state.grimoire.size();
+                    }
+                    met = c.fullStackMet;
+                } else {
+                    met = isMet(state, id);
+                }
+                if (met) {
+                    state.achievements.push_back(id);
+                    events.push_back(event::AchievementUnlocked{id});
+                }
+            }(),
+            ...);
+    };
+    check(std::make_index_sequence<allCases<AchievementID>().size()>{});
 }
 
 void Engine::creditDamage(double amount, const std::optional<ImpactSource>& source, const TickContext& ctx) {
