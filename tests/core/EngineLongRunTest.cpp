@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <optional>
 #include <string>
 
@@ -97,6 +98,42 @@ TEST(EngineLongRun, SameClassAndSeedReplayExactlyThroughSavesForAMillionSeconds)
     EXPECT_GT(uninterrupted.state.rebirths, 0);
     EXPECT_GT(uninterrupted.state.itemsDiscovered, 0);
     EXPECT_GT(events, seconds);
+}
+
+/// The numbers every class reaches after 40,000 automated seconds. They pin the exact order and
+/// count of random draws and the order of floating-point arithmetic: a change that alters any
+/// of them changes how every saved game plays on.
+TEST(EngineLongRun, ReplayMatchesTheRecordedGames) {
+    struct Fingerprint {
+        HeroClass heroClass;
+        std::uint64_t events;
+        std::uint32_t rng;
+        std::uint32_t offerRng;
+        std::int64_t kills;
+        std::uint64_t goldBits;
+        std::uint64_t damageBits;
+    };
+    const Fingerprint recorded[] = {
+        {HeroClass::warrior, 336467u, 2493945419u, 3859882970u, 6334, 0x40c8a0e3715ebebeull, 0x4158df4c8879e8e9ull},
+        {HeroClass::mage, 284104u, 3255164868u, 1964375960u, 9358, 0x40cc64177ef0a15aull, 0x4164857e63b30f8cull},
+        {HeroClass::cleric, 282274u, 141772345u, 1460422684u, 3903, 0x4070a6281c84ec7bull, 0x4151eb998054a773ull},
+        {HeroClass::rogue, 277750u, 366903906u, 1964375960u, 8789, 0x40c3476b46455f7aull, 0x4161b03cb06ac1f5ull},
+        {HeroClass::bard, 235604u, 4208535935u, 1964375960u, 6829, 0x40ca230214305f59ull, 0x415aa460119710bdull},
+    };
+    for (const Fingerprint& expected : recorded) {
+        Engine engine = automated(expected.heroClass, 20261214);
+        std::uint64_t events = 0;
+        for (std::int64_t second = 0; second < 40'000; ++second) {
+            const std::vector<SpiritID> spirits = engine.nextTickIsSilent() ? std::vector<SpiritID>{} : spiritsAt(second);
+            events += engine.tick(second % 7 == 0, spirits).size();
+        }
+        EXPECT_EQ(events, expected.events) << rawValue(expected.heroClass);
+        EXPECT_EQ(engine.state.rng.state, expected.rng) << rawValue(expected.heroClass);
+        EXPECT_EQ(engine.state.offerRng.state, expected.offerRng) << rawValue(expected.heroClass);
+        EXPECT_EQ(engine.state.totalKills, expected.kills) << rawValue(expected.heroClass);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.state.run.gold), expected.goldBits) << rawValue(expected.heroClass);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.damageTotal), expected.damageBits) << rawValue(expected.heroClass);
+    }
 }
 
 }  // namespace
