@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace kestrovan {
 
@@ -37,10 +38,11 @@ double Equipment::power(Slot slot) const {
 }
 
 void to_json(Json& json, const Equipment& equipment) {
-    json = Json::object();
+    Json object = Json::object();
     for (Slot slot : allCases<Slot>()) {
-        if (const auto& item = equipment[slot]) json[std::string(rawValue(slot))] = *item;
+        if (const auto& item = equipment[slot]) object[std::string(rawValue(slot))] = *item;
     }
+    json = std::move(object);
 }
 
 void from_json(const Json& json, Equipment& equipment) {

@@ -65,8 +65,7 @@ struct GameState {
     /// A fresh game: a fresh run of the class, the play stream seeded with
     /// `seed` and the offer stream with seed XOR 0x9E3779B9. The grimoire stays
     /// empty; starting a game through the engine adds the class key.
-    GameState(HeroClass heroClass, std::uint32_t seed)
-        : run(heroClass), rng(seed), offerRng(seed ^ offerSeedMask) {}
+    GameState(HeroClass heroClass, std::uint32_t seed) : run(heroClass), rng(seed), offerRng(seed ^ offerSeedMask) {}
 
     /// The awakened spirits; empty when absent.
     std::set<SpiritID> awakenedSpirits() const { return spiritsAwakened.value_or(std::set<SpiritID>{}); }

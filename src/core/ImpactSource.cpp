@@ -8,6 +8,8 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 template <GameEnum E>
 std::optional<ImpactSource> sourceFromRaw(std::string_view raw) {

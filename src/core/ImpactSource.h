@@ -30,8 +30,8 @@ struct RunePower {
 
 /// The other cases are told apart by the type of their identifier: a class, an
 /// upgrade, an evolution, a rune or a spirit.
-struct ImpactSource : std::variant<HeroClass, UpgradeID, EvolutionID, RuneID, SpiritID, impact::BasicAttack,
-                                   impact::RunePower> {
+struct ImpactSource
+    : std::variant<HeroClass, UpgradeID, EvolutionID, RuneID, SpiritID, impact::BasicAttack, impact::RunePower> {
     using variant::variant;
 
     static ImpactSource heroClass(HeroClass heroClass) { return ImpactSource(heroClass); }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace kestrovan {
 
 const std::map<Slot, std::vector<std::string>>& Item::typeIDs() {
@@ -28,12 +30,15 @@ std::string Item::grimoireKey() const {
 }
 
 void to_json(Json& json, const Item& item) {
-    json = Json::object();
-    json["id"] = item.id;
-    json["slot"] = item.slot;
-    json["typeIndex"] = item.typeIndex;
-    json["rarity"] = item.rarity;
-    json["power"] = writeDouble(item.power);
+    // Built aside and moved in at the end: a throw while `json` is being constructed would
+    // otherwise leak what was already stored in it.
+    Json object = Json::object();
+    object["id"] = item.id;
+    object["slot"] = item.slot;
+    object["typeIndex"] = item.typeIndex;
+    object["rarity"] = item.rarity;
+    object["power"] = writeDouble(item.power);
+    json = std::move(object);
 }
 
 void from_json(const Json& json, Item& item) {

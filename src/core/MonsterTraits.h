@@ -26,7 +26,7 @@ struct MonsterTraits {
     /// Chance that the hero's main hit misses it.
     double missChance = 0;
     /// Share of its max health it rises with, once.
-    std::optional<double> revive;
+    std::optional<double> revive = std::nullopt;
     /// A roachling takes its slot when it dies.
     bool spawnsRoachling = false;
     /// Its death counts as a kill and may drop an item.

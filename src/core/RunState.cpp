@@ -58,26 +58,12 @@ std::optional<T> readOptional(const Json& json, const char* name, Read read) {
     return std::nullopt;
 }
 
-// Items are written into a finished value, so that a refused number (which
-// throws half way through the item) leaves nothing behind.
-Json itemToJson(const Item& item) {
-    Json json;
-    to_json(json, item);
-    return json;
+Json plain(std::int64_t value) {
+    return Json(value);
 }
-
-Json equipmentToJson(const Equipment& equipment) {
-    Json json = Json::object();
-    for (Slot slot : allCases<Slot>()) {
-        if (const auto& item = equipment[slot]) {
-            json[std::string(rawValue(slot))] = itemToJson(*item);
-        }
-    }
-    return json;
+Json plainBool(bool value) {
+    return Json(value);
 }
-
-Json plain(std::int64_t value) { return Json(value); }
-Json plainBool(bool value) { return Json(value); }
 
 }  // namespace
 
@@ -117,10 +103,10 @@ Json toJson(const RunState& run) {
     writeOptional(json, "venomPerSecond", run.venomPerSecond, writeDouble);
     writeOptional(json, "heroFrozen", run.heroFrozen, plainBool);
     json["ticks"] = run.ticks;
-    json["equipment"] = equipmentToJson(run.equipment);
+    json["equipment"] = run.equipment;
     Json backpack = Json::array();
     for (const Item& item : run.backpack) {
-        backpack.push_back(itemToJson(item));
+        backpack.push_back(item);
     }
     json["backpack"] = std::move(backpack);
     json["upgradeLevels"] = countsToJson(run.upgradeLevels);
@@ -175,8 +161,8 @@ RunState readRunState(const Json& json) {
     run.heroFrozen = readOptional<bool>(json, "heroFrozen", readBool);
     run.ticks = readInt64(requiredMember(json, "ticks"));
     run.equipment = requiredMember(json, "equipment").get<Equipment>();
-    run.backpack = readArray<Item>(requiredMember(json, "backpack"), "items",
-                                   [](const Json& item) { return item.get<Item>(); });
+    run.backpack =
+        readArray<Item>(requiredMember(json, "backpack"), "items", [](const Json& item) { return item.get<Item>(); });
     run.upgradeLevels = readCounts<UpgradeID>(requiredMember(json, "upgradeLevels"));
     run.evolutions = readEnumList<EvolutionID>(requiredMember(json, "evolutions"));
     run.pendingChoices = readInt64(requiredMember(json, "pendingChoices"));

@@ -42,16 +42,16 @@ constexpr std::int64_t sumRemainder(std::int64_t a, std::int64_t b, std::int64_t
 
 std::span<const MonsterKind> Waves::roster(Land land) {
     switch (land) {
-    case Land::ruins:
-        return ruinsRoster;
-    case Land::forest:
-        return forestRoster;
-    case Land::mountain:
-        return mountainRoster;
-    case Land::beach:
-        return beachRoster;
-    case Land::dungeon:
-        return dungeonRoster;
+        case Land::ruins:
+            return ruinsRoster;
+        case Land::forest:
+            return forestRoster;
+        case Land::mountain:
+            return mountainRoster;
+        case Land::beach:
+            return beachRoster;
+        case Land::dungeon:
+            return dungeonRoster;
     }
     return ruinsRoster;
 }
@@ -77,7 +77,8 @@ MonsterKind Waves::kind(std::int64_t chapter, std::int64_t stage, std::int64_t w
     const Land land = lands[static_cast<std::size_t>(std::max<std::int64_t>(chapter, 0) % 5)];
 
     // 7s + 3w + k and w + s, taken modulo 8 and 2 so that no stage overflows.
-    if (stage >= wanderersFrom && sumRemainder(7 * positiveRemainder(stage, 8), 3 * positiveRemainder(wave, 8), slot, 8) == 0) {
+    if (stage >= wanderersFrom &&
+        sumRemainder(7 * positiveRemainder(stage, 8), 3 * positiveRemainder(wave, 8), slot, 8) == 0) {
         return sumRemainder(wave, stage, 0, 2) == 1 ? ghost : slime;
     }
 
@@ -113,16 +114,16 @@ MonsterKind Waves::kind(std::int64_t chapter, std::int64_t stage, std::int64_t w
 
 BossKind Waves::bossKind(std::int64_t stage, std::int64_t bossEvery) {
     switch (landOf(stage, bossEvery)) {
-    case Land::ruins:
-        return BossKind::walkingTower;
-    case Land::forest:
-        return BossKind::oldMossback;
-    case Land::mountain:
-        return BossKind::unthawed;
-    case Land::beach:
-        return BossKind::undertow;
-    case Land::dungeon:
-        return BossKind::lichQueen;
+        case Land::ruins:
+            return BossKind::walkingTower;
+        case Land::forest:
+            return BossKind::oldMossback;
+        case Land::mountain:
+            return BossKind::unthawed;
+        case Land::beach:
+            return BossKind::undertow;
+        case Land::dungeon:
+            return BossKind::lichQueen;
     }
     return BossKind::walkingTower;
 }

@@ -96,7 +96,9 @@ struct Damage {
     Json replacement;  // a discarded value removes the member
 };
 
-Json removed() { return Json(Json::value_t::discarded); }
+Json removed() {
+    return Json(Json::value_t::discarded);
+}
 
 TEST(GameStateJson, DamagedDocumentsAreRefused) {
     const Json good = toJson(fixtures::richState());

@@ -96,7 +96,8 @@ inline GameState richState() {
     run.upgradeLevels = {{UpgradeID::backstab, 5}, {UpgradeID::edgeCase, 2}};
     run.evolutions = {EvolutionID::zeroDay};
     run.pendingChoices = 2;
-    run.currentOffer = std::vector<Choice>{choice::Upgrade{UpgradeID::evasion}, choice::Evolution{EvolutionID::raceCondition}};
+    run.currentOffer =
+        std::vector<Choice>{choice::Upgrade{UpgradeID::evasion}, choice::Evolution{EvolutionID::raceCondition}};
     BossFight fight(42);
     fight.phasesAnnounced = {75, 50};
     fight.enraged = true;
