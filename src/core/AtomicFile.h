@@ -15,6 +15,7 @@ namespace kestrovan {
 // Writes `bytes` to a fresh sibling file, flushes it to disk, renames it over
 // `path` and flushes the folder, so a crash leaves either the old or the new
 // file. The folder must exist. New files are readable by their owner only.
+// Temporary files that a crashed writer left beside `path` are removed first.
 std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Reads a whole regular file of at most `maxBytes` into `out`. Fails with

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrovan {
 namespace {
@@ -33,6 +34,21 @@ TEST_F(AtomicFileTest, WritesReplaceWholeFilesAndLeaveNoTemporaries) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(writeFileAtomically(dir_ / "missing" / "x", "y"));
+}
+
+TEST_F(AtomicFileTest, WritesSweepAwayTemporariesOfCrashedWriters) {
+    const auto path = dir_ / "save.json";
+    // A process id that cannot be running (above the kernel's limit) and our own one.
+    const auto abandoned = dir_ / "save.json.tmp-2147483647-0";
+    const auto ours = dir_ / ("save.json.tmp-" + std::to_string(::getpid()) + "-999");
+    const auto unrelated = dir_ / "other.json.tmp-2147483647-0";
+    for (const auto& file : {abandoned, ours, unrelated}) {
+        std::ofstream(file) << "half";
+    }
+    ASSERT_FALSE(writeFileAtomically(path, "whole"));
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(ours));
+    EXPECT_TRUE(fs::exists(unrelated));
 }
 
 TEST_F(AtomicFileTest, ReadsAreBoundedAndRefuseNonFiles) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,80 @@ TEST(Catalog, UpgradeSpotChecks) {
     for (UpgradeID id : allCases<UpgradeID>()) {
         const bool two = id == UpgradeID::songOfFortune || id == UpgradeID::battleHymn;
         EXPECT_EQ(Catalog::effects(id, 3).size(), two ? 2u : 1u) << rawValue(id);
+    }
+}
+
+TEST(Catalog, EveryUpgradeAtEveryLevelMatchesTheTable) {
+    // Level-1 value x, level-5 value y, four equal steps, in this evaluation order.
+    const auto at = [](double x, double y, std::int64_t level) {
+        return static_cast<double>(level - 1) * (y - x) * 0.25 + x;
+    };
+    const auto stat = [](Stat s, double v) { return passive(action::Stat{s, v}); };
+    struct Row {
+        UpgradeID id;
+        std::function<Effects(std::int64_t)> expected;
+    };
+    const std::vector<Row> rows{
+        {UpgradeID::overclock, [&](auto l) { return Effects{stat(Stat::attackPercent, at(0.08, 0.40, l))}; }},
+        {UpgradeID::redundancy, [&](auto l) { return Effects{stat(Stat::healthPercent, at(0.10, 0.50, l))}; }},
+        {UpgradeID::edgeCase, [&](auto l) { return Effects{stat(Stat::critChance, at(0.03, 0.15, l))}; }},
+        {UpgradeID::criticalPath, [&](auto l) { return Effects{stat(Stat::critDamage, at(0.15, 0.75, l))}; }},
+        {UpgradeID::cacheHit, [&](auto l) { return Effects{stat(Stat::xpPercent, at(0.08, 0.40, l))}; }},
+        {UpgradeID::billableHours, [&](auto l) { return Effects{stat(Stat::goldPercent, at(0.08, 0.40, l))}; }},
+        {UpgradeID::garbageCollector, [&](auto l) { return Effects{stat(Stat::lootPercent, at(0.10, 0.50, l))}; }},
+        {UpgradeID::stackOverflow,
+         [&](auto l) { return Effects{Effect(trigger::OnHit{}, at(0.12, 0.28, l), action::Chain{1, 0.6})}; }},
+        {UpgradeID::breakpoint,
+         [&](auto l) { return Effects{Effect(trigger::OnHit{}, at(0.06, 0.18, l), action::Stun{2})}; }},
+        {UpgradeID::memoryLeak,
+         [&](auto l) { return Effects{Effect(trigger::OnHit{}, 1.0, action::Poison{at(0.10, 0.30, l), 5})}; }},
+        {UpgradeID::hotfix,
+         [&](auto l) { return Effects{Effect(trigger::Every{10}, 1.0, action::Heal{at(0.04, 0.12, l)})}; }},
+        {UpgradeID::firewall,
+         [&](auto l) { return Effects{Effect(trigger::WaveStart{}, 1.0, action::Shield{at(0.06, 0.22, l)})}; }},
+        {UpgradeID::cleave,
+         [&](auto l) { return Effects{Effect(trigger::OnHit{}, 1.0, action::Chain{1, at(0.4, 0.8, l)})}; }},
+        {UpgradeID::ironSkin, [&](auto l) { return Effects{stat(Stat::damageReduction, at(0.05, 0.25, l))}; }},
+        {UpgradeID::retaliate,
+         [&](auto l) { return Effects{Effect(trigger::OnHurt{}, 1.0, action::Thorns{at(0.1, 0.5, l)})}; }},
+        {UpgradeID::fireball,
+         [&](auto l) { return Effects{Effect(trigger::OnKill{}, 1.0, action::Explode{at(0.2, 0.6, l)})}; }},
+        {UpgradeID::frostNova,
+         [&](auto l) {
+             const std::int64_t seconds[] = {12, 10, 9, 7, 6};
+             return Effects{Effect(trigger::Every{seconds[l - 1]}, 1.0, action::StunAll{1})};
+         }},
+        {UpgradeID::arcaneEcho,
+         [&](auto l) { return Effects{passive(action::ClassChain{l < 5 ? 1 : 2, at(0.5, 0.8, l)})}; }},
+        {UpgradeID::smite,
+         [&](auto l) { return Effects{Effect(trigger::Every{6}, 1.0, action::DamageAll{at(0.3, 0.9, l)})}; }},
+        {UpgradeID::sanctuary,
+         [&](auto l) { return Effects{Effect(trigger::WaveStart{}, 1.0, action::Shield{at(0.08, 0.30, l)})}; }},
+        {UpgradeID::renew, [&](auto l) { return Effects{passive(action::ClassHeal{at(0.035, 0.055, l)})}; }},
+        {UpgradeID::backstab,
+         [&](auto l) { return Effects{Effect(trigger::OnHit{}, 1.0, action::Execute{at(0.1, 0.3, l)})}; }},
+        {UpgradeID::evasion,
+         [&](auto l) { return Effects{Effect(trigger::OnHurt{}, at(0.04, 0.20, l), action::Dodge{})}; }},
+        {UpgradeID::poisonedBlade,
+         [&](auto l) { return Effects{Effect(trigger::OnHit{}, 1.0, action::Poison{at(0.08, 0.40, l), 5})}; }},
+        {UpgradeID::songOfFortune,
+         [&](auto l) {
+             return Effects{stat(Stat::goldPercent, at(0.1, 0.5, l)), stat(Stat::lootPercent, at(0.1, 0.5, l))};
+         }},
+        {UpgradeID::battleHymn,
+         [&](auto l) {
+             return Effects{stat(Stat::attackPercent, at(0.06, 0.30, l)), stat(Stat::healthPercent, at(0.06, 0.30, l))};
+         }},
+        {UpgradeID::lullaby,
+         [&](auto l) { return Effects{Effect(trigger::OnHit{}, at(0.08, 0.24, l), action::Stun{2})}; }},
+    };
+    ASSERT_EQ(rows.size(), allCases<UpgradeID>().size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].id, allCases<UpgradeID>()[i]);
+        for (std::int64_t level = 1; level <= Catalog::maxLevel; ++level) {
+            EXPECT_EQ(Catalog::effects(rows[i].id, level), rows[i].expected(level))
+                << rawValue(rows[i].id) << " level " << level;
+        }
     }
 }
 

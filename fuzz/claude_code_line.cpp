@@ -1,0 +1,29 @@
+// Arbitrary bytes as one Claude Code transcript line: the reader may refuse
+// the line, never crash, and what it counts stays within the day's rules.
+#include "kit/agents/ClaudeCodeReader.h"
+#include "kit/agents/LogTimestamp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kestrovan;
+    const std::string_view line(reinterpret_cast<const char*>(data), size);
+    const ClaudeCodeReader reader;
+    const LineContext context{ReadState::key("session.jsonl"), 120};
+    const LineResult result = reader.parse(line, context);
+    if (const auto* record = std::get_if<LineResult::Record>(&result.value)) {
+        if (record->record.id.find('|') == std::string::npos) {
+            std::abort();
+        }
+    }
+    ReadState state;
+    const auto now = LogTimestamp::date("2026-03-01T12:00:00Z").value();
+    (void)reader.take(line, context, state, now, Calendar::utc());
+    if (state.totalToday < 0 || state.recordsToday > 1 || state.unknownLinesToday > 1) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+#include "kit/agents/Calendar.h"
+
+#include <date/tz.h>
+
+#include <cstdlib>
+#include <exception>
+
+namespace kestrovan {
+
+namespace {
+
+const date::time_zone* findZone(std::string_view identifier) {
+    try {
+        return date::locate_zone(identifier);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+Calendar Calendar::utc() {
+    static const date::time_zone* const zone = findZone("UTC");
+    return Calendar(zone);
+}
+
+std::optional<Calendar> Calendar::named(std::string_view identifier) {
+    if (const date::time_zone* zone = findZone(identifier)) {
+        return Calendar(zone);
+    }
+    return std::nullopt;
+}
+
+Calendar Calendar::current() {
+    // Like the C library, a zone named in TZ ("Europe/Berlin", ":Europe/Berlin")
+    // wins over the machine's /etc/localtime.
+    if (const char* variable = std::getenv("TZ")) {
+        std::string_view name(variable);
+        if (name.starts_with(':')) {
+            name.remove_prefix(1);
+        }
+        if (!name.empty()) {
+            if (const date::time_zone* zone = findZone(name)) {
+                return Calendar(zone);
+            }
+        }
+    }
+    try {
+        return Calendar(date::current_zone());
+    } catch (const std::exception&) {
+        return utc();
+    }
+}
+
+std::string Calendar::identifier() const {
+    return zone_ != nullptr ? std::string(zone_->name()) : std::string("UTC");
+}
+
+CalendarDay Calendar::dayOf(std::chrono::system_clock::time_point instant) const {
+    using namespace std::chrono;
+    const auto seconds = floor<std::chrono::seconds>(instant);
+    date::local_seconds local{};
+    if (zone_ != nullptr) {
+        try {
+            local = zone_->to_local(date::sys_seconds{seconds.time_since_epoch()});
+        } catch (const std::exception&) {
+            local = date::local_seconds{seconds.time_since_epoch()};
+        }
+    } else {
+        local = date::local_seconds{seconds.time_since_epoch()};
+    }
+    const date::year_month_day ymd{date::floor<date::days>(local)};
+    return CalendarDay{static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                       static_cast<unsigned>(ymd.day())};
+}
+
+bool Calendar::isSameDay(std::chrono::system_clock::time_point a, std::chrono::system_clock::time_point b) const {
+    return dayOf(a) == dayOf(b);
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,48 @@
+#pragma once
+
+// Finds, in a block of transcript bytes, the next place where any of a
+// reader's markers occurs, so that lines without a marker are passed by
+// without being looked at one by one.
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace kestrovan {
+
+class MarkerSearch {
+public:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    explicit MarkerSearch(std::span<const std::string_view> markers);
+
+    // Searches the bytes [data, data + size) from now on.
+    void reset(const char* data, std::size_t size);
+
+    // The smallest index at or after `from` where a whole marker lies inside
+    // the block, or `none`. Calls must not go backwards.
+    std::size_t next(std::size_t from);
+
+    // Whether any marker lies wholly inside [data, data + size).
+    bool contains(const char* data, std::size_t size) const;
+
+    // The length of the longest marker.
+    std::size_t longest() const { return longest_; }
+
+    // Where `marker` first occurs in the bytes, or `none`.
+    static std::size_t find(const char* data, std::size_t size, std::string_view marker);
+
+private:
+    struct Pending {
+        std::string_view marker;
+        std::size_t at = 0;  // the next occurrence found so far, or none
+    };
+    std::vector<Pending> pending_;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool searched_ = false;
+    std::size_t longest_ = 0;
+};
+
+}  // namespace kestrovan

@@ -1,0 +1,51 @@
+#pragma once
+
+// User defaults kept in one JSON file, by default
+// $XDG_CONFIG_HOME/Kestrovan/defaults.json. The file is read once when the
+// store is made and rewritten atomically after every change. Each value is
+// stored with its type, so a value reads back as the type it was set with.
+//
+// A file that cannot be read or understood is set aside as
+// "defaults.json.broken-<yyyyMMdd-HHmmss>" and the store starts empty; when
+// it cannot be set aside, the store keeps its changes in memory and leaves the
+// file alone.
+
+#include "platform/UserDefaults.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+namespace kestrovan {
+
+class FileUserDefaults final : public UserDefaults {
+public:
+    explicit FileUserDefaults(std::filesystem::path file);
+
+    // $XDG_CONFIG_HOME/Kestrovan/defaults.json (~/.config/Kestrovan/ by default).
+    static std::filesystem::path standardFile();
+
+    std::optional<DefaultsValue> value(std::string_view key) const override;
+    void set(std::string_view key, DefaultsValue value) override;
+    void remove(std::string_view key) override;
+
+    const std::filesystem::path& file() const { return file_; }
+    // Where a damaged file was set aside at load, or empty.
+    const std::filesystem::path& setAside() const { return setAside_; }
+    // The error of the latest write, if it failed (the next change tries again).
+    std::error_code lastWriteError() const;
+
+private:
+    void load();
+    void write();  // with mutex_ held
+
+    std::filesystem::path file_;
+    std::filesystem::path setAside_;
+    bool writable_ = true;
+    mutable std::mutex mutex_;
+    std::map<std::string, DefaultsValue, std::less<>> values_;
+    std::error_code lastWriteError_;
+};
+
+}  // namespace kestrovan

@@ -1,0 +1,380 @@
+#include "kit/agents/AgentReader.h"
+
+#include "TranscriptFolder.h"
+#include "kit/agents/ClaudeCodeReader.h"
+#include "kit/agents/CodexReader.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kestrovan {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_view_literals;
+using testing::at;
+using testing::TranscriptFolder;
+
+// A reader of a tiny line format, so the pass can be watched without JSON:
+// "#id output timestamp" is a record, "#?" unknown, "#-" other; lines
+// without "#" carry no marker. Every line handed to parse is kept.
+class PlainReader final : public AgentReader {
+public:
+    struct Seen {
+        std::string line;
+        LineContext context;
+    };
+    std::vector<Seen>* seen = nullptr;
+
+    Agent agent() const override { return Agent::claudeCode; }
+    std::string_view requiredSubfolder() const override { return "logs"; }
+    std::span<const std::string_view> searchFolders() const override { return folders; }
+    std::span<const std::string_view> markers() const override { return marks; }
+    bool isLogFile(std::string_view name) const override { return name.ends_with(".log"); }
+
+protected:
+    LineResult parsePadded(std::string_view line, const LineContext& context) const override {
+        if (seen != nullptr) {
+            seen->push_back({std::string(line), context});
+        }
+        if (line == "#?") {
+            return LineResult::unknown();
+        }
+        if (line == "#-") {
+            return LineResult::other();
+        }
+        const std::size_t first = line.find(' ');
+        const std::size_t second = line.find(' ', first + 1);
+        return LineResult::record(TokenRecord{std::string(line.substr(1, first - 1)),
+                                              at(line.substr(second + 1)),
+                                              std::stoll(std::string(line.substr(first + 1, second - first - 1)))});
+    }
+
+private:
+    static constexpr std::array folders{"logs"sv, "old"sv};
+    static constexpr std::array marks{"#"sv};
+};
+
+std::string rec(std::string_view id, std::int64_t output, std::string_view timestamp = "2026-03-01T11:00:00Z") {
+    return fmt::format("#{} {} {}\n", id, output, timestamp);
+}
+
+class AgentReaderTest : public ::testing::Test {
+protected:
+    const std::chrono::system_clock::time_point now = at("2026-03-01T12:00:00Z");
+    const Calendar utc = Calendar::utc();
+    TranscriptFolder folder;
+    PlainReader reader;
+    ReadState state;
+
+    void SetUp() override { folder.folder("logs"); }
+
+    ReadOutcome pass(std::chrono::system_clock::time_point when, std::int64_t chunk = AgentReader::defaultChunkSize) {
+        return reader.read(folder.root(), state, when, utc, chunk);
+    }
+    ReadOutcome pass() { return pass(now); }
+
+    const ReadState::Cursor& cursor(std::string_view relative) {
+        static const ReadState::Cursor none{};
+        const auto found = state.cursors.find(ReadState::key(relative));
+        EXPECT_NE(found, state.cursors.end()) << relative;
+        return found != state.cursors.end() ? found->second : none;
+    }
+};
+
+TEST_F(AgentReaderTest, HalfWrittenLineIsTakenOnceWhenComplete) {
+    // Any chunk size, down to one byte at a time, reads the same.
+    for (const std::int64_t chunk : {std::int64_t{0}, std::int64_t{1}, std::int64_t{5}, AgentReader::defaultChunkSize}) {
+        SCOPED_TRACE(chunk);
+        TranscriptFolder tree;
+        tree.folder("logs");
+        ReadState read;
+        const std::string first = rec("a", 5) + "no marker here\n" + rec("b", 7);
+        tree.write("logs/s.log", first + "#c 11 2026-03-01T11:", now - 10s);
+
+        EXPECT_EQ(reader.read(tree.root(), read, now, utc, chunk), ReadOutcome::ok);
+        EXPECT_EQ(read.totalToday, 12);
+        const auto& after = read.cursors.at(ReadState::key("logs/s.log"));
+        EXPECT_EQ(after.offset, first.size());
+        EXPECT_FALSE(after.heldBack);
+
+        const ReadState unchanged = read;
+        reader.read(tree.root(), read, now, utc, chunk);
+        EXPECT_EQ(read, unchanged);
+
+        tree.write("logs/s.log", "30:00Z\n", now - 5s, true);
+        reader.read(tree.root(), read, now, utc, chunk);
+        reader.read(tree.root(), read, now, utc, chunk);
+        EXPECT_EQ(read.totalToday, 23);
+        EXPECT_EQ(read.recordsToday, 3);
+        EXPECT_EQ(read.lastTokensAt, at("2026-03-01T11:30:00Z"));
+        EXPECT_EQ(read.cursors.at(ReadState::key("logs/s.log")).offset,
+                  std::filesystem::file_size(tree.path("logs/s.log")));
+    }
+}
+
+TEST_F(AgentReaderTest, CarriageReturnsAreDroppedAndOffsetsKept) {
+    std::vector<PlainReader::Seen> seen;
+    reader.seen = &seen;
+    const std::string first = "#-\r\n";
+    folder.write("logs/deep/er/w.log", first + "plain\r\n" + "#a 5 2026-03-01T11:00:00Z\r\n", now);
+    pass();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].line, "#-");
+    EXPECT_EQ(seen[1].line, "#a 5 2026-03-01T11:00:00Z");
+    EXPECT_EQ(seen[1].context, LineContext::forFileName("w.log", first.size() + 7));
+    EXPECT_EQ(state.totalToday, 5);
+}
+
+TEST_F(AgentReaderTest, ShrunkOrReplacedFileIsReadAgainWithoutDoubleCounting) {
+    folder.write("logs/s.log", rec("a", 5) + rec("b", 7) + rec("c", 1), now - 30s);
+    pass();
+    EXPECT_EQ(state.totalToday, 13);
+
+    // Cut below the cursor: read again from the start, the same ids add nothing.
+    folder.write("logs/s.log", rec("a", 5), now - 20s);
+    pass();
+    EXPECT_EQ(state.totalToday, 13);
+    EXPECT_EQ(cursor("logs/s.log").offset, rec("a", 5).size());
+
+    // Replaced by a new file (another file number), longer than the cursor.
+    folder.write("logs/new.tmp", rec("a", 5) + rec("b", 9) + rec("d", 2) + rec("e", 1), now - 10s);
+    std::filesystem::rename(folder.path("logs/new.tmp"), folder.path("logs/s.log"));
+    pass();
+    EXPECT_EQ(state.totalToday, 13 + 2 + 2 + 1);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.path("logs/s.log").c_str(), &info), 0);
+    EXPECT_EQ(cursor("logs/s.log").fileNumber, static_cast<std::uint64_t>(info.st_ino));
+}
+
+TEST_F(AgentReaderTest, RecordsAFewMinutesAheadWaitBeyondThatAreIgnored) {
+    folder.write("logs/s.log", rec("a", 5) + rec("soon", 7, "2026-03-01T12:10:00Z") + rec("b", 1), now);
+    pass();
+    EXPECT_EQ(state.totalToday, 5);
+    EXPECT_TRUE(cursor("logs/s.log").heldBack);
+    EXPECT_EQ(cursor("logs/s.log").offset, rec("a", 5).size());
+
+    pass(now + 599s);  // still ahead: read again, still waiting
+    EXPECT_EQ(state.totalToday, 5);
+    EXPECT_TRUE(cursor("logs/s.log").heldBack);
+
+    pass(now + 600s);
+    EXPECT_EQ(state.totalToday, 13);
+    EXPECT_FALSE(cursor("logs/s.log").heldBack);
+
+    folder.write("logs/t.log", rec("far", 7, "2026-03-01T12:10:01Z") + rec("c", 2), now);
+    pass();
+    EXPECT_EQ(state.totalToday, 15);
+    EXPECT_FALSE(cursor("logs/t.log").heldBack);
+    EXPECT_FALSE(state.counted.contains("far"));
+}
+
+TEST_F(AgentReaderTest, EachIdCountsItsHighestOutputOnce) {
+    folder.write("logs/one.log", rec("m", 5), now - 30s);
+    folder.write("old/two.log", rec("m", 5) + rec("neg", -4) + rec("zero", 0), now - 30s);
+    pass();
+    EXPECT_EQ(state.totalToday, 5);
+    EXPECT_EQ(state.counted, (std::map<std::string, std::int64_t>{{"m", 5}, {"neg", 0}, {"zero", 0}}));
+
+    folder.write("logs/one.log", rec("m", 12), now - 20s, true);
+    pass();
+    EXPECT_EQ(state.totalToday, 12);
+    folder.write("logs/one.log", rec("m", 9), now - 10s, true);
+    pass();
+    EXPECT_EQ(state.totalToday, 12);
+    EXPECT_EQ(state.counted.at("m"), 12);
+    EXPECT_EQ(state.recordsToday, 6);
+}
+
+TEST_F(AgentReaderTest, ANewDayStartsTheCountersAndForgetsYesterdaysFiles) {
+    folder.write("logs/old.log", rec("a", 5), now);
+    folder.write("logs/both.log", rec("b", 7), now);
+    pass();
+    EXPECT_EQ(state.totalToday, 12);
+
+    const auto tomorrow = at("2026-03-02T09:00:00Z");
+    folder.write("logs/both.log", rec("c", 3, "2026-03-02T08:00:00Z"), tomorrow - 1h, true);
+    pass(tomorrow);
+    EXPECT_EQ(state.day, "2026-03-02");
+    EXPECT_EQ(state.totalToday, 3);
+    EXPECT_EQ(state.recordsToday, 1);  // continued from its cursor
+    EXPECT_EQ(state.cursors.size(), 1u);
+    EXPECT_FALSE(state.counted.contains("b"));
+
+    // A file of yesterday modified today has no cursor: read from the start,
+    // yesterday's records counted as records but adding nothing.
+    folder.write("logs/old.log", rec("d", 4, "2026-03-02T08:30:00Z"), tomorrow - 30min, true);
+    pass(tomorrow);
+    EXPECT_EQ(state.totalToday, 7);
+    EXPECT_EQ(state.recordsToday, 3);
+}
+
+TEST_F(AgentReaderTest, UnrecognisedOnlyWhenNoMarkerLineMadeARecord) {
+    folder.write("logs/s.log", "#?\n#?\n#-\nplain\n", now);
+    EXPECT_EQ(pass(), ReadOutcome::unrecognized);
+    EXPECT_EQ(state.unknownLinesToday, 2);
+
+    folder.write("logs/t.log", rec("a", 1, "2026-02-11T10:00:00Z"), now);  // any record, even an old one
+    EXPECT_EQ(pass(), ReadOutcome::ok);
+
+    TranscriptFolder quiet;
+    quiet.write("logs/s.log", "plain\n#-\n", now);
+    ReadState fresh;
+    EXPECT_EQ(reader.read(quiet.root(), fresh, now, utc), ReadOutcome::ok);
+}
+
+TEST_F(AgentReaderTest, MissingFolderFailsWithoutTouchingTheState) {
+    folder.write("logs/s.log", rec("a", 5), now);
+    pass();
+    const ReadState before = state;
+    std::filesystem::remove_all(folder.path("logs"));
+    folder.write("logs", "a file, not a folder", now);
+    try {
+        pass(at("2026-03-05T12:00:00Z"));
+        FAIL() << "expected folderMissing";
+    } catch (const AgentReaderFailure& failure) {
+        EXPECT_EQ(failure.error(), AgentReaderError::folderMissing);
+    }
+    EXPECT_EQ(state, before);
+}
+
+TEST_F(AgentReaderTest, LinksFifosAndUnreadableFilesAreNeverRead) {
+    TranscriptFolder outside;
+    outside.write("secret.log", rec("outside", 100), now);
+    outside.write("tree/inner.log", rec("inner", 100), now);
+    folder.write("logs/real.log", rec("a", 5), now);
+    std::filesystem::create_symlink(outside.path("secret.log"), folder.path("logs/link.log"));
+    std::filesystem::create_symlink(outside.path("tree"), folder.path("logs/linked"));
+    ASSERT_EQ(::mkfifo(folder.path("logs/pipe.log").c_str(), 0600), 0);
+    folder.write("logs/locked.log", rec("locked", 100), now);
+    std::filesystem::permissions(folder.path("logs/locked.log"), std::filesystem::perms::none);
+    const bool lockedIsReadable = ::access(folder.path("logs/locked.log").c_str(), R_OK) == 0;  // as root
+
+    EXPECT_EQ(pass(), ReadOutcome::ok);
+    EXPECT_EQ(state.totalToday, lockedIsReadable ? 105 : 5);
+    EXPECT_FALSE(state.counted.contains("outside"));
+    EXPECT_FALSE(state.counted.contains("inner"));
+    EXPECT_FALSE(state.cursors.contains(ReadState::key("logs/link.log")));
+    EXPECT_FALSE(state.cursors.contains(ReadState::key("logs/pipe.log")));
+}
+
+TEST_F(AgentReaderTest, ListsEveryDepthAndFollowsOnlyALinkedSearchFolder) {
+    TranscriptFolder elsewhere;
+    elsewhere.write("x/.hidden.log", rec("h", 1), now);
+    elsewhere.write("x/pkg.app/Contents/y.log", rec("p", 1), now);
+    std::filesystem::create_symlink(elsewhere.root(), folder.path("old"));
+    folder.write("logs/a/b/c/d.log", rec("d", 1), now);
+    folder.write("logs/a/skip.txt", rec("t", 1), now);
+
+    std::vector<std::string> names;
+    for (const LogFile& file : reader.logFiles(folder.root())) {
+        names.push_back(file.relativeName);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"logs/a/b/c/d.log", "old/x/.hidden.log", "old/x/pkg.app/Contents/y.log"}));
+    pass();
+    EXPECT_EQ(state.totalToday, 3);
+
+    TranscriptFolder linkedRoot;
+    std::filesystem::create_symlink(folder.path("logs"), linkedRoot.path("logs"));
+    EXPECT_TRUE(reader.validate(linkedRoot.root()));
+    TranscriptFolder fileRoot;
+    fileRoot.write("logs", "", now);
+    EXPECT_FALSE(reader.validate(fileRoot.root()));
+}
+
+TEST_F(AgentReaderTest, EmptyFileGetsACursorAtZero) {
+    folder.write("logs/empty.log", "", now);
+    folder.write("logs/yesterday.log", rec("y", 1), now - 24h);
+    pass();
+    EXPECT_EQ(cursor("logs/empty.log"), (ReadState::Cursor{cursor("logs/empty.log").fileNumber, 0,
+                                                            cursor("logs/empty.log").modified, 0, false}));
+    EXPECT_EQ(state.cursors.size(), 1u);
+}
+
+TEST_F(AgentReaderTest, OverlongLineIsPassedOverAndCountedUnknown) {
+    const std::string before = rec("a", 5);
+    std::string huge = "#";
+    huge.append(AgentReader::maxLineBytes, 'x');
+    folder.write("logs/s.log", before + huge, now - 10s);
+    pass();
+    EXPECT_EQ(state.totalToday, 5);
+    EXPECT_EQ(state.unknownLinesToday, 0);
+    EXPECT_EQ(cursor("logs/s.log").offset, before.size());  // waits for its line feed
+
+    folder.write("logs/s.log", "\n" + rec("b", 7), now - 5s, true);
+    pass();
+    EXPECT_EQ(state.totalToday, 12);
+    EXPECT_EQ(state.unknownLinesToday, 1);
+    EXPECT_EQ(cursor("logs/s.log").offset, std::filesystem::file_size(folder.path("logs/s.log")));
+
+    // A line just within the limit is still read.
+    std::string longest = "#big 3 2026-03-01T11:00:00Z";
+    longest.insert(1, AgentReader::maxLineBytes - longest.size(), 'y');
+    folder.write("logs/t.log", longest + "\n", now);
+    pass();
+    EXPECT_EQ(state.totalToday, 15);
+    EXPECT_EQ(state.recordsToday, 3);
+    EXPECT_EQ(state.unknownLinesToday, 1);
+}
+
+TEST(AgentReaderCodexTest, TranscriptMovedToTheArchiveIsNotCountedTwice) {
+    const auto now = at("2026-03-01T12:00:00Z");
+    TranscriptFolder folder;
+    const std::string lines =
+        R"({"timestamp":"2026-03-01T10:00:00Z","type":"event_msg","payload":{"type":"token_count","info":{"last_token_usage":{"output_tokens":300}}}})"
+        "\n"
+        R"({"timestamp":"2026-03-01T10:00:01Z","type":"event_msg","payload":{"type":"token_count","info":{"last_token_usage":{"output_tokens":200},"total_token_usage":{"total_tokens":900}}}})"
+        "\n";
+    folder.write("sessions/2026/03/01/rollout-a.jsonl", lines, now);
+    folder.folder("archived_sessions");
+    const CodexReader reader;
+    ReadState state;
+    EXPECT_EQ(reader.read(folder.root(), state, now, Calendar::utc()), ReadOutcome::ok);
+    EXPECT_EQ(state.totalToday, 500);
+
+    std::filesystem::rename(folder.path("sessions/2026/03/01/rollout-a.jsonl"),
+                            folder.path("archived_sessions/rollout-a.jsonl"));
+    reader.read(folder.root(), state, now, Calendar::utc());
+    EXPECT_EQ(state.totalToday, 500);
+    EXPECT_EQ(state.recordsToday, 4);
+    EXPECT_EQ(state.cursors.size(), 1u);
+    EXPECT_TRUE(state.cursors.contains(ReadState::key("archived_sessions/rollout-a.jsonl")));
+}
+
+TEST(AgentReaderClaudeTest, ReadsAProjectsTreeWhateverTheChunkSize) {
+    const auto now = at("2026-03-01T12:00:00Z");
+    const auto reply = [](int output) {
+        return R"({"type":"assistant","timestamp":"2026-03-01T10:00:00.250Z","requestId":"r1","message":{"id":"m1","content":")" +
+               std::string(3000, 'w') + R"(","usage":{"output_tokens":)" + std::to_string(output) + "}}}\n";
+    };
+    const std::string user = R"({"type":"user","message":{"role":"user","content":")" + std::string(5000, 'u') + "\"}}\n";
+    // Chunks of one byte and of seven cut the marker and split long lines,
+    // some of which are let go and read again once their marker shows up.
+    for (const std::int64_t chunk : {std::int64_t{1}, std::int64_t{7}, std::int64_t{100}, AgentReader::defaultChunkSize}) {
+        SCOPED_TRACE(chunk);
+        TranscriptFolder folder;
+        folder.write("projects/-home-me-app/s1.jsonl", user + reply(40) + user + reply(42) + user, now);
+        const ClaudeCodeReader reader;
+        ReadState state;
+        EXPECT_EQ(reader.read(folder.root(), state, now, Calendar::utc(), chunk), ReadOutcome::ok);
+        EXPECT_EQ(state.totalToday, 42);
+        EXPECT_EQ(state.recordsToday, 2);
+        EXPECT_EQ(state.unknownLinesToday, 0);
+        EXPECT_EQ(state.lastTokensAt, at("2026-03-01T10:00:00.25Z"));
+        EXPECT_EQ(state.cursors.at(ReadState::key("projects/-home-me-app/s1.jsonl")).offset,
+                  std::filesystem::file_size(folder.path("projects/-home-me-app/s1.jsonl")));
+        EXPECT_THROW(CodexReader().read(folder.root(), state, now, Calendar::utc()), AgentReaderFailure);
+    }
+}
+
+}  // namespace
+}  // namespace kestrovan

@@ -1,0 +1,113 @@
+// The watcher over real folders: inotify events, plain bookmarks, the
+// defaults file, real queues and the Claude Code reader.
+
+#include "kit/agents/AgentWatcher.h"
+#include "kit/agents/SystemSecurityScope.h"
+#include "platform/DelayedCalls.h"
+#include "platform/EventLoop.h"
+#include "platform/FileUserDefaults.h"
+#include "platform/InotifyEventSource.h"
+
+#include "AgentsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include <fstream>
+
+namespace kestrovan {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string assistantLine(const std::string& messageID, std::int64_t output) {
+    const auto stamp = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    return fmt::format(
+        R"({{"type":"assistant","timestamp":"{:%Y-%m-%dT%H:%M:%S}.000Z","requestId":"req_1",)"
+        R"("message":{{"id":"{}","usage":{{"input_tokens":3,"output_tokens":{}}}}}}})",
+        stamp, messageID, output);
+}
+
+struct Running {
+    std::shared_ptr<EventLoop> loop = std::make_shared<EventLoop>();
+    std::vector<AgentUpdate> updates;
+    DelayedCalls timer;
+    std::shared_ptr<AgentWatcher> watcher;
+
+    Running(const fs::path& defaultsFile, const fs::path& saveFolder) {
+        auto defaults = std::make_shared<FileUserDefaults>(defaultsFile);
+        AgentWatcher::Dependencies d;
+        d.grants = std::make_shared<AgentGrants>(defaults, std::make_shared<SystemSecurityScope>());
+        d.directory = saveFolder;
+        d.events = std::make_shared<InotifyEventSource>(0.05);
+        d.mainQueue = loop;
+        d.onUpdate = [this](const AgentUpdate& update) { updates.push_back(update); };
+        d.calendar = [] { return Calendar::utc(); };
+        // The event gap runs a thousand times faster than in the application.
+        d.uptime = [] { return AgentWatcher::continuousSeconds() * 1000; };
+        d.sleep = [this](double seconds, std::function<void()> wake) { timer.after(seconds / 1000, std::move(wake)); };
+        watcher = std::make_shared<AgentWatcher>(std::move(d));
+    }
+
+    ~Running() {
+        watcher->stop();
+        bool stopped = false;
+        watcher->refresh([&] { stopped = true; });
+        loop->runUntil([&] { return stopped; }, 5000ms);
+    }
+
+    bool waitForTotal(std::int64_t total) {
+        return loop->runUntil(
+            [&] {
+                return !updates.empty() && updates.back().totals.contains(Agent::claudeCode) &&
+                       updates.back().totals.at(Agent::claudeCode) == total;
+            },
+            5000ms);
+    }
+};
+
+TEST(AgentWatcherFolderTest, AppendedLinesArriveAndARestartKeepsTheTotalWithoutRereading) {
+    testing::TempFolder temp;
+    const auto claude = temp.path() / ".claude";
+    const auto transcript = claude / "projects" / "-home-u-game" / "session.jsonl";
+    const auto defaultsFile = temp.path() / "config" / "defaults.json";
+    const auto saveFolder = temp.path() / "save";
+    testing::appendText(transcript, assistantLine("msg_aaaa", 40) + "\n" + assistantLine("msg_aaaa", 42) + "\n");
+    {
+        Running running(defaultsFile, saveFolder);
+        std::optional<ConnectResult> result;
+        running.watcher->connect(Agent::claudeCode, [&](const auto&) { return std::optional(claude); },
+                                 [&](ConnectResult value) { result = value; });
+        ASSERT_TRUE(running.loop->runUntil([&] { return result.has_value(); }, 5000ms));
+        EXPECT_EQ(*result, ConnectResult::connected());
+        ASSERT_TRUE(running.waitForTotal(42));
+
+        testing::appendText(transcript, assistantLine("msg_bbbb", 100) + "\n" + assistantLine("msg_cccc", 8) + "\n");
+        EXPECT_TRUE(running.waitForTotal(150));
+        EXPECT_EQ(running.updates.back().statuses.at(Agent::claudeCode),
+                  AgentStatus::connected(running.updates.back().lastTokensAt.at(Agent::claudeCode)));
+    }
+
+    // Rewrite the bytes already read (same length, other ids): a reader that
+    // went over them again would count them anew.
+    {
+        std::fstream file(transcript, std::ios::in | std::ios::out | std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(file)), {});
+        for (auto at = text.find("msg_"); at != std::string::npos; at = text.find("msg_", at + 1)) {
+            text.replace(at, 8, "msg_zzzz");
+        }
+        file.seekp(0);
+        file << text;
+    }
+    testing::appendText(transcript, assistantLine("msg_dddd", 5) + "\n");
+
+    Running restarted(defaultsFile, saveFolder);
+    restarted.watcher->refresh();
+    EXPECT_TRUE(restarted.waitForTotal(155));
+}
+
+}  // namespace
+}  // namespace kestrovan

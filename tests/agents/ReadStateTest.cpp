@@ -1,0 +1,147 @@
+#include "kit/agents/ReadState.h"
+
+#include "TranscriptFolder.h"
+#include "kit/agents/AgentsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace kestrovan {
+namespace {
+
+using testing::at;
+
+ReadState busyState() {
+    ReadState state;
+    state.cursors["0123456789abcdef0123456789abcdef"] =
+        ReadState::Cursor{42, 1000, at("2026-03-01T09:00:00.25Z"), 900, true};
+    state.day = "2026-03-01";
+    state.totalToday = 1234;
+    state.lastTokensAt = at("2026-03-01T08:59:58.5Z");
+    state.counted = {{"m1|r1", 1000}, {"m2|r1", 234}};
+    state.unknownLinesToday = 2;
+    state.recordsToday = 7;
+    return state;
+}
+
+TEST(ReadStateTest, KeysAreShortHexDigestsOfTheName) {
+    // SHA-256("rollout-a.jsonl") begins with these 16 bytes.
+    const std::string key = ReadState::key("rollout-a.jsonl");
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(ReadState::key(""), "e3b0c44298fc1c149afbf4c8996fb924");
+    EXPECT_NE(ReadState::key("Session.jsonl"), ReadState::key("session.jsonl"));
+    EXPECT_EQ(ReadState::key("projects/a/b.jsonl"), ReadState::key("projects/a/b.jsonl"));
+}
+
+TEST(ReadStateTest, DayFollowsTheCalendarsTimeZone) {
+    const auto instant = at("2026-03-01T23:30:00Z");
+    EXPECT_EQ(ReadState::dayOf(instant, Calendar::utc()), "2026-03-01");
+    const auto east = Calendar::named("Etc/GMT-2");  // two hours east of UTC
+    ASSERT_TRUE(east.has_value());
+    EXPECT_EQ(ReadState::dayOf(instant, *east), "2026-03-02");
+    const auto berlin = Calendar::named("Europe/Berlin");
+    ASSERT_TRUE(berlin.has_value());
+    EXPECT_EQ(ReadState::dayOf(at("2026-07-01T22:30:00Z"), *berlin), "2026-07-02");  // summer time, +2
+    EXPECT_EQ(ReadState::dayOf(at("2026-01-01T22:30:00Z"), *berlin), "2026-01-01");  // winter time, +1
+    EXPECT_FALSE(Calendar::named("Nowhere/Atlantis").has_value());
+}
+
+TEST(ReadStateTest, CurrentCalendarFollowsTheTzVariable) {
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved != nullptr ? saved : "";
+    ::setenv("TZ", ":Asia/Tokyo", 1);
+    EXPECT_EQ(Calendar::current().identifier(), "Asia/Tokyo");
+    ::setenv("TZ", "Nowhere/Atlantis", 1);
+    EXPECT_NE(Calendar::current().identifier(), "Nowhere/Atlantis");
+    if (saved != nullptr) {
+        ::setenv("TZ", previous.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+}
+
+TEST(ReadStateTest, StartDayResetsCountersButKeepsCursors) {
+    ReadState state = busyState();
+    state.startDay("2026-03-01");
+    EXPECT_EQ(state, busyState());
+
+    state.startDay("2026-03-02");
+    ReadState expected;
+    expected.cursors = busyState().cursors;
+    expected.day = "2026-03-02";
+    EXPECT_EQ(state, expected);
+}
+
+TEST(ReadStateTest, LooksUnrecognizedOnlyWithUnknownLinesAndNoRecord) {
+    ReadState state;
+    EXPECT_FALSE(state.looksUnrecognized());
+    state.unknownLinesToday = 3;
+    EXPECT_TRUE(state.looksUnrecognized());
+    state.recordsToday = 1;
+    EXPECT_FALSE(state.looksUnrecognized());
+}
+
+TEST(AgentsFileTest, FreshStateHasExactBytes) {
+    EXPECT_EQ(AgentsFile::encode({{Agent::codex, ReadState()}}),
+              R"({"states":{"codex":{"counted":{},"cursors":{},"recordsToday":0,"totalToday":0,"unknownLinesToday":0}},"version":2})");
+    EXPECT_EQ(AgentsFile::encode({}), R"({"states":{},"version":2})");
+}
+
+TEST(AgentsFileTest, BusyStatesRoundTripSorted) {
+    const std::map<Agent, ReadState> states{{Agent::codex, busyState()}, {Agent::claudeCode, ReadState()}};
+    const std::string bytes = AgentsFile::encode(states);
+    EXPECT_EQ(bytes.find('\n'), std::string::npos);
+    EXPECT_LT(bytes.find("\"claudeCode\""), bytes.find("\"codex\""));
+    EXPECT_NE(bytes.find(R"("fileNumber":42,"heldBack":true,"modified":1772355600.25,"offset":900,"size":1000)"),
+              std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find(R"("lastTokensAt":1772355598.5)"), std::string::npos) << bytes;
+    EXPECT_EQ(AgentsFile::decode(bytes), states);
+}
+
+TEST(AgentsFileTest, AnythingButAValidVersion2FileReadsAsNoStates) {
+    const std::string fresh =
+        R"("counted":{},"cursors":{},"recordsToday":0,"totalToday":0,"unknownLinesToday":0)";
+    EXPECT_EQ(AgentsFile::decode(R"({"states":{"codex":{)" + fresh + R"(,"day":null,"extra":[1]}},"version":2,"x":0})"),
+              (std::map<Agent, ReadState>{{Agent::codex, ReadState()}}));
+
+    const std::string refused[] = {
+        "",
+        "not json",
+        R"({"states":{},"version":1})",
+        R"({"states":{},"version":3})",
+        R"({"states":{}})",
+        R"({"version":2})",
+        R"({"states":{"notAnAgent":{)" + fresh + R"(}},"version":2})",
+        R"({"states":{"codex":{"counted":{},"cursors":{},"recordsToday":0,"totalToday":0}},"version":2})",
+        R"({"states":{"codex":{)" + fresh + R"(,"day":5}},"version":2})",
+        R"({"states":{"codex":{"counted":{"a":"1"},"cursors":{},"recordsToday":0,"totalToday":0,"unknownLinesToday":0}},"version":2})",
+        R"({"states":{"codex":{"counted":{},"cursors":{"k":{"fileNumber":1,"size":2,"modified":3,"offset":4}},"recordsToday":0,"totalToday":0,"unknownLinesToday":0}},"version":2})",
+        R"({"states":{"codex":{"counted":{},"cursors":{"k":{"fileNumber":-1,"size":2,"modified":3,"offset":4,"heldBack":false}},"recordsToday":0,"totalToday":0,"unknownLinesToday":0}},"version":2})",
+    };
+    for (const std::string& bytes : refused) {
+        EXPECT_TRUE(AgentsFile::decode(bytes).empty()) << bytes;
+    }
+}
+
+TEST(AgentsFileTest, WriteCreatesTheFolderAndReplacesTheFile) {
+    testing::TranscriptFolder folder;
+    const auto location = folder.path("save/Kestrovan/agents.json");
+    ASSERT_FALSE(AgentsFile::write({{Agent::codex, ReadState()}}, location));
+    ASSERT_FALSE(AgentsFile::write({{Agent::claudeCode, busyState()}}, location));
+    std::ifstream in(location, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), AgentsFile::encode({{Agent::claudeCode, busyState()}}));
+    EXPECT_EQ(AgentsFile::read(location), (std::map<Agent, ReadState>{{Agent::claudeCode, busyState()}}));
+    EXPECT_TRUE(AgentsFile::read(folder.path("missing.json")).empty());
+    // Only the file itself is left behind, no temporary siblings.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(location.parent_path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace kestrovan

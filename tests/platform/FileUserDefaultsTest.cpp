@@ -1,0 +1,125 @@
+#include "platform/FileUserDefaults.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace kestrovan {
+namespace {
+
+using testing::TempFolder;
+
+TEST(FileUserDefaultsTest, ValuesKeepTheirTypesAcrossAReload) {
+    TempFolder folder;
+    const auto file = folder.path() / "Kestrovan" / "defaults.json";
+    const std::vector<std::pair<std::string, DefaultsValue>> cases = {
+        {"display.showStrip", DefaultsValue(std::in_place_type<bool>, false)},
+        {"a.integer", DefaultsValue(std::in_place_type<std::int64_t>, std::numeric_limits<std::int64_t>::min())},
+        {"a.wholeDouble", DefaultsValue(std::in_place_type<double>, 3.0)},
+        {"sky.latitude", DefaultsValue(std::in_place_type<double>, 0.1 + 0.2)},
+        {"display.side", DefaultsValue(std::in_place_type<std::string>, "left \"ü\"\n")},
+        {"a.emptyText", DefaultsValue(std::in_place_type<std::string>, "")},
+        {"spirits.grant.codex", DefaultsValue(std::in_place_type<Bytes>, Bytes{0, 255, 10, 13, 34, 92})},
+        {"a.emptyData", DefaultsValue(std::in_place_type<Bytes>, Bytes{})},
+        {"a.twoBytes", DefaultsValue(std::in_place_type<Bytes>, Bytes{1, 2})},
+    };
+    {
+        FileUserDefaults defaults(file);
+        for (const auto& [key, value] : cases) {
+            defaults.set(key, value);
+        }
+        defaults.setString("removed.later", "x");
+        defaults.remove("removed.later");
+        EXPECT_FALSE(defaults.lastWriteError());
+    }
+    FileUserDefaults reloaded(file);
+    for (const auto& [key, value] : cases) {
+        EXPECT_EQ(reloaded.value(key), std::optional(value)) << key;
+    }
+    EXPECT_FALSE(reloaded.value("removed.later"));
+    // Typed reads answer only for the stored type.
+    EXPECT_EQ(reloaded.doubleValue("a.wholeDouble"), 3.0);
+    EXPECT_FALSE(reloaded.integer("a.wholeDouble"));
+    EXPECT_FALSE(reloaded.string("spirits.grant.codex"));
+    EXPECT_TRUE(reloaded.setAside().empty());
+}
+
+TEST(FileUserDefaultsTest, DamagedFileIsSetAsideAndTheStoreStartsEmpty) {
+    const std::vector<std::string> damaged = {
+        "{\"display.side\": {\"string\": \"left\"",     // cut short
+        "[1, 2]",                                        // not an object
+        "{\"a\": {\"integer\": 1.5}}",                   // wrong type inside
+        "{\"a\": {\"data\": \"not base64!\"}}",
+        "{\"a\": {\"colour\": 1}}",                      // unknown type
+    };
+    for (const auto& content : damaged) {
+        TempFolder folder;
+        const auto file = folder.path() / "defaults.json";
+        testing::writeText(file, content);
+        FileUserDefaults defaults(file);
+        EXPECT_FALSE(defaults.value("display.side")) << content;
+        ASSERT_FALSE(defaults.setAside().empty()) << content;
+        EXPECT_EQ(defaults.setAside().parent_path(), folder.path());
+        EXPECT_EQ(defaults.setAside().filename().string().rfind("defaults.json.broken-", 0), 0u);
+        EXPECT_EQ(testing::readText(defaults.setAside()), content);
+
+        defaults.setInteger("a", 7);
+        EXPECT_EQ(FileUserDefaults(file).integer("a"), 7);
+        EXPECT_EQ(testing::readText(defaults.setAside()), content);
+    }
+}
+
+TEST(FileUserDefaultsTest, RefusesNumbersJsonCannotHold) {
+    TempFolder folder;
+    FileUserDefaults defaults(folder.path() / "defaults.json");
+    EXPECT_THROW(defaults.setDouble("x", std::nan("")), std::invalid_argument);
+    EXPECT_THROW(defaults.setDouble("x", std::numeric_limits<double>::infinity()), std::invalid_argument);
+    EXPECT_FALSE(defaults.value("x"));
+}
+
+TEST(FileUserDefaultsTest, WritesFromSeveralThreadsAllLand) {
+    TempFolder folder;
+    const auto file = folder.path() / "defaults.json";
+    {
+        FileUserDefaults defaults(file);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&defaults, t] {
+                for (int i = 0; i < 25; ++i) {
+                    defaults.setInteger("k." + std::to_string(t) + "." + std::to_string(i), t * 100 + i);
+                    (void)defaults.integer("k.0.0");
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    }
+    FileUserDefaults reloaded(file);
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 25; ++i) {
+            EXPECT_EQ(reloaded.integer("k." + std::to_string(t) + "." + std::to_string(i)), t * 100 + i);
+        }
+    }
+}
+
+TEST(FileUserDefaultsTest, StandardFileFollowsXdgConfigHome) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string restore = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(FileUserDefaults::standardFile(), std::filesystem::path("/tmp/xdg-test/Kestrovan/defaults.json"));
+    ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    EXPECT_EQ(FileUserDefaults::standardFile().parent_path().parent_path().filename(), ".config");
+    if (saved) {
+        ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+}  // namespace
+}  // namespace kestrovan

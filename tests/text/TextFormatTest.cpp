@@ -1,0 +1,127 @@
+#include "text/Locale.h"
+#include "text/TextArgument.h"
+#include "text/TextCatalog.h"
+#include "text/UIText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace kestrovan {
+namespace {
+
+namespace fs = std::filesystem;
+using A = TextArgument;
+
+TEST(TextFormatTest, FillsExactlyTheKnownPlaceholders) {
+    const Locale en{"en"};
+    const struct {
+        const char* format;
+        std::vector<TextArgument> arguments;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"plain", {}, "plain"},
+        {"%@ of %@", {A::text("a"), A::text("b")}, "a of b"},
+        {"+%@ attack", {A::percent(0.25)}, "+25% attack"},
+        {"%@ %@ %@", {A::percent(0.135), A::percent(0.0), A::percent(0.3333)}, "13.5% 0% 33.3%"},
+        {"%lld gold", {A::count(-1234)}, "-1234 gold"},
+        {"%2$@ before %1$@", {A::text("a"), A::text("b")}, "b before a"},
+        {"%1$lld and %1$lld", {A::count(7)}, "7 and 7"},
+        {"100%% sure", {}, "100% sure"},
+        // Placeholders that do not fit the arguments.
+        {"%lld", {A::text("x")}, std::nullopt},
+        {"%@", {A::count(1)}, std::nullopt},
+        {"%@ %@", {A::text("x")}, std::nullopt},
+        {"%3$@", {A::text("x")}, std::nullopt},
+        {"%0$@", {A::text("x")}, std::nullopt},
+        // Anything printf would take but we do not.
+        {"%s", {A::text("x")}, std::nullopt},
+        {"%d", {A::count(1)}, std::nullopt},
+        {"%n", {A::count(1)}, std::nullopt},
+        {"%ld", {A::count(1)}, std::nullopt},
+        {"trailing %", {A::count(1)}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatText(c.format, c.arguments, en), c.expected) << c.format;
+    }
+    EXPECT_EQ(A::count(1).token(), "%lld");
+    EXPECT_EQ(A::percent(1).token(), "%@");
+    EXPECT_EQ(A::text("").token(), "%@");
+}
+
+class TextCatalogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kestrovan-catalog-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+    fs::path dir_;
+};
+
+TEST_F(TextCatalogTest, PreferredLanguagesFallBackKeyByKeyToEnglish) {
+    write("ui.en.json", R"({"ui.a": "A", "ui.b": "B", "ui.n": 5})");
+    write("ui.de.json", R"({"ui.a": "Ä"})");
+    const auto catalog = TextCatalog::load(dir_, "ui", {"fr", "de"});
+    ASSERT_NE(catalog.find("ui.a"), nullptr);
+    EXPECT_EQ(*catalog.find("ui.a"), "Ä");
+    EXPECT_EQ(*catalog.find("ui.b"), "B");
+    EXPECT_EQ(catalog.find("ui.n"), nullptr);
+    EXPECT_EQ(catalog.find("ui.c"), nullptr);
+}
+
+TEST_F(TextCatalogTest, MissingOrDamagedCatalogsGiveKeysBack) {
+    EXPECT_TRUE(TextCatalog::load(dir_ / "nowhere", "ui", {}).empty());
+    for (const char* damaged : {"{\"ui.a\": \"A\"", "[\"ui.a\"]", "\xff\xfe", ""}) {
+        write("ui.en.json", damaged);
+        const auto catalog = TextCatalog::load(dir_, "ui", {"../../etc/x"});
+        EXPECT_TRUE(catalog.empty()) << damaged;
+        EXPECT_EQ(UIText::text(catalog, "ui.a", {A::text("x")}, Locale{}), "ui.a");
+    }
+}
+
+TEST_F(TextCatalogTest, UITextFormatsOnlyWithArguments) {
+    write("ui.en.json", R"j({"ui.msg": "Open %@ now (100%%)", "ui.bad": "Open %lld"})j");
+    const auto catalog = TextCatalog::load(dir_, "ui", {});
+    EXPECT_EQ(UIText::text(catalog, "ui.msg", {}, Locale{}), "Open %@ now (100%%)");
+    EXPECT_EQ(UIText::text(catalog, "ui.msg", {A::text(".claude")}, Locale{}), "Open .claude now (100%)");
+    EXPECT_EQ(UIText::text(catalog, "ui.bad", {A::text(".claude")}, Locale{}), "ui.bad");
+}
+
+TEST(UITextTest, ShippedGrantTexts) {
+    EXPECT_NE(UIText::text("ui.grant.panelPrompt"), "ui.grant.panelPrompt");
+    const std::string message = UIText::text("ui.grant.panelMessage", {A::text(".codex")});
+    EXPECT_NE(message.find(".codex"), std::string::npos);
+    EXPECT_EQ(UIText::text("ui.no.such.key"), "ui.no.such.key");
+}
+
+TEST(LocaleTest, PreferredLanguagesComeFromTheEnvironment) {
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        ::unsetenv(name);
+    }
+    ::setenv("LANGUAGE", "pt_BR:fr", 1);
+    ::setenv("LANG", "de_DE.UTF-8@euro", 1);
+    EXPECT_EQ(preferredLanguages(), (std::vector<std::string>{"pt_BR", "pt", "fr", "de_DE", "de"}));
+    EXPECT_EQ(Locale::current().identifier, "de_DE");
+    ::unsetenv("LANGUAGE");
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    EXPECT_TRUE(preferredLanguages().empty());
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i]) {
+            ::setenv(names[i], saved[i]->c_str(), 1);
+        } else {
+            ::unsetenv(names[i]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrovan
