@@ -221,7 +221,10 @@ private:
         std::shared_ptr<Cache> cache;
         CacheHolder() = default;
         CacheHolder(const CacheHolder&) {}
-        CacheHolder& operator=(const CacheHolder&) { return *this; }
+        CacheHolder& operator=(const CacheHolder&) {
+            cache.reset();
+            return *this;
+        }
         CacheHolder(CacheHolder&&) noexcept = default;
         CacheHolder& operator=(CacheHolder&&) noexcept = default;
     };

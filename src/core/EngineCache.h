@@ -92,6 +92,7 @@ struct Engine::Cache {
 
     // Whether every class key was in the grimoire when it held this many keys.
     std::size_t fullStackGrimoire = static_cast<std::size_t>(-1);
+    std::int64_t fullStackTicks = 0;
     bool fullStackMet = false;
 
     // The spirits fighting in the current tick.

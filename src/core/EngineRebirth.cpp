@@ -128,13 +128,17 @@ void Engine::checkAchievements(GameEvents& events) {
                 }
                 bool met = false;
                 if constexpr (id == AchievementID::fullStack) {
-                    // Class keys only ever join the grimoire, and nothing in the game removes a
-                    // key, so the answer can change only when the grimoire grows.
+                    // Class keys only ever join the grimoire and nothing in the game removes a
+                    // key, so within one game the answer changes only when the grimoire grows.
+                    // The answer is reused for the same second or the next one only.
                     Cache& c = cache();
-                    if (c.fullStackGrimoire != state.grimoire.size()) {
+                    const std::int64_t ticks = state.totalTicks;
+                    if (c.fullStackGrimoire != state.grimoire.size() ||
+                        (ticks != c.fullStackTicks && ticks != saturatingAdd(c.fullStackTicks, 1))) {
                         c.fullStackMet = isMet(state, id);
                         c.fullStackGrimoire = state.grimoire.size();
                     }
+                    c.fullStackTicks = ticks;
                     met = c.fullStackMet;
                 } else {
                     met = isMet(state, id);
