@@ -185,6 +185,23 @@ TEST(EngineBoss, UndertowInksEveryTenthSecondForThreeSeconds) {
     EXPECT_EQ(clearedAt, (std::vector<std::int64_t>{13}));
 }
 
+TEST(EngineBoss, LichQueenCastsHerFirstSoulBoltInTheTenthSecond) {
+    Engine engine = atGate(100);
+    engine.fightBoss();
+    std::vector<int> bolts;
+    for (int second = 1; second <= 20; ++second) {
+        TickContext ctx = contextOf(engine);
+        engine.counterAttack(ctx);
+        if (countOf<event::SoulBolt>(ctx.events) > 0) {
+            bolts.push_back(second);
+            const auto hits = eventsOf<event::HeroHit>(ctx.events);
+            ASSERT_EQ(hits.size(), 1u);
+            EXPECT_DOUBLE_EQ(hits[0].damage, Rules::standard().monsterAttack(100) * 2.4 * 0.8 * 3.0);
+        }
+    }
+    EXPECT_EQ(bolts, (std::vector<int>{10, 20}));
+}
+
 TEST(EngineBoss, AutomaticFightsWaitAfterALoss) {
     Engine engine = atGate(20);
     engine.state.preferences.autoFightBoss = true;

@@ -115,6 +115,12 @@ TEST(EngineStats, LoadedHealthIsFilledOrClamped) {
     }
 }
 
+TEST(EngineStatsDeathTest, InvalidRulesStopConstruction) {
+    Rules rules;
+    rules.monstersPerWave = 9;
+    EXPECT_DEATH(Engine(GameState(HeroClass::warrior, 1), rules), "");
+}
+
 TEST(EngineStats, ForgeBuysOneLevelWhenTheGoldAllows) {
     Engine engine = fresh();
     engine.state.run.gold = 24.99;
