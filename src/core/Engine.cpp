@@ -1,6 +1,7 @@
 #include "core/Engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -179,12 +180,9 @@ bool sameLevels(const Map& map, const Levels& levels, std::size_t count) {
     if (map.size() != count) {
         return false;
     }
-    for (const auto& [id, level] : map) {
-        if (levels[static_cast<std::size_t>(id)] != level) {
-            return false;
-        }
-    }
-    return true;
+    return everyEntry(map, [&levels](const typename Map::value_type& entry) {
+        return levels[static_cast<std::size_t>(entry.first)] == entry.second;
+    });
 }
 
 template <typename Map, typename Levels>
