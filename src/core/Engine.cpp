@@ -1,6 +1,7 @@
 #include "core/Engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -179,12 +180,9 @@ bool sameLevels(const Map& map, const Levels& levels, std::size_t count) {
     if (map.size() != count) {
         return false;
     }
-    for (const auto& [id, level] : map) {
-        if (levels[static_cast<std::size_t>(id)] != level) {
-            return false;
-        }
-    }
-    return true;
+    return everyEntry(map, [&levels](const typename Map::value_type& entry) {
+        return levels[static_cast<std::size_t>(entry.first)] == entry.second;
+    });
 }
 
 template <typename Map, typename Levels>
@@ -290,17 +288,17 @@ double Engine::forgeCostNow() const {
     return c.forgePrice;
 }
 
-std::shared_ptr<const EffectTable> Engine::effectTable() const {
+const EffectTable& Engine::currentEffectTable() const {
     Cache& cache = this->cache();
     if (cache.trusted && cache.table) {
-        return cache.table;
+        return *cache.table;
     }
     const auto& run = state.run;
     if (cache.table && cache.heroClass == run.heroClass && cache.runesEarned == state.runesEarned &&
         cache.runePower == rules.runePower && cache.evolutions == run.evolutions &&
         sameLevels(run.upgradeLevels, cache.upgradeLevels, cache.upgradeCount) &&
         sameLevels(state.runeLevels, cache.runeLevels, cache.runeCount) && cache.extraEffects == extraEffects) {
-        return cache.table;
+        return *cache.table;
     }
     cache.heroClass = run.heroClass;
     cache.runesEarned = state.runesEarned;
@@ -311,7 +309,12 @@ std::shared_ptr<const EffectTable> Engine::effectTable() const {
     cache.extraEffects = extraEffects;
     cache.table = EffectTable::build(activeEffectsAndSources());
     cache.statsTable = nullptr;
-    return cache.table;
+    return *cache.table;
+}
+
+std::shared_ptr<const EffectTable> Engine::effectTable() const {
+    currentEffectTable();
+    return cache_.cache->table;
 }
 
 void Engine::trustEffects(bool trusted) const {
@@ -332,15 +335,17 @@ void Engine::trustRules(bool trusted) const {
 }
 
 HeroStats Engine::currentStats() const {
-    const auto table = effectTable();
+    const EffectTable& table = currentEffectTable();
     Cache& cache = *cache_.cache;
     const auto& run = state.run;
+    // The same numbers as Equipment::power, read without the lookup by slot.
+    const auto power = [](const std::optional<Item>& item) { return item ? item->power : 0.0; };
     const StatsKey key{run.heroClass,
                        run.level,
                        run.forgeLevel,
-                       run.equipment.power(Slot::weapon),
-                       run.equipment.power(Slot::armor),
-                       run.equipment.power(Slot::amulet),
+                       power(run.equipment.weapon),
+                       power(run.equipment.armor),
+                       power(run.equipment.amulet),
                        rules.critChance,
                        rules.critMultiplier,
                        rules.forgeBonus,
@@ -348,10 +353,10 @@ HeroStats Engine::currentStats() const {
                        rules.amuletAttack,
                        rules.armorHealth,
                        rules.amuletHealth};
-    if (cache.statsTable != table.get() || !(cache.statsKey == key)) {
-        cache.stats = statsFrom(table->sums);
+    if (cache.statsTable != &table || !(cache.statsKey == key)) {
+        cache.stats = statsFrom(table.sums);
         cache.statsKey = key;
-        cache.statsTable = table.get();
+        cache.statsTable = &table;
     }
     return cache.stats;
 }

@@ -169,6 +169,8 @@ private:
     struct Cache;
     /// The active effects of the current state, rebuilt only when what they depend on changed.
     std::shared_ptr<const EffectTable> effectTable() const;
+    /// The same table without sharing it: valid until the effects are rebuilt.
+    const EffectTable& currentEffectTable() const;
     /// Marks the cached effects as current (while a tick runs) or as to be checked again.
     void trustEffects(bool trusted) const;
     /// Marks the rules as unchanged for the rest of a tick (the engine never changes them).
