@@ -97,6 +97,8 @@ public:
     void apply(const Effect& effect, const ImpactSource& source, std::optional<std::int64_t> target,
                double hitDamage, std::int64_t depth, TickContext& ctx);
     void stun(std::int64_t index, std::int64_t attacks);
+    /// Ends every lasting harm on the hero: spores, venom and frost.
+    void cureHero();
 
     // ---- Level-up offers (EngineOffers.cpp) ---------------------------------------------------
 

@@ -35,11 +35,7 @@ void Engine::startBossFight(GameEvents& events) {
     // 7.
     run.heroHealth = currentStats().maxHealth;
     // 8.
-    run.sporeSeconds.reset();
-    run.sporePerSecond.reset();
-    run.venomSeconds.reset();
-    run.venomPerSecond.reset();
-    run.heroFrozen.reset();
+    cureHero();
     // 9.
     events.push_back(event::BossFightStarted{health, rules.bossTimerSeconds, kind});
 }
@@ -108,11 +104,7 @@ void Engine::loseBossFight(bool escaped, TickContext& ctx) {
     // 3.
     run.heroHealth = currentStats().maxHealth;
     // 4.
-    run.sporeSeconds.reset();
-    run.sporePerSecond.reset();
-    run.venomSeconds.reset();
-    run.venomPerSecond.reset();
-    run.heroFrozen.reset();
+    cureHero();
     ctx.pendingSpores.reset();
     ctx.pendingVenom.reset();
     // 5.

@@ -120,46 +120,15 @@ inline ImpactSource sourceOf(SpiritID id) { return ImpactSource::spirit(id); }
 inline ImpactSource basicAttackSource() { return ImpactSource::basicAttack(); }
 inline ImpactSource runePowerSource() { return ImpactSource::runePower(); }
 
-/// Whether every entry of `map` passes `check`, in no particular order. The check runs at the
-/// start of every tick, so with the GNU library the walk follows the tree links in place (root
-/// first, a pending right branch kept on a small stack) instead of calling the library's
-/// iterator step once per entry.
+/// Whether every entry of `map` passes `check`.
 template <typename Map, typename Check>
 bool everyEntry(const Map& map, Check check) {
-#if defined(__GLIBCXX__)
-    using Link = const std::_Rb_tree_node_base*;
-    using Node = std::_Rb_tree_node<typename Map::value_type>;
-    // A red-black tree is at most twice as deep as a perfectly balanced one: 128 levels hold
-    // any map that fits in memory.
-    std::array<Link, 128> pending;
-    std::size_t waiting = 0;
-    Link x = map.end()._M_node->_M_parent;
-    while (x != nullptr) {
-        if (!check(*static_cast<const Node*>(x)->_M_valptr())) {
-            return false;
-        }
-        const Link left = x->_M_left;
-        const Link right = x->_M_right;
-        if (left != nullptr) {
-            if (right != nullptr) {
-                pending[waiting++] = right;
-            }
-            x = left;
-        } else if (right != nullptr) {
-            x = right;
-        } else {
-            x = waiting > 0 ? pending[--waiting] : nullptr;
-        }
-    }
-    return true;
-#else
     for (const auto& entry : map) {
         if (!check(entry)) {
             return false;
         }
     }
     return true;
-#endif
 }
 
 /// The grimoire key of a monster kind, "monster-" + raw value, built once.

@@ -416,6 +416,15 @@ void Engine::tickSpores(TickContext& ctx) {
     }
 }
 
+void Engine::cureHero() {
+    auto& run = state.run;
+    run.sporeSeconds.reset();
+    run.sporePerSecond.reset();
+    run.venomSeconds.reset();
+    run.venomPerSecond.reset();
+    run.heroFrozen.reset();
+}
+
 void Engine::tickVenom(TickContext& ctx) {
     auto& run = state.run;
     if (!run.venomSeconds.has_value() || *run.venomSeconds <= 0 || !run.venomPerSecond.has_value()) {

@@ -111,11 +111,7 @@ GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
             run.wave = 0;
             run.heroHealth = currentStats().maxHealth;
             run.respawnIn = std::max<std::int64_t>(saturatingSub(rules.respawnTicks, 1), 0);
-            run.sporeSeconds.reset();
-            run.sporePerSecond.reset();
-            run.venomSeconds.reset();
-            run.venomPerSecond.reset();
-            run.heroFrozen.reset();
+            cureHero();
             ctx.pendingSpores.reset();
             ctx.pendingVenom.reset();
             run.deaths = saturatingAdd(run.deaths.value_or(0), 1);
