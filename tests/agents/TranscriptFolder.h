@@ -4,6 +4,7 @@
 // transcript files and set their modification dates.
 
 #include "kit/agents/LogTimestamp.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +29,6 @@ inline std::chrono::system_clock::time_point at(std::string_view iso) {
 
 class TranscriptFolder {
 public:
-    TranscriptFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrovan-agents-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "no temporary folder";
-        }
-        root_ = pattern;
-    }
-    TranscriptFolder(const TranscriptFolder&) = delete;
-    TranscriptFolder& operator=(const TranscriptFolder&) = delete;
-    ~TranscriptFolder() {
-        std::error_code ignored;
-        std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(root_, ignored);
-    }
-
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path path(std::string_view relative) const { return root_ / relative; }
 
@@ -71,7 +57,8 @@ public:
     void folder(std::string_view relative) const { std::filesystem::create_directories(path(relative)); }
 
 private:
-    std::filesystem::path root_;
+    TempFolder folder_;
+    std::filesystem::path root_ = folder_.path();
 };
 
 }  // namespace kestrovan::testing

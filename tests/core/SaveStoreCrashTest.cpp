@@ -3,6 +3,7 @@
 #include "core/SaveStore.h"
 
 #include "SaveFixtures.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,8 @@ TEST(SaveStoreCrashTest, KilledWritersAlwaysLeaveTheLastOrTheNextSave) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayMicroseconds(0, 15000);
 
-    char pattern[] = "/tmp/kestrovan-crash-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path dir = fs::path(pattern) / "Kestrovan";
+    const testing::TempFolder folder;
+    const fs::path dir = folder.path() / "Kestrovan";
     const SaveStore store(dir);
 
     std::int64_t onDisk = 0;  // the save known to be current; 0 before the first
@@ -93,7 +93,6 @@ TEST(SaveStoreCrashTest, KilledWritersAlwaysLeaveTheLastOrTheNextSave) {
         EXPECT_EQ(entry.path().filename().string().find(".broken-"), std::string::npos) << entry.path();
     }
     RecordProperty("killedBetweenRenames", betweenRenames);
-    fs::remove_all(pattern);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/SaveStore.h"
 
 #include "SaveFixtures.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@ using fixtures::makeSave;
 
 class SaveStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestrovan-store-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        dir_ = root_ / "Kestrovan";
-    }
-    void TearDown() override { fs::remove_all(root_); }
 
     SaveStore store() const { return SaveStore(dir_); }
 
@@ -63,8 +57,9 @@ protected:
         return all;
     }
 
-    fs::path root_;
-    fs::path dir_;
+    testing::TempFolder folder_;
+    fs::path root_ = folder_.path();
+    fs::path dir_ = root_ / "Kestrovan";
 };
 
 const Date now = at(baseTime + 3600);

@@ -3,6 +3,8 @@
 #include "text/TextCatalog.h"
 #include "text/UIText.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,14 +55,9 @@ TEST(TextFormatTest, FillsExactlyTheKnownPlaceholders) {
 
 class TextCatalogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestrovan-catalog-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
-    fs::path dir_;
+    testing::TempFolder folder_;
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(TextCatalogTest, PreferredLanguagesFallBackKeyByKeyToEnglish) {
