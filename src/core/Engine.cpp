@@ -172,30 +172,6 @@ GameEvents Engine::setPreferences(const Preferences& preferences) {
 
 // ---- Cache ------------------------------------------------------------------------------------
 
-namespace {
-
-/// Whether a map keyed by an enumeration holds exactly the levels recorded in `levels`.
-template <typename Map, typename Levels>
-bool sameLevels(const Map& map, const Levels& levels, std::size_t count) {
-    if (map.size() != count) {
-        return false;
-    }
-    return everyEntry(map, [&levels](const typename Map::value_type& entry) {
-        return levels[static_cast<std::size_t>(entry.first)] == entry.second;
-    });
-}
-
-template <typename Map, typename Levels>
-void recordLevels(const Map& map, Levels& levels, std::size_t& count) {
-    levels.fill(0);
-    for (const auto& [id, level] : map) {
-        levels[static_cast<std::size_t>(id)] = level;
-    }
-    count = map.size();
-}
-
-}  // namespace
-
 const std::string& monsterKey(MonsterKind kind) {
     static const auto keys = [] {
         std::array<std::string, kindCount> result;
@@ -296,15 +272,15 @@ const EffectTable& Engine::currentEffectTable() const {
     const auto& run = state.run;
     if (cache.table && cache.heroClass == run.heroClass && cache.runesEarned == state.runesEarned &&
         cache.runePower == rules.runePower && cache.evolutions == run.evolutions &&
-        sameLevels(run.upgradeLevels, cache.upgradeLevels, cache.upgradeCount) &&
-        sameLevels(state.runeLevels, cache.runeLevels, cache.runeCount) && cache.extraEffects == extraEffects) {
+        cache.upgradeLevels == run.upgradeLevels && cache.runeLevels == state.runeLevels &&
+        cache.extraEffects == extraEffects) {
         return *cache.table;
     }
     cache.heroClass = run.heroClass;
     cache.runesEarned = state.runesEarned;
     cache.runePower = rules.runePower;
-    recordLevels(run.upgradeLevels, cache.upgradeLevels, cache.upgradeCount);
-    recordLevels(state.runeLevels, cache.runeLevels, cache.runeCount);
+    cache.upgradeLevels = run.upgradeLevels;
+    cache.runeLevels = state.runeLevels;
     cache.evolutions = run.evolutions;
     cache.extraEffects = extraEffects;
     cache.table = EffectTable::build(activeEffectsAndSources());

@@ -40,15 +40,12 @@ struct StatsKey {
 };
 
 struct Engine::Cache {
-    // What the active effects were built from: the upgrade and rune levels by identifier (with
-    // how many entries each map held), the evolutions, and the rest.
+    // What the active effects were built from.
     HeroClass heroClass{};
     std::int64_t runesEarned = 0;
     double runePower = 0;
-    std::array<std::int64_t, allCases<UpgradeID>().size()> upgradeLevels{};
-    std::size_t upgradeCount = 0;
-    std::array<std::int64_t, allCases<RuneID>().size()> runeLevels{};
-    std::size_t runeCount = 0;
+    decltype(RunState::upgradeLevels) upgradeLevels;
+    decltype(GameState::runeLevels) runeLevels;
     decltype(RunState::evolutions) evolutions;
     std::vector<Effect> extraEffects;
     std::shared_ptr<const EffectTable> table;
@@ -119,17 +116,6 @@ inline ImpactSource sourceOf(RuneID id) { return ImpactSource::rune(id); }
 inline ImpactSource sourceOf(SpiritID id) { return ImpactSource::spirit(id); }
 inline ImpactSource basicAttackSource() { return ImpactSource::basicAttack(); }
 inline ImpactSource runePowerSource() { return ImpactSource::runePower(); }
-
-/// Whether every entry of `map` passes `check`.
-template <typename Map, typename Check>
-bool everyEntry(const Map& map, Check check) {
-    for (const auto& entry : map) {
-        if (!check(entry)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 /// The grimoire key of a monster kind, "monster-" + raw value, built once.
 const std::string& monsterKey(MonsterKind kind);

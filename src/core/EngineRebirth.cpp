@@ -159,53 +159,17 @@ void Engine::creditDamage(double amount, const std::optional<ImpactSource>& sour
     }
     auto& damage = state.run.damageBySource;
     if (source.has_value()) {
-        auto& slots = ctx.sourceSlots;
-        if (slots.map != &damage) {
-            slots.map = &damage;
-            slots.count = 0;
-        }
-        const std::uint32_t code = sourceCode(*source);
-        for (std::size_t i = 0; i < slots.count; ++i) {
-            if (slots.entries[i].first == code) {
-                *slots.entries[i].second += amount;
-                return;
-            }
-        }
-        double& entry = damage[*source];
-        entry += amount;
-        if (slots.count < slots.entries.size()) {
-            slots.entries[slots.count++] = {code, &entry};
-        }
+        damage[*source] += amount;
         return;
     }
     const double weight = ctx.attackShareTotal() + 1;
-    const auto& shares = ctx.attackShares();
-    if (shares.size() > TickContext::CreditSlots::capacity) {
-        double parts = 0;
-        for (const AttackShare& share : shares) {
-            const double part = amount * share.value / weight;
-            damage[share.source] += part;
-            parts += part;
-        }
-        damage[basicAttackSource()] += amount - parts;
-        return;
-    }
-    // Map entries stay where they are while the map lives, so the tick looks them up once.
-    auto& slots = ctx.creditSlots;
-    if (slots.map != &damage) {
-        for (std::size_t i = 0; i < shares.size(); ++i) {
-            slots.shares[i] = &damage[shares[i].source];
-        }
-        slots.basic = &damage[basicAttackSource()];
-        slots.map = &damage;
-    }
     double parts = 0;
-    for (std::size_t i = 0; i < shares.size(); ++i) {
-        const double part = amount * shares[i].value / weight;
-        *slots.shares[i] += part;
+    for (const AttackShare& share : ctx.attackShares()) {
+        const double part = amount * share.value / weight;
+        damage[share.source] += part;
         parts += part;
     }
-    *slots.basic += amount - parts;
+    damage[basicAttackSource()] += amount - parts;
 }
 
 void Engine::creditSupport(double amount, const ImpactSource& source) {

@@ -48,10 +48,8 @@ void Engine::updateActiveSpirits(const std::vector<SpiritID>& spirits, TickConte
     }
     if (run.spiritTicks.has_value()) {
         auto& counters = *run.spiritTicks;
-        const auto kept = [given](const auto& entry) { return (given & maskOf(entry.first)) != 0; };
-        const auto dropped = everyEntry(counters, kept)
-                                 ? 0
-                                 : std::erase_if(counters, [&kept](const auto& entry) { return !kept(entry); });
+        const auto dropped =
+            erase_if(counters, [given](const auto& entry) { return (given & maskOf(entry.first)) == 0; });
         if (dropped > 0 && counters.empty()) {
             run.spiritTicks.reset();
         }

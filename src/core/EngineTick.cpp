@@ -45,7 +45,9 @@ GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
             engine->trustRules(false);
         }
     } distrust{this};
-    ctx.events.reserve(16);
+    // Most seconds bring fewer than 15 events; 14 of them (1,008 bytes) still come from the C
+    // library's per-thread cache of small blocks, a larger first block would not.
+    ctx.events.reserve(14);
 
     // 3.
     if (respawns) {

@@ -23,7 +23,7 @@ Json toJson(const GameState& state) {
     json["preferences"] = toJson(state.preferences);
     json["runes"] = state.runes;
     json["runesEarned"] = state.runesEarned;
-    json["runeLevels"] = enumMapToJson(state.runeLevels, [](std::int64_t level) { return Json(level); });
+    json["runeLevels"] = countsToJson(state.runeLevels);
     json["rebirths"] = state.rebirths;
     json["bossesDefeatedTotal"] = state.bossesDefeatedTotal;
     Json achievements = Json::array();
@@ -67,8 +67,7 @@ GameState readGameState(const Json& json) {
     state.preferences = readPreferences(requiredMember(json, "preferences"));
     state.runes = readInt64(requiredMember(json, "runes"));
     state.runesEarned = readInt64(requiredMember(json, "runesEarned"));
-    state.runeLevels = enumMapFromJson<RuneID, std::int64_t>(requiredMember(json, "runeLevels"),
-                                                             [](const Json& level) { return readInt64(level); });
+    state.runeLevels = readCounts<RuneID>(requiredMember(json, "runeLevels"));
     state.rebirths = readInt64(requiredMember(json, "rebirths"));
     state.bossesDefeatedTotal = readInt64(requiredMember(json, "bossesDefeatedTotal"));
     const Json& achievements = requiredMember(json, "achievements");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/IndexedMap.h"
 #include "core/Identifiers.h"
 #include "core/JsonCodec.h"
 #include "core/Preferences.h"
@@ -8,7 +9,6 @@
 #include "core/SeededRandom.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,7 +41,7 @@ struct GameState {
     /// Runes earned over all rebirths.
     std::int64_t runesEarned = 0;
     /// Level bought of each rune; a missing key means level 0.
-    std::map<RuneID, std::int64_t> runeLevels;
+    EnumMap<RuneID, std::int64_t> runeLevels;
     std::int64_t rebirths = 0;
     std::int64_t bossesDefeatedTotal = 0;
     /// Achievements unlocked, in unlock order.

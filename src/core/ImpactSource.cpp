@@ -86,7 +86,7 @@ ImpactSource readImpactSource(const Json& json) {
     throw JsonError("Unknown impact source " + text);
 }
 
-Json toJson(const std::map<ImpactSource, double>& map) {
+Json toJson(const ImpactMap& map) {
     Json object = Json::object();
     for (const auto& [source, amount] : map) {
         object[source.encoded()] = writeDouble(amount);
@@ -94,11 +94,11 @@ Json toJson(const std::map<ImpactSource, double>& map) {
     return object;
 }
 
-std::map<ImpactSource, double> readImpactMap(const Json& json) {
+ImpactMap readImpactMap(const Json& json) {
     if (!json.is_object()) {
         throw JsonError("expected an object keyed by impact sources");
     }
-    std::map<ImpactSource, double> map;
+    ImpactMap map;
     for (const auto& [key, amount] : json.items()) {
         auto source = ImpactSource::fromEncoded(key);
         if (!source) {

@@ -70,9 +70,10 @@ void from_json(const Json& json, E& value) {
     value = readEnum<E>(json);
 }
 
-// A map keyed by an enumeration as a JSON object keyed by raw values.
-template <GameEnum K, class V, class Encode>
-Json enumMapToJson(const std::map<K, V>& map, Encode encodeValue) {
+// A map keyed by an enumeration (std::map or EnumMap) as a JSON object keyed by raw values.
+template <class Map, class Encode>
+    requires GameEnum<typename Map::key_type>
+Json enumMapToJson(const Map& map, Encode encodeValue) {
     Json object = Json::object();
     for (const auto& [key, value] : map) {
         object[std::string(rawValue(key))] = encodeValue(value);
@@ -80,12 +81,14 @@ Json enumMapToJson(const std::map<K, V>& map, Encode encodeValue) {
     return object;
 }
 
-template <GameEnum K, class V, class Decode>
-std::map<K, V> enumMapFromJson(const Json& object, Decode decodeValue) {
+template <class Map, class Decode>
+    requires GameEnum<typename Map::key_type>
+Map readEnumMap(const Json& object, Decode decodeValue) {
+    using K = typename Map::key_type;
     if (!object.is_object()) {
         throw JsonError("expected an object keyed by " + std::string(EnumInfo<K>::typeName));
     }
-    std::map<K, V> map;
+    Map map;
     for (const auto& [name, value] : object.items()) {
         auto key = enumFromRaw<K>(name);
         if (!key) {
@@ -94,6 +97,11 @@ std::map<K, V> enumMapFromJson(const Json& object, Decode decodeValue) {
         map.emplace(*key, decodeValue(value));
     }
     return map;
+}
+
+template <GameEnum K, class V, class Decode>
+std::map<K, V> enumMapFromJson(const Json& object, Decode decodeValue) {
+    return readEnumMap<std::map<K, V>>(object, decodeValue);
 }
 
 // A set of enumeration cases as an array of raw values.

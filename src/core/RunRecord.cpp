@@ -27,18 +27,6 @@ std::vector<RunRecord::Impact> RunRecord::topImpacts(std::size_t count) const {
     return top;
 }
 
-namespace {
-
-Json kindCountsToJson(const std::map<MonsterKind, std::int64_t>& counts) {
-    return enumMapToJson(counts, [](std::int64_t count) { return Json(count); });
-}
-
-std::map<MonsterKind, std::int64_t> readKindCounts(const Json& json) {
-    return enumMapFromJson<MonsterKind, std::int64_t>(json, [](const Json& count) { return readInt64(count); });
-}
-
-}  // namespace
-
 Json toJson(const RunRecord& record) {
     Json json = Json::object();
     json["number"] = record.number;
@@ -70,7 +58,7 @@ Json toJson(const RunRecord& record) {
         json["goldSpent"] = writeDouble(*record.goldSpent);
     }
     if (record.killsByKind) {
-        json["killsByKind"] = kindCountsToJson(*record.killsByKind);
+        json["killsByKind"] = countsToJson(*record.killsByKind);
     }
     return json;
 }
@@ -108,7 +96,7 @@ RunRecord readRunRecord(const Json& json) {
         record.goldSpent = readDouble(*goldSpent);
     }
     if (const Json* killsByKind = optionalMember(json, "killsByKind")) {
-        record.killsByKind = readKindCounts(*killsByKind);
+        record.killsByKind = readCounts<MonsterKind>(*killsByKind);
     }
     return record;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/Decision.h"
+#include "core/IndexedMap.h"
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
 #include "core/JsonCodec.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -28,13 +28,13 @@ struct RunRecord {
     /// Runes the rebirth that ended the run paid.
     std::int64_t runes = 0;
     std::vector<Decision> decisions;
-    std::map<ImpactSource, double> damageBySource;
-    std::map<ImpactSource, double> supportBySource;
+    ImpactMap damageBySource;
+    ImpactMap supportBySource;
     std::optional<std::int64_t> deaths;
     std::optional<std::int64_t> bossFights;
     std::optional<double> goldEarned;
     std::optional<double> goldSpent;
-    std::optional<std::map<MonsterKind, std::int64_t>> killsByKind;
+    std::optional<EnumMap<MonsterKind, std::int64_t>> killsByKind;
 
     /// One bar of the impact chart.
     struct Impact {

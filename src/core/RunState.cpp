@@ -33,15 +33,6 @@ std::vector<E> readEnumList(const Json& json) {
     return readArray<E>(json, EnumInfo<E>::typeName.data(), [](const Json& element) { return readEnum<E>(element); });
 }
 
-template <GameEnum K>
-Json countsToJson(const std::map<K, std::int64_t>& counts) {
-    return enumMapToJson(counts, [](std::int64_t count) { return Json(count); });
-}
-
-template <GameEnum K>
-std::map<K, std::int64_t> readCounts(const Json& json) {
-    return enumMapFromJson<K, std::int64_t>(json, [](const Json& count) { return readInt64(count); });
-}
 
 template <class T, class Write>
 void writeOptional(Json& json, const char* name, const std::optional<T>& value, Write write) {
@@ -147,13 +138,13 @@ RunState readRunState(const Json& json) {
     run.bossGate = readInt64(requiredMember(json, "bossGate"));
     run.blockedUntilTick = readInt64(requiredMember(json, "blockedUntilTick"));
     run.respawnIn = readOptional<std::int64_t>(json, "respawnIn", readInt64);
-    run.spiritTicks = readOptional<std::map<SpiritID, std::int64_t>>(json, "spiritTicks", readCounts<SpiritID>);
+    run.spiritTicks = readOptional<EnumMap<SpiritID, std::int64_t>>(json, "spiritTicks", readCounts<SpiritID>);
     run.activeSpirits = readOptional<std::vector<SpiritID>>(json, "activeSpirits", readEnumList<SpiritID>);
     run.deaths = readOptional<std::int64_t>(json, "deaths", readInt64);
     run.bossFights = readOptional<std::int64_t>(json, "bossFights", readInt64);
     run.goldEarned = readOptional<double>(json, "goldEarned", readDouble);
     run.goldSpent = readOptional<double>(json, "goldSpent", readDouble);
-    run.killsByKind = readOptional<std::map<MonsterKind, std::int64_t>>(json, "killsByKind", readCounts<MonsterKind>);
+    run.killsByKind = readOptional<EnumMap<MonsterKind, std::int64_t>>(json, "killsByKind", readCounts<MonsterKind>);
     run.sporeSeconds = readOptional<std::int64_t>(json, "sporeSeconds", readInt64);
     run.sporePerSecond = readOptional<double>(json, "sporePerSecond", readDouble);
     run.venomSeconds = readOptional<std::int64_t>(json, "venomSeconds", readInt64);

@@ -3,6 +3,7 @@
 #include "core/BossFight.h"
 #include "core/Choice.h"
 #include "core/Decision.h"
+#include "core/IndexedMap.h"
 #include "core/Equipment.h"
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
@@ -11,7 +12,6 @@
 #include "core/Monster.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -53,14 +53,14 @@ struct RunState {
     /// Seconds of respawn wait left after the hero fell.
     std::optional<std::int64_t> respawnIn;
     /// Per fighting spirit, the seconds it has fought.
-    std::optional<std::map<SpiritID, std::int64_t>> spiritTicks;
+    std::optional<EnumMap<SpiritID, std::int64_t>> spiritTicks;
     /// The spirits fighting beside the hero.
     std::optional<std::vector<SpiritID>> activeSpirits;
     std::optional<std::int64_t> deaths;
     std::optional<std::int64_t> bossFights;
     std::optional<double> goldEarned;
     std::optional<double> goldSpent;
-    std::optional<std::map<MonsterKind, std::int64_t>> killsByKind;
+    std::optional<EnumMap<MonsterKind, std::int64_t>> killsByKind;
     /// Seconds of spore damage still due on the hero, and its amount per second.
     std::optional<std::int64_t> sporeSeconds;
     std::optional<double> sporePerSecond;
@@ -75,7 +75,7 @@ struct RunState {
     /// Carried, unequipped items.
     std::vector<Item> backpack;
     /// Level of each upgrade taken.
-    std::map<UpgradeID, std::int64_t> upgradeLevels;
+    EnumMap<UpgradeID, std::int64_t> upgradeLevels;
     /// Evolutions taken, in order.
     std::vector<EvolutionID> evolutions;
     /// Level-ups whose upgrade pick is still owed, the one on offer included.
@@ -92,8 +92,8 @@ struct RunState {
     /// Every offer answered in this run, in order.
     std::vector<Decision> decisions;
     std::int64_t kills = 0;
-    std::map<ImpactSource, double> damageBySource;
-    std::map<ImpactSource, double> supportBySource;
+    ImpactMap damageBySource;
+    ImpactMap supportBySource;
 
     /// A fresh run of the given class.
     explicit RunState(HeroClass heroClass) : heroClass(heroClass) {}
@@ -101,8 +101,8 @@ struct RunState {
     /// The fighting spirits; empty when absent.
     std::vector<SpiritID> spiritsActive() const { return activeSpirits.value_or(std::vector<SpiritID>{}); }
     /// Seconds fought per spirit; empty when absent.
-    std::map<SpiritID, std::int64_t> spiritCounts() const {
-        return spiritTicks.value_or(std::map<SpiritID, std::int64_t>{});
+    EnumMap<SpiritID, std::int64_t> spiritCounts() const {
+        return spiritTicks.value_or(EnumMap<SpiritID, std::int64_t>{});
     }
 
     bool operator==(const RunState&) const = default;

@@ -47,19 +47,6 @@ struct EffectTable {
     static std::shared_ptr<const EffectTable> build(ActiveEffects active);
 };
 
-/// A small number naming an impact source exactly: its case, then its identifier.
-inline std::uint32_t sourceCode(const ImpactSource& source) {
-    std::uint32_t value = 0;
-    std::visit(
-        [&value](const auto& payload) {
-            if constexpr (std::is_enum_v<std::decay_t<decltype(payload)>>) {
-                value = static_cast<std::uint32_t>(payload);
-            }
-        },
-        static_cast<const ImpactSource::variant&>(source));
-    return static_cast<std::uint32_t>(source.index()) << 16 | value;
-}
-
 /// The position of trigger case T in the trigger variant.
 template <typename T>
 constexpr std::size_t triggerKind() {
@@ -86,24 +73,6 @@ struct TickContext {
     bool pendingBrood = false;
     /// Whether the most recent hit-cap check capped the damage.
     bool gateCapped = false;
-
-    /// Where this tick credits plain hits: the damage entries of the attack shares' sources and
-    /// of the plain attack, looked up once per tick in the map they belong to.
-    struct CreditSlots {
-        static constexpr std::size_t capacity = 16;
-        const void* map = nullptr;
-        std::array<double*, capacity> shares;
-        double* basic = nullptr;
-    };
-    mutable CreditSlots creditSlots;
-    /// The damage entries of single sources credited this tick, in the same map.
-    struct SourceSlots {
-        static constexpr std::size_t capacity = 8;
-        const void* map = nullptr;
-        std::array<std::pair<std::uint32_t, double*>, capacity> entries;
-        std::size_t count = 0;
-    };
-    mutable SourceSlots sourceSlots;
 
     TickContext(bool restBonus, std::vector<Effect> effects, std::vector<ImpactSource> sources, HeroStats stats);
     TickContext(bool restBonus, std::shared_ptr<const EffectTable> table, HeroStats stats);

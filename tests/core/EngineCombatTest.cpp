@@ -126,7 +126,7 @@ TEST(EngineCombat, SkeletonRisesOnceWithoutReward) {
     EXPECT_EQ(countOf<event::MonsterKilled>(ctx.events), 1);
     EXPECT_EQ(engine.state.totalKills, 1);
     EXPECT_TRUE(engine.state.grimoire.contains("monster-skeleton"));
-    EXPECT_EQ(engine.state.run.killsByKind, (std::map<MonsterKind, std::int64_t>{{MonsterKind::skeleton, 1}}));
+    EXPECT_EQ(engine.state.run.killsByKind, (EnumMap<MonsterKind, std::int64_t>{{MonsterKind::skeleton, 1}}));
 }
 
 TEST(EngineCombat, MimicDropsMoreOftenWithAnExtraRarityRoll) {

@@ -171,7 +171,7 @@ TEST(EngineOffers, LoadedOffersAreRepaired) {
         GameState state(HeroClass::warrior, 3);
         state.run.upgradeLevels = {{UpgradeID::overclock, 5}};
         state.run.pendingChoices = c.pending;
-        state.run.currentOffer = c.offer;
+        state.run.currentOffer = std::optional<std::vector<Choice>>(c.offer);  // whole: GCC 12 misreads the other form
         const Engine engine(state, Rules::standard());
         EXPECT_EQ(engine.state.run.currentOffer.has_value(), c.kept) << c.pending;
         EXPECT_EQ(engine.state.run.pendingChoices, c.pendingAfter);

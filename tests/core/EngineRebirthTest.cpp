@@ -215,7 +215,7 @@ TEST(EngineImpact, PlainHitsAreSharedByAttackBonuses) {
     EXPECT_EQ(ctx.attackShareTotal(), 0.75);
     engine.creditDamage(70, std::nullopt, ctx);
     EXPECT_EQ(engine.state.run.damageBySource,
-              (std::map<ImpactSource, double>{{upgrade, 20}, {ImpactSource::rune(RuneID::might), 10},
+              (ImpactMap{{upgrade, 20}, {ImpactSource::rune(RuneID::might), 10},
                                               {ImpactSource::basicAttack(), 40}}));
     engine.creditDamage(0, std::nullopt, ctx);
     engine.creditDamage(-3, upgrade, ctx);
@@ -227,7 +227,7 @@ TEST(EngineImpact, PlainHitsAreSharedByAttackBonuses) {
     Engine plain = fresh();
     plain.creditDamage(70, std::nullopt, contextOf(plain));
     EXPECT_EQ(plain.state.run.damageBySource,
-              (std::map<ImpactSource, double>{{ImpactSource::basicAttack(), 70}}));
+              (ImpactMap{{ImpactSource::basicAttack(), 70}}));
 }
 
 }  // namespace

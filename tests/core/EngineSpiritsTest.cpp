@@ -19,7 +19,7 @@ TEST(EngineSpirits, ActiveSetChangesAreReportedAndCountersDropped) {
     Engine engine = fresh();
     auto& run = engine.state.run;
     run.activeSpirits = std::vector{SpiritID::emberwisp, SpiritID::knotling};
-    run.spiritTicks = std::map<SpiritID, std::int64_t>{{SpiritID::emberwisp, 4}, {SpiritID::knotling, 2}};
+    run.spiritTicks = EnumMap<SpiritID, std::int64_t>{{SpiritID::emberwisp, 4}, {SpiritID::knotling, 2}};
     TickContext ctx = contextOf(engine);
     engine.updateActiveSpirits({SpiritID::knotling, SpiritID::emberwisp}, ctx);
     EXPECT_TRUE(ctx.events.empty());
@@ -27,7 +27,7 @@ TEST(EngineSpirits, ActiveSetChangesAreReportedAndCountersDropped) {
 
     engine.updateActiveSpirits({SpiritID::knotling}, ctx);
     EXPECT_EQ(ctx.events, (GameEvents{event::SpiritsChanged{{SpiritID::knotling}}}));
-    EXPECT_EQ(run.spiritTicks, (std::map<SpiritID, std::int64_t>{{SpiritID::knotling, 2}}));
+    EXPECT_EQ(run.spiritTicks, (EnumMap<SpiritID, std::int64_t>{{SpiritID::knotling, 2}}));
 
     engine.updateActiveSpirits({}, ctx);
     EXPECT_EQ(ctx.events.back(), GameEvent(event::SpiritsChanged{{}}));
@@ -45,7 +45,7 @@ TEST(EngineSpirits, KnotlingStrikesEveryThirdSecondAndRestartsAfterABreak) {
         strikes += static_cast<int>(countOf<event::SpiritAttack>(ctx.events));
     }
     EXPECT_EQ(strikes, 3);
-    EXPECT_EQ(engine.state.run.spiritTicks, (std::map<SpiritID, std::int64_t>{{SpiritID::knotling, 7}}));
+    EXPECT_EQ(engine.state.run.spiritTicks, (EnumMap<SpiritID, std::int64_t>{{SpiritID::knotling, 7}}));
 
     TickContext away = contextOf(engine);
     engine.updateActiveSpirits({}, away);

@@ -53,7 +53,7 @@ TEST(ImpactSource, JsonRefusesUnknownKeysWithTheirText) {
     EXPECT_THROW(readImpactSource(Json(3)), JsonError);
 
     const auto map = readImpactMap(Json::parse(R"({"basicAttack": 12.5, "upgrade.cleave": 3})"));
-    EXPECT_EQ(map, (std::map<ImpactSource, double>{{ImpactSource::basicAttack(), 12.5},
+    EXPECT_EQ(map, (ImpactMap{{ImpactSource::basicAttack(), 12.5},
                                                    {ImpactSource::upgrade(UpgradeID::cleave), 3}}));
     EXPECT_THROW(readImpactMap(Json::parse(R"({"basicAttack": 12.5, "upgrade.cleave": 3, "upgrade.unknown": 1})")),
                  JsonError);

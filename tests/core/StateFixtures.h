@@ -38,7 +38,7 @@ inline RunRecord finishedRun() {
     record.supportBySource = {{ImpactSource::runePower(), 3}};
     record.deaths = 0;
     record.goldSpent = 99.25;
-    record.killsByKind = std::map<MonsterKind, std::int64_t>{{MonsterKind::goblin, 40}};
+    record.killsByKind = EnumMap<MonsterKind, std::int64_t>{{MonsterKind::goblin, 40}};
     return record;
 }
 
@@ -77,13 +77,13 @@ inline GameState richState() {
     run.bossGate = 40;
     run.blockedUntilTick = 900;
     run.respawnIn = 0;
-    run.spiritTicks = std::map<SpiritID, std::int64_t>{{SpiritID::emberwisp, 61}, {SpiritID::knotling, 0}};
+    run.spiritTicks = EnumMap<SpiritID, std::int64_t>{{SpiritID::emberwisp, 61}, {SpiritID::knotling, 0}};
     run.activeSpirits = std::vector<SpiritID>{SpiritID::knotling, SpiritID::emberwisp};
     run.deaths = 3;
     run.bossFights = 2;
     run.goldEarned = 123456.789;
     run.goldSpent = 0;
-    run.killsByKind = std::map<MonsterKind, std::int64_t>{{MonsterKind::rat, 10}, {MonsterKind::cultist, 1}};
+    run.killsByKind = EnumMap<MonsterKind, std::int64_t>{{MonsterKind::rat, 10}, {MonsterKind::cultist, 1}};
     run.sporeSeconds = 2;
     run.sporePerSecond = 0.7;
     run.venomSeconds = 1;
