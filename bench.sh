@@ -1,11 +1,32 @@
 #!/usr/bin/env bash
-# Builds Release and runs every benchmark, printing its figures.
+# Builds Release, runs every benchmark printing its figures, then checks the
+# engine's instruction budget under callgrind.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh
+./tools/install-deps.sh valgrind
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVAN_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
 for program in build/release/bench/bench_*; do
   echo "== $(basename "$program")"
   "$program" "$@"
 done
+
+# The engine's fixed workload plays this many seconds (see bench/engine.cpp);
+# only instructions inside Engine::tick count.
+ticks=10000
+budget=5000
+profile=$(mktemp)
+trap 'rm -f "$profile"' EXIT
+valgrind --tool=callgrind --callgrind-out-file="$profile" --toggle-collect='*Engine::tick*' \
+  build/release/bench/bench_engine --benchmark_filter=engineTickFixed >/dev/null 2>&1
+total=$(callgrind_annotate "$profile" 2>/dev/null | awk '/PROGRAM TOTALS/ && !done { gsub(",", "", $1); print $1; done = 1 }')
+if [ -z "$total" ]; then
+  echo "could not count the engine's instructions" >&2
+  exit 1
+fi
+per_tick=$((total / ticks))
+echo "== engine: ${per_tick} instructions per tick (budget ${budget})"
+if [ "$per_tick" -gt "$budget" ]; then
+  echo "the engine is over its instruction budget" >&2
+  exit 1
+fi

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, if any are missing.
+# Installs the Debian packages the build needs, if any are missing, and any
+# further packages named on the command line.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata
   libsimdjson-dev libssl-dev libpng-dev
+  "$@"
 )
 
 missing=()
