@@ -40,13 +40,9 @@ void replace(const fs::path& from, const fs::path& to) {
     check(syncDirectory(to.parent_path()), "sync folder");
 }
 
-// The version a document claims, or none when it is not a JSON object with
-// an integer "version".
-std::optional<std::int64_t> probeVersion(const std::string& bytes) {
-    if (SaveMigrations::nestingDepth(bytes) > SaveMigrations::maxDepth) {
-        return std::nullopt;
-    }
-    const Json document = Json::parse(bytes, nullptr, false);
+// The integer "version" a parsed document claims, or none when it is not a
+// JSON object or has no such member.
+std::optional<std::int64_t> versionOf(const Json& document) {
     if (document.is_discarded() || !document.is_object()) {
         return std::nullopt;
     }
@@ -107,10 +103,11 @@ fs::path SaveStore::standardDirectory() {
 SaveStore::ReadResult SaveStore::read(const fs::path& path) const {
     ReadResult result;
     std::string bytes;
-    if (readFileLimited(path, maxFileBytes, bytes)) {
+    if (readFileLimited(path, maxFileBytes, bytes) || SaveMigrations::nestingDepth(bytes) > SaveMigrations::maxDepth) {
         return result;
     }
-    const auto version = probeVersion(bytes);
+    Json document = Json::parse(bytes, nullptr, false);
+    const auto version = versionOf(document);
     if (!version) {
         return result;
     }
@@ -119,11 +116,15 @@ SaveStore::ReadResult SaveStore::read(const fs::path& path) const {
         return result;
     }
     try {
-        const std::string lifted = SaveMigrations::upgrade(bytes, *version);
-        if (SaveMigrations::nestingDepth(lifted) > SaveMigrations::maxDepth) {
-            return result;
+        // A save of the current version is read as parsed; older ones are lifted first.
+        if (*version != SaveFile::currentVersion) {
+            const std::string lifted = SaveMigrations::upgrade(bytes, *version);
+            if (SaveMigrations::nestingDepth(lifted) > SaveMigrations::maxDepth) {
+                return result;
+            }
+            document = Json::parse(lifted);
         }
-        result.file = readSaveFile(Json::parse(lifted));
+        result.file = readSaveFile(document);
     } catch (const std::exception&) {
         result.file.reset();
     }
@@ -155,33 +156,31 @@ void SaveStore::write(const SaveFile& file) const {
     const fs::path next = directory_ / newName;
     const fs::path backup = directory_ / backupName;
 
+    // Each file is read once; writing the next save changes neither of the others.
+    const ReadResult current = read(save);
+    const ReadResult pending = read(next);
+    const ReadResult previous = read(backup);
+
     // Never overwrite, move or set aside a save of a newer version.
-    for (const fs::path& path : {save, next, backup}) {
-        if (!present(path)) {
-            continue;
-        }
-        std::string bytes;
-        if (readFileLimited(path, maxFileBytes, bytes)) {
-            continue;
-        }
-        if (const auto version = probeVersion(bytes); version && *version > SaveFile::currentVersion) {
-            throw Failure::wouldOverwriteNewerSave(*version);
+    for (const ReadResult* found : {&current, &pending, &previous}) {
+        if (found->tooNew) {
+            throw Failure::wouldOverwriteNewerSave(*found->tooNew);
         }
     }
 
     const std::string bytes = toJson(file).dump(2) + "\n";
     const std::string stamp = compactStamp(file.savedAt);
 
-    if (present(next) && !read(next).ok()) {
+    if (present(next) && !pending.ok()) {
         moveAside(next, stamp);
     }
     check(writeFileAtomically(next, bytes), "write the next save");
 
     if (present(save)) {
-        if (!read(save).ok()) {
+        if (!current.ok()) {
             moveAside(save, stamp);
         } else {
-            if (present(backup) && !read(backup).ok()) {
+            if (present(backup) && !previous.ok()) {
                 moveAside(backup, stamp);
             }
             replace(save, backup);
