@@ -2,14 +2,13 @@
 
 #include "core/JsonCodec.h"
 #include "core/Saturating.h"
+#include "core/SaveFile.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace kestrovan::SaveMigrations {
 
 namespace {
-
-constexpr std::int64_t currentVersion = 7;
 
 Json parseObject(std::string_view data) {
     if (nestingDepth(data) > maxDepth) {
@@ -103,11 +102,11 @@ std::string upgrade(std::string_view data, std::int64_t version) {
     if (version < 1) {
         throw Failure::unknownVersion(version);
     }
-    if (version >= currentVersion) {
+    if (version >= SaveFile::currentVersion) {
         return std::string(data);
     }
     std::string lifted = version == 1 ? addRunHistory(data) : std::string(data);
-    for (std::int64_t next = std::max<std::int64_t>(version, 2) + 1; next <= currentVersion; ++next) {
+    for (std::int64_t next = std::max<std::int64_t>(version, 2) + 1; next <= SaveFile::currentVersion; ++next) {
         lifted = setVersion(lifted, next);
     }
     return lifted;
