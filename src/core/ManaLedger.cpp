@@ -23,6 +23,15 @@ std::optional<std::int64_t> checkedSum(const std::map<Agent, std::int64_t>& valu
     return sum;
 }
 
+// The sum of a map's values, stopping at the ends of the int64 range.
+std::int64_t saturatingSum(const std::map<Agent, std::int64_t>& values) {
+    std::int64_t sum = 0;
+    for (const auto& [agent, value] : values) {
+        sum = saturatingAdd(sum, value);
+    }
+    return sum;
+}
+
 // Exactly four digits, "-", two digits, "-", two digits.
 bool isDay(const std::string& text) {
     if (text.size() != 10) {
@@ -91,11 +100,7 @@ std::int64_t ManaLedger::cap(const Rules& rules) {
 }
 
 std::int64_t ManaLedger::total() const {
-    std::int64_t sum = 0;
-    for (const auto& [agent, seconds] : balance) {
-        sum = saturatingAdd(sum, seconds);
-    }
-    return sum;
+    return saturatingSum(balance);
 }
 
 void ManaLedger::update(const std::map<Agent, std::int64_t>& totals, const std::map<Agent, Date>& activity,
@@ -128,11 +133,7 @@ void ManaLedger::update(const std::map<Agent, std::int64_t>& totals, const std::
 
     // 4. The day's curve.
     const std::int64_t capSeconds = cap(rules);
-    std::int64_t tokenSum = 0;
-    for (const auto& [agent, tokens] : outputToday) {
-        tokenSum = saturatingAdd(tokenSum, tokens);
-    }
-    const double tokens = static_cast<double>(tokenSum);
+    const double tokens = static_cast<double>(saturatingSum(outputToday));
     const std::int64_t curve = saturatingToInt64(
         std::floor((1.0 - std::exp(-tokens / rules.manaTokenScale)) * static_cast<double>(capSeconds)));
 

@@ -20,7 +20,7 @@ void RestLedger::accrue(double awaySeconds, const Rules& rules) {
     if (!(awaySeconds > 0) || !std::isfinite(awaySeconds)) {
         return;
     }
-    const double base = std::isfinite(balance) && balance > 0 ? balance : 0.0;
+    const double base = cleaned(balance);
     // A cap that is not a usable number holds nothing; an infinite one stops
     // at the largest finite value.
     double limit = rules.restCapSeconds >= 0 ? rules.restCapSeconds : 0.0;
