@@ -1,5 +1,6 @@
 #include "text/GameText.h"
 
+#include "core/Achievements.h"
 #include "core/MonsterTraits.h"
 #include "core/Rules.h"
 #include "text/Numbers.h"
@@ -23,20 +24,10 @@ std::string itemKey(Slot slot, std::int64_t typeIndex, std::string_view suffix) 
 
 // An achievement's summary carries its goal, when it has one.
 std::vector<Argument> achievementNumbers(AchievementID achievement) {
-    switch (achievement) {
-        case AchievementID::bugBash:
-            return {Argument::count(1000)};
-        case AchievementID::zeroBugs:
-            return {Argument::count(10000)};
-        case AchievementID::halfCoverage:
-            return {Argument::count(36)};
-        case AchievementID::fullCoverage:
-            return {Argument::count(72)};
-        case AchievementID::deepDive:
-            return {Argument::count(40)};
-        default:
-            return {};
+    if (const auto target = achievementTarget(achievement)) {
+        return {Argument::count(*target)};
     }
+    return {};
 }
 
 }  // namespace
