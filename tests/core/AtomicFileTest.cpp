@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +38,7 @@ TEST_F(AtomicFileTest, WritesSweepAwayTemporariesOfCrashedWriters) {
     const auto ours = dir_ / ("save.json.tmp-" + std::to_string(::getpid()) + "-999");
     const auto unrelated = dir_ / "other.json.tmp-2147483647-0";
     for (const auto& file : {abandoned, ours, unrelated}) {
-        std::ofstream(file) << "half";
+        testing::writeText(file, "half");
     }
     ASSERT_FALSE(writeFileAtomically(path, "whole"));
     EXPECT_FALSE(fs::exists(abandoned));

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace kestrovan {
 namespace {
@@ -28,16 +26,11 @@ protected:
 
     void put(const std::string& name, const std::string& text) {
         fs::create_directories(dir_);
-        std::ofstream(dir_ / name, std::ios::binary) << text;
+        testing::writeText(dir_ / name, text);
     }
     void put(const std::string& name, const SaveFile& file) { put(name, toJson(file).dump(2)); }
 
-    std::string contents(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string contents(const std::string& name) const { return testing::readText(dir_ / name); }
 
     Files files() const {
         Files all;
@@ -213,7 +206,7 @@ TEST_F(SaveStoreTest, FailedWritesChangeNothing) {
 
     fs::remove_all(root_);
     fs::create_directories(root_);
-    std::ofstream(root_ / "Kestrovan") << "a file where the folder belongs";
+    testing::writeText(root_ / "Kestrovan", "a file where the folder belongs");
     EXPECT_THROW(store().write(makeSave(1)), std::system_error);
 }
 

@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace kestrovan {
 namespace {
@@ -55,7 +54,7 @@ TEST(TextFormatTest, FillsExactlyTheKnownPlaceholders) {
 
 class TextCatalogTest : public ::testing::Test {
 protected:
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+    void write(const std::string& name, const std::string& text) { testing::writeText(dir_ / name, text); }
     testing::TempFolder folder_;
     fs::path dir_ = folder_.path();
 };
