@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh valgrind
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVAN_TESTS=OFF
-cmake --build build/release -j "$(nproc)"
+. tools/build.sh
+build_release
 for program in build/release/bench/bench_*; do
   echo "== $(basename "$program")"
   "$program" "$@"

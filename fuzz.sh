@@ -3,9 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
+. tools/build.sh
 seconds=${1:-60}
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVAN_FUZZ=ON
-cmake --build build/fuzz -j "$(nproc)"
+build_fuzz
 for target in build/fuzz/fuzz/fuzz_*; do
   name=$(basename "$target"); name=${name#fuzz_}
   mkdir -p "build/fuzz/findings/$name"

@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVAN_TESTS=OFF
-cmake --build build/release -j "$(nproc)"
+. tools/build.sh
+build_release
 program=build/release/src/main/kestrovan
 if [ -x "$program" ]; then
   exec "$program" "$@"

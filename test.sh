@@ -4,16 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
+. tools/build.sh
 
-jobs=$(nproc)
-cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTROVAN_SANITIZE=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=ON
-cmake --build build/check -j "$jobs"
+build check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVAN_SANITIZE=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=ON
 
 fuzz_seconds=${KESTROVAN_FUZZ_SECONDS:-5}
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTROVAN_FUZZ=ON -DKESTROVAN_WERROR=ON
-cmake --build build/fuzz -j "$jobs"
+build_fuzz -DKESTROVAN_WERROR=ON
 for target in build/fuzz/fuzz/fuzz_*; do
   name=$(basename "$target"); name=${name#fuzz_}
   scratch=$(mktemp -d)
@@ -25,4 +21,4 @@ done
 echo "fuzz targets ran clean"
 
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/check --output-on-failure -j "$jobs"
+  ctest --test-dir build/check --output-on-failure -j "$(nproc)"

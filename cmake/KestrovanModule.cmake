@@ -15,18 +15,16 @@ function(kestrovan_module name)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC
-      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
-      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kestrovan>)
-    target_link_libraries(${target} PUBLIC ${deps} nlohmann_json::nlohmann_json fmt::fmt ${ARG_LIBS})
     target_compile_definitions(${target} PRIVATE KESTROVAN_RESOURCE_DIR="${KESTROVAN_RESOURCE_DIR}")
+    set(scope PUBLIC)
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE
-      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
-      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kestrovan>)
-    target_link_libraries(${target} INTERFACE ${deps} nlohmann_json::nlohmann_json fmt::fmt ${ARG_LIBS})
+    set(scope INTERFACE)
   endif()
+  target_include_directories(${target} ${scope}
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kestrovan>)
+  target_link_libraries(${target} ${scope} ${deps} nlohmann_json::nlohmann_json fmt::fmt ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
   add_library(Kestrovan::${name} ALIAS ${target})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
@@ -37,5 +35,22 @@ function(kestrovan_module name)
     install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kestrovan/${rel})
   endif()
   set_property(GLOBAL APPEND PROPERTY KESTROVAN_MODULES ${name})
-  set_property(GLOBAL PROPERTY KESTROVAN_MODULE_DIR_${name} ${rel})
+endfunction()
+
+# kestrovan_programs(<prefix> [LIBS <target>...] [LINK_OPTIONS <option>...])
+# Builds every .cpp beside this CMakeLists.txt into its own program
+# <prefix><file name>, linked with every module and with LIBS.
+function(kestrovan_programs prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS;LINK_OPTIONS" ${ARGN})
+  get_property(modules GLOBAL PROPERTY KESTROVAN_MODULES)
+  list(TRANSFORM modules PREPEND Kestrovan:: OUTPUT_VARIABLE module_targets)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${prefix}${name} ${source})
+    target_link_libraries(${prefix}${name} PRIVATE ${module_targets} ${ARG_LIBS} Threads::Threads)
+    if(ARG_LINK_OPTIONS)
+      target_link_options(${prefix}${name} PRIVATE ${ARG_LINK_OPTIONS})
+    endif()
+  endforeach()
 endfunction()

@@ -3,7 +3,6 @@
 #include "platform/WorkerState.h"
 
 #include <chrono>
-#include <cstdint>
 #include <map>
 #include <mutex>
 #include <utility>

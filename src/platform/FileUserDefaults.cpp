@@ -7,9 +7,7 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <cmath>
 #include <ctime>
-#include <stdexcept>
 
 namespace kestrovan {
 
@@ -132,7 +130,7 @@ void FileUserDefaults::load() {
             if (!document.is_object()) {
                 throw JsonError("defaults must be an object");
             }
-            std::map<std::string, DefaultsValue, std::less<>> loaded;
+            Values loaded;
             for (const auto& [key, stored] : document.items()) {
                 loaded.emplace(key, decodeValue(stored));
             }
@@ -157,40 +155,12 @@ void FileUserDefaults::load() {
     writable_ = false;
 }
 
-std::optional<DefaultsValue> FileUserDefaults::value(std::string_view key) const {
-    std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    if (found == values_.end()) {
-        return std::nullopt;
-    }
-    return found->second;
-}
-
-void FileUserDefaults::set(std::string_view key, DefaultsValue value) {
-    if (const auto* number = std::get_if<double>(&value); number && !std::isfinite(*number)) {
-        throw std::invalid_argument("user defaults keep only finite numbers");
-    }
-    std::lock_guard lock(mutex_);
-    values_.insert_or_assign(std::string(key), std::move(value));
-    write();
-}
-
-void FileUserDefaults::remove(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    if (found == values_.end()) {
-        return;
-    }
-    values_.erase(found);
-    write();
-}
-
 std::error_code FileUserDefaults::lastWriteError() const {
     std::lock_guard lock(mutex_);
     return lastWriteError_;
 }
 
-void FileUserDefaults::write() {
+void FileUserDefaults::changed() {
     if (!writable_) {
         lastWriteError_ = std::make_error_code(std::errc::read_only_file_system);
         return;

@@ -10,25 +10,19 @@
 // it cannot be set aside, the store keeps its changes in memory and leaves the
 // file alone.
 
-#include "platform/UserDefaults.h"
+#include "platform/MemoryUserDefaults.h"
 
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <system_error>
 
 namespace kestrovan {
 
-class FileUserDefaults final : public UserDefaults {
+class FileUserDefaults final : public MemoryUserDefaults {
 public:
     explicit FileUserDefaults(std::filesystem::path file);
 
     // $XDG_CONFIG_HOME/Kestrovan/defaults.json (~/.config/Kestrovan/ by default).
     static std::filesystem::path standardFile();
-
-    std::optional<DefaultsValue> value(std::string_view key) const override;
-    void set(std::string_view key, DefaultsValue value) override;
-    void remove(std::string_view key) override;
 
     const std::filesystem::path& file() const { return file_; }
     // Where a damaged file was set aside at load, or empty.
@@ -38,13 +32,12 @@ public:
 
 private:
     void load();
-    void write();  // with mutex_ held
+    // Rewrites the file.
+    void changed() override;
 
     std::filesystem::path file_;
     std::filesystem::path setAside_;
     bool writable_ = true;
-    mutable std::mutex mutex_;
-    std::map<std::string, DefaultsValue, std::less<>> values_;
     std::error_code lastWriteError_;
 };
 

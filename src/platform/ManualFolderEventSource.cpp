@@ -61,11 +61,4 @@ void ManualFolderEventSource::fire(std::size_t index) {
     onChange();
 }
 
-void ManualFolderEventSource::fireAll() {
-    const auto count = streams().size();
-    for (std::size_t index = 0; index < count; ++index) {
-        fire(index);
-    }
-}
-
 }  // namespace kestrovan

@@ -29,8 +29,6 @@ public:
 
     // Calls the onChange of stream `index` once, as one batch, unless stopped.
     void fire(std::size_t index);
-    // Fires every running stream once.
-    void fireAll();
 
 private:
     struct Shared {

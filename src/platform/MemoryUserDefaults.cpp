@@ -20,12 +20,14 @@ void MemoryUserDefaults::set(std::string_view key, DefaultsValue value) {
     }
     std::lock_guard lock(mutex_);
     values_.insert_or_assign(std::string(key), std::move(value));
+    changed();
 }
 
 void MemoryUserDefaults::remove(std::string_view key) {
     std::lock_guard lock(mutex_);
     if (const auto found = values_.find(key); found != values_.end()) {
         values_.erase(found);
+        changed();
     }
 }
 

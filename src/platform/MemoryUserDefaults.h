@@ -1,7 +1,7 @@
 #pragma once
 
 // User defaults held in memory only, for tests and for runs that must leave
-// no trace.
+// no trace. Stores that keep the values somewhere as well build on it.
 
 #include "platform/UserDefaults.h"
 
@@ -10,15 +10,21 @@
 
 namespace kestrovan {
 
-class MemoryUserDefaults final : public UserDefaults {
+class MemoryUserDefaults : public UserDefaults {
 public:
-    std::optional<DefaultsValue> value(std::string_view key) const override;
-    void set(std::string_view key, DefaultsValue value) override;
-    void remove(std::string_view key) override;
+    std::optional<DefaultsValue> value(std::string_view key) const final;
+    void set(std::string_view key, DefaultsValue value) final;
+    void remove(std::string_view key) final;
 
-private:
+protected:
+    using Values = std::map<std::string, DefaultsValue, std::less<>>;
+
+    // Called with mutex_ held after every change: each set, and each remove
+    // that found its key.
+    virtual void changed() {}
+
     mutable std::mutex mutex_;
-    std::map<std::string, DefaultsValue, std::less<>> values_;
+    Values values_;
 };
 
 }  // namespace kestrovan

@@ -1,10 +1,10 @@
 #include "platform/SleepJumpDetector.h"
 
 #include "platform/Clocks.h"
+#include "platform/WorkerState.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <utility>
 #include <vector>
 
@@ -15,10 +15,7 @@ struct SleepJumpDetector::Observer {
     std::atomic<bool> active{true};
 };
 
-struct SleepJumpDetector::Poller {
-    std::mutex mutex;
-    std::condition_variable wakeUp;
-    bool closing = false;
+struct SleepJumpDetector::Poller : WorkerState {
     std::thread thread;
 };
 

@@ -108,17 +108,10 @@ TEST(FileUserDefaultsTest, WritesFromSeveralThreadsAllLand) {
 }
 
 TEST(FileUserDefaultsTest, StandardFileFollowsXdgConfigHome) {
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string restore = saved ? saved : "";
-    ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+    testing::TempEnvironmentVariable configHome("XDG_CONFIG_HOME", "/tmp/xdg-test");
     EXPECT_EQ(FileUserDefaults::standardFile(), std::filesystem::path("/tmp/xdg-test/Kestrovan/defaults.json"));
-    ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    configHome.set("relative/ignored");
     EXPECT_EQ(FileUserDefaults::standardFile().parent_path().parent_path().filename(), ".config");
-    if (saved) {
-        ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_CONFIG_HOME");
-    }
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace kestrovan {
 namespace {
 
@@ -41,17 +39,10 @@ TEST(FolderBookmarkTest, RefusesWhatIsNoFolderOrNoBookmark) {
 }
 
 TEST(UserHomeTest, RealHomeComesFromTheUserDatabaseNotHome) {
-    const char* saved = std::getenv("HOME");
-    const std::string restore = saved ? saved : "";
     const auto real = realHomeDirectory();
-    ::setenv("HOME", "/tmp/sandbox-container", 1);
+    testing::TempEnvironmentVariable home("HOME", "/tmp/sandbox-container");
     EXPECT_EQ(realHomeDirectory(), real);
     EXPECT_FALSE(real.empty());
-    if (saved) {
-        ::setenv("HOME", restore.c_str(), 1);
-    } else {
-        ::unsetenv("HOME");
-    }
 }
 
 }  // namespace

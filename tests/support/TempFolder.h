@@ -1,13 +1,16 @@
 #pragma once
 
-// A temporary folder for tests, with helpers that write and read its files.
+// A temporary folder for tests, with helpers that write and read its files,
+// and a temporary setting of an environment variable.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace kestrovan::testing {
 
@@ -33,6 +36,32 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Sets an environment variable until the end of the scope, then gives it its
+// earlier value back (or unsets it when it had none).
+class TempEnvironmentVariable {
+public:
+    TempEnvironmentVariable(std::string name, const std::string& value) : name_(std::move(name)) {
+        if (const char* earlier = std::getenv(name_.c_str()); earlier != nullptr) {
+            earlier_ = earlier;
+        }
+        set(value);
+    }
+    TempEnvironmentVariable(const TempEnvironmentVariable&) = delete;
+    TempEnvironmentVariable& operator=(const TempEnvironmentVariable&) = delete;
+    ~TempEnvironmentVariable() {
+        if (earlier_) {
+            ::setenv(name_.c_str(), earlier_->c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    void set(const std::string& value) { ::setenv(name_.c_str(), value.c_str(), 1); }
+
+private:
+    std::string name_;
+    std::optional<std::string> earlier_;
 };
 
 inline void writeText(const std::filesystem::path& file, const std::string& text) {
