@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kestrovan;
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     const ClaudeCodeReader reader;
-    const LineContext context{ReadState::key("session.jsonl"), 120};
+    static const LineContext context = LineContext::forFileName("session.jsonl", 120);
     const LineResult result = reader.parse(line, context);
     if (const auto* record = std::get_if<LineResult::Record>(&result.value)) {
         if (record->record.id.find('|') == std::string::npos) {

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kestrovan;
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     const CodexReader reader;
-    const LineContext context{ReadState::key("rollout-a.jsonl"), 120};
+    static const LineContext context = LineContext::forFileName("rollout-a.jsonl", 120);
     (void)reader.parse(line, context);
     ReadState state;
     const auto now = LogTimestamp::date("2026-03-01T12:00:00Z").value();

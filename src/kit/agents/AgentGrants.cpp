@@ -6,6 +6,7 @@
 #include "platform/UserHome.h"
 #include "text/UIText.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace kestrovan {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool isGrantable(Agent agent) {
-    return agent == Agent::claudeCode || agent == Agent::codex;
+    return std::ranges::find(AgentGrants::supportedAgents(), agent) != AgentGrants::supportedAgents().end();
 }
 
 }  // namespace

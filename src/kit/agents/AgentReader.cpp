@@ -16,7 +16,6 @@
 #include <cstring>
 #include <memory>
 #include <set>
-#include <type_traits>
 
 namespace kestrovan {
 
@@ -125,8 +124,9 @@ private:
 };
 
 // A copy of a line followed by zeroed padding, for parsing lines that come
-// from outside a LineBuffer.
-std::string_view padded(std::string_view line, std::string& scratch) {
+// from outside a LineBuffer. It lasts until the next call on the same thread.
+std::string_view padded(std::string_view line) {
+    thread_local std::string scratch;
     scratch.assign(line);
     scratch.append(AgentReader::linePadding, '\0');
     return std::string_view(scratch.data(), line.size());
@@ -135,8 +135,7 @@ std::string_view padded(std::string_view line, std::string& scratch) {
 }  // namespace
 
 LineResult AgentReader::parse(std::string_view line, const LineContext& context) const {
-    thread_local std::string scratch;
-    return parsePadded(padded(line, scratch), context);
+    return parsePadded(padded(line), context);
 }
 
 bool AgentReader::validate(const std::filesystem::path& root) const {
@@ -206,13 +205,19 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
 
 namespace {
 
+// One pread at `offset`, tried again when a signal interrupts it.
+ssize_t readAt(int fd, char* target, std::size_t count, std::uint64_t offset) {
+    ssize_t read = 0;
+    do {
+        read = ::pread(fd, target, count, static_cast<off_t>(offset));
+    } while (read < 0 && errno == EINTR);
+    return read;
+}
+
 // Reads exactly `count` bytes at `offset`; false on an error or a short read.
 bool readFully(int fd, char* target, std::size_t count, std::uint64_t offset) {
     while (count > 0) {
-        const ssize_t read = ::pread(fd, target, count, static_cast<off_t>(offset));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t read = readAt(fd, target, count, offset);
         if (read <= 0) {
             return false;
         }
@@ -252,7 +257,9 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
         return {from, false};
     }
 
-    const std::string fileKey = ReadState::key(file.path.filename().string());
+    // The file key is the same for every line; only the offset changes.
+    LineContext context = LineContext::forFileName(file.path.filename().string(), 0);
+    const CalendarDay today = calendar.dayOf(now);
     // At most maxLineBytes per read, so that only a line carried over from
     // earlier chunks can ever exceed the line limit.
     const std::size_t chunk =
@@ -278,14 +285,24 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
         unfinished = Unfinished::kept;
         unfinishedHasMarker = false;
     };
+    // Nothing of the unfinished line is kept: it is over the line limit.
+    const auto passOverlong = [&] {
+        unfinished = Unfinished::overlong;
+        buffer.clear();
+        base = position;
+    };
+    // Only the last few bytes of the unfinished line are kept: it is long and
+    // holds no marker so far.
+    const auto keepOverlap = [&] {
+        const std::size_t drop = buffer.size() - std::min(overlap, buffer.size());
+        buffer.dropFront(drop);
+        base += drop;
+        unfinished = Unfinished::dropped;
+    };
 
     while (position < to) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - position, chunk));
-        char* target = buffer.reserveMore(want);
-        ssize_t count = 0;
-        do {
-            count = ::pread(fd.get(), target, want, static_cast<off_t>(position));
-        } while (count < 0 && errno == EINTR);
+        const ssize_t count = readAt(fd.get(), buffer.reserveMore(want), want, position);
         if (count <= 0) {
             break;
         }
@@ -297,8 +314,7 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
             const char* data = buffer.data();
             const auto* newline = static_cast<const char*>(std::memchr(data + fresh, '\n', buffer.size() - fresh));
             if (newline == nullptr) {
-                buffer.clear();
-                base = position;
+                passOverlong();
                 continue;
             }
             state.unknownLinesToday = saturatingAdd(state.unknownLinesToday, 1);
@@ -310,9 +326,7 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
             const std::size_t lineEnd = newline != nullptr ? static_cast<std::size_t>(newline - data) : buffer.size();
             if (base + lineEnd - consumed > maxLineBytes) {
                 if (newline == nullptr) {
-                    unfinished = Unfinished::overlong;
-                    buffer.clear();
-                    base = position;
+                    passOverlong();
                     continue;
                 }
                 state.unknownLinesToday = saturatingAdd(state.unknownLinesToday, 1);
@@ -334,9 +348,7 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
                 unfinished = Unfinished::kept;
                 unfinishedHasMarker = true;
             } else if (newline == nullptr) {
-                const std::size_t drop = buffer.size() - std::min(overlap, buffer.size());
-                buffer.dropFront(drop);
-                base += drop;
+                keepOverlap();
                 continue;
             } else {
                 passLine(lineEnd + 1);
@@ -371,9 +383,9 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
                 if (length > 0 && data[lineEnd - 1] == '\r') {
                     --length;
                 }
-                const LineContext context{fileKey, base + lineStart};
+                context.offset = base + lineStart;
                 if (!takeParsed(parsePadded(std::string_view(data + lineStart, length), context), state, now,
-                                calendar)) {
+                                calendar, today)) {
                     return {base + lineStart, true};
                 }
                 lineFrom = lineEnd + 1;
@@ -382,40 +394,28 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
         }
 
         if (buffer.size() > maxLineBytes) {
-            unfinished = Unfinished::overlong;
-            buffer.clear();
-            base = position;
+            passOverlong();
         } else if (!unfinishedHasMarker && buffer.size() > keepAtMost) {
             if (search.contains(buffer.data(), buffer.size())) {
                 unfinishedHasMarker = true;
             } else {
-                const std::size_t drop = buffer.size() - std::min(overlap, buffer.size());
-                buffer.dropFront(drop);
-                base += drop;
-                unfinished = Unfinished::dropped;
+                keepOverlap();
             }
         }
     }
     return {consumed, false};
 }
 
-bool AgentReader::hasMarker(std::string_view line) const {
-    return std::ranges::any_of(markers(), [&](std::string_view marker) {
-        return !marker.empty() && ::memmem(line.data(), line.size(), marker.data(), marker.size()) != nullptr;
-    });
-}
-
 bool AgentReader::take(std::string_view line, const LineContext& context, ReadState& state,
                        std::chrono::system_clock::time_point now, const Calendar& calendar) const {
-    if (!hasMarker(line)) {
+    if (!MarkerSearch(markers()).contains(line.data(), line.size())) {
         return true;
     }
-    thread_local std::string scratch;
-    return takeParsed(parsePadded(padded(line, scratch), context), state, now, calendar);
+    return takeParsed(parsePadded(padded(line), context), state, now, calendar, calendar.dayOf(now));
 }
 
 bool AgentReader::takeParsed(const LineResult& result, ReadState& state, std::chrono::system_clock::time_point now,
-                             const Calendar& calendar) const {
+                             const Calendar& calendar, const CalendarDay& today) const {
     const auto* parsed = std::get_if<LineResult::Record>(&result.value);
     if (parsed == nullptr) {
         if (std::holds_alternative<LineResult::Unknown>(result.value)) {
@@ -429,7 +429,7 @@ bool AgentReader::takeParsed(const LineResult& result, ReadState& state, std::ch
     if (record.timestamp > now) {
         return record.timestamp - now > futureTolerance;
     }
-    if (!calendar.isSameDay(record.timestamp, now)) {
+    if (calendar.dayOf(record.timestamp) != today) {
         return true;
     }
     const std::int64_t value = std::max<std::int64_t>(record.output, 0);

@@ -120,9 +120,9 @@ protected:
     virtual LineResult parsePadded(std::string_view line, const LineContext& context) const = 0;
 
 private:
-    bool hasMarker(std::string_view line) const;
+    // `today` is the calendar's day of `now`.
     bool takeParsed(const LineResult& result, ReadState& state, std::chrono::system_clock::time_point now,
-                    const Calendar& calendar) const;
+                    const Calendar& calendar, const CalendarDay& today) const;
 };
 
 }  // namespace kestrovan

@@ -258,15 +258,14 @@ void AgentWatcher::Core::read(std::vector<Job> jobs, TimePoint now, const Calend
     readQueue_->post([jobs = std::move(jobs), now, calendar, strand = strand_, done = std::move(done)]() mutable {
         std::vector<JobResult> results;
         results.reserve(jobs.size());
-        for (const auto& job : jobs) {
-            ReadState copy = job.state;
+        for (auto& job : jobs) {
             std::optional<ReadOutcome> outcome;
             try {
-                outcome = job.reader->read(job.root, copy, now, calendar);
+                outcome = job.reader->read(job.root, job.state, now, calendar);
             } catch (const std::exception&) {
                 outcome.reset();
             }
-            results.push_back(JobResult{job.agent, job.generation, std::move(copy), outcome});
+            results.push_back(JobResult{job.agent, job.generation, std::move(job.state), outcome});
         }
         strand->post([done = std::move(done), results = std::move(results)]() mutable { done(std::move(results)); });
     });

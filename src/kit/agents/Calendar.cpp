@@ -74,8 +74,4 @@ CalendarDay Calendar::dayOf(std::chrono::system_clock::time_point instant) const
                        static_cast<unsigned>(ymd.day())};
 }
 
-bool Calendar::isSameDay(std::chrono::system_clock::time_point a, std::chrono::system_clock::time_point b) const {
-    return dayOf(a) == dayOf(b);
-}
-
 }  // namespace kestrovan

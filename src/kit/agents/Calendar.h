@@ -1,8 +1,8 @@
 #pragma once
 
 // A Gregorian calendar in one time zone, backed by the system's time-zone
-// database. It answers the two questions the transcript reading asks: which
-// calendar day an instant falls on, and whether two instants share a day.
+// database. It answers the question the transcript reading asks: which
+// calendar day an instant falls on.
 
 #include <chrono>
 #include <optional>
@@ -42,8 +42,6 @@ public:
 
     // The year, month and day of an instant in this calendar's time zone.
     CalendarDay dayOf(std::chrono::system_clock::time_point instant) const;
-
-    bool isSameDay(std::chrono::system_clock::time_point a, std::chrono::system_clock::time_point b) const;
 
     friend bool operator==(const Calendar& a, const Calendar& b) { return a.zone_ == b.zone_; }
 

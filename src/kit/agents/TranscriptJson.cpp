@@ -3,7 +3,6 @@
 #include "kit/agents/AgentReader.h"
 
 #include <cmath>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,8 +88,17 @@ bool validEscapes(std::string_view line) {
     }
 }
 
-Read otherwise(simdjson::ondemand::value value) {
-    return validate(value) ? Read::wrongType : Read::invalid;
+// ok when the value is of the `wanted` type; otherwise the value is consumed
+// and gives wrongType, or invalid when it is broken.
+Read expectType(simdjson::ondemand::value value, json_type wanted) {
+    json_type type{};
+    if (value.type().get(type) != simdjson::SUCCESS) {
+        return Read::invalid;
+    }
+    if (type != wanted) {
+        return validate(value) ? Read::wrongType : Read::invalid;
+    }
+    return Read::ok;
 }
 
 }  // namespace
@@ -186,23 +194,15 @@ Read readNull(simdjson::ondemand::value value) {
 }
 
 Read readString(simdjson::ondemand::value value, std::string_view& out) {
-    json_type type{};
-    if (value.type().get(type) != simdjson::SUCCESS) {
-        return Read::invalid;
-    }
-    if (type != json_type::string) {
-        return otherwise(value);
+    if (const Read typed = expectType(value, json_type::string); typed != Read::ok) {
+        return typed;
     }
     return value.get_string().get(out) == simdjson::SUCCESS ? Read::ok : Read::invalid;
 }
 
 Read readInteger(simdjson::ondemand::value value, std::int64_t& out) {
-    json_type type{};
-    if (value.type().get(type) != simdjson::SUCCESS) {
-        return Read::invalid;
-    }
-    if (type != json_type::number) {
-        return otherwise(value);
+    if (const Read typed = expectType(value, json_type::number); typed != Read::ok) {
+        return typed;
     }
     simdjson::ondemand::number number;
     if (value.get_number().get(number) != simdjson::SUCCESS) {
@@ -228,12 +228,8 @@ Read readInteger(simdjson::ondemand::value value, std::int64_t& out) {
 }
 
 Read readObject(simdjson::ondemand::value value, simdjson::ondemand::object& out) {
-    json_type type{};
-    if (value.type().get(type) != simdjson::SUCCESS) {
-        return Read::invalid;
-    }
-    if (type != json_type::object) {
-        return otherwise(value);
+    if (const Read typed = expectType(value, json_type::object); typed != Read::ok) {
+        return typed;
     }
     return value.get_object().get(out) == simdjson::SUCCESS ? Read::ok : Read::invalid;
 }
