@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -51,17 +50,10 @@ TEST(ReadStateTest, DayFollowsTheCalendarsTimeZone) {
 }
 
 TEST(ReadStateTest, CurrentCalendarFollowsTheTzVariable) {
-    const char* saved = std::getenv("TZ");
-    const std::string previous = saved != nullptr ? saved : "";
-    ::setenv("TZ", ":Asia/Tokyo", 1);
+    testing::TempEnvironmentVariable zone("TZ", ":Asia/Tokyo");
     EXPECT_EQ(Calendar::current().identifier(), "Asia/Tokyo");
-    ::setenv("TZ", "Nowhere/Atlantis", 1);
+    zone.set("Nowhere/Atlantis");
     EXPECT_NE(Calendar::current().identifier(), "Nowhere/Atlantis");
-    if (saved != nullptr) {
-        ::setenv("TZ", previous.c_str(), 1);
-    } else {
-        ::unsetenv("TZ");
-    }
 }
 
 TEST(ReadStateTest, StartDayResetsCountersButKeepsCursors) {

@@ -1,23 +1,22 @@
 #include "core/Resources.h"
 
-#include <gtest/gtest.h>
+#include "support/TempFolder.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace kestrovan {
 namespace {
 
 TEST(Resources, ChosenFolderWinsOnlyWhenAbsoluteAndPresent) {
     const std::filesystem::path source(KESTROVAN_RESOURCE_DIR);
-    ::unsetenv("KESTROVAN_RESOURCES");
+    testing::TempEnvironmentVariable chosen("KESTROVAN_RESOURCES");
     EXPECT_EQ(resourceRoot(), source);
-    ::setenv("KESTROVAN_RESOURCES", "/tmp", 1);
+    chosen.set("/tmp");
     EXPECT_EQ(resourceRoot(), std::filesystem::path("/tmp"));
     for (const char* ignored : {"relative/folder", "/no/such/folder", ""}) {
-        ::setenv("KESTROVAN_RESOURCES", ignored, 1);
+        chosen.set(ignored);
         EXPECT_EQ(resourceRoot(), source) << ignored;
     }
-    ::unsetenv("KESTROVAN_RESOURCES");
 }
 
 }  // namespace

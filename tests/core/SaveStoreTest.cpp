@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 namespace kestrovan {
@@ -289,23 +288,15 @@ TEST_F(SaveStoreTest, OptionalMembersFallBackAlone) {
 }
 
 TEST(SaveStoreDirectoryTest, FollowsTheXdgDataFolder) {
-    const auto saved = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    };
-    const auto data = saved("XDG_DATA_HOME");
-    const auto home = saved("HOME");
-    ::setenv("HOME", "/home/hero", 1);
-    ::setenv("XDG_DATA_HOME", "/data", 1);
+    const testing::TempEnvironmentVariable home("HOME", "/home/hero");
+    testing::TempEnvironmentVariable data("XDG_DATA_HOME", "/data");
     EXPECT_EQ(SaveStore::standardDirectory(), fs::path("/data/Kestrovan"));
     for (const char* ignored : {"", "relative/data"}) {
-        ::setenv("XDG_DATA_HOME", ignored, 1);
+        data.set(ignored);
         EXPECT_EQ(SaveStore::standardDirectory(), fs::path("/home/hero/.local/share/Kestrovan"));
     }
-    ::unsetenv("XDG_DATA_HOME");
+    data.unset();
     EXPECT_EQ(SaveStore::standardDirectory(), fs::path("/home/hero/.local/share/Kestrovan"));
-    data ? (void)::setenv("XDG_DATA_HOME", data->c_str(), 1) : (void)::unsetenv("XDG_DATA_HOME");
-    home ? (void)::setenv("HOME", home->c_str(), 1) : (void)::unsetenv("HOME");
 }
 
 }  // namespace

@@ -38,15 +38,19 @@ private:
     std::filesystem::path path_;
 };
 
-// Sets an environment variable until the end of the scope, then gives it its
-// earlier value back (or unsets it when it had none).
+// Sets (or unsets) an environment variable until the end of the scope, then
+// gives it its earlier value back (or unsets it when it had none).
 class TempEnvironmentVariable {
 public:
-    TempEnvironmentVariable(std::string name, const std::string& value) : name_(std::move(name)) {
+    TempEnvironmentVariable(std::string name, const std::string& value) : TempEnvironmentVariable(std::move(name)) {
+        set(value);
+    }
+    /// Unset until set.
+    explicit TempEnvironmentVariable(std::string name) : name_(std::move(name)) {
         if (const char* earlier = std::getenv(name_.c_str()); earlier != nullptr) {
             earlier_ = earlier;
         }
-        set(value);
+        unset();
     }
     TempEnvironmentVariable(const TempEnvironmentVariable&) = delete;
     TempEnvironmentVariable& operator=(const TempEnvironmentVariable&) = delete;
@@ -58,6 +62,7 @@ public:
         }
     }
     void set(const std::string& value) { ::setenv(name_.c_str(), value.c_str(), 1); }
+    void unset() { ::unsetenv(name_.c_str()); }
 
 private:
     std::string name_;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace kestrovan {
@@ -96,27 +95,15 @@ TEST(UITextTest, ShippedGrantTexts) {
 }
 
 TEST(LocaleTest, PreferredLanguagesComeFromTheEnvironment) {
-    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-    std::vector<std::optional<std::string>> saved;
-    for (const char* name : names) {
-        const char* value = std::getenv(name);
-        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        ::unsetenv(name);
-    }
-    ::setenv("LANGUAGE", "pt_BR:fr", 1);
-    ::setenv("LANG", "de_DE.UTF-8@euro", 1);
+    testing::TempEnvironmentVariable language("LANGUAGE", "pt_BR:fr");
+    testing::TempEnvironmentVariable all("LC_ALL");
+    const testing::TempEnvironmentVariable messages("LC_MESSAGES");
+    const testing::TempEnvironmentVariable lang("LANG", "de_DE.UTF-8@euro");
     EXPECT_EQ(preferredLanguages(), (std::vector<std::string>{"pt_BR", "pt", "fr", "de_DE", "de"}));
     EXPECT_EQ(Locale::current().identifier, "de_DE");
-    ::unsetenv("LANGUAGE");
-    ::setenv("LC_ALL", "C.UTF-8", 1);
+    language.unset();
+    all.set("C.UTF-8");
     EXPECT_TRUE(preferredLanguages().empty());
-    for (std::size_t i = 0; i < saved.size(); ++i) {
-        if (saved[i]) {
-            ::setenv(names[i], saved[i]->c_str(), 1);
-        } else {
-            ::unsetenv(names[i]);
-        }
-    }
 }
 
 }  // namespace
