@@ -1,8 +1,6 @@
 #include <algorithm>
-#include <array>
 
 #include "core/Engine.h"
-#include "core/EngineCache.h"
 #include "core/Saturating.h"
 #include "core/Waves.h"
 
