@@ -136,7 +136,13 @@ public:
     void crackTower(std::int64_t slot, TickContext& ctx);
     void callBrood(std::int64_t slot, TickContext& ctx);
     /// The damage the walking tower actually takes while its skin is whole.
-    double stoneskinScaled(std::int64_t slot, double damage) const;
+    double stoneskinScaled(std::int64_t slot, double damage) const {
+        const Monster& monster = state.run.monsters[static_cast<std::size_t>(slot)];
+        if (monster.bossKind == BossKind::walkingTower && monster.health > monster.maxHealth * rules.stoneskinUntil) {
+            return damage * rules.stoneskinFactor;
+        }
+        return damage;
+    }
 
     // ---- Spirits (EngineSpirits.cpp) ----------------------------------------------------------
 

@@ -270,12 +270,4 @@ void Engine::callBrood(std::int64_t slot, TickContext& ctx) {
     ctx.pendingBrood = true;
 }
 
-double Engine::stoneskinScaled(std::int64_t slot, double damage) const {
-    const Monster& monster = state.run.monsters[static_cast<std::size_t>(slot)];
-    if (monster.bossKind == BossKind::walkingTower && monster.health > monster.maxHealth * rules.stoneskinUntil) {
-        return damage * rules.stoneskinFactor;
-    }
-    return damage;
-}
-
 }  // namespace kestrovan

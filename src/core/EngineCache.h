@@ -149,10 +149,7 @@ void Engine::effectHit(std::int64_t slot, double damage, const ImpactSource& sou
         return;
     }
     // 3. Stoneskin.
-    double d = damage;
-    if (monster.bossKind == BossKind::walkingTower && monster.health > rules.stoneskinUntil * monster.maxHealth) {
-        d = d * rules.stoneskinFactor;
-    }
+    double d = stoneskinScaled(slot, damage);
     // 4. Hit cap.
     const bool capped = capHit(slot, monsterTraits, d, ctx);
     // 5.
