@@ -136,11 +136,20 @@ public:
     void crackTower(std::int64_t slot, TickContext& ctx);
     void callBrood(std::int64_t slot, TickContext& ctx);
     /// The damage the walking tower actually takes while its skin is whole.
-    double stoneskinScaled(std::int64_t slot, double damage) const;
+    double stoneskinScaled(std::int64_t slot, double damage) const {
+        const Monster& monster = state.run.monsters[static_cast<std::size_t>(slot)];
+        if (monster.bossKind == BossKind::walkingTower && monster.health > monster.maxHealth * rules.stoneskinUntil) {
+            return damage * rules.stoneskinFactor;
+        }
+        return damage;
+    }
 
     // ---- Spirits (EngineSpirits.cpp) ----------------------------------------------------------
 
+    /// Each spirit once, in the order first given.
     static std::vector<SpiritID> distinct(const std::vector<SpiritID>& spirits);
+    /// The same, written over `into` (its storage is reused).
+    static void distinct(const std::vector<SpiritID>& spirits, std::vector<SpiritID>& into);
     void updateActiveSpirits(const std::vector<SpiritID>& spirits, TickContext& ctx);
     void spiritStep(const std::vector<SpiritID>& spirits, TickContext& ctx);
     void strike(SpiritID spirit, const SpiritAttack& attack, TickContext& ctx);
@@ -157,7 +166,7 @@ public:
     std::int64_t runeCost(RuneID rune) const;
     GameEvents buyRune(RuneID rune);
 
-    // ---- Achievements and impact (EngineRecords.cpp) ------------------------------------------
+    // ---- Achievements and impact (EngineRebirth.cpp) ------------------------------------------
 
     void checkAchievements(GameEvents& events);
     void creditDamage(double amount, const std::optional<ImpactSource>& source, const TickContext& ctx);
@@ -210,10 +219,13 @@ private:
     /// Deals damage to a monster: damage total, credit, health, boss checks, kill.
     void dealDamage(std::int64_t slot, double damage, const std::optional<ImpactSource>& source,
                     const KillCause& cause, TickContext& ctx);
-    /// An effect hit on a monster (shell, stoneskin, hit cap, event, damage).
+    /// A hit other than the main hit on a standing monster: shell, stoneskin and hit cap, then
+    /// `announce(slot, damage, capped)` and the damage.
     template <typename Announce>
     void effectHit(std::int64_t slot, double damage, const ImpactSource& source, const KillCause& cause,
                    TickContext& ctx, Announce announce);
+    /// Cuts `damage` down to the hit cap of the monster in `slot`, announcing the cut; true when it cut.
+    bool capHit(std::int64_t slot, const MonsterTraits& traits, double& damage, TickContext& ctx);
     SlotList frontToBackSlots() const;
     void spawnWave(TickContext& ctx);
     void fireEvery(std::int64_t tick, TickContext& ctx);

@@ -1,8 +1,6 @@
 #include <algorithm>
-#include <array>
 
 #include "core/Engine.h"
-#include "core/EngineCache.h"
 #include "core/Saturating.h"
 #include "core/Waves.h"
 
@@ -270,14 +268,6 @@ void Engine::callBrood(std::int64_t slot, TickContext& ctx) {
     }
     run.bossFight->brooded = true;
     ctx.pendingBrood = true;
-}
-
-double Engine::stoneskinScaled(std::int64_t slot, double damage) const {
-    const Monster& monster = state.run.monsters[static_cast<std::size_t>(slot)];
-    if (monster.bossKind == BossKind::walkingTower && monster.health > monster.maxHealth * rules.stoneskinUntil) {
-        return damage * rules.stoneskinFactor;
-    }
-    return damage;
 }
 
 }  // namespace kestrovan

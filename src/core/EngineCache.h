@@ -113,11 +113,55 @@ inline ImpactSource sourceOf(HeroClass id) { return ImpactSource::heroClass(id);
 inline ImpactSource sourceOf(UpgradeID id) { return ImpactSource::upgrade(id); }
 inline ImpactSource sourceOf(EvolutionID id) { return ImpactSource::evolution(id); }
 inline ImpactSource sourceOf(RuneID id) { return ImpactSource::rune(id); }
-inline ImpactSource sourceOf(SpiritID id) { return ImpactSource::spirit(id); }
 inline ImpactSource basicAttackSource() { return ImpactSource::basicAttack(); }
 inline ImpactSource runePowerSource() { return ImpactSource::runePower(); }
 
 /// The grimoire key of a monster kind, "monster-" + raw value, built once.
 const std::string& monsterKey(MonsterKind kind);
+
+inline bool Engine::capHit(std::int64_t slot, const MonsterTraits& traits, double& damage, TickContext& ctx) {
+    if (traits.hitCap < 1) {
+        const double cap = traits.hitCap * state.run.monsters[static_cast<std::size_t>(slot)].maxHealth;
+        if (damage > cap) {
+            ctx.gateCapped = true;
+            ctx.events.push_back(event::Capped{slot, cap});
+            damage = cap;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Announce>
+void Engine::effectHit(std::int64_t slot, double damage, const ImpactSource& source, const KillCause& cause,
+                       TickContext& ctx, Announce announce) {
+    // 1.
+    Monster& monster = state.run.monsters[static_cast<std::size_t>(slot)];
+    if (!(monster.health > 0)) {
+        return;
+    }
+    ctx.gateCapped = false;
+    // 2. Shell.
+    const MonsterTraits& monsterTraits = traitsOf(monster);
+    if (monster.kind.has_value() && monsterTraits.shell && !monster.shellUsed.value_or(false)) {
+        monster.shellUsed = true;
+        ctx.events.push_back(event::Blocked{slot, false});
+        return;
+    }
+    // 3. Stoneskin.
+    double d = stoneskinScaled(slot, damage);
+    // 4. Hit cap.
+    const bool capped = capHit(slot, monsterTraits, d, ctx);
+    // 5.
+    announce(slot, d, capped);
+    dealDamage(slot, d, source, cause, ctx);
+}
+
+/// Announces a hit with an event built from the slot and the damage.
+template <typename Event>
+struct AnnounceWith {
+    std::vector<GameEvent>* events;
+    void operator()(std::int64_t slot, double damage, bool) const { events->push_back(Event{slot, damage}); }
+};
 
 }  // namespace kestrovan

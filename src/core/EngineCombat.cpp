@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "core/Engine.h"
@@ -12,6 +11,26 @@ namespace {
 
 /// Level-ups paid by one kill at most; only a damaged game or extreme rules come near it.
 constexpr int maxLevelUpsPerKill = 100000;
+
+/// One second of a lasting harm on the hero (spores or venom), announced with a `Tick` event;
+/// true when the harm runs out with this second.
+template <typename Tick>
+bool sufferHarm(std::optional<std::int64_t>& seconds, std::optional<double>& perSecond, double& heroHealth,
+                TickContext& ctx) {
+    if (!seconds.has_value() || *seconds <= 0 || !perSecond.has_value()) {
+        return false;
+    }
+    const double damage = *perSecond * ctx.stats.damageTakenMultiplier;
+    heroHealth -= damage;
+    ctx.events.push_back(Tick{damage});
+    *seconds -= 1;
+    if (*seconds != 0) {
+        return false;
+    }
+    seconds.reset();
+    perSecond.reset();
+    return true;
+}
 
 }  // namespace
 
@@ -81,14 +100,7 @@ void Engine::mainHit(std::int64_t target, TickContext& ctx) {
     damage = stoneskinScaled(target, damage);
 
     // 7. Hit cap.
-    if (monsterTraits.hitCap < 1) {
-        const double cap = monsterTraits.hitCap * monster.maxHealth;
-        if (damage > cap) {
-            ctx.gateCapped = true;
-            ctx.events.push_back(event::Capped{target, cap});
-            damage = cap;
-        }
-    }
+    capHit(target, monsterTraits, damage, ctx);
 
     // 8, 9.
     ctx.events.push_back(event::HeroAttacked{target, damage, critical});
@@ -117,32 +129,14 @@ void Engine::mainHit(std::int64_t target, TickContext& ctx) {
 void Engine::tickPoison(TickContext& ctx) {
     auto& monsters = state.run.monsters;
     for (std::size_t i = 0; i < monsters.size(); ++i) {
-        const auto slot = static_cast<std::int64_t>(i);
-        if (!(monsters[i].health > 0) || monsters[i].poisonSeconds <= 0) {
-            continue;
-        }
         Monster& monster = monsters[i];
-        monster.poisonSeconds -= 1;
-        double damage = monster.poisonPerSecond;
-        ctx.gateCapped = false;
-        const MonsterTraits& monsterTraits = traitsOf(monster);
-        if (monster.kind.has_value() && monsterTraits.shell && !monster.shellUsed.value_or(false)) {
-            monster.shellUsed = true;
-            ctx.events.push_back(event::Blocked{slot, false});
+        if (!(monster.health > 0) || monster.poisonSeconds <= 0) {
             continue;
         }
-        damage = stoneskinScaled(slot, damage);
-        if (monsterTraits.hitCap < 1) {
-            const double cap = monsterTraits.hitCap * monster.maxHealth;
-            if (damage > cap) {
-                ctx.gateCapped = true;
-                ctx.events.push_back(event::Capped{slot, cap});
-                damage = cap;
-            }
-        }
-        ctx.events.push_back(event::PoisonTick{slot, damage});
-        const ImpactSource source = monster.poisonSource.value_or(basicAttackSource());
-        dealDamage(slot, damage, source, killcause::Poison{}, ctx);
+        monster.poisonSeconds -= 1;
+        effectHit(static_cast<std::int64_t>(i), monster.poisonPerSecond,
+                  monster.poisonSource.value_or(basicAttackSource()), killcause::Poison{}, ctx,
+                  AnnounceWith<event::PoisonTick>{&ctx.events});
     }
 }
 
@@ -403,17 +397,7 @@ void Engine::counterAttack(TickContext& ctx) {
 
 void Engine::tickSpores(TickContext& ctx) {
     auto& run = state.run;
-    if (!run.sporeSeconds.has_value() || *run.sporeSeconds <= 0 || !run.sporePerSecond.has_value()) {
-        return;
-    }
-    const double damage = *run.sporePerSecond * ctx.stats.damageTakenMultiplier;
-    run.heroHealth -= damage;
-    ctx.events.push_back(event::SporeTick{damage});
-    *run.sporeSeconds -= 1;
-    if (*run.sporeSeconds == 0) {
-        run.sporeSeconds.reset();
-        run.sporePerSecond.reset();
-    }
+    sufferHarm<event::SporeTick>(run.sporeSeconds, run.sporePerSecond, run.heroHealth, ctx);
 }
 
 void Engine::cureHero() {
@@ -427,16 +411,7 @@ void Engine::cureHero() {
 
 void Engine::tickVenom(TickContext& ctx) {
     auto& run = state.run;
-    if (!run.venomSeconds.has_value() || *run.venomSeconds <= 0 || !run.venomPerSecond.has_value()) {
-        return;
-    }
-    const double damage = *run.venomPerSecond * ctx.stats.damageTakenMultiplier;
-    run.heroHealth -= damage;
-    ctx.events.push_back(event::VenomTick{damage});
-    *run.venomSeconds -= 1;
-    if (*run.venomSeconds == 0) {
-        run.venomSeconds.reset();
-        run.venomPerSecond.reset();
+    if (sufferHarm<event::VenomTick>(run.venomSeconds, run.venomPerSecond, run.heroHealth, ctx)) {
         ctx.events.push_back(event::VenomCleared{});
     }
 }

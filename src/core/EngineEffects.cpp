@@ -23,56 +23,16 @@ void Engine::stun(std::int64_t index, std::int64_t attacks) {
     monster.stunnedAttacks = std::max(monster.stunnedAttacks, given);
 }
 
-template <typename Announce>
-void Engine::effectHit(std::int64_t slot, double damage, const ImpactSource& source, const KillCause& cause,
-                       TickContext& ctx, Announce announce) {
-    // 1.
-    Monster& monster = state.run.monsters[static_cast<std::size_t>(slot)];
-    if (!(monster.health > 0)) {
-        return;
-    }
-    // 2.
-    ctx.gateCapped = false;
-    // 3. Shell.
-    const MonsterTraits& monsterTraits = traitsOf(monster);
-    if (monster.kind.has_value() && monsterTraits.shell && !monster.shellUsed.value_or(false)) {
-        monster.shellUsed = true;
-        ctx.events.push_back(event::Blocked{slot, false});
-        return;
-    }
-    // 4. Stoneskin.
-    double d = damage;
-    if (monster.bossKind == BossKind::walkingTower && monster.health > rules.stoneskinUntil * monster.maxHealth) {
-        d = d * rules.stoneskinFactor;
-    }
-    // 5. Hit cap.
-    if (monsterTraits.hitCap < 1 && d > monsterTraits.hitCap * monster.maxHealth) {
-        const double cap = monsterTraits.hitCap * monster.maxHealth;
-        ctx.gateCapped = true;
-        ctx.events.push_back(event::Capped{slot, cap});
-        d = cap;
-        announce.capped(slot, cap);
-    }
-    // 6.
-    announce(slot, d);
-    dealDamage(slot, d, source, cause, ctx);
-}
-
 namespace {
-
-/// Announces an effect hit with an event built from the slot and the damage.
-template <typename Event>
-struct AnnounceWith {
-    std::vector<GameEvent>* events;
-    void operator()(std::int64_t slot, double damage) const { events->push_back(Event{slot, damage}); }
-    void capped(std::int64_t, double) const {}
-};
 
 /// An explosion's hits have no event of their own; it records the caps.
 struct RecordCaps {
     std::map<std::int64_t, double>* caps;
-    void operator()(std::int64_t, double) const {}
-    void capped(std::int64_t slot, double cap) const { (*caps)[slot] = cap; }
+    void operator()(std::int64_t slot, double damage, bool capped) const {
+        if (capped) {
+            (*caps)[slot] = damage;
+        }
+    }
 };
 
 }  // namespace
@@ -220,27 +180,11 @@ void Engine::apply(const Effect& effect, const ImpactSource& source, std::option
                 }
             },
             [&](const action::Thorns& thorns) {
-                if (!targetInRange || !alive(*target)) {
+                if (!targetInRange) {
                     return;
                 }
-                Monster& monster = run.monsters[static_cast<std::size_t>(*target)];
-                const MonsterTraits& monsterTraits = traitsOf(monster);
-                ctx.gateCapped = false;
-                if (monster.kind.has_value() && monsterTraits.shell && !monster.shellUsed.value_or(false)) {
-                    monster.shellUsed = true;
-                    ctx.events.push_back(event::Blocked{*target, false});
-                    return;
-                }
-                double d = hitDamage * thorns.fraction;
-                d = stoneskinScaled(*target, d);
-                if (monsterTraits.hitCap < 1 && d > monsterTraits.hitCap * monster.maxHealth) {
-                    const double cap = monsterTraits.hitCap * monster.maxHealth;
-                    ctx.gateCapped = true;
-                    ctx.events.push_back(event::Capped{*target, cap});
-                    d = cap;
-                }
-                ctx.events.push_back(event::Thorns{*target, d});
-                dealDamage(*target, d, source, killcause::Thorns{}, ctx);
+                effectHit(*target, hitDamage * thorns.fraction, source, killcause::Thorns{}, ctx,
+                          AnnounceWith<event::Thorns>{&ctx.events});
             },
             [](const auto&) {
                 // Modifiers shape the hero numbers and never act.

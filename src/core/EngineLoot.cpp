@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "core/Engine.h"
-#include "core/EngineCache.h"
 #include "core/Saturating.h"
 
 namespace kestrovan {

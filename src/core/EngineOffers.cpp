@@ -2,7 +2,6 @@
 
 #include "core/Catalog.h"
 #include "core/Engine.h"
-#include "core/EngineCache.h"
 #include "core/Saturating.h"
 
 namespace kestrovan {

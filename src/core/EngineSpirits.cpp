@@ -24,14 +24,19 @@ SpiritMask maskOf(const std::vector<SpiritID>& spirits) {
 
 std::vector<SpiritID> Engine::distinct(const std::vector<SpiritID>& spirits) {
     std::vector<SpiritID> result;
+    distinct(spirits, result);
+    return result;
+}
+
+void Engine::distinct(const std::vector<SpiritID>& spirits, std::vector<SpiritID>& into) {
+    into.clear();
     SpiritMask seen = 0;
     for (SpiritID spirit : spirits) {
         if ((seen & maskOf(spirit)) == 0) {
             seen |= maskOf(spirit);
-            result.push_back(spirit);
+            into.push_back(spirit);
         }
     }
-    return result;
 }
 
 void Engine::updateActiveSpirits(const std::vector<SpiritID>& spirits, TickContext& ctx) {
@@ -78,7 +83,6 @@ void Engine::spiritStep(const std::vector<SpiritID>& spirits, TickContext& ctx) 
 }
 
 void Engine::strike(SpiritID spirit, const SpiritAttack& attack, TickContext& ctx) {
-    auto& run = state.run;
     // 1. Targets.
     const SlotList order = frontToBackSlots();
     const auto reach = static_cast<std::size_t>(std::max<std::int64_t>(saturatingAdd(attack.hops, 1), 0));
@@ -92,36 +96,12 @@ void Engine::strike(SpiritID spirit, const SpiritAttack& attack, TickContext& ct
     std::vector<SpiritHit> hits;
     hits.reserve(count);
     // 3.
-    const double heroAttack = ctx.stats.attack;
+    const double d = attack.fraction * ctx.stats.attack;
+    const auto record = [&hits](std::int64_t slot, double damage, bool capped) {
+        hits.push_back(SpiritHit{slot, damage, capped});
+    };
     for (std::size_t k = 0; k < count; ++k) {
-        const std::int64_t slot = order[k];
-        Monster& monster = run.monsters[static_cast<std::size_t>(slot)];
-        if (!(monster.health > 0)) {
-            continue;
-        }
-        ctx.gateCapped = false;
-        const MonsterTraits& monsterTraits = traitsOf(monster);
-        if (monster.kind.has_value() && monsterTraits.shell && !monster.shellUsed.value_or(false)) {
-            monster.shellUsed = true;
-            ctx.events.push_back(event::Blocked{slot, false});
-            continue;
-        }
-        double d = attack.fraction * heroAttack;
-        if (monster.bossKind == BossKind::walkingTower && monster.health > rules.stoneskinUntil * monster.maxHealth) {
-            d = d * rules.stoneskinFactor;
-        }
-        bool capped = false;
-        if (monsterTraits.hitCap < 1) {
-            const double cap = monsterTraits.hitCap * monster.maxHealth;
-            if (d > cap) {
-                ctx.gateCapped = true;
-                ctx.events.push_back(event::Capped{slot, cap});
-                d = cap;
-                capped = true;
-            }
-        }
-        hits.push_back(SpiritHit{slot, d, capped});
-        dealDamage(slot, d, source, killcause::Strike{}, ctx);
+        effectHit(order[k], d, source, killcause::Strike{}, ctx, record);
     }
     // 4.
     ctx.events.insert(ctx.events.begin() + static_cast<std::ptrdiff_t>(insertAt),

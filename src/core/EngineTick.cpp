@@ -56,12 +56,7 @@ GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
 
     // 4. Spirits.
     std::vector<SpiritID>& fighting = cache().fighting;
-    fighting.clear();
-    for (SpiritID spirit : spirits) {
-        if (std::find(fighting.begin(), fighting.end(), spirit) == fighting.end()) {
-            fighting.push_back(spirit);
-        }
-    }
+    distinct(spirits, fighting);
     updateActiveSpirits(fighting, ctx);
 
     // 5.
@@ -167,22 +162,15 @@ GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
     }
 
     // 15. Afflictions released this tick; the hero suffers them from the next tick on.
-    if (ctx.pendingSpores.has_value()) {
-        const double perSecond = *ctx.pendingSpores;
-        ctx.pendingSpores.reset();
-        if (rules.sporeSeconds > 0) {
-            run.sporeSeconds = rules.sporeSeconds;
-            run.sporePerSecond = std::max(perSecond, run.sporePerSecond.value_or(0));
+    const auto afflict = [](const std::optional<double>& released, std::int64_t lasts,
+                            std::optional<std::int64_t>& seconds, std::optional<double>& perSecond) {
+        if (released.has_value() && lasts > 0) {
+            seconds = lasts;
+            perSecond = std::max(*released, perSecond.value_or(0));
         }
-    }
-    if (ctx.pendingVenom.has_value()) {
-        const double perSecond = *ctx.pendingVenom;
-        ctx.pendingVenom.reset();
-        if (rules.venomSeconds > 0) {
-            run.venomSeconds = rules.venomSeconds;
-            run.venomPerSecond = std::max(perSecond, run.venomPerSecond.value_or(0));
-        }
-    }
+    };
+    afflict(ctx.pendingSpores, rules.sporeSeconds, run.sporeSeconds, run.sporePerSecond);
+    afflict(ctx.pendingVenom, rules.venomSeconds, run.venomSeconds, run.venomPerSecond);
 
     // 16. Offers.
     drawOfferIfNeeded(ctx.events);

@@ -24,10 +24,6 @@ public:
     std::int64_t operator[](std::size_t i) const { return size_ <= inlineSlots.size() ? inlineSlots[i] : spill[i]; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    void clear() {
-        size_ = 0;
-        spill.clear();
-    }
 
 private:
     std::array<std::int64_t, 12> inlineSlots;

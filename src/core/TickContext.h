@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -77,8 +76,6 @@ struct TickContext {
     TickContext(bool restBonus, std::vector<Effect> effects, std::vector<ImpactSource> sources, HeroStats stats);
     TickContext(bool restBonus, std::shared_ptr<const EffectTable> table, HeroStats stats);
 
-    const std::vector<Effect>& effects() const { return table->active.effects; }
-    const std::vector<ImpactSource>& sources() const { return table->active.sources; }
     const std::vector<AttackShare>& attackShares() const { return table->attackShares; }
     double attackShareTotal() const { return table->attackShareTotal; }
 };
