@@ -11,27 +11,43 @@
 
 namespace kestrovan {
 
-/// The goal number an achievement's text shows, or absent when it has none.
-std::optional<std::int64_t> achievementTarget(AchievementID id);
+/// The goal number of an achievement that counts up to one (and its text shows), or absent.
+constexpr std::optional<std::int64_t> achievementTarget(AchievementID id) {
+    switch (id) {
+        case AchievementID::bugBash:
+            return 1000;
+        case AchievementID::zeroBugs:
+            return 10000;
+        case AchievementID::halfCoverage:
+            return 36;
+        case AchievementID::fullCoverage:
+            return 72;
+        case AchievementID::deepDive:
+            return 40;
+        default:
+            return std::nullopt;
+    }
+}
 
 /// The grimoire keys of the classes, "class-" + raw value, in class order.
 const std::vector<std::string>& classKeys();
 
 /// Whether the game state meets the achievement's condition.
 inline bool isMet(const GameState& state, AchievementID id) {
+    const auto reached = [id](std::int64_t count) { return count >= *achievementTarget(id); };
     switch (id) {
         case AchievementID::helloWorld:
             return state.bossesDefeatedTotal > 0;
         case AchievementID::bugBash:
-            return state.totalKills >= 1000;
+            return reached(state.totalKills);
         case AchievementID::zeroBugs:
-            return state.totalKills >= 10000;
+            return reached(state.totalKills);
         case AchievementID::legendaryCommit:
             return state.legendaryFound;
         case AchievementID::halfCoverage:
-            return state.itemsDiscovered >= 36;
+            return reached(state.itemsDiscovered);
         case AchievementID::fullCoverage:
-            return state.itemsDiscovered >= 72;
+            return reached(state.itemsDiscovered);
         case AchievementID::refactor:
             return !state.run.evolutions.empty();
         case AchievementID::fullStack:
@@ -40,7 +56,7 @@ inline bool isMet(const GameState& state, AchievementID id) {
         case AchievementID::freshInstall:
             return state.rebirths > 0;
         case AchievementID::deepDive:
-            return state.run.maxStage >= 40;
+            return reached(state.run.maxStage);
     }
     return false;
 }
