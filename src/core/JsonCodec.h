@@ -121,6 +121,7 @@ std::vector<T> readArray(const Json& json, std::string_view what, Read read) {
     return values;
 }
 
+// An array of `write(value)` for each value, in order.
 template <class Values, class Write>
 Json writeArray(const Values& values, Write write) {
     Json array = Json::array();
@@ -148,7 +149,8 @@ std::set<E> enumSetFromJson(const Json& array) {
     return {cases.begin(), cases.end()};
 }
 
-// An optional member: written only when the value is present, absent (or null) read as none.
+// An optional member: written only when the value is present (with `write`, or
+// as nlohmann converts it), read as none when missing or null.
 template <class T, class Write>
 void writeOptional(Json& object, const char* key, const std::optional<T>& value, Write write) {
     if (value) {
