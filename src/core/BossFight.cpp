@@ -20,38 +20,20 @@ Json toJson(const BossFight& fight) {
     json["phasesAnnounced"] = fight.phasesAnnounced;
     json["enraged"] = fight.enraged;
     json["waveStartPending"] = fight.waveStartPending;
-    if (fight.cracked) {
-        json["cracked"] = *fight.cracked;
-    }
-    if (fight.brooded) {
-        json["brooded"] = *fight.brooded;
-    }
-    if (fight.inkSeconds) {
-        json["inkSeconds"] = *fight.inkSeconds;
-    }
+    writeOptional(json, "cracked", fight.cracked);
+    writeOptional(json, "brooded", fight.brooded);
+    writeOptional(json, "inkSeconds", fight.inkSeconds);
     return json;
 }
 
 BossFight readBossFight(const Json& json) {
     BossFight fight(readInt64(requiredMember(json, "secondsLeft")));
-    const Json& phases = requiredMember(json, "phasesAnnounced");
-    if (!phases.is_array()) {
-        throw JsonError("expected an array of health marks");
-    }
-    for (const Json& phase : phases) {
-        fight.phasesAnnounced.push_back(readInt64(phase));
-    }
+    fight.phasesAnnounced = readArray<std::int64_t>(requiredMember(json, "phasesAnnounced"), "health marks", readInt64);
     fight.enraged = readBool(requiredMember(json, "enraged"));
     fight.waveStartPending = readBool(requiredMember(json, "waveStartPending"));
-    if (const Json* cracked = optionalMember(json, "cracked")) {
-        fight.cracked = readBool(*cracked);
-    }
-    if (const Json* brooded = optionalMember(json, "brooded")) {
-        fight.brooded = readBool(*brooded);
-    }
-    if (const Json* inkSeconds = optionalMember(json, "inkSeconds")) {
-        fight.inkSeconds = readInt64(*inkSeconds);
-    }
+    fight.cracked = readOptional<bool>(json, "cracked", readBool);
+    fight.brooded = readOptional<bool>(json, "brooded", readBool);
+    fight.inkSeconds = readOptional<std::int64_t>(json, "inkSeconds", readInt64);
     return fight;
 }
 

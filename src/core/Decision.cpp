@@ -3,23 +3,12 @@
 namespace kestrovan {
 
 Json toJson(const std::vector<Choice>& choices) {
-    Json array = Json::array();
-    for (const Choice& choice : choices) {
-        array.push_back(encodeChoice(choice));
-    }
-    return array;
+    return writeArray(choices, encodeChoice);
 }
 
 std::vector<Choice> readChoices(const Json& json) {
-    if (!json.is_array()) {
-        throw JsonError("expected an array of offer options");
-    }
-    std::vector<Choice> choices;
-    choices.reserve(json.size());
-    for (const Json& element : json) {
-        choices.push_back(decodeChoice(readString(element)));
-    }
-    return choices;
+    return readArray<Choice>(json, "offer options",
+                             [](const Json& element) { return decodeChoice(readString(element)); });
 }
 
 Json toJson(const Decision& decision) {

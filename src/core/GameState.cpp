@@ -26,24 +26,14 @@ Json toJson(const GameState& state) {
     json["runeLevels"] = countsToJson(state.runeLevels);
     json["rebirths"] = state.rebirths;
     json["bossesDefeatedTotal"] = state.bossesDefeatedTotal;
-    Json achievements = Json::array();
-    for (AchievementID achievement : state.achievements) {
-        achievements.push_back(std::string(rawValue(achievement)));
-    }
-    json["achievements"] = std::move(achievements);
+    json["achievements"] = enumListToJson(state.achievements);
     json["itemsDiscovered"] = state.itemsDiscovered;
     json["legendaryFound"] = state.legendaryFound;
     json["bestStage"] = state.bestStage;
     json["highestBossDefeated"] = state.highestBossDefeated;
-    Json history = Json::array();
-    for (const RunRecord& record : state.history) {
-        history.push_back(toJson(record));
-    }
-    json["history"] = std::move(history);
+    json["history"] = writeArray(state.history, [](const RunRecord& record) { return toJson(record); });
     json["runsStarted"] = state.runsStarted;
-    if (state.spiritsAwakened) {
-        json["spiritsAwakened"] = enumSetToJson(*state.spiritsAwakened);
-    }
+    writeOptional(json, "spiritsAwakened", state.spiritsAwakened, enumListToJson<std::set<SpiritID>>);
     return json;
 }
 
@@ -53,13 +43,8 @@ GameState readGameState(const Json& json) {
     state.run = std::move(run);
     state.totalTicks = readInt64(requiredMember(json, "totalTicks"));
     state.totalKills = readInt64(requiredMember(json, "totalKills"));
-    const Json& grimoire = requiredMember(json, "grimoire");
-    if (!grimoire.is_array()) {
-        throw JsonError("expected an array of grimoire keys");
-    }
-    for (const Json& key : grimoire) {
-        state.grimoire.insert(readString(key));
-    }
+    const auto grimoire = readArray<std::string>(requiredMember(json, "grimoire"), "grimoire keys", readString);
+    state.grimoire = {grimoire.begin(), grimoire.end()};
     state.legendaryPity = readDouble(requiredMember(json, "legendaryPity"));
     state.nextItemID = readInt64(requiredMember(json, "nextItemID"));
     state.rng = requiredMember(json, "rng").get<SeededRandom>();
@@ -70,28 +55,15 @@ GameState readGameState(const Json& json) {
     state.runeLevels = readCounts<RuneID>(requiredMember(json, "runeLevels"));
     state.rebirths = readInt64(requiredMember(json, "rebirths"));
     state.bossesDefeatedTotal = readInt64(requiredMember(json, "bossesDefeatedTotal"));
-    const Json& achievements = requiredMember(json, "achievements");
-    if (!achievements.is_array()) {
-        throw JsonError("expected an array of achievements");
-    }
-    for (const Json& achievement : achievements) {
-        state.achievements.push_back(readEnum<AchievementID>(achievement));
-    }
+    state.achievements =
+        readArray<AchievementID>(requiredMember(json, "achievements"), "achievements", readEnum<AchievementID>);
     state.itemsDiscovered = readInt64(requiredMember(json, "itemsDiscovered"));
     state.legendaryFound = readBool(requiredMember(json, "legendaryFound"));
     state.bestStage = readInt64(requiredMember(json, "bestStage"));
     state.highestBossDefeated = readInt64(requiredMember(json, "highestBossDefeated"));
-    const Json& history = requiredMember(json, "history");
-    if (!history.is_array()) {
-        throw JsonError("expected an array of run records");
-    }
-    for (const Json& record : history) {
-        state.history.push_back(readRunRecord(record));
-    }
+    state.history = readArray<RunRecord>(requiredMember(json, "history"), "run records", readRunRecord);
     state.runsStarted = readInt64(requiredMember(json, "runsStarted"));
-    if (const Json* spirits = optionalMember(json, "spiritsAwakened")) {
-        state.spiritsAwakened = enumSetFromJson<SpiritID>(*spirits);
-    }
+    state.spiritsAwakened = readOptional<std::set<SpiritID>>(json, "spiritsAwakened", enumSetFromJson<SpiritID>);
     return state;
 }
 

@@ -5,11 +5,11 @@
 // value, which is exactly the case name.
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace kestrovan {
 
@@ -45,51 +45,49 @@ enum class Stat {
 };
 
 // The raw-value table of each enumeration, in declaration order. `listable`
-// says whether the list of all cases is part of the enumeration's interface;
-// `mapKey` whether the enumeration keys JSON objects.
+// says whether the list of all cases is part of the enumeration's interface.
 template <class E>
 struct EnumInfo;
 
-#define KESTROVAN_ENUM_INFO(Type, Listable, MapKey, ...)                                        \
+#define KESTROVAN_ENUM_INFO(Type, Listable, ...)                                                \
     template <>                                                                               \
     struct EnumInfo<Type> {                                                                   \
         static constexpr std::string_view typeName = #Type;                                   \
         static constexpr std::array names{__VA_ARGS__};                                       \
         static constexpr bool listable = Listable;                                            \
-        static constexpr bool mapKey = MapKey;                                                \
     }
 
 using namespace std::string_view_literals;
-KESTROVAN_ENUM_INFO(HeroClass, true, false, "warrior"sv, "mage"sv, "cleric"sv, "rogue"sv, "bard"sv);
-KESTROVAN_ENUM_INFO(Land, true, false, "ruins"sv, "forest"sv, "mountain"sv, "beach"sv, "dungeon"sv);
-KESTROVAN_ENUM_INFO(MonsterKind, true, true, "rat"sv, "roach"sv, "roachling"sv, "skeleton"sv, "bat"sv,
+KESTROVAN_ENUM_INFO(HeroClass, true, "warrior"sv, "mage"sv, "cleric"sv, "rogue"sv, "bard"sv);
+KESTROVAN_ENUM_INFO(Land, true, "ruins"sv, "forest"sv, "mountain"sv, "beach"sv, "dungeon"sv);
+KESTROVAN_ENUM_INFO(MonsterKind, true, "rat"sv, "roach"sv, "roachling"sv, "skeleton"sv, "bat"sv,
                     "slime"sv, "ghost"sv, "goblin"sv, "wolf"sv, "mushroom"sv, "beetle"sv, "broodBeetle"sv,
                     "orc"sv, "harpy"sv, "yeti"sv, "crab"sv, "pirate"sv, "jellyfish"sv, "spider"sv, "mimic"sv,
                     "cultist"sv);
-KESTROVAN_ENUM_INFO(BossKind, true, false, "walkingTower"sv, "bugBoss"sv, "oldMossback"sv, "unthawed"sv,
+KESTROVAN_ENUM_INFO(BossKind, true, "walkingTower"sv, "bugBoss"sv, "oldMossback"sv, "unthawed"sv,
                     "undertow"sv, "lichQueen"sv);
-KESTROVAN_ENUM_INFO(Slot, true, false, "weapon"sv, "armor"sv, "amulet"sv);
-KESTROVAN_ENUM_INFO(Rarity, true, false, "common"sv, "rare"sv, "epic"sv, "legendary"sv);
-KESTROVAN_ENUM_INFO(UpgradeTag, false, false, "attack"sv, "defense"sv, "economy"sv);
-KESTROVAN_ENUM_INFO(UpgradeID, true, true, "overclock"sv, "redundancy"sv, "edgeCase"sv, "criticalPath"sv,
+KESTROVAN_ENUM_INFO(Slot, true, "weapon"sv, "armor"sv, "amulet"sv);
+KESTROVAN_ENUM_INFO(Rarity, true, "common"sv, "rare"sv, "epic"sv, "legendary"sv);
+KESTROVAN_ENUM_INFO(UpgradeTag, false, "attack"sv, "defense"sv, "economy"sv);
+KESTROVAN_ENUM_INFO(UpgradeID, true, "overclock"sv, "redundancy"sv, "edgeCase"sv, "criticalPath"sv,
                     "cacheHit"sv, "billableHours"sv, "garbageCollector"sv, "stackOverflow"sv, "breakpoint"sv,
                     "memoryLeak"sv, "hotfix"sv, "firewall"sv, "cleave"sv, "ironSkin"sv, "retaliate"sv,
                     "fireball"sv, "frostNova"sv, "arcaneEcho"sv, "smite"sv, "sanctuary"sv, "renew"sv,
                     "backstab"sv, "evasion"sv, "poisonedBlade"sv, "songOfFortune"sv, "battleHymn"sv,
                     "lullaby"sv);
-KESTROVAN_ENUM_INFO(EvolutionID, true, false, "raceCondition"sv, "kernelPanic"sv, "forkBomb"sv, "rollback"sv,
+KESTROVAN_ENUM_INFO(EvolutionID, true, "raceCondition"sv, "kernelPanic"sv, "forkBomb"sv, "rollback"sv,
                     "zeroDay"sv, "viralLoop"sv);
-KESTROVAN_ENUM_INFO(RuneID, true, true, "might"sv, "vigor"sv, "insight"sv, "fortune"sv);
-KESTROVAN_ENUM_INFO(SpiritID, true, true, "emberwisp"sv, "shardpoint"sv, "knotling"sv, "twinmote"sv,
+KESTROVAN_ENUM_INFO(RuneID, true, "might"sv, "vigor"sv, "insight"sv, "fortune"sv);
+KESTROVAN_ENUM_INFO(SpiritID, true, "emberwisp"sv, "shardpoint"sv, "knotling"sv, "twinmote"sv,
                     "wingmate"sv, "moonsliver"sv, "driftsail"sv, "boxwick"sv);
-KESTROVAN_ENUM_INFO(AchievementID, true, false, "helloWorld"sv, "bugBash"sv, "zeroBugs"sv,
+KESTROVAN_ENUM_INFO(AchievementID, true, "helloWorld"sv, "bugBash"sv, "zeroBugs"sv,
                     "legendaryCommit"sv, "halfCoverage"sv, "fullCoverage"sv, "refactor"sv, "fullStack"sv,
                     "freshInstall"sv, "deepDive"sv);
-KESTROVAN_ENUM_INFO(Agent, true, true, "claudeCode"sv, "codex"sv, "cursor"sv, "geminiCLI"sv, "antigravity"sv,
+KESTROVAN_ENUM_INFO(Agent, true, "claudeCode"sv, "codex"sv, "cursor"sv, "geminiCLI"sv, "antigravity"sv,
                     "copilot"sv, "kimi"sv, "windsurf"sv, "openCode"sv);
-KESTROVAN_ENUM_INFO(AutoChooseProfile, true, false, "attack"sv, "defense"sv, "economy"sv, "classFirst"sv);
-KESTROVAN_ENUM_INFO(BossLossTier, true, false, "far"sv, "close"sv, "almost"sv);
-KESTROVAN_ENUM_INFO(Stat, false, false, "attackPercent"sv, "healthPercent"sv, "critChance"sv,
+KESTROVAN_ENUM_INFO(AutoChooseProfile, true, "attack"sv, "defense"sv, "economy"sv, "classFirst"sv);
+KESTROVAN_ENUM_INFO(BossLossTier, true, "far"sv, "close"sv, "almost"sv);
+KESTROVAN_ENUM_INFO(Stat, false, "attackPercent"sv, "healthPercent"sv, "critChance"sv,
                     "critDamage"sv, "xpPercent"sv, "goldPercent"sv, "lootPercent"sv, "damageReduction"sv);
 
 #undef KESTROVAN_ENUM_INFO

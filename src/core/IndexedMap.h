@@ -98,7 +98,6 @@ public:
     size_type size() const { return static_cast<size_type>(std::popcount(mask)); }
     bool empty() const { return mask == 0; }
     bool contains(const K& key) const { return position(key) < slotCount && (mask & bit(position(key))) != 0; }
-    size_type count(const K& key) const { return contains(key) ? 1 : 0; }
 
     iterator find(const K& key) { return contains(key) ? iterator(this, position(key)) : end(); }
     const_iterator find(const K& key) const { return contains(key) ? const_iterator(this, position(key)) : end(); }
@@ -138,8 +137,7 @@ public:
         if (!contains(key)) {
             return 0;
         }
-        entries[position(key)].second = V();
-        mask &= ~bit(position(key));
+        eraseAt(position(key));
         return 1;
     }
     void clear() {
@@ -156,7 +154,7 @@ public:
         for (Mask m = map.mask; m != 0; m &= m - 1) {
             const auto i = static_cast<std::size_t>(std::countr_zero(m));
             if (predicate(std::as_const(map.entries[i]))) {
-                map.erase(Index::keyAt(i));
+                map.eraseAt(i);
                 ++removed;
             }
         }
@@ -181,6 +179,10 @@ private:
     std::size_t nextFrom(std::size_t i) const {
         const Mask rest = i < slotCount ? mask >> i : 0;
         return rest == 0 ? slotCount : i + static_cast<std::size_t>(std::countr_zero(rest));
+    }
+    void eraseAt(std::size_t i) {
+        entries[i].second = V();
+        mask &= ~bit(i);
     }
     static constexpr std::array<value_type, slotCount> blank() {
         return []<std::size_t... I>(std::index_sequence<I...>) {

@@ -64,9 +64,6 @@ int readInt(const Json& value) {
 }
 
 std::uint32_t readUInt32(const Json& value) {
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
-        throw JsonError("integer out of range");
-    }
     const std::int64_t number = readInt64(value);
     if (number < 0 || number > std::numeric_limits<std::uint32_t>::max()) {
         throw JsonError("integer out of range");

@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrovan {
 
@@ -104,26 +106,71 @@ std::map<K, V> enumMapFromJson(const Json& object, Decode decodeValue) {
     return readEnumMap<std::map<K, V>>(object, decodeValue);
 }
 
-// A set of enumeration cases as an array of raw values.
-template <GameEnum E>
-Json enumSetToJson(const std::set<E>& set) {
+// An array read element by element with `read`; `what` names the elements when
+// `json` is not an array.
+template <class T, class Read>
+std::vector<T> readArray(const Json& json, std::string_view what, Read read) {
+    if (!json.is_array()) {
+        throw JsonError("expected an array of " + std::string(what));
+    }
+    std::vector<T> values;
+    values.reserve(json.size());
+    for (const Json& element : json) {
+        values.push_back(read(element));
+    }
+    return values;
+}
+
+// An array of `write(value)` for each value, in order.
+template <class Values, class Write>
+Json writeArray(const Values& values, Write write) {
     Json array = Json::array();
-    for (E value : set) {
-        array.push_back(std::string(rawValue(value)));
+    for (const auto& value : values) {
+        array.push_back(write(value));
     }
     return array;
 }
 
+// Enumeration cases (a std::vector or std::set of them) as an array of raw values.
+template <class Cases>
+    requires GameEnum<typename Cases::value_type>
+Json enumListToJson(const Cases& cases) {
+    return writeArray(cases, [](auto value) { return std::string(rawValue(value)); });
+}
+
+template <GameEnum E>
+std::vector<E> readEnumList(const Json& array) {
+    return readArray<E>(array, EnumInfo<E>::typeName, readEnum<E>);
+}
+
 template <GameEnum E>
 std::set<E> enumSetFromJson(const Json& array) {
-    if (!array.is_array()) {
-        throw JsonError("expected an array of " + std::string(EnumInfo<E>::typeName));
+    const std::vector<E> cases = readEnumList<E>(array);
+    return {cases.begin(), cases.end()};
+}
+
+// An optional member: written only when the value is present (with `write`, or
+// as nlohmann converts it), read as none when missing or null.
+template <class T, class Write>
+void writeOptional(Json& object, const char* key, const std::optional<T>& value, Write write) {
+    if (value) {
+        object[key] = write(*value);
     }
-    std::set<E> set;
-    for (const auto& value : array) {
-        set.insert(readEnum<E>(value));
+}
+
+template <class T>
+void writeOptional(Json& object, const char* key, const std::optional<T>& value) {
+    if (value) {
+        object[key] = *value;
     }
-    return set;
+}
+
+template <class T, class Read>
+std::optional<T> readOptional(const Json& object, const char* key, Read read) {
+    if (const Json* member = optionalMember(object, key)) {
+        return read(*member);
+    }
+    return std::nullopt;
 }
 
 }  // namespace kestrovan

@@ -9,72 +9,39 @@ Json toJson(const Monster& monster) {
     json["stunnedAttacks"] = monster.stunnedAttacks;
     json["poisonPerSecond"] = writeDouble(monster.poisonPerSecond);
     json["poisonSeconds"] = monster.poisonSeconds;
-    if (monster.poisonSource) {
-        json["poisonSource"] = toJson(*monster.poisonSource);
-    }
+    writeOptional(json, "poisonSource", monster.poisonSource, [](const ImpactSource& s) { return toJson(s); });
     json["hitOnce"] = monster.hitOnce;
     json["isBoss"] = monster.isBoss;
-    if (monster.kind) {
-        json["kind"] = *monster.kind;
-    }
-    if (monster.bossKind) {
-        json["bossKind"] = *monster.bossKind;
-    }
-    const auto writeFlag = [&json](const char* name, const std::optional<bool>& flag) {
-        if (flag) {
-            json[name] = *flag;
-        }
-    };
-    writeFlag("revived", monster.revived);
-    writeFlag("pounced", monster.pounced);
-    writeFlag("shellUsed", monster.shellUsed);
-    writeFlag("axeRaised", monster.axeRaised);
-    writeFlag("freezeUsed", monster.freezeUsed);
-    if (monster.reloadSeconds) {
-        json["reloadSeconds"] = *monster.reloadSeconds;
-    }
-    if (monster.castSeconds) {
-        json["castSeconds"] = *monster.castSeconds;
-    }
+    writeOptional(json, "kind", monster.kind);
+    writeOptional(json, "bossKind", monster.bossKind);
+    writeOptional(json, "revived", monster.revived);
+    writeOptional(json, "pounced", monster.pounced);
+    writeOptional(json, "shellUsed", monster.shellUsed);
+    writeOptional(json, "axeRaised", monster.axeRaised);
+    writeOptional(json, "freezeUsed", monster.freezeUsed);
+    writeOptional(json, "reloadSeconds", monster.reloadSeconds);
+    writeOptional(json, "castSeconds", monster.castSeconds);
     return json;
 }
 
 Monster readMonster(const Json& json) {
-    std::optional<MonsterKind> kind;
-    if (const Json* member = optionalMember(json, "kind")) {
-        kind = readEnum<MonsterKind>(*member);
-    }
-    std::optional<BossKind> bossKind;
-    if (const Json* member = optionalMember(json, "bossKind")) {
-        bossKind = readEnum<BossKind>(*member);
-    }
+    const auto kind = readOptional<MonsterKind>(json, "kind", readEnum<MonsterKind>);
+    const auto bossKind = readOptional<BossKind>(json, "bossKind", readEnum<BossKind>);
     Monster monster(readDouble(requiredMember(json, "health")), kind, bossKind);
     monster.maxHealth = readDouble(requiredMember(json, "maxHealth"));
     monster.stunnedAttacks = readInt64(requiredMember(json, "stunnedAttacks"));
     monster.poisonPerSecond = readDouble(requiredMember(json, "poisonPerSecond"));
     monster.poisonSeconds = readInt64(requiredMember(json, "poisonSeconds"));
-    if (const Json* member = optionalMember(json, "poisonSource")) {
-        monster.poisonSource = readImpactSource(*member);
-    }
+    monster.poisonSource = readOptional<ImpactSource>(json, "poisonSource", readImpactSource);
     monster.hitOnce = readBool(requiredMember(json, "hitOnce"));
     monster.isBoss = readBool(requiredMember(json, "isBoss"));
-    const auto readFlag = [&json](const char* name) -> std::optional<bool> {
-        if (const Json* member = optionalMember(json, name)) {
-            return readBool(*member);
-        }
-        return std::nullopt;
-    };
-    monster.revived = readFlag("revived");
-    monster.pounced = readFlag("pounced");
-    monster.shellUsed = readFlag("shellUsed");
-    monster.axeRaised = readFlag("axeRaised");
-    monster.freezeUsed = readFlag("freezeUsed");
-    if (const Json* member = optionalMember(json, "reloadSeconds")) {
-        monster.reloadSeconds = readInt64(*member);
-    }
-    if (const Json* member = optionalMember(json, "castSeconds")) {
-        monster.castSeconds = readInt64(*member);
-    }
+    monster.revived = readOptional<bool>(json, "revived", readBool);
+    monster.pounced = readOptional<bool>(json, "pounced", readBool);
+    monster.shellUsed = readOptional<bool>(json, "shellUsed", readBool);
+    monster.axeRaised = readOptional<bool>(json, "axeRaised", readBool);
+    monster.freezeUsed = readOptional<bool>(json, "freezeUsed", readBool);
+    monster.reloadSeconds = readOptional<std::int64_t>(json, "reloadSeconds", readInt64);
+    monster.castSeconds = readOptional<std::int64_t>(json, "castSeconds", readInt64);
     return monster;
 }
 

@@ -38,28 +38,14 @@ Json toJson(const RunRecord& record) {
     json["kills"] = record.kills;
     json["bossesDefeated"] = record.bossesDefeated;
     json["runes"] = record.runes;
-    Json decisions = Json::array();
-    for (const Decision& decision : record.decisions) {
-        decisions.push_back(toJson(decision));
-    }
-    json["decisions"] = std::move(decisions);
+    json["decisions"] = writeArray(record.decisions, [](const Decision& decision) { return toJson(decision); });
     json["damageBySource"] = toJson(record.damageBySource);
     json["supportBySource"] = toJson(record.supportBySource);
-    if (record.deaths) {
-        json["deaths"] = *record.deaths;
-    }
-    if (record.bossFights) {
-        json["bossFights"] = *record.bossFights;
-    }
-    if (record.goldEarned) {
-        json["goldEarned"] = writeDouble(*record.goldEarned);
-    }
-    if (record.goldSpent) {
-        json["goldSpent"] = writeDouble(*record.goldSpent);
-    }
-    if (record.killsByKind) {
-        json["killsByKind"] = countsToJson(*record.killsByKind);
-    }
+    writeOptional(json, "deaths", record.deaths);
+    writeOptional(json, "bossFights", record.bossFights);
+    writeOptional(json, "goldEarned", record.goldEarned, writeDouble);
+    writeOptional(json, "goldSpent", record.goldSpent, writeDouble);
+    writeOptional(json, "killsByKind", record.killsByKind, countsToJson<MonsterKind>);
     return json;
 }
 
@@ -74,30 +60,14 @@ RunRecord readRunRecord(const Json& json) {
     record.kills = readInt64(requiredMember(json, "kills"));
     record.bossesDefeated = readInt64(requiredMember(json, "bossesDefeated"));
     record.runes = readInt64(requiredMember(json, "runes"));
-    const Json& decisions = requiredMember(json, "decisions");
-    if (!decisions.is_array()) {
-        throw JsonError("expected an array of decisions");
-    }
-    for (const Json& decision : decisions) {
-        record.decisions.push_back(readDecision(decision));
-    }
+    record.decisions = readArray<Decision>(requiredMember(json, "decisions"), "decisions", readDecision);
     record.damageBySource = readImpactMap(requiredMember(json, "damageBySource"));
     record.supportBySource = readImpactMap(requiredMember(json, "supportBySource"));
-    if (const Json* deaths = optionalMember(json, "deaths")) {
-        record.deaths = readInt64(*deaths);
-    }
-    if (const Json* bossFights = optionalMember(json, "bossFights")) {
-        record.bossFights = readInt64(*bossFights);
-    }
-    if (const Json* goldEarned = optionalMember(json, "goldEarned")) {
-        record.goldEarned = readDouble(*goldEarned);
-    }
-    if (const Json* goldSpent = optionalMember(json, "goldSpent")) {
-        record.goldSpent = readDouble(*goldSpent);
-    }
-    if (const Json* killsByKind = optionalMember(json, "killsByKind")) {
-        record.killsByKind = readCounts<MonsterKind>(*killsByKind);
-    }
+    record.deaths = readOptional<std::int64_t>(json, "deaths", readInt64);
+    record.bossFights = readOptional<std::int64_t>(json, "bossFights", readInt64);
+    record.goldEarned = readOptional<double>(json, "goldEarned", readDouble);
+    record.goldSpent = readOptional<double>(json, "goldSpent", readDouble);
+    record.killsByKind = readOptional<EnumMap<MonsterKind, std::int64_t>>(json, "killsByKind", readCounts<MonsterKind>);
     return record;
 }
 

@@ -1,62 +1,6 @@
 #include "core/RunState.h"
 
-#include <utility>
-
 namespace kestrovan {
-
-namespace {
-
-template <class T, class Read>
-std::vector<T> readArray(const Json& json, const char* what, Read read) {
-    if (!json.is_array()) {
-        throw JsonError(std::string("expected an array of ") + what);
-    }
-    std::vector<T> values;
-    values.reserve(json.size());
-    for (const Json& element : json) {
-        values.push_back(read(element));
-    }
-    return values;
-}
-
-template <GameEnum E>
-Json enumListToJson(const std::vector<E>& values) {
-    Json array = Json::array();
-    for (E value : values) {
-        array.push_back(std::string(rawValue(value)));
-    }
-    return array;
-}
-
-template <GameEnum E>
-std::vector<E> readEnumList(const Json& json) {
-    return readArray<E>(json, EnumInfo<E>::typeName.data(), [](const Json& element) { return readEnum<E>(element); });
-}
-
-
-template <class T, class Write>
-void writeOptional(Json& json, const char* name, const std::optional<T>& value, Write write) {
-    if (value) {
-        json[name] = write(*value);
-    }
-}
-
-template <class T, class Read>
-std::optional<T> readOptional(const Json& json, const char* name, Read read) {
-    if (const Json* member = optionalMember(json, name)) {
-        return read(*member);
-    }
-    return std::nullopt;
-}
-
-Json plain(std::int64_t value) {
-    return Json(value);
-}
-Json plainBool(bool value) {
-    return Json(value);
-}
-
-}  // namespace
 
 Json toJson(const RunState& run) {
     Json json = Json::object();
@@ -69,37 +13,29 @@ Json toJson(const RunState& run) {
     json["maxStage"] = run.maxStage;
     json["startStage"] = run.startStage;
     json["wave"] = run.wave;
-    Json monsters = Json::array();
-    for (const Monster& monster : run.monsters) {
-        monsters.push_back(toJson(monster));
-    }
-    json["monsters"] = std::move(monsters);
+    json["monsters"] = writeArray(run.monsters, [](const Monster& monster) { return toJson(monster); });
     json["heroHealth"] = writeDouble(run.heroHealth);
     json["shield"] = writeDouble(run.shield);
     writeOptional(json, "shieldSource", run.shieldSource, [](const ImpactSource& s) { return toJson(s); });
     json["lethalSaveUsed"] = run.lethalSaveUsed;
     json["bossGate"] = run.bossGate;
     json["blockedUntilTick"] = run.blockedUntilTick;
-    writeOptional(json, "respawnIn", run.respawnIn, plain);
+    writeOptional(json, "respawnIn", run.respawnIn);
     writeOptional(json, "spiritTicks", run.spiritTicks, countsToJson<SpiritID>);
-    writeOptional(json, "activeSpirits", run.activeSpirits, enumListToJson<SpiritID>);
-    writeOptional(json, "deaths", run.deaths, plain);
-    writeOptional(json, "bossFights", run.bossFights, plain);
+    writeOptional(json, "activeSpirits", run.activeSpirits, enumListToJson<std::vector<SpiritID>>);
+    writeOptional(json, "deaths", run.deaths);
+    writeOptional(json, "bossFights", run.bossFights);
     writeOptional(json, "goldEarned", run.goldEarned, writeDouble);
     writeOptional(json, "goldSpent", run.goldSpent, writeDouble);
     writeOptional(json, "killsByKind", run.killsByKind, countsToJson<MonsterKind>);
-    writeOptional(json, "sporeSeconds", run.sporeSeconds, plain);
+    writeOptional(json, "sporeSeconds", run.sporeSeconds);
     writeOptional(json, "sporePerSecond", run.sporePerSecond, writeDouble);
-    writeOptional(json, "venomSeconds", run.venomSeconds, plain);
+    writeOptional(json, "venomSeconds", run.venomSeconds);
     writeOptional(json, "venomPerSecond", run.venomPerSecond, writeDouble);
-    writeOptional(json, "heroFrozen", run.heroFrozen, plainBool);
+    writeOptional(json, "heroFrozen", run.heroFrozen);
     json["ticks"] = run.ticks;
     json["equipment"] = run.equipment;
-    Json backpack = Json::array();
-    for (const Item& item : run.backpack) {
-        backpack.push_back(item);
-    }
-    json["backpack"] = std::move(backpack);
+    json["backpack"] = writeArray(run.backpack, [](const Item& item) { return Json(item); });
     json["upgradeLevels"] = countsToJson(run.upgradeLevels);
     json["evolutions"] = enumListToJson(run.evolutions);
     json["pendingChoices"] = run.pendingChoices;
@@ -109,11 +45,7 @@ Json toJson(const RunState& run) {
     json["bossesDefeated"] = run.bossesDefeated;
     json["nextBossAttempt"] = run.nextBossAttempt;
     json["lastProgressTick"] = run.lastProgressTick;
-    Json decisions = Json::array();
-    for (const Decision& decision : run.decisions) {
-        decisions.push_back(toJson(decision));
-    }
-    json["decisions"] = std::move(decisions);
+    json["decisions"] = writeArray(run.decisions, [](const Decision& decision) { return toJson(decision); });
     json["kills"] = run.kills;
     json["damageBySource"] = toJson(run.damageBySource);
     json["supportBySource"] = toJson(run.supportBySource);
