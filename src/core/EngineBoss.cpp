@@ -21,8 +21,8 @@ void Engine::startBossFight(GameEvents& events) {
     // 5.
     Monster boss(health, std::nullopt, kind);
     boss.isBoss = true;
-    if (kind == BossKind::lichQueen && rules.boltEverySeconds > 0) {
-        boss.castSeconds = rules.boltEverySeconds;
+    if (const std::int64_t every = boltEvery(rules, kind); every > 0) {
+        boss.castSeconds = every;
     }
     run.monsters.clear();
     run.monsters.push_back(std::move(boss));

@@ -297,9 +297,9 @@ void Engine::counterAttack(TickContext& ctx) {
             scale *= 1 + std::min(t.packBonus * static_cast<double>(n - 1), t.packCap);
         }
         // 7. Soul bolt.
-        if (monster.bossKind == BossKind::lichQueen && rules.boltEverySeconds > 0 &&
-            !monster.castSeconds.has_value()) {
-            monster.castSeconds = rules.boltEverySeconds;
+        if (const std::int64_t every = monster.bossKind ? boltEvery(rules, *monster.bossKind) : 0;
+            every > 0 && !monster.castSeconds.has_value()) {
+            monster.castSeconds = every;
             scale *= rules.boltMultiplier;
             ctx.events.push_back(event::SoulBolt{slot});
         }
