@@ -1,0 +1,34 @@
+#include "kit/scene/EffectPixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace kestrovan::effects {
+
+double unitHash(int x, int y) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
+    h ^= h >> 13;
+    h *= 1274126177u;
+    h ^= h >> 16;
+    return static_cast<double>(h) / 4294967296.0;
+}
+
+int roundInt(double value) {
+    return static_cast<int>(std::round(value));
+}
+
+std::vector<ArtCell> segment(ArtCell from, ArtCell to) {
+    const double dx = static_cast<double>(to.x) - from.x;
+    const double dUp = static_cast<double>(to.up) - from.up;
+    const auto n = static_cast<std::int64_t>(std::max(std::fabs(dx), std::fabs(dUp)));
+    std::vector<ArtCell> cells;
+    cells.reserve(static_cast<std::size_t>(n) + 1);
+    for (std::int64_t k = 0; k <= n; ++k) {
+        const double t = n == 0 ? 0 : static_cast<double>(k) / static_cast<double>(n);
+        cells.push_back({roundInt(from.x + t * dx), roundInt(from.up + t * dUp)});
+    }
+    return cells;
+}
+
+}  // namespace kestrovan::effects
