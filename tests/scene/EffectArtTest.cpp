@@ -38,16 +38,6 @@ std::vector<Pixel> withColour(const Pixels& pixels, RGBA colour) {
     return out;
 }
 
-TEST(EffectHash, MatchesTheSharedUnitHash) {
-    EXPECT_NEAR(effects::unitHash(1, 0), 0.5081245, 1e-7);
-    EXPECT_NEAR(effects::unitHash(-4, 3), 0.0031342, 1e-7);
-    for (const auto& [x, y] : {std::pair{0, 0}, {123456, -98765}, {-2147483647, 2147483647}}) {
-        const double u = effects::unitHash(x, y);
-        EXPECT_GE(u, 0);
-        EXPECT_LT(u, 1);
-    }
-}
-
 TEST(ZapArt, BoltToItselfIsAVerticalZigzagThatFadesAtStepTwo) {
     for (int step = 0; step < 4; ++step) {
         const Pixels pixels = ZapArt::pixels({30, 10}, {30, 10}, step);

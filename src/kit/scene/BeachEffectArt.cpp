@@ -1,5 +1,7 @@
 #include "kit/scene/BeachEffectArt.h"
 
+#include "kit/backdrop/LandArt.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,7 +9,6 @@
 namespace kestrovan {
 
 using effects::roundInt;
-using effects::unitHash;
 using Pixel = IceArt::Pixel;
 
 std::vector<Pixel> ZapArt::pixels(ArtCell from, ArtCell to, int step) {

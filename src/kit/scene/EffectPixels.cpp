@@ -6,14 +6,6 @@
 
 namespace kestrovan::effects {
 
-double unitHash(int x, int y) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
-    h ^= h >> 13;
-    h *= 1274126177u;
-    h ^= h >> 16;
-    return static_cast<double>(h) / 4294967296.0;
-}
-
 int roundInt(double value) {
     return static_cast<int>(std::round(value));
 }

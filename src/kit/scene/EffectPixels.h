@@ -1,8 +1,8 @@
 #pragma once
 
-// What the procedural effects share: the coloured pixel they are made of,
-// the unit hash that jitters them, and the straight segment they are drawn
-// along. Positions are art pixels: x from the stage's left edge, `up` above
+// What the procedural effects share: the coloured pixel they are made of and
+// the straight segment they are drawn along (their jitter comes from the
+// land art's unitHash). Positions are art pixels: x from the stage's left edge, `up` above
 // the ground line.
 
 #include "kit/hibit/RGBA.h"
@@ -29,10 +29,6 @@ struct Pixel {
 namespace effects {
 
 using Pixels = std::vector<IceArt::Pixel>;
-
-/// A number in 0 ..< 1 that looks random but depends only on (x, y), computed
-/// in wrapping unsigned 32-bit arithmetic.
-double unitHash(int x, int y);
 
 /// The cells of the straight line from `from` to `to`, both ends included:
 /// one sample per step along the longer axis, halves rounded away from zero.

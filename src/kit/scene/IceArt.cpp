@@ -1,12 +1,13 @@
 #include "kit/scene/IceArt.h"
 
+#include "kit/backdrop/LandArt.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kestrovan {
 
 using effects::roundInt;
-using effects::unitHash;
 
 const RGBA IceArt::outline = RGBA::hex("#1aa8d8");
 const RGBA IceArt::tint = RGBA::hex("#c8f4ff");
