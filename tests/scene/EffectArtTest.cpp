@@ -304,23 +304,37 @@ TEST(PixelSheet, FramesShareOneFrameAboveTheGround) {
     EXPECT_FALSE(PixelSheet::make({{{0, 0, red}, {PixelSheet::maxSide, 0, red}}}));
 }
 
-std::uint64_t fnv1a(const PixelSheet& sheet) {
-    std::uint64_t h = 14695981039346656037ull;
-    const auto feed = [&h](std::uint8_t byte) {
-        h ^= byte;
-        h *= 1099511628211ull;
-    };
-    for (const int v : {sheet.left, sheet.bottom, sheet.width, sheet.height}) {
+class Fnv1a {
+public:
+    void feed(std::uint8_t byte) {
+        h_ ^= byte;
+        h_ *= 1099511628211ull;
+    }
+    void feed(int value) {
         for (int shift = 0; shift < 32; shift += 8) {
-            feed(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> shift));
+            feed(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> shift));
         }
     }
-    for (const auto& image : sheet.images) {
-        for (const std::uint8_t byte : image->bytes()) {
+    void feed(const std::vector<std::uint8_t>& bytes) {
+        for (const std::uint8_t byte : bytes) {
             feed(byte);
         }
     }
-    return h;
+    std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 14695981039346656037ull;
+};
+
+std::uint64_t fnv1a(const PixelSheet& sheet) {
+    Fnv1a h;
+    for (const int v : {sheet.left, sheet.bottom, sheet.width, sheet.height}) {
+        h.feed(v);
+    }
+    for (const auto& image : sheet.images) {
+        h.feed(image->bytes());
+    }
+    return h.value();
 }
 
 // The reviewed pictures (tools/effect-sheet draws them), byte for byte.

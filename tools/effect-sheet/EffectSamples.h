@@ -3,6 +3,7 @@
 // A fixed set of procedural effects, every step of each, drawn for review by
 // the effect-sheet tool and pinned by the scene tests.
 
+#include "kit/hibit/HiBitBaker.h"
 #include "kit/scene/BeachEffectArt.h"
 #include "kit/scene/DungeonEffectArt.h"
 #include "kit/scene/IceArt.h"
@@ -41,6 +42,33 @@ inline std::vector<EffectSample> effectSamples() {
     out.push_back({"soul bolt", SoulBoltArt::frames(14, hero)});
     out.push_back({"ice", steps(14, [](int s) { return IceArt::pixels(62, -8, 8, 18, s); })});
     return out;
+}
+
+struct TintSample {
+    std::string name;
+    PixelBuffer pixels;
+};
+
+// A small sprite as baked, frozen and healed.
+inline std::vector<TintSample> tintSamples() {
+    const std::vector<std::string> rows{
+        "....GGGG....",
+        "..GGGGGGGG..",
+        ".GGGEGGEGGG.",
+        ".GGGEGGEGGG.",
+        "GGGGGGGGGGGG",
+        "GGggGGGGggGG",
+        "GggggggggggG",
+        ".gggggggggg.",
+    };
+    const auto shade = HiBitBaker::bake(rows, BakeMode::shade);
+    const auto flat = HiBitBaker::bake(rows, BakeMode::flat);
+    if (!shade || !flat) {
+        return {};
+    }
+    return {{"sprite", shade->pixels},
+            {"frozen", IceArt::frozen(shade->pixels, flat->pixels)},
+            {"healed", HealArt::flash(shade->pixels, flat->pixels)}};
 }
 
 }  // namespace kestrovan::samples

@@ -1,6 +1,7 @@
-// Draws every step of the sample procedural effects into one PNG for review:
-// one row per effect, its steps left to right on a dark stage with the ground
-// line marked, each art pixel magnified.
+// Draws the sample sprite tints and every step of the sample procedural
+// effects into one PNG for review: the tints first, then one row per effect,
+// its steps left to right on a dark stage with the ground line marked, each
+// art pixel magnified.
 //
 //   effect-sheet <out.png> [magnification, default 4]
 
@@ -105,8 +106,15 @@ int main(int argc, char** argv) {
 
     // Each cell shows the sheet with a margin of two art pixels and the ground line below it.
     constexpr int margin = 2;
-    int width = 0;
-    int height = 0;
+    const auto tints = samples::tintSamples();
+    int tintWidth = 0;
+    int tintHeight = 0;
+    for (const auto& tint : tints) {
+        tintWidth += (tint.pixels.width + 2 * margin) * zoom;
+        tintHeight = std::max(tintHeight, (tint.pixels.height + 2 * margin) * zoom);
+    }
+    int width = tintWidth;
+    int height = tintHeight;
     for (const Row& row : rows) {
         const int cell = (row.sheet.width + 2 * margin) * zoom;
         width = std::max(width, cell * static_cast<int>(row.sheet.images.size()));
@@ -115,7 +123,22 @@ int main(int argc, char** argv) {
     Canvas canvas(std::max(width, 1), std::max(height, 1));
     canvas.fill(0, 0, canvas.width, canvas.height, 12, 10, 20);
 
-    int top = 0;
+    // First row: the sprite tints, each on its own cell.
+    int left = 0;
+    for (const auto& tint : tints) {
+        const int cellWidth = (tint.pixels.width + 2 * margin) * zoom;
+        canvas.fill(left, 0, cellWidth, tintHeight, 28, 28, 42);
+        const raster::ImageRef image = tint.pixels.image();
+        for (int y = 0; image && y < image->height(); ++y) {
+            for (int x = 0; x < image->width(); ++x) {
+                canvas.over(left + (margin + x) * zoom, (margin + y) * zoom, zoom, image->pixel(x, y));
+            }
+        }
+        std::printf("%-11s %3d x %3d px\n", tint.name.c_str(), tint.pixels.width, tint.pixels.height);
+        left += cellWidth;
+    }
+
+    int top = tintHeight;
     for (const Row& row : rows) {
         const PixelSheet& sheet = row.sheet;
         const int cellWidth = (sheet.width + 2 * margin) * zoom;
