@@ -226,7 +226,8 @@ TEST(Choreographer, CappedRewriteTouchesOnlyTheCappedSlot) {
 
 class ChoreographerBatch : public ::testing::Test {
 protected:
-    Commands play(const std::vector<GameEvent>& events, std::int64_t maxEffects = 1000,
+    Commands play(const std::vector<GameEvent>& events,
+                  std::int64_t maxEffects = std::numeric_limits<std::int64_t>::max(),
                   HeroClass heroClass = HeroClass::warrior) const {
         return Choreographer(maxEffects).commands(events, GameState(heroClass, 1), 100);
     }
@@ -298,7 +299,7 @@ TEST_F(ChoreographerBatch, HitsAndKillsOfOneStretchDropTheHitFlash) {
 }
 
 TEST_F(ChoreographerBatch, HitDirectlyAfterACapShowsCapped) {
-    EXPECT_EQ(play({event::Capped{1, 7}, event::HeroAttacked{1, 7, false}}, 1000, HeroClass::bard),
+    EXPECT_EQ(play({event::Capped{1, 7}, event::HeroAttacked{1, 7, false}}, std::numeric_limits<std::int64_t>::max(), HeroClass::bard),
               (Commands{MonsterCapped{1}, HeroAttack{}, HeroSpecialCandidate{HeroClass::bard}, num(1, 7, Kind::capped)}));
     EXPECT_EQ(play({event::Capped{1, 3}, event::Splash{1, 3}}),
               (Commands{MonsterCapped{1}, HeroSpecialCandidate{HeroClass::warrior}, num(1, 3, Kind::capped)}));

@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 #include <set>
 #include <vector>
 
@@ -37,10 +36,11 @@ public:
         std::vector<SceneCommand> special(std::initializer_list<HeroClass> classes) const;
     };
 
-    /// The strip keeps 6 effects a batch; the panel keeps them all.
-    explicit Choreographer(std::int64_t maxEffects = std::numeric_limits<std::int64_t>::max())
-        : maxEffects(maxEffects) {}
+    /// The strip keeps 6 effects a batch; the panel keeps them all
+    /// (std::numeric_limits<std::int64_t>::max()).
+    explicit Choreographer(std::int64_t maxEffects) : maxEffects(maxEffects) {}
 
+    /// Effects kept per batch; later ones are dropped.
     std::int64_t maxEffects;
 
     /// The commands of a whole batch, in order.
