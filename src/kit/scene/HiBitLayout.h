@@ -99,7 +99,6 @@ struct ArtCell {
     int x = 0;
     int up = 0;
     friend bool operator==(const ArtCell&, const ArtCell&) = default;
-    friend auto operator<=>(const ArtCell&, const ArtCell&) = default;
 };
 
 }  // namespace kestrovan
