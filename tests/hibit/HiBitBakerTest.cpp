@@ -219,5 +219,42 @@ TEST(HiBitBaker, DiscAndTables) {
     EXPECT_EQ(tables.flatOutline['h'], RGBA::hex("#3a120a"));
 }
 
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// A knight with a shadowed cape edge, a glowing gem, a spark and a remap.
+const std::vector<std::string> knight = {
+    "....GGGG....", "...GGGGGG...", "...GAAAAG...", "...GSSSSG...", "...GSESEG...", "....SSSS...5", "..RRAAAARR.1",
+    ".RRAAAKAARR.", ".RRAAAAAARr.", ".SrAAAAAArS.", ".S.DDDDDD.S.", "...BB..BB...", "...BB..BB...", "..bbb..bbb..",
+};
+
+TEST(HiBitBaker, BakesAreByteForByteStable) {
+    const ArtRemap remap{{'R', Ramps::named().at("MS")}, {'A', Ramps::named().at("GM")}};
+    struct Case {
+        BakeMode mode;
+        std::uint64_t pixels;
+        std::uint64_t glow;
+    };
+    const Case cases[] = {
+        {BakeMode::shade, 18197330609735138540ull, 5923626854841164744ull},
+        {BakeMode::white, 4241670818508419640ull, 5923626854841164744ull},
+        {BakeMode::flat, 14572502361248636950ull, 5923626854841164744ull},
+        {BakeMode::hurt, 12951453863901913176ull, 5923626854841164744ull},
+        {BakeMode::hurtFade, 17595018848129120517ull, 5923626854841164744ull},
+    };
+    for (const Case& c : cases) {
+        const BakedFrame frame = baked(knight, c.mode, remap);
+        ASSERT_TRUE(frame.glowRaw);
+        EXPECT_EQ(fnv1a(frame.pixels.bytes), c.pixels) << rawValue(c.mode);
+        EXPECT_EQ(fnv1a(frame.glow->bytes()), c.glow) << rawValue(c.mode);
+        EXPECT_EQ(frame.image->bytes(), frame.pixels.image()->bytes());
+    }
+}
+
 }  // namespace
 }  // namespace kestrovan

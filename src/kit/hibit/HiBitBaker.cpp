@@ -162,42 +162,50 @@ std::optional<BakedFrame> HiBitBaker::bake(const std::vector<std::string>& rows,
         return static_cast<std::size_t>(y + margin) * static_cast<std::size_t>(GW) + static_cast<std::size_t>(x + margin);
     };
     const std::size_t gridSize = static_cast<std::size_t>(GW) * static_cast<std::size_t>(GH);
-    std::vector<std::uint8_t> solid(gridSize, 0);
-    std::vector<unsigned char> material(gridSize, 0);
+    // 0 for a cell that is not solid, else its material id + 1 (ids are below 128).
+    std::vector<std::uint8_t> cells(gridSize, 0);
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const Kind kind = kinds[artIndex(x, y)];
             if (isSolid(kind)) {
-                solid[gridIndex(x, y)] = 1;
-                material[gridIndex(x, y)] = kind == Kind::flat ? 0 : materialLetter(codes[artIndex(x, y)]);
+                const unsigned char id = kind == Kind::flat ? 0 : materialLetter(codes[artIndex(x, y)]);
+                cells[gridIndex(x, y)] = static_cast<std::uint8_t>(id + 1);
             }
         }
     }
+    const auto solidAt = [&](std::size_t index) { return cells[index] != 0; };
 
     // Distances to the nearest empty cell (E) and to the nearest empty cell or
     // other material (B), and from them the heights.
     const std::vector<Offset>& disc = offsets();
+    std::vector<std::ptrdiff_t> steps(disc.size());
+    std::vector<float> reach(disc.size());
+    for (std::size_t k = 0; k < disc.size(); ++k) {
+        steps[k] = static_cast<std::ptrdiff_t>(disc[k].dy) * GW + disc[k].dx;
+        reach[k] = static_cast<float>(disc[k].distance);
+    }
     std::vector<double> heights(gridSize, 0.0);
     int lastSolidRow = -1;
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const std::size_t here = gridIndex(x, y);
-            if (!solid[here]) {
+            const std::uint8_t mine = cells[here];
+            if (mine == 0) {
                 continue;
             }
             lastSolidRow = y;
             float E = 5;
             float B = 4;
-            for (const Offset& offset : disc) {
-                if (E <= offset.distance && B <= offset.distance) {
+            for (std::size_t k = 0; k < disc.size(); ++k) {
+                if (E <= disc[k].distance && B <= disc[k].distance) {
                     break;
                 }
-                const std::size_t there = gridIndex(x + offset.dx, y + offset.dy);
-                if (!solid[there]) {
-                    E = std::min(E, static_cast<float>(offset.distance));
-                    B = std::min(B, static_cast<float>(offset.distance));
-                } else if (material[there] != material[here]) {
-                    B = std::min(B, static_cast<float>(offset.distance));
+                const std::uint8_t there = cells[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(here) + steps[k])];
+                if (there == 0) {
+                    E = std::min(E, reach[k]);
+                    B = std::min(B, reach[k]);
+                } else if (there != mine) {
+                    B = std::min(B, reach[k]);
                 }
             }
             heights[here] = std::sqrt(std::min(static_cast<double>(E), 4.0) * 0.25) * 0.65 +
@@ -216,7 +224,7 @@ std::optional<BakedFrame> HiBitBaker::bake(const std::vector<std::string>& rows,
         amount = 0.3;
     }
 
-    const auto solidArt = [&](int x, int y) { return x >= 0 && y >= 0 && x < W && y < H && solid[gridIndex(x, y)]; };
+    const auto solidArt = [&](int x, int y) { return x >= 0 && y >= 0 && x < W && y < H && solidAt(gridIndex(x, y)); };
 
     // Outline: each empty position takes its colour from the first solid
     // neighbour below, right, left or above.
@@ -346,58 +354,107 @@ std::optional<BakedFrame> HiBitBaker::bake(const std::vector<std::string>& rows,
     return frame;
 }
 
+namespace {
+
+// One box pass along a line of `count` values `step` doubles apart (each
+// value `width` doubles wide): every value becomes (previous + own + next) / 3,
+// a value beyond either end counting as 0.
+void boxPass(const double* in, double* out, std::size_t count, std::size_t step, std::size_t width) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const double* own = in + i * step;
+        double* result = out + i * step;
+        if (i > 0 && i + 1 < count) {
+            for (std::size_t k = 0; k < width; ++k) {
+                result[k] = (own[k - step] + own[k] + own[k + step]) / 3;
+            }
+        } else {
+            for (std::size_t k = 0; k < width; ++k) {
+                result[k] = ((i > 0 ? own[k - step] : 0.0) + own[k] + (i + 1 < count ? own[k + step] : 0.0)) / 3;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 PixelBuffer HiBitBaker::blurredGlow(const PixelBuffer& buffer) {
     const int w = buffer.width;
     const int h = buffer.height;
     PixelBuffer out(w, h);
-    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (count == 0 || buffer.bytes.size() != count * 4) {
+    if (w == 0 || h == 0 || buffer.bytes.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
         return out;
     }
-    std::vector<double> source(count * 4);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double a0 = buffer.bytes[i * 4 + 3] / 255.0;
-        for (std::size_t c = 0; c < 3; ++c) {
-            source[i * 4 + c] = buffer.bytes[i * 4 + c] / 255.0 * a0;
+    // Three passes each way spread a pixel at most 3 pixels in x and in y, and
+    // everything beyond stays exactly 0: work only on the pixels that glow,
+    // widened by 3.
+    int left = w;
+    int right = -1;
+    int top = h;
+    int bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (buffer.bytes[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
         }
-        source[i * 4 + 3] = a0;
+    }
+    if (right < 0) {
+        return out;
+    }
+    constexpr int spread = 3;
+    left = std::max(left - spread, 0);
+    top = std::max(top - spread, 0);
+    right = std::min(right + spread, w - 1);
+    bottom = std::min(bottom + spread, h - 1);
+    const auto bw = static_cast<std::size_t>(right - left + 1);
+    const auto bh = static_cast<std::size_t>(bottom - top + 1);
+    const auto bufferIndex = [&](std::size_t x, std::size_t y) {
+        return ((y + static_cast<std::size_t>(top)) * static_cast<std::size_t>(w) + x + static_cast<std::size_t>(left)) * 4;
+    };
+
+    // Colours premultiplied by alpha, as doubles in 0...1.
+    std::vector<double> source(bw * bh * 4);
+    for (std::size_t y = 0; y < bh; ++y) {
+        for (std::size_t x = 0; x < bw; ++x) {
+            const std::uint8_t* p = buffer.bytes.data() + bufferIndex(x, y);
+            double* v = source.data() + (y * bw + x) * 4;
+            const double a0 = p[3] / 255.0;
+            for (std::size_t c = 0; c < 3; ++c) {
+                v[c] = p[c] / 255.0 * a0;
+            }
+            v[3] = a0;
+        }
     }
 
     std::vector<double> work = source;
     std::vector<double> next(work.size());
-    const auto pass = [&](std::size_t step, std::size_t length, std::size_t lines, std::size_t lineStep) {
-        for (std::size_t line = 0; line < lines; ++line) {
-            const std::size_t base = line * lineStep;
-            for (std::size_t i = 0; i < length; ++i) {
-                const std::size_t at = base + i * step;
-                for (std::size_t c = 0; c < 4; ++c) {
-                    const double previous = i > 0 ? work[at - step + c] : 0.0;
-                    const double following = i + 1 < length ? work[at + step + c] : 0.0;
-                    next[at + c] = (previous + work[at + c] + following) / 3;
-                }
-            }
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t y = 0; y < bh; ++y) {  // along each row, four channels a pixel
+            boxPass(work.data() + y * bw * 4, next.data() + y * bw * 4, bw, 4, 4);
         }
         work.swap(next);
-    };
-    const auto uw = static_cast<std::size_t>(w);
-    const auto uh = static_cast<std::size_t>(h);
-    for (int round = 0; round < 3; ++round) {
-        pass(4, uw, uh, uw * 4);  // along each row
-        pass(uw * 4, uh, uw, 4);  // along each column
+        boxPass(work.data(), next.data(), bh, bw * 4, bw * 4);  // along each column, a whole row at a time
+        work.swap(next);
     }
 
-    for (std::size_t i = 0; i < count; ++i) {
-        const double a0 = source[i * 4 + 3];
-        const double ab = work[i * 4 + 3];
-        const double a = 0.35 * a0 + ab * (2 - ab) * (1 - 0.35 * a0);
-        if (a <= 0) {
-            continue;
+    for (std::size_t y = 0; y < bh; ++y) {
+        for (std::size_t x = 0; x < bw; ++x) {
+            const std::size_t i = (y * bw + x) * 4;
+            const double a0 = source[i + 3];
+            const double ab = work[i + 3];
+            const double a = 0.35 * a0 + ab * (2 - ab) * (1 - 0.35 * a0);
+            if (a <= 0) {
+                continue;
+            }
+            std::uint8_t* p = out.bytes.data() + bufferIndex(x, y);
+            for (std::size_t c = 0; c < 3; ++c) {
+                p[c] = roundToByte((0.35 * source[i + c] + (1 - 0.35 * a0) * work[i + c] * (2 - ab)) / a * 255);
+            }
+            p[3] = roundToByte(a * 255);
         }
-        for (std::size_t c = 0; c < 3; ++c) {
-            const double value = (0.35 * source[i * 4 + c] + (1 - 0.35 * a0) * work[i * 4 + c] * (2 - ab)) / a * 255;
-            out.bytes[i * 4 + c] = roundToByte(value);
-        }
-        out.bytes[i * 4 + 3] = roundToByte(a * 255);
     }
     return out;
 }
