@@ -6,15 +6,15 @@
 //   effect-sheet <out.png> [magnification, default 4]
 
 #include "EffectSamples.h"
+#include "core/AtomicFile.h"
 #include "kit/scene/PixelSheet.h"
-
-#include <png.h>
+#include "raster/Png.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -55,27 +55,6 @@ struct Canvas {
         }
     }
 };
-
-bool writePNG(const std::filesystem::path& path, const Canvas& canvas) {
-    const std::filesystem::path temporary = path.string() + ".partial";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(canvas.width);
-    image.height = static_cast<png_uint_32>(canvas.height);
-    image.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_stdio(&image, file, 0, canvas.rgb.data(), 0, nullptr) != 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary);
-        return false;
-    }
-    std::filesystem::rename(temporary, path);
-    return true;
-}
 
 }  // namespace
 
@@ -167,8 +146,19 @@ int main(int argc, char** argv) {
         top += cellHeight;
     }
 
-    if (!writePNG(argv[1], canvas)) {
-        std::fprintf(stderr, "effect-sheet: cannot write %s\n", argv[1]);
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(canvas.rgb.size() / 3 * 4);
+    for (std::size_t i = 0; i < canvas.rgb.size(); i += 3) {
+        rgba.insert(rgba.end(), {canvas.rgb[i], canvas.rgb[i + 1], canvas.rgb[i + 2], 255});
+    }
+    const raster::ImageRef image = raster::Image::make(canvas.width, canvas.height, std::move(rgba));
+    const std::string png = image ? raster::encodePng(*image) : std::string();
+    if (png.empty()) {
+        std::fprintf(stderr, "effect-sheet: cannot encode the sheet\n");
+        return 1;
+    }
+    if (const std::error_code error = writeFileAtomically(argv[1], png)) {
+        std::fprintf(stderr, "effect-sheet: cannot write %s: %s\n", argv[1], error.message().c_str());
         return 1;
     }
     return 0;
