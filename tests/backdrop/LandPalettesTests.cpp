@@ -82,7 +82,10 @@ TEST(LandPalettes, AnyDeviationRefusesTheWholeFile) {
         {"flies without alpha", [&](Json& d) { forestNight(d)["extra"]["flies"].erase("alpha"); }},
         {"cap with alpha", [&](Json& d) { forestNight(d)["extra"]["cap"]["alpha"] = 0.5; }},
         {"missing slot", [&](Json& d) { forestNight(d)["extra"].erase("canopyLit"); }},
-        {"foreign slot", [&](Json& d) { forestNight(d)["extra"]["snow"] = {{"colors", {"#ffffff", "#ffffff"}}}; }},
+        {"foreign slot",
+         [&](Json& d) {
+             forestNight(d)["extra"]["snow"] = {{"colors", {"#ffffff", "#ffffff"}}};
+         }},
         {"lamp with a colour",
          [](Json& d) { d["lands"]["beach"]["keys"]["dusk"]["extra"]["lamp"]["colors"] = {"#ffb050"}; }},
         {"sea of two", [](Json& d) { d["lands"]["beach"]["keys"]["noon"]["extra"]["sea"]["colors"].erase(0); }},
@@ -91,9 +94,15 @@ TEST(LandPalettes, AnyDeviationRefusesTheWholeFile) {
         {"slot alpha text", [&](Json& d) { forestNight(d)["extra"]["flies"]["alpha"] = "1"; }},
         {"ridge upper case", [&](Json& d) { forestNight(d)["ridge"] = "#ABCDEF"; }},
         {"haze without alpha", [&](Json& d) { forestNight(d)["haze"].erase("alpha"); }},
-        {"bad haze", [&](Json& d) { forestNight(d)["haze"]["rgb"] = {1, 2}; }},
+        {"bad haze",
+         [&](Json& d) {
+             forestNight(d)["haze"]["rgb"] = {1, 2};
+         }},
         {"ground of three tops", [&](Json& d) { forestNight(d)["ground"]["top"].push_back("#000000"); }},
-        {"outdoor tint", [&](Json& d) { forestNight(d)["tint"] = {{"color", "#ffffff"}, {"amount", 0}}; }},
+        {"outdoor tint",
+         [&](Json& d) {
+             forestNight(d)["tint"] = {{"color", "#ffffff"}, {"amount", 0}};
+         }},
         {"outdoor without extra", [&](Json& d) { forestNight(d).erase("extra"); }},
         {"fixed without tint", [&](Json& d) { fixed(d).erase("tint"); }},
         {"fixed twelfth member", [&](Json& d) { fixed(d)["comment"] = "x"; }},
