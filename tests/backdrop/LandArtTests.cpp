@@ -37,7 +37,8 @@ TEST(UnitHash, KnownValuesAndWrapping) {
 
 TEST(LandArt, LiftIsZeroUnderTheSunSpansAndRisesOverTheRamp) {
     const std::pair<double, double> cases[] = {
-        {30, 0}, {18, 0}, {58, 0}, {62, 0.5}, {60, 0.15625}, {66, 1}, {100, 1}, {10, 1}, {14, 0.5}, {158, 0.5}, {210, 0.84375},
+        {30, 0},  {18, 0}, {58, 0},   {62, 0.5},  {60, 0.15625},  {66, 1},
+        {100, 1}, {10, 1}, {14, 0.5}, {158, 0.5}, {210, 0.84375},
     };
     for (const auto& [x, expected] : cases) {
         EXPECT_DOUBLE_EQ(LandArt::lift(x, LandArt::sunSpans, 8), expected) << x;

@@ -66,9 +66,21 @@ TEST(SkyPalette, ValuesOutsideTheRulesAreRefusedWithTheirMessage) {
         {"star alpha 2", [](Json& p) { p["starAlpha"] = 2; }, "2.0 not in 0...1"},
         {"negative tint", [](Json& p) { p["tint"]["amount"] = -0.25; }, "-0.25 not in 0...1"},
         {"haze alpha", [](Json& p) { p["haze"]["alpha"] = 1.0000001; }, "1.0000001 not in 0...1"},
-        {"haze 256", [](Json& p) { p["haze"]["rgb"] = {256, 0, 0}; }, "bad haze rgb"},
-        {"haze -1", [](Json& p) { p["haze"]["rgb"] = {-1, 0, 0}; }, "bad haze rgb"},
-        {"haze two", [](Json& p) { p["haze"]["rgb"] = {0, 0}; }, "bad haze rgb"},
+        {"haze 256",
+         [](Json& p) {
+             p["haze"]["rgb"] = {256, 0, 0};
+         },
+         "bad haze rgb"},
+        {"haze -1",
+         [](Json& p) {
+             p["haze"]["rgb"] = {-1, 0, 0};
+         },
+         "bad haze rgb"},
+        {"haze two",
+         [](Json& p) {
+             p["haze"]["rgb"] = {0, 0};
+         },
+         "bad haze rgb"},
         {"haze first",
          [](Json& p) {
              p["haze"]["rgb"] = {0, 0, 0, 0};
@@ -99,7 +111,9 @@ TEST(SkyPalette, MissingMembersAndWrongTypesFailToDecode) {
         [](Json& p) { p["ground"].erase("stone"); },
         [](Json& p) { p["runeAlpha"] = "1"; },
         [](Json& p) { p["sky"][0] = 0; },
-        [](Json& p) { p["haze"]["rgb"] = {0.5, 0, 0}; },
+        [](Json& p) {
+            p["haze"]["rgb"] = {0.5, 0, 0};
+        },
         [](Json& p) { p["tint"] = "#ffffff"; },
     };
     for (const auto& change : changes) {
@@ -116,11 +130,23 @@ TEST(SkyPalettes, FileLevelRules) {
         bool accepted;
     };
     const Case cases[] = {
-        {"stops with 1.0", [](Json& d) { d["skyStops"] = {0, 0.38, 0.68, 1.0}; }, true},
+        {"stops with 1.0",
+         [](Json& d) {
+             d["skyStops"] = {0, 0.38, 0.68, 1.0};
+         },
+         true},
         {"version 1.0", [](Json& d) { d["version"] = 1.0; }, true},
         {"comment", [](Json& d) { d["comment"] = "ignored"; }, true},
-        {"other stops", [](Json& d) { d["skyStops"] = {0, 0.4, 0.7, 1}; }, false},
-        {"five stops", [](Json& d) { d["skyStops"] = {0, 0.38, 0.5, 0.68, 1}; }, false},
+        {"other stops",
+         [](Json& d) {
+             d["skyStops"] = {0, 0.4, 0.7, 1};
+         },
+         false},
+        {"five stops",
+         [](Json& d) {
+             d["skyStops"] = {0, 0.38, 0.5, 0.68, 1};
+         },
+         false},
         {"no noon", [](Json& d) { d["keys"].erase("noon"); }, false},
         {"seventh key", [](Json& d) { d["keys"]["midnight"] = d["keys"]["night"]; }, false},
         {"version 2", [](Json& d) { d["version"] = 2; }, false},

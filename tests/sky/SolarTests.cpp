@@ -83,7 +83,8 @@ TEST(SolarDay, MatchesIndependentReferenceAcrossLatitudesAndSeasons) {
         SolarInstant sunset;
     };
     const Case cases[] = {
-        {"equator, equinox", 0, 0, utc(2024, 3, 20, 12, 7, 26), utc(2024, 3, 20, 6, 4, 6), utc(2024, 3, 20, 18, 10, 46)},
+        {"equator, equinox", 0, 0, utc(2024, 3, 20, 12, 7, 26), utc(2024, 3, 20, 6, 4, 6),
+         utc(2024, 3, 20, 18, 10, 46)},
         {"London, midwinter", 51.5, -0.12, utc(2024, 12, 21, 11, 58, 33), utc(2024, 12, 21, 8, 3, 45),
          utc(2024, 12, 21, 15, 53, 20)},
         {"Sydney, midwinter", -33.87, 151.21, utc(2024, 6, 21, 1, 56, 58), utc(2024, 6, 20, 21, 0, 6),
@@ -123,9 +124,9 @@ TEST(SolarPosition, MatchesIndependentReferenceElevations) {
         double elevation;
     };
     const Case cases[] = {
-        {51.5, -0.12, utc(2024, 6, 21, 12), 61.930},  {40.0, -105.0, utc(2024, 1, 10, 17, 30), 24.094},
-        {-33.87, 151.21, utc(2024, 3, 1), 50.506},    {10.0, 100.0, utc(2024, 8, 1, 15), -44.529},
-        {70, 20, utc(2024, 12, 21, 11), -3.516},      {-10, -60, utc(2024, 5, 5, 10), -2.045},
+        {51.5, -0.12, utc(2024, 6, 21, 12), 61.930}, {40.0, -105.0, utc(2024, 1, 10, 17, 30), 24.094},
+        {-33.87, 151.21, utc(2024, 3, 1), 50.506},   {10.0, 100.0, utc(2024, 8, 1, 15), -44.529},
+        {70, 20, utc(2024, 12, 21, 11), -3.516},     {-10, -60, utc(2024, 5, 5, 10), -2.045},
         {-75, 0, utc(2024, 12, 31, 23), 8.452},
     };
     for (const Case& c : cases) {
@@ -141,10 +142,8 @@ TEST(SolarDay, PolarDayAndNight) {
         SolarEvents::Polar polar;
     };
     const Case cases[] = {
-        {70, utc(2024, 6, 21, 12), SolarEvents::Polar::day},
-        {70, utc(2024, 12, 21, 12), SolarEvents::Polar::night},
-        {-70, utc(2024, 6, 21, 12), SolarEvents::Polar::night},
-        {-70, utc(2024, 12, 21, 12), SolarEvents::Polar::day},
+        {70, utc(2024, 6, 21, 12), SolarEvents::Polar::day},    {70, utc(2024, 12, 21, 12), SolarEvents::Polar::night},
+        {-70, utc(2024, 6, 21, 12), SolarEvents::Polar::night}, {-70, utc(2024, 12, 21, 12), SolarEvents::Polar::day},
         {90, utc(2024, 3, 25, 12), SolarEvents::Polar::day},
     };
     for (const Case& c : cases) {

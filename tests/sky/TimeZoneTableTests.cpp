@@ -88,8 +88,8 @@ TEST(TimeZoneTable, LoadRefusesMissingAndOversizedFiles) {
     const auto big = folder.path() / "big.json";
     {
         std::ofstream out(big);
-        out << R"({"version": "x", "links": {}, "zones": {}, "pad": ")"
-            << std::string(TimeZoneTable::maxFileBytes, ' ') << "\"}";
+        out << R"({"version": "x", "links": {}, "zones": {}, "pad": ")" << std::string(TimeZoneTable::maxFileBytes, ' ')
+            << "\"}";
     }
     EXPECT_FALSE(TimeZoneTable::load(big));
 }

@@ -61,11 +61,16 @@ struct Span {
 // The seeds of a land's drawings.
 constexpr Seeds seeds(Land land) {
     switch (land) {
-    case Land::ruins: return {42, 9};
-    case Land::forest: return {17, 21};
-    case Land::mountain: return {23, 41};
-    case Land::beach: return {13, 51};
-    case Land::dungeon: return {5, 31};
+        case Land::ruins:
+            return {42, 9};
+        case Land::forest:
+            return {17, 21};
+        case Land::mountain:
+            return {23, 41};
+        case Land::beach:
+            return {13, 51};
+        case Land::dungeon:
+            return {5, 31};
     }
     return {42, 9};
 }

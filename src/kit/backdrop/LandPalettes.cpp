@@ -35,8 +35,8 @@ const std::set<std::string>& ownMembers() {
 }
 
 const std::set<std::string>& fullMembers() {
-    static const std::set<std::string> names{"sky",       "ridge",     "tower", "edge",   "runes", "runeAlpha",
-                                             "motes",     "starAlpha", "haze",  "ground", "tint"};
+    static const std::set<std::string> names{"sky",   "ridge",     "tower", "edge",   "runes", "runeAlpha",
+                                             "motes", "starAlpha", "haze",  "ground", "tint"};
     return names;
 }
 
@@ -86,7 +86,8 @@ std::map<std::string, LandPalette::Slot, std::less<>> extras(const Json& value, 
             continue;
         }
         const Json& object = value.at(std::string(declared.slot));
-        requireMembers(object, declared.alpha ? std::set<std::string>{"colors", "alpha"} : std::set<std::string>{"colors"});
+        requireMembers(object,
+                       declared.alpha ? std::set<std::string>{"colors", "alpha"} : std::set<std::string>{"colors"});
         const Json& colors = object.at("colors");
         require(colors.is_array() && colors.size() == declared.colors);
         LandPalette::Slot slot;
@@ -257,9 +258,8 @@ std::optional<std::filesystem::path> LandPalettes::bundledPath() {
 
 const std::optional<LandPalettes>& LandPalettes::bundled() {
     static const std::optional<LandPalettes> palettes =
-        load(SkyPalettes::bundled(), bundledPath(), [](std::string_view line) {
-            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-        });
+        load(SkyPalettes::bundled(), bundledPath(),
+             [](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); });
     return palettes;
 }
 
@@ -309,11 +309,13 @@ LandPalette LandPalettes::blend(Land land, const SkyWeights& weights) const {
         palettes.push_back(palette(land, key));
     }
     std::vector<std::pair<const LandPalette*, double>> listed;
+    listed.reserve(live.size());
     for (std::size_t i = 0; i < live.size(); ++i) {
         listed.emplace_back(&palettes[i], live[i].weight);
     }
     const auto mixOne = [&](RGBA (*select)(const LandPalette&)) {
         std::vector<std::pair<RGBA, double>> colors;
+        colors.reserve(listed.size());
         for (const auto& [palette, weight] : listed) {
             colors.emplace_back(select(*palette), weight);
         }
@@ -339,8 +341,10 @@ LandPalette LandPalettes::blend(Land land, const SkyWeights& weights) const {
     base.starAlpha = sum([](const LandPalette& p) { return p.base.starAlpha; });
     base.haze.rgb = mixOne([](const LandPalette& p) { return p.base.haze.rgb; });
     base.haze.alpha = sum([](const LandPalette& p) { return p.base.haze.alpha; });
-    base.ground.top = mixLists(listed, [](const LandPalette& p) -> const std::vector<RGBA>& { return p.base.ground.top; });
-    base.ground.mid = mixLists(listed, [](const LandPalette& p) -> const std::vector<RGBA>& { return p.base.ground.mid; });
+    base.ground.top =
+        mixLists(listed, [](const LandPalette& p) -> const std::vector<RGBA>& { return p.base.ground.top; });
+    base.ground.mid =
+        mixLists(listed, [](const LandPalette& p) -> const std::vector<RGBA>& { return p.base.ground.mid; });
     base.ground.low = mixOne([](const LandPalette& p) { return p.base.ground.low; });
     base.ground.grass =
         mixLists(listed, [](const LandPalette& p) -> const std::vector<RGBA>& { return p.base.ground.grass; });

@@ -294,8 +294,9 @@ const SkyPalette& SkyPalettes::operator[](SkyKey key) const {
 
 SkyTint SkyTint::blend(const SkyWeights& weights, const SkyPalettes& palettes) {
     SkyTint tint{0, 0, 0};
-    for (const auto& [key, weight] : weights.live()) {
-        const SkyPalette::Tint& source = palettes[key].tint;
+    for (const SkyWeights::Live& pair : weights.live()) {
+        const double weight = pair.weight;
+        const SkyPalette::Tint& source = palettes[pair.key].tint;
         const auto factor = [&](std::uint8_t channel) { return weight * (1 - source.amount * (1 - channel / 255.0)); };
         tint.r += factor(source.color.r);
         tint.g += factor(source.color.g);

@@ -84,8 +84,8 @@ SolarTerms::SolarTerms(SolarInstant date) {
     minutes = (date - static_cast<double>(day) * secondsPerDay) / 60;
     const double hour = minutes / 60;
     const double g = (2 * pi / daysInYear) * ((dayOfYear - 1) + (hour - 12) / 24);
-    equationOfTime = 229.18 * (0.000075 + 0.001868 * std::cos(g) - 0.032077 * std::sin(g) -
-                               0.014615 * std::cos(2 * g) - 0.040849 * std::sin(2 * g));
+    equationOfTime = 229.18 * (0.000075 + 0.001868 * std::cos(g) - 0.032077 * std::sin(g) - 0.014615 * std::cos(2 * g) -
+                               0.040849 * std::sin(2 * g));
     declination = 0.006918 - 0.399912 * std::cos(g) + 0.070257 * std::sin(g) - 0.006758 * std::cos(2 * g) +
                   0.000907 * std::sin(2 * g) - 0.002697 * std::cos(3 * g) + 0.00148 * std::sin(3 * g);
 }
@@ -105,7 +105,7 @@ SolarPoint SolarPosition::at(SolarInstant date, double latitude, double longitud
 }
 
 std::pair<std::optional<SolarInstant>, std::optional<SolarInstant>> SolarDay::rawEvents(SolarInstant noon,
-                                                                                       double latitude) {
+                                                                                        double latitude) {
     const double phi = radians(latitude);
     return {crossing(noon, phi, -1), crossing(noon, phi, +1)};
 }

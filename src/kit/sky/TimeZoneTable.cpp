@@ -42,9 +42,9 @@ std::optional<std::string> cityOf(std::string_view identifier) {
     std::string_view last;
     while (!identifier.empty()) {
         const auto slash = identifier.find('/');
-        const std::string_view piece = identifier.substr(0, slash);
-        if (!piece.empty()) {
-            last = piece;
+        const std::string_view segment = identifier.substr(0, slash);
+        if (!segment.empty()) {
+            last = segment;
         }
         identifier = slash == std::string_view::npos ? std::string_view{} : identifier.substr(slash + 1);
     }

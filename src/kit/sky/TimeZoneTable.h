@@ -17,7 +17,7 @@ namespace kestrovan {
 struct ZoneCoordinate {
     double latitude = 0;
     double longitude = 0;
-    // The place's name for display: the last piece of the zone identifier.
+    // The place's name for display: the last segment of the zone identifier.
     std::optional<std::string> city;
     // True when the place came from the table, false when it was estimated from the offset.
     bool fromTable = false;
