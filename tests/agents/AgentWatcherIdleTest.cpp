@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace kestrovan {
 namespace {
@@ -80,18 +81,22 @@ public:
         loop_->runUntil([&] { return stopped; }, 5000ms);
     }
 
-    // Runs the idle application on this thread for `seconds`; returns the
-    // voluntary context switches of this thread and of all the others.
-    std::pair<long, long> idle(std::chrono::seconds seconds) {
+    // Runs the idle application's loop on a thread of its own for `seconds`
+    // and returns the voluntary context switches of all threads but this one
+    // (which only waits and measures).
+    long idle(std::chrono::seconds seconds) {
+        std::thread mainThread([this] { loop_->run(); });
+        std::this_thread::sleep_for(200ms);  // until the loop sleeps
         const auto before = testing::voluntarySwitches();
-        loop_->runUntil([] { return false; }, seconds);
+        std::this_thread::sleep_for(seconds);
         const auto switches = testing::switchesBetween(before, testing::voluntarySwitches());
-        long mine = 0;
+        loop_->quit();
+        mainThread.join();
         long others = 0;
         for (const auto& [thread, count] : switches) {
-            (thread == testing::currentThreadID() ? mine : others) += count;
+            others += thread == testing::currentThreadID() ? 0 : count;
         }
-        return {mine, others};
+        return others;
     }
 
     const WakeEvents& wakeEvents() const { return *wakeEvents_; }
@@ -134,16 +139,13 @@ TEST(AgentWatcherIdleTest, AnIdleWatcherWithItsTriggersWakesNoThread) {
         EXPECT_EQ(application.log().size(), c.polls ? 1u : 0u);
         const std::size_t updatesBefore = application.updateCount();
 
-        const auto [mine, others] = application.idle(seconds);
-        std::cout << fmt::format("{}: {} s idle, {} voluntary context switches in the other threads, {} in the "
-                                 "loop's own\n",
-                                 c.name, seconds.count(), others, mine);
+        const long switches = application.idle(seconds);
+        std::cout << fmt::format("{}: {} s idle, {} voluntary context switches\n", c.name, seconds.count(), switches);
         EXPECT_EQ(application.updateCount(), updatesBefore);
-        EXPECT_LE(mine, 2);  // the loop going to sleep, and waking at the end
         if (c.polls) {
-            EXPECT_GE(others, seconds.count() / 2 - 1);  // the count does see a poller
+            EXPECT_GE(switches, seconds.count() / 2 - 1);  // the count does see a poller
         } else {
-            EXPECT_EQ(others, 0);
+            EXPECT_EQ(switches, 0);
         }
     }
 }
