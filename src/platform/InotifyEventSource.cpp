@@ -2,13 +2,13 @@
 
 #include "core/FileDescriptor.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -26,8 +26,27 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t watchMask = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE |
-                                    IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Everything that changes a watched tree.
+constexpr std::uint32_t treeMask = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                   IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The parent of a missing folder, where only the folder's return matters.
+// Added to the tree mask when the parent is a watched folder itself.
+constexpr std::uint32_t parentMask = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | IN_MASK_ADD;
+
+// No batch is gathering.
+constexpr Clock::time_point noBatch = Clock::time_point::max();
+
+using EventBuffer = std::array<char, 16384>;
+
+// The folder as the parent's events name it: no "." or ".." parts and no
+// trailing separator.
+fs::path normalFolder(const fs::path& folder) {
+    fs::path normal = folder.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) {
+        normal = normal.parent_path();
+    }
+    return normal;
+}
 
 class InotifyEventStream final : public FolderEventStream {
 public:
@@ -35,17 +54,11 @@ public:
         : onChange_(std::move(onChange)) {
         const double bounded = latency > 0 ? (latency < 3600 ? latency : 3600) : 0;
         latency_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
-        inotify_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-        if (inotify_.get() < 0) {
-            return;
-        }
-        bool accepted = !folders.empty();
         for (const auto& folder : folders) {
-            if (!addTree(folder, true)) {
-                accepted = false;
-                break;
-            }
+            roots_.push_back(normalFolder(folder));
         }
+        inotify_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        bool accepted = inotify_.get() >= 0 && !roots_.empty() && watchRoots(true);
         if (accepted) {
             wake_.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
             accepted = wake_.get() >= 0;
@@ -75,41 +88,91 @@ public:
     }
 
 private:
-    // Watches `folder` and the folders below it. Only a refusal to watch the
-    // folder itself (or the watch limit, while `strict`) counts as failure.
-    bool addTree(const fs::path& folder, bool strict) {
-        if (!addWatch(folder)) {
-            return false;
+    struct Watched {
+        fs::path path;
+        bool tree = false;  // a folder of the tree; otherwise only a missing root's parent
+        bool root = false;  // one of the stream's own folders
+    };
+
+    // Watches every root that exists with everything below it, and the parent
+    // of every root that does not, replacing the earlier watches; watches no
+    // longer needed are removed. With `strict` (when the stream starts), a root
+    // that can neither be watched nor waited for, or the watch limit, fails.
+    bool watchRoots(bool strict) {
+        std::unordered_map<int, Watched> earlier;
+        earlier.swap(watches_);
+        waiting_.clear();
+        for (const auto& root : roots_) {
+            const int error = addTree(root, true, strict);
+            if (error == 0) {
+                continue;
+            }
+            if (strict && error == ENOSPC) {
+                return false;
+            }
+            const fs::path parent = root.parent_path();
+            const int watch = ::inotify_add_watch(inotify_.get(), parent.c_str(), parentMask);
+            if (watch < 0) {
+                if (strict) {
+                    return false;
+                }
+                continue;
+            }
+            watches_.try_emplace(watch, Watched{parent});
+            waiting_.push_back(root);
+        }
+        for (const auto& [watch, watched] : earlier) {
+            if (!watches_.contains(watch)) {
+                ::inotify_rm_watch(inotify_.get(), watch);
+            }
+        }
+        return true;
+    }
+
+    // Watches `folder`, then walks it and watches the folders below, so that
+    // nothing created in them before their watch went unseen. Returns 0, or
+    // the error of watching `folder` itself; with `strict`, also the watch
+    // limit reached below it.
+    int addTree(const fs::path& folder, bool root, bool strict) {
+        if (const int error = addWatch(folder, root); error != 0) {
+            return error;
         }
         std::error_code error;
         fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
         for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
             std::error_code typeError;
             if (walk->is_directory(typeError) && !walk->is_symlink(typeError)) {
-                if (!addWatch(walk->path()) && strict && errno == ENOSPC) {
-                    return false;
+                if (addWatch(walk->path(), false) == ENOSPC && strict) {
+                    return ENOSPC;
                 }
             }
         }
-        return true;
+        return 0;
     }
 
-    bool addWatch(const fs::path& folder) {
-        const int watch = ::inotify_add_watch(inotify_.get(), folder.c_str(), watchMask);
+    int addWatch(const fs::path& folder, bool root) {
+        const int watch = ::inotify_add_watch(inotify_.get(), folder.c_str(), treeMask);
         if (watch < 0) {
-            return false;
+            return errno;
         }
-        folders_[watch] = folder;
-        return true;
+        // The same folder may be reached twice (a root inside another root).
+        Watched& watched = watches_[watch];
+        watched.path = folder;
+        watched.tree = true;
+        watched.root = watched.root || root;
+        return 0;
+    }
+
+    bool isWaitedFor(const fs::path& folder) const {
+        return std::find(waiting_.begin(), waiting_.end(), folder) != waiting_.end();
     }
 
     void loop() {
-        std::optional<Clock::time_point> batchDue;
-        alignas(inotify_event) std::array<char, 16384> buffer{};
+        Clock::time_point batchDue = noBatch;
         for (;;) {
             int timeout = -1;
-            if (batchDue) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*batchDue - Clock::now()).count();
+            if (batchDue != noBatch) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(batchDue - Clock::now()).count();
                 timeout = left > 0 ? static_cast<int>(left) : 0;
             }
             std::array<pollfd, 2> polled{pollfd{wake_.get(), POLLIN, 0}, pollfd{inotify_.get(), POLLIN, 0}};
@@ -120,55 +183,84 @@ private:
             if (polled[0].revents != 0) {
                 return;
             }
-            if (polled[1].revents & POLLIN) {
-                if (drain(buffer) && !batchDue) {
-                    batchDue = Clock::now() + latency_;
-                }
+            if ((polled[1].revents & POLLIN) && drain() && batchDue == noBatch) {
+                batchDue = Clock::now() + latency_;
             }
-            if (batchDue && Clock::now() >= *batchDue) {
-                batchDue.reset();
+            if (batchDue != noBatch && Clock::now() >= batchDue) {
+                batchDue = noBatch;
                 onChange_();
             }
         }
     }
 
-    // Reads every waiting event; true when at least one was read.
-    bool drain(std::array<char, 16384>& buffer) {
-        bool any = false;
+    // Reads every waiting event and keeps the watches up to date; true when
+    // something below the folders changed (or may have, after an overflow).
+    bool drain() {
+        bool changed = false;
+        bool rewatch = false;
         for (;;) {
-            const ssize_t length = ::read(inotify_.get(), buffer.data(), buffer.size());
+            const ssize_t length = ::read(inotify_.get(), buffer_.data(), buffer_.size());
             if (length <= 0) {
-                return any;
+                break;
             }
-            any = true;
             for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer_.data() + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->mask & IN_IGNORED) {
-                    folders_.erase(event->wd);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    rewatch = true;  // events were lost, folders created among them too
                     continue;
                 }
-                if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0) {
-                    const auto parent = folders_.find(event->wd);
-                    if (parent != folders_.end()) {
-                        addTree(parent->second / event->name, false);
-                    }
+                const auto found = watches_.find(event->wd);
+                if (found == watches_.end()) {
+                    continue;
+                }
+                const Watched watched = found->second;
+                if (watched.root && (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))) {
+                    rewatch = true;  // a root went away: wait for it in its parent
+                    continue;
+                }
+                if (event->mask & IN_IGNORED) {
+                    watches_.erase(found);
+                    continue;
+                }
+                const bool newFolder =
+                    (event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0;
+                if (newFolder && isWaitedFor(watched.path / event->name)) {
+                    rewatch = true;  // a missing root is back
+                    continue;
+                }
+                if (!watched.tree) {
+                    continue;
+                }
+                changed = true;
+                if (newFolder) {
+                    addTree(watched.path / event->name, false, false);
                 }
             }
         }
+        if (rewatch) {
+            watchRoots(false);
+            changed = true;
+        }
+        return changed;
     }
 
     void closeAll() {
         inotify_.reset();
         wake_.reset();
-        folders_.clear();
+        watches_.clear();
+        waiting_.clear();
     }
 
     std::function<void()> onChange_;
     Clock::duration latency_{};
+    std::vector<fs::path> roots_;
     FileDescriptor inotify_;
     FileDescriptor wake_;
-    std::unordered_map<int, fs::path> folders_;
+    // Every watch by its descriptor, and the roots missing at the last look.
+    std::unordered_map<int, Watched> watches_;
+    std::vector<fs::path> waiting_;
+    alignas(inotify_event) EventBuffer buffer_{};
     std::mutex stopMutex_;
     std::thread thread_;
 };

@@ -1,11 +1,19 @@
 #pragma once
 
 // Folder events from inotify. Each stream watches its folders and every
-// folder below them (adding watches for folders created later), gathers the
-// events for `latency` seconds after the first one of a batch, and then calls
-// onChange once on its own thread. When inotify refuses the stream (no
-// instance, a folder that cannot be watched, the watch limit reached while
-// setting up), the stream is inert: it never calls onChange.
+// folder below them, gathers the events for `latency` seconds after the first
+// one of a batch, and then calls onChange once on its own thread.
+//
+// The stream does not lose folders: a folder created (or moved in) later is
+// watched together with everything already inside it; when the kernel's event
+// queue overflows, the stream watches its whole tree again and reports one
+// batch; when one of its folders is removed or moved away, the stream waits in
+// the folder's parent for it to come back, then watches the new one and
+// reports. A folder missing at the start is waited for the same way.
+//
+// When inotify refuses the stream (no instance, a folder that can neither be
+// watched nor waited for, the watch limit reached while setting up), the
+// stream is inert: it never calls onChange.
 
 #include "platform/FolderEventSource.h"
 

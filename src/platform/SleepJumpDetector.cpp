@@ -3,35 +3,45 @@
 #include "platform/Clocks.h"
 #include "platform/WorkerState.h"
 
-#include <atomic>
+#include <fmt/format.h>
+
 #include <chrono>
+#include <thread>
 #include <utility>
-#include <vector>
 
 namespace kestrovan {
-
-struct SleepJumpDetector::Observer {
-    std::function<void()> onWake;
-    std::atomic<bool> active{true};
-};
 
 struct SleepJumpDetector::Poller : WorkerState {
     std::thread thread;
 };
 
-SleepJumpDetector::SleepJumpDetector(std::shared_ptr<MainQueue> mainQueue, double pollSeconds,
-                                     double thresholdSeconds)
-    : SleepJumpDetector(std::move(mainQueue), Clocks{bootTimeSeconds, monotonicSeconds}, pollSeconds,
-                        thresholdSeconds) {}
+SleepJumpDetector::SleepJumpDetector(double pollSeconds, double thresholdSeconds)
+    : SleepJumpDetector(Clocks{bootTimeSeconds, monotonicSeconds}, pollSeconds, thresholdSeconds) {}
 
-SleepJumpDetector::SleepJumpDetector(std::shared_ptr<MainQueue> mainQueue, Clocks clocks, double pollSeconds,
-                                     double thresholdSeconds)
-    : mainQueue_(std::move(mainQueue)), clocks_(std::move(clocks)), threshold_(thresholdSeconds) {
-    check();
-    if (pollSeconds > 0) {
+SleepJumpDetector::SleepJumpDetector(Clocks clocks, double pollSeconds, double thresholdSeconds)
+    : clocks_(std::move(clocks)), pollSeconds_(pollSeconds > 0 ? pollSeconds : 0), threshold_(thresholdSeconds) {}
+
+SleepJumpDetector::~SleepJumpDetector() {
+    stop();
+}
+
+std::string SleepJumpDetector::name() const {
+    return fmt::format("a clock comparison every {:g} s", pollSeconds_);
+}
+
+bool SleepJumpDetector::start(std::function<void()> onWake) {
+    {
+        std::lock_guard lock(mutex_);
+        if (onWake_) {
+            return false;
+        }
+        onWake_ = std::move(onWake);
+    }
+    check();  // the starting point
+    if (pollSeconds_ > 0) {
         poller_ = std::make_unique<Poller>();
         const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(pollSeconds));
+            std::chrono::duration<double>(pollSeconds_));
         poller_->thread = std::thread([this, period] {
             std::unique_lock lock(poller_->mutex);
             while (!poller_->wakeUp.wait_for(lock, period, [this] { return poller_->closing; })) {
@@ -41,9 +51,10 @@ SleepJumpDetector::SleepJumpDetector(std::shared_ptr<MainQueue> mainQueue, Clock
             }
         });
     }
+    return true;
 }
 
-SleepJumpDetector::~SleepJumpDetector() {
+void SleepJumpDetector::stop() {
     if (poller_) {
         {
             std::lock_guard lock(poller_->mutex);
@@ -51,44 +62,25 @@ SleepJumpDetector::~SleepJumpDetector() {
         }
         poller_->wakeUp.notify_all();
         poller_->thread.join();
+        poller_.reset();
     }
-}
-
-SystemEvents::ObserverID SleepJumpDetector::observeWake(std::function<void()> onWake) {
     std::lock_guard lock(mutex_);
-    auto observer = std::make_shared<Observer>();
-    observer->onWake = std::move(onWake);
-    observers_.emplace(++lastID_, std::move(observer));
-    return lastID_;
-}
-
-void SleepJumpDetector::removeObserver(ObserverID id) {
-    std::lock_guard lock(mutex_);
-    if (const auto found = observers_.find(id); found != observers_.end()) {
-        found->second->active = false;
-        observers_.erase(found);
-    }
+    onWake_ = nullptr;
 }
 
 void SleepJumpDetector::check() {
     const double gap = clocks_.bootTime() - clocks_.monotonic();
-    std::vector<std::shared_ptr<Observer>> toTell;
+    std::function<void()> onWake;
     {
         std::lock_guard lock(mutex_);
         const bool slept = lastGap_ && gap - *lastGap_ > threshold_;
         lastGap_ = gap;
         if (slept) {
-            for (const auto& [id, observer] : observers_) {
-                toTell.push_back(observer);
-            }
+            onWake = onWake_;
         }
     }
-    for (auto& observer : toTell) {
-        mainQueue_->post([observer] {
-            if (observer->active) {
-                observer->onWake();
-            }
-        });
+    if (onWake) {
+        onWake();
     }
 }
 

@@ -31,6 +31,14 @@ std::string assistantLine(const std::string& messageID, std::int64_t output) {
         stamp, messageID, output);
 }
 
+std::string codexLine(std::int64_t total, std::int64_t output) {
+    const auto stamp = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    return fmt::format(
+        R"({{"timestamp":"{:%Y-%m-%dT%H:%M:%S}.000Z","type":"event_msg","payload":{{"type":"token_count",)"
+        R"("info":{{"total_token_usage":{{"total_tokens":{}}},"last_token_usage":{{"output_tokens":{}}}}}}}}})",
+        stamp, total, output);
+}
+
 struct Running {
     std::shared_ptr<EventLoop> loop = std::make_shared<EventLoop>();
     std::vector<AgentUpdate> updates;
@@ -59,13 +67,26 @@ struct Running {
         loop->runUntil([&] { return stopped; }, 5000ms);
     }
 
-    bool waitForTotal(std::int64_t total) {
+    bool waitForTotal(std::int64_t total, Agent agent = Agent::claudeCode) {
         return loop->runUntil(
             [&] {
-                return !updates.empty() && updates.back().totals.contains(Agent::claudeCode) &&
-                       updates.back().totals.at(Agent::claudeCode) == total;
+                return !updates.empty() && updates.back().totals.contains(agent) &&
+                       updates.back().totals.at(agent) == total;
             },
             5000ms);
+    }
+
+    bool waitForStatus(Agent agent, const AgentStatus& status) {
+        return loop->runUntil([&] { return !updates.empty() && updates.back().statuses.at(agent) == status; },
+                              5000ms);
+    }
+
+    ConnectResult connect(Agent agent, const fs::path& folder) {
+        std::optional<ConnectResult> result;
+        watcher->connect(agent, [&](const auto&) { return std::optional(folder); },
+                         [&](ConnectResult value) { result = value; });
+        loop->runUntil([&] { return result.has_value(); }, 5000ms);
+        return result.value_or(ConnectResult::cancelled());
     }
 };
 
@@ -107,6 +128,46 @@ TEST(AgentWatcherFolderTest, AppendedLinesArriveAndARestartKeepsTheTotalWithoutR
     Running restarted(defaultsFile, saveFolder);
     restarted.watcher->refresh();
     EXPECT_TRUE(restarted.waitForTotal(155));
+}
+
+TEST(AgentWatcherFolderTest, ASearchFolderRemovedAndMadeAgainKeepsUpdatesComing) {
+    struct Case {
+        Agent agent;
+        const char* home;
+        const char* searchFolder;
+        const char* transcript;  // below the search folder, in folders made in one step
+        std::function<std::string(std::int64_t key, std::int64_t output)> line;
+        bool passWhileMissing;  // a pass runs while the folder is gone
+    };
+    const auto claude = [](std::int64_t key, std::int64_t output) {
+        return assistantLine(fmt::format("msg_{:04}", key), output);
+    };
+    const Case cases[] = {
+        {Agent::claudeCode, ".claude", "projects", "-home-u-game/sub/session.jsonl", claude, false},
+        {Agent::claudeCode, ".claude", "projects", "-home-u-game/sub/session.jsonl", claude, true},
+        {Agent::codex, ".codex", "sessions", "2026/12/14/rollout-b.jsonl", codexLine, false},
+        {Agent::codex, ".codex", "sessions", "2026/12/14/rollout-b.jsonl", codexLine, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.searchFolder, c.passWhileMissing ? "with a pass between" : "between passes"));
+        testing::TempFolder temp;
+        const auto home = temp.path() / c.home;
+        const auto folder = home / c.searchFolder;
+        testing::appendText(folder / "first" / (c.agent == Agent::codex ? "rollout-a.jsonl" : "a.jsonl"),
+                            c.line(1, 10) + "\n");
+        Running running(temp.path() / "defaults.json", temp.path() / "save");
+        ASSERT_EQ(running.connect(c.agent, home), ConnectResult::connected());
+        ASSERT_TRUE(running.waitForTotal(10, c.agent));
+
+        fs::remove_all(folder);
+        if (c.passWhileMissing) {
+            ASSERT_TRUE(running.waitForStatus(c.agent, AgentStatus::reconnect()));
+        }
+        testing::appendText(folder / c.transcript, c.line(2, 20) + "\n");
+        EXPECT_TRUE(running.waitForTotal(30, c.agent));
+        testing::appendText(folder / c.transcript, c.line(3, 40) + "\n");
+        EXPECT_TRUE(running.waitForTotal(70, c.agent));
+    }
 }
 
 }  // namespace

@@ -337,7 +337,7 @@ TEST_F(WatcherFixture, ConnectThatDoesNotConnectChangesNothing) {
     EXPECT_EQ(updates.back().totals.at(Agent::claudeCode), 3);
 }
 
-TEST_F(WatcherFixture, ADeletedFolderAsksToReconnectAndStopsWhatItStarted) {
+TEST_F(WatcherFixture, ADeletedFolderAsksToReconnectAndClosesItsGrant) {
     scope->mustStart = true;
     scope->startWorks = true;
     grant(Agent::claudeCode);
@@ -353,14 +353,51 @@ TEST_F(WatcherFixture, ADeletedFolderAsksToReconnectAndStopsWhatItStarted) {
     settle();
     EXPECT_EQ(status(Agent::claudeCode), AgentStatus::reconnect());
     EXPECT_TRUE(updates.back().totals.empty());
-    EXPECT_EQ(events->runningCount(), 0u);
     EXPECT_EQ(scope->stops, 1);
+    EXPECT_EQ(events->runningCount(), 1u);  // listening for the folder's return
 
     // Later passes try again; the grant no longer opens the folder.
     watcher->refresh();
     settle();
     EXPECT_EQ(status(Agent::claudeCode), AgentStatus::reconnect());
     EXPECT_EQ(scope->starts, scope->stops);
+}
+
+TEST_F(WatcherFixture, AFailedAgentsStreamListensUntilItsFolderIsBack) {
+    grant(Agent::claudeCode);
+    grant(Agent::codex);
+    write(Agent::claudeCode, "tokens m1 4");
+    build();
+    watcher->refresh();
+    settle();
+    ASSERT_EQ(events->streams().size(), 2u);
+
+    fs::remove_all(home(Agent::claudeCode) / "projects");
+    watcher->refresh();
+    settle();
+    EXPECT_EQ(status(Agent::claudeCode), AgentStatus::reconnect());
+
+    // The folder comes back: the old stream's event asks for the pass that
+    // opens the grant again, with a stream of its own.
+    write(Agent::claudeCode, "tokens m2 6", "b.log");
+    uptime = 200;
+    events->fire(0);
+    EXPECT_EQ(settle(), 1);
+    EXPECT_EQ(status(Agent::claudeCode), AgentStatus::connected(now - 1min));
+    EXPECT_EQ(updates.back().totals.at(Agent::claudeCode), 10);  // the day's records, each once
+    ASSERT_EQ(events->streams().size(), 3u);
+    EXPECT_TRUE(events->streams()[0].stopped);
+    EXPECT_EQ(events->runningCount(), 2u);
+
+    // Fails again, then the agent is disconnected: nothing goes on listening.
+    fs::remove_all(home(Agent::claudeCode) / "projects");
+    watcher->refresh();
+    settle();
+    EXPECT_EQ(events->runningCount(), 2u);
+    watcher->disconnect(Agent::claudeCode);
+    settle();
+    EXPECT_EQ(events->runningCount(), 1u);
+    EXPECT_TRUE(events->streams()[2].stopped);
 }
 
 TEST_F(WatcherFixture, ResultsOfAnOlderGrantAreDropped) {

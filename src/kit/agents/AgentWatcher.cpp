@@ -74,7 +74,8 @@ private:
     bool store(const ReadState& state, Agent agent);
     void writeStates();
     std::optional<fs::path> openWatch(Agent agent, const AgentReader& reader);
-    void closeWatch(Agent agent);
+    void closeWatch(Agent agent, bool keepListening = false);
+    void stopListening(Agent agent);
     void deliver(const std::string& day, Continue done);
     std::int64_t generation(Agent agent) const;
     void setStatus(Agent agent, AgentStatus status) { currentStatuses_.insert_or_assign(agent, std::move(status)); }
@@ -103,6 +104,11 @@ private:
     std::optional<AgentUpdate> lastDelivered_;
     std::optional<std::string> lastDay_;
     std::map<Agent, Watch> watches_;
+    // Streams of agents whose reader failed: the grant is closed, but the
+    // stream goes on listening so that a folder that comes back asks for the
+    // pass that opens the grant again. Stopped when that pass opens the watch,
+    // when the grant changes or is removed, and at stop.
+    std::map<Agent, std::unique_ptr<FolderEventStream>> listening_;
     std::map<Agent, std::int64_t> generations_;
     bool refreshing_ = false;
     bool pending_ = false;
@@ -154,6 +160,9 @@ AgentWatcher::Core::~Core() {
             watch.stream->stop();
         }
         watch.access->stop();
+    }
+    for (auto& [agent, stream] : listening_) {
+        stream->stop();
     }
 }
 
@@ -278,7 +287,7 @@ void AgentWatcher::Core::apply(const std::vector<JobResult>& results) {
             continue;
         }
         if (!result.outcome) {
-            closeWatch(result.agent);
+            closeWatch(result.agent, true);
             fresh_.erase(result.agent);
             setStatus(result.agent, AgentStatus::reconnect());
         } else if (*result.outcome == ReadOutcome::unrecognized) {
@@ -339,6 +348,7 @@ std::optional<fs::path> AgentWatcher::Core::openWatch(Agent agent, const AgentRe
             folders.push_back(std::move(folder));
         }
     }
+    stopListening(agent);
     Watch watch{access, nullptr};
     if (!folders.empty()) {
         // The stream's own thread only posts to the strand; the watcher is
@@ -356,17 +366,30 @@ std::optional<fs::path> AgentWatcher::Core::openWatch(Agent agent, const AgentRe
     return url;
 }
 
-void AgentWatcher::Core::closeWatch(Agent agent) {
+void AgentWatcher::Core::closeWatch(Agent agent, bool keepListening) {
+    stopListening(agent);
     const auto found = watches_.find(agent);
     if (found == watches_.end()) {
         return;
     }
     Watch watch = std::move(found->second);
     watches_.erase(found);
-    if (watch.stream) {
+    if (watch.stream && keepListening && !stopped_) {
+        listening_.emplace(agent, std::move(watch.stream));
+    } else if (watch.stream) {
         watch.stream->stop();
     }
     watch.access->stop();
+}
+
+void AgentWatcher::Core::stopListening(Agent agent) {
+    const auto found = listening_.find(agent);
+    if (found == listening_.end()) {
+        return;
+    }
+    auto stream = std::move(found->second);
+    listening_.erase(found);
+    stream->stop();
 }
 
 void AgentWatcher::Core::connected(Agent agent, Continue done) {

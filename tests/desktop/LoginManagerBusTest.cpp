@@ -1,0 +1,213 @@
+#include "desktop/DBusLoginManager.h"
+#include "desktop/DesktopActivityNotifications.h"
+#include "desktop/QtMainQueue.h"
+#include "kit/focus/Activity.h"
+#include "kit/focus/ActivityObservers.h"
+
+#include "QtTestSupport.h"
+#include "support/TempFolder.h"
+
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusObjectPath>
+#include <QtDBus/QDBusVirtualObject>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kestrovan {
+namespace {
+
+const QString loginService = QStringLiteral("org.freedesktop.login1");
+const QString managerPath = QStringLiteral("/org/freedesktop/login1");
+const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_37");
+
+std::optional<std::filesystem::path> findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const auto candidate = std::filesystem::path(folder) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+// A dbus-daemon of our own on a socket in a temporary folder, ended with the object.
+class PrivateBus {
+public:
+    explicit PrivateBus(const std::filesystem::path& program) {
+        const auto config = folder_.path() / "bus.conf";
+        std::ofstream(config) << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=)" << folder_.path().string()
+                              << R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        const std::string configArgument = "--config-file=" + config.string();
+        const std::string addressArgument = "--print-address=" + std::to_string(fds[1]);
+        std::vector<std::string> arguments{program.string(), configArgument, "--nofork", addressArgument};
+        std::vector<char*> argv;
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);  // its warnings are not ours
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        pollfd wait{fds[0], POLLIN, 0};
+        std::string line;
+        char c = 0;
+        while (pid_ > 0 && ::poll(&wait, 1, 5000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        ::close(fds[0]);
+        address_ = QString::fromStdString(line);
+    }
+    ~PrivateBus() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const QString& address() const { return address_; }
+
+private:
+    testing::TempFolder folder_;
+    pid_t pid_ = -1;
+    QString address_;
+};
+
+// Answers the session look-up the way logind does for a process in session 37.
+class FakeLoginManager final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == QStringLiteral("GetSessionByPID")) {
+            connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(sessionPath))));
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST(LoginManagerBusTest, SleepAndLockSignalsReachTheActivityOnTheMainThread) {
+    testing::qtApplication();
+    const auto program = findProgram("dbus-daemon");
+    if (!program) {
+        GTEST_SKIP() << "dbus-daemon is not installed: the login manager's signals were not tried";
+    }
+    PrivateBus bus(*program);
+    ASSERT_FALSE(bus.address().isEmpty());
+
+    QDBusConnection fake = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fake-logind"));
+    ASSERT_TRUE(fake.isConnected());
+    FakeLoginManager fakeManager;
+    ASSERT_TRUE(fake.registerService(loginService));
+    ASSERT_TRUE(fake.registerVirtualObject(managerPath, &fakeManager));
+
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("kestrovan"));
+        auto loginManager = std::make_shared<DBusLoginManager>(client);
+        EXPECT_TRUE(loginManager->listening());
+        ASSERT_TRUE(testing::runEventsUntil([&] { return !loginManager->sessionPath().empty(); }));
+        EXPECT_EQ(loginManager->sessionPath(), sessionPath.toStdString());
+
+        auto queue = std::make_shared<QtMainQueue>();
+        auto activity = std::make_shared<Activity>(queue, std::make_unique<ManualIdleSource>(0));
+        const auto mainThread = std::this_thread::get_id();
+        std::vector<ActivityState> seen;
+        bool allOnMainThread = true;
+        activity->onChange = [&](const ActivityState& state) {
+            seen.push_back(state);
+            allOnMainThread = allOnMainThread && std::this_thread::get_id() == mainThread;
+        };
+        auto center = std::make_shared<DesktopActivityNotifications>(loginManager, nullptr);
+        ActivityObservers observers(activity, center);
+        observers.start();
+        testing::runEventsUntil([] { return false; }, 100);  // let the match rules settle
+
+        const auto sendSignal = [&fake](const QString& path, const QString& interface, const QString& name,
+                                  std::optional<bool> argument) {
+            QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
+            if (argument) {
+                signal << *argument;
+            }
+            fake.send(signal);
+        };
+        const auto manager = QStringLiteral("org.freedesktop.login1.Manager");
+        const auto session = QStringLiteral("org.freedesktop.login1.Session");
+        const std::vector<std::pair<std::function<void()>, ActivityState>> steps = {
+            {[&] { sendSignal(managerPath, manager, "PrepareForSleep", true); }, ActivityState::rest(RestReason::systemAsleep)},
+            {[&] { sendSignal(managerPath, manager, "PrepareForSleep", false); }, ActivityState::focus()},
+            {[&] { sendSignal(sessionPath, session, "Lock", std::nullopt); }, ActivityState::rest(RestReason::locked)},
+            {[&] { sendSignal(sessionPath, session, "Unlock", std::nullopt); }, ActivityState::focus()},
+        };
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            steps[i].first();
+            ASSERT_TRUE(testing::runEventsUntil([&] { return seen.size() == i + 1; })) << "step " << i;
+            EXPECT_EQ(seen.back(), steps[i].second) << "step " << i;
+        }
+        // Another session's lock is not ours.
+        sendSignal(QStringLiteral("/org/freedesktop/login1/session/_2"), session, "Lock", std::nullopt);
+        testing::runEventsUntil([] { return false; }, 200);
+        EXPECT_EQ(seen.size(), steps.size());
+        EXPECT_TRUE(allOnMainThread);
+    }
+    fake.unregisterObject(managerPath);
+    QDBusConnection::disconnectFromBus(QStringLiteral("kestrovan"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
+}
+
+TEST(LoginManagerBusTest, WithoutABusTheLoginManagerIsInertAndSaysSoOnce) {
+    testing::qtApplication();
+    ::testing::internal::CaptureStderr();
+    QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/kestrovan-bus"), QStringLiteral("none"));
+    auto loginManager = std::make_shared<DBusLoginManager>(none);
+    testing::runEventsUntil([] { return false; }, 100);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(loginManager->listening());
+    EXPECT_TRUE(loginManager->sessionPath().empty());
+    EXPECT_EQ(said, "kestrovan: no D-Bus system bus: sleep and screen locks go unnoticed\n");
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+}  // namespace
+}  // namespace kestrovan
