@@ -20,8 +20,8 @@ namespace {
 using fixtures::at;
 using fixtures::baseTime;
 
-// Every step of time is a multiple of a quarter second, so rest credited in
-// pieces adds up to exactly the rest credited at once.
+// Every step of time is a multiple of a quarter second, so rest credited over
+// several spans adds up to exactly the rest credited at once.
 constexpr double step = 0.25;
 
 struct World {
@@ -230,6 +230,8 @@ TEST(GameLongRunTest, DayOfWorkAndRestReloadedAtRandomContinuesExactly) {
     day.run(20261214, 24);
     day.finish();
     day.expectSameGame("after a day");
+    ::testing::Test::RecordProperty("reloads", day.reloads());
+    ::testing::Test::RecordProperty("ticks", static_cast<int>(day.ticksPlayed()));
     EXPECT_GT(day.reloads(), 20);
     EXPECT_GT(day.ticksPlayed(), 4 * 3600);
 }
