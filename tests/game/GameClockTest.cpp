@@ -1,4 +1,5 @@
 #include "kit/game/GameClock.h"
+#include "platform/Clocks.h"
 #include "platform/ManualMainQueue.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,23 @@ TEST_F(ClockFixture, ClockStepsBackwardsGiveNoTicksAndCountingResumes) {
     stepping->advance(2.5);
     backwards.fire();
     EXPECT_EQ(seen, std::vector<std::int64_t>{2});
+}
+
+}  // namespace
+}  // namespace kestrovan
+
+namespace kestrovan {
+namespace {
+
+TEST(SystemMonotonicClockTest, CountsOnTheBootTimeClock) {
+    const SystemMonotonicClock clock;
+    const double before = bootTimeSeconds();
+    const MonotonicInstant now = clock.now();
+    const double after = bootTimeSeconds();
+    const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    EXPECT_GE(seconds, before - 1e-6);
+    EXPECT_LE(seconds, after + 1e-6);
+    EXPECT_LE(now, clock.now());
 }
 
 }  // namespace

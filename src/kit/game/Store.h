@@ -33,7 +33,6 @@ public:
     const std::optional<AppMessage>& message() const { return message_; }
     bool blocked() const { return blocked_; }
     std::int64_t failures() const { return failures_; }
-    const SaveStore& saveStore() const { return saveStore_; }
 
 private:
     SaveStore saveStore_;
