@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -15,9 +14,9 @@ namespace kestrovan::layers {
 
 namespace {
 
-// Four bytes r, g, b, a in memory, as raster::Image keeps them.
-constexpr pixman_format_code_t rgbaBytes =
-    std::endian::native == std::endian::little ? PIXMAN_a8b8g8r8 : PIXMAN_r8g8b8a8;
+// Compositing works on native 32-bit words a, r, g, b (premultiplied), where
+// pixman has its fastest paths; images are converted once and remembered.
+constexpr pixman_format_code_t working = PIXMAN_a8r8g8b8;
 
 constexpr int largestSide = 16384;
 constexpr std::size_t largestPixelCount = std::size_t{1} << 26;
@@ -68,9 +67,36 @@ struct Surface {
     int y;
 };
 
-pixman_image_t* wrap(const raster::Image& image) {
-    auto* bits = reinterpret_cast<uint32_t*>(const_cast<std::uint8_t*>(image.bytes().data()));
-    return pixman_image_create_bits(rgbaBytes, image.width(), image.height(), bits, static_cast<int>(image.stride()));
+struct WorkingCopy {
+    std::weak_ptr<const raster::Image> source;
+    std::vector<uint32_t> pixels;
+    bool opaque = true;
+};
+
+// The image in working words, converted on first use.
+const WorkingCopy& workingCopy(const raster::ImageRef& image) {
+    thread_local std::unordered_map<const raster::Image*, WorkingCopy> copies;
+    const auto found = copies.find(image.get());
+    if (found != copies.end() && found->second.source.lock() == image) {
+        return found->second;
+    }
+    if (copies.size() > 4096) {
+        std::erase_if(copies, [](const auto& item) { return item.second.source.expired(); });
+    }
+    WorkingCopy copy{image, {}, true};
+    const auto& bytes = image->bytes();
+    copy.pixels.resize(bytes.size() / 4);
+    for (std::size_t i = 0; i < copy.pixels.size(); ++i) {
+        const std::uint8_t* p = bytes.data() + i * 4;
+        copy.pixels[i] = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+        copy.opaque = copy.opaque && p[3] == 255;
+    }
+    return copies[image.get()] = std::move(copy);
+}
+
+pixman_image_t* wrap(const raster::Image& image, const WorkingCopy& copy) {
+    return pixman_image_create_bits(working, image.width(), image.height(), const_cast<uint32_t*>(copy.pixels.data()),
+                                    static_cast<int>(image.stride()));
 }
 
 pixman_image_t* solidAlpha(double alpha) {
@@ -259,12 +285,8 @@ public:
         if (opacity <= 0) {
             return;
         }
-        const Rect b = layer.bounds();
-        const Point anchor = layer.anchorPoint();
-        const Point origin{parentOrigin.x + look.position.x - anchor.x * b.width - b.x,
-                           parentOrigin.y + look.position.y - anchor.y * b.height - b.y};
-        const DeviceRect device{(origin.x + b.x) * ppp_, height_ - (origin.y + b.maxY()) * ppp_,
-                                (origin.x + b.maxX()) * ppp_, height_ - (origin.y + b.y) * ppp_};
+        const Point origin = originOf(layer, look, parentOrigin);
+        const DeviceRect device = deviceBounds(layer, look, parentOrigin);
         if (layer.masksToBounds()) {
             clip = clip.meet(device.pixels());
         }
@@ -308,6 +330,16 @@ public:
             drawSublayers(layer, origin, opacity, target, clip, t);
             return;
         }
+        Presentation maskLook;
+        if (layer.mask()) {
+            // Nothing shows outside the mask's bounds: draw only there.
+            const Layer& maskLayer = *layer.mask();
+            maskLook = maskLayer.presented(t);
+            clip = clip.meet(deviceBounds(maskLayer, maskLook, origin).pixels());
+            if (clip.empty()) {
+                return;
+            }
+        }
         PixmanRef content(blank(clip));
         const Surface group{content.image, clip.x0, clip.y0};
         drawOwn(layer, look, device, opacity, group, clip, PIXMAN_OP_OVER);
@@ -318,13 +350,28 @@ public:
         }
         PixmanRef mask(blank(clip));
         const Layer& maskLayer = *layer.mask();
-        draw(maskLayer, maskLayer.presented(t), origin, 1, {mask.image, clip.x0, clip.y0}, clip, t, true, false);
+        draw(maskLayer, maskLook, origin, 1, {mask.image, clip.x0, clip.y0}, clip, t, true, false);
         put(content.image, mask.image, target, clip, op);
     }
 
 private:
+    // Where the layer's own coordinates start, in root points.
+    static Point originOf(const Layer& layer, const Presentation& look, Point parentOrigin) {
+        const Rect b = layer.bounds();
+        const Point anchor = layer.anchorPoint();
+        return {parentOrigin.x + look.position.x - anchor.x * b.width - b.x,
+                parentOrigin.y + look.position.y - anchor.y * b.height - b.y};
+    }
+
+    DeviceRect deviceBounds(const Layer& layer, const Presentation& look, Point parentOrigin) const {
+        const Rect b = layer.bounds();
+        const Point origin = originOf(layer, look, parentOrigin);
+        return {(origin.x + b.x) * ppp_, height_ - (origin.y + b.maxY()) * ppp_, (origin.x + b.maxX()) * ppp_,
+                height_ - (origin.y + b.y) * ppp_};
+    }
+
     static pixman_image_t* blank(const PixelRect& area) {
-        return pixman_image_create_bits(rgbaBytes, area.width(), area.height(), nullptr, 0);
+        return pixman_image_create_bits(working, area.width(), area.height(), nullptr, 0);
     }
 
     // Composites a surface covering `area` onto the target, through `mask`.
@@ -351,7 +398,7 @@ private:
             if (!gradient->colors().empty() && !whole.empty()) {
                 const auto image = gradientImage(*gradient, whole.width(), whole.height());
                 if (image) {
-                    drawImage(*image, {double(whole.x0), double(whole.y0), double(whole.x1), double(whole.y1)},
+                    drawImage(image, {double(whole.x0), double(whole.y0), double(whole.x1), double(whole.y1)},
                               Filter::nearest, opacity, target, clip, op);
                 }
             }
@@ -361,21 +408,23 @@ private:
             const auto image = tinted(look.contents, layer.filters());
             if (image) {
                 const bool magnifies = device.x1 - device.x0 >= image->width();
-                drawImage(*image, device, magnifies ? layer.magnificationFilter() : layer.minificationFilter(),
+                drawImage(image, device, magnifies ? layer.magnificationFilter() : layer.minificationFilter(),
                           opacity, target, clip, op);
             }
         }
     }
 
-    void drawImage(const raster::Image& image, const DeviceRect& device, Filter filter, double opacity,
+    void drawImage(const raster::ImageRef& imageRef, const DeviceRect& device, Filter filter, double opacity,
                    Surface target, PixelRect clip, pixman_op_t op) {
+        const raster::Image& image = *imageRef;
         const PixelRect area = device.pixels().meet(clip);
         const double width = device.x1 - device.x0;
         const double height = device.y1 - device.y0;
         if (area.empty() || width <= 0 || height <= 0) {
             return;
         }
-        PixmanRef source(wrap(image));
+        const WorkingCopy& copy = workingCopy(imageRef);
+        PixmanRef source(wrap(image, copy));
         const double sx = image.width() / width;
         const double sy = image.height() / height;
         int sourceX = area.x0;
@@ -397,6 +446,9 @@ private:
             pixman_image_set_repeat(source.image, PIXMAN_REPEAT_PAD);
         }
         PixmanRef mask(opacity < 1 ? solidAlpha(opacity) : nullptr);
+        if (op == PIXMAN_OP_OVER && opacity >= 1 && copy.opaque) {
+            op = PIXMAN_OP_SRC;  // the same pixels, without reading the target
+        }
         pixman_image_composite32(op, source.image, mask.image, target.image, sourceX, sourceY, 0, 0,
                                  area.x0 - target.x, area.y0 - target.y, area.width(), area.height());
     }
@@ -458,10 +510,10 @@ raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Colo
     }
     const int width = static_cast<int>(w);
     const int height = static_cast<int>(h);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<uint32_t> words(count);
     {
-        PixmanRef canvas(pixman_image_create_bits(rgbaBytes, width, height,
-                                                  reinterpret_cast<uint32_t*>(bytes.data()), width * 4));
+        PixmanRef canvas(pixman_image_create_bits(working, width, height, words.data(), width * 4));
         if (canvas.image == nullptr) {
             return nullptr;
         }
@@ -474,6 +526,15 @@ raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Colo
         look.position = {root.anchorPoint().x * b.width, root.anchorPoint().y * b.height};
         Painter painter(pixelsPerPoint, height);
         painter.draw(root, look, {0, 0}, 1, {canvas.image, 0, 0}, {0, 0, width, height}, t, true, false);
+    }
+    std::vector<std::uint8_t> bytes(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint32_t w = words[i];
+        std::uint8_t* p = bytes.data() + i * 4;
+        p[0] = static_cast<std::uint8_t>(w >> 16);
+        p[1] = static_cast<std::uint8_t>(w >> 8);
+        p[2] = static_cast<std::uint8_t>(w);
+        p[3] = static_cast<std::uint8_t>(w >> 24);
     }
     return raster::Image::make(width, height, std::move(bytes));
 }
