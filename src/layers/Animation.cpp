@@ -138,6 +138,11 @@ void validateTiming(const Timing& timing) {
 
 void validateKeyframes(const KeyframeAnimation& animation) {
     validateTiming(animation);
+    for (const double k : animation.keyTimes) {
+        if (!std::isfinite(k)) {
+            throw std::invalid_argument("key times must be finite");
+        }
+    }
     const auto path = parseKeyPath(animation.keyPath);
     if (!path) {
         throw std::invalid_argument("no animatable key path \"" + animation.keyPath + "\"");

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -25,6 +28,9 @@ int roundToInt(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
 
+// A z position that orders: one that is not a number counts as 0.
+double zKey(const Presentation& look) { return std::isnan(look.zPosition) ? 0 : look.zPosition; }
+
 struct PixelRect {
     int x0 = 0;
     int y0 = 0;
@@ -43,7 +49,7 @@ struct PixelRect {
 struct DeviceRect {
     double x0, y0, x1, y1;
     PixelRect pixels() const {
-        auto limit = [](double v) { return std::clamp(v, -1e6, 1e6); };
+        auto limit = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1e6, 1e6); };
         return {roundToInt(limit(x0)), roundToInt(limit(y0)), roundToInt(limit(x1)), roundToInt(limit(y1))};
     }
 };
@@ -420,7 +426,8 @@ private:
         const PixelRect area = device.pixels().meet(clip);
         const double width = device.x1 - device.x0;
         const double height = device.y1 - device.y0;
-        if (area.empty() || width <= 0 || height <= 0) {
+        // Pixman's fixed-point transforms do not reach past 32767 pixels.
+        if (area.empty() || width <= 0 || height <= 0 || image.width() > largestSide || image.height() > largestSide) {
             return;
         }
         const WorkingCopy& copy = workingCopy(imageRef);
@@ -465,13 +472,13 @@ private:
         bool sorted = true;
         for (std::size_t i = 0; i < sublayers.size(); ++i) {
             looks.push_back(sublayers[i]->presented(t));
-            if (i > 0 && looks[i].zPosition < looks[i - 1].zPosition) {
+            if (i > 0 && zKey(looks[i]) < zKey(looks[i - 1])) {
                 sorted = false;
             }
         }
         if (!sorted) {
             std::stable_sort(order.begin(), order.end(),
-                             [&](std::size_t a, std::size_t b) { return looks[a].zPosition < looks[b].zPosition; });
+                             [&](std::size_t a, std::size_t b) { return zKey(looks[a]) < zKey(looks[b]); });
         }
         for (const std::size_t i : order) {
             draw(*sublayers[i], looks[i], origin, opacity, target, clip, t, true, false);
@@ -511,9 +518,10 @@ raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Colo
     const int width = static_cast<int>(w);
     const int height = static_cast<int>(h);
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<uint32_t> words(count);
+    // Every word is written by the background fill first.
+    const std::unique_ptr<uint32_t[]> words(new uint32_t[count]);
     {
-        PixmanRef canvas(pixman_image_create_bits(working, width, height, words.data(), width * 4));
+        PixmanRef canvas(pixman_image_create_bits(working, width, height, words.get(), width * 4));
         if (canvas.image == nullptr) {
             return nullptr;
         }
@@ -530,11 +538,17 @@ raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Colo
     std::vector<std::uint8_t> bytes(count * 4);
     for (std::size_t i = 0; i < count; ++i) {
         const uint32_t w = words[i];
-        std::uint8_t* p = bytes.data() + i * 4;
-        p[0] = static_cast<std::uint8_t>(w >> 16);
-        p[1] = static_cast<std::uint8_t>(w >> 8);
-        p[2] = static_cast<std::uint8_t>(w);
-        p[3] = static_cast<std::uint8_t>(w >> 24);
+        if constexpr (std::endian::native == std::endian::little) {
+            // a r g b word -> bytes r g b a: swap the red and blue bytes.
+            const uint32_t rgba = (w & 0xff00ff00u) | ((w >> 16) & 0xffu) | ((w & 0xffu) << 16);
+            std::memcpy(bytes.data() + i * 4, &rgba, 4);
+        } else {
+            std::uint8_t* p = bytes.data() + i * 4;
+            p[0] = static_cast<std::uint8_t>(w >> 16);
+            p[1] = static_cast<std::uint8_t>(w >> 8);
+            p[2] = static_cast<std::uint8_t>(w);
+            p[3] = static_cast<std::uint8_t>(w >> 24);
+        }
     }
     return raster::Image::make(width, height, std::move(bytes));
 }

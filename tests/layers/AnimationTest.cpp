@@ -193,11 +193,13 @@ TEST_F(AnimationTest, AnimationsThatCannotPlayAreRefused) {
     KeyframeAnimation negativeRepeat = opacities({1}, {}, 0, 1);
     negativeRepeat.repeatCount = -1;
     KeyframeAnimation nanBegin = opacities({1}, {}, std::nan(""), 1);
+    const KeyframeAnimation nanKeyTime = opacities({1}, {0, std::nan("")}, 0, 1);
     AnimationGroup badChild;
     badChild.duration = 1;
     badChild.animations.push_back(unknown);
     for (const Animation& animation : {Animation{unknown}, Animation{wrongKind}, Animation{noLength},
-                                       Animation{negativeRepeat}, Animation{nanBegin}, Animation{badChild}}) {
+                                       Animation{negativeRepeat}, Animation{nanBegin}, Animation{nanKeyTime},
+                                       Animation{badChild}}) {
         EXPECT_THROW(layer->addAnimation(animation, "bad"), std::invalid_argument);
     }
     EXPECT_TRUE(layer->animationKeys().empty());
