@@ -136,6 +136,8 @@ public:
     // The layer's copy (with its begin time filled in), or none.
     const Animation* animation(const std::string& key) const;
     std::vector<std::string> animationKeys() const;
+    // Whether any animation is attached, keyed or not.
+    bool hasAnimations() const { return !attached_.empty(); }
 
     // The layer's look at media time t. Per key path, in the order the
     // animations were added: start from the model value; a non-additive

@@ -109,6 +109,21 @@ void Timeline::tick(double now) {
     }
 }
 
+double Timeline::nextCompletion() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const Pending& pending : pending_) {
+        double due = -std::numeric_limits<double>::infinity();
+        for (const Entry& entry : pending.entries) {
+            const auto layer = entry.layer.lock();
+            if (layer && layer->carries(entry.serial)) {
+                due = std::max(due, entry.end);
+            }
+        }
+        next = std::min(next, due);
+    }
+    return next;
+}
+
 void Transaction::begin() { Timeline::current().begin(); }
 
 void Transaction::commit() { Timeline::current().commit(); }

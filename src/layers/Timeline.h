@@ -43,6 +43,10 @@ public:
 
     // Completion blocks still waiting.
     std::size_t waitingCompletions() const { return pending_.size(); }
+    // The earliest media time at which a waiting completion can fall due, so
+    // that a host knows when to tick; minus infinity when one is due already,
+    // infinity when none waits or all wait for endless animations.
+    double nextCompletion() const;
 
     // The thread's timeline: the innermost one installed by a Scope, else one
     // on the system clock that runs completions inside `tick`.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ TEST_F(TransactionTest, CompletionRunsOnTheMainQueueOnceItsLastAnimationEnds) {
     a->addAnimation(step(1, 1), "x");
     b->addAnimation(step(1, 2.5), "x");
     Transaction::commit();
+    EXPECT_DOUBLE_EQ(timeline.nextCompletion(), 3.5);
 
     tickAt(2);
     EXPECT_TRUE(ran.empty());
@@ -79,8 +81,10 @@ TEST_F(TransactionTest, RemovingTheAnimationOrHavingNoneCompletesAtTheNextTick) 
     Transaction::setCompletionBlock(note("empty"));
     Transaction::commit();
 
+    EXPECT_EQ(timeline.nextCompletion(), -std::numeric_limits<double>::infinity());
     tickAt(100);
     EXPECT_EQ(ran, (std::vector<std::string>{"empty"}));
+    EXPECT_EQ(timeline.nextCompletion(), std::numeric_limits<double>::infinity());
     layer->removeAnimation("loop");
     tickAt(100.01);
     EXPECT_EQ(ran, (std::vector<std::string>{"empty", "loop"}));
