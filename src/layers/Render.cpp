@@ -71,12 +71,25 @@ struct Surface {
     pixman_image_t* image;
     int x;
     int y;
+    // When set, grows to cover every pixel drawn on the surface.
+    PixelRect* touched = nullptr;
+
+    void mark(const PixelRect& area) const {
+        if (touched == nullptr || area.empty()) {
+            return;
+        }
+        *touched = touched->empty() ? area
+                                    : PixelRect{std::min(touched->x0, area.x0), std::min(touched->y0, area.y0),
+                                                std::max(touched->x1, area.x1), std::max(touched->y1, area.y1)};
+    }
 };
 
 struct WorkingCopy {
     std::weak_ptr<const raster::Image> source;
     std::vector<uint32_t> pixels;
     bool opaque = true;
+    // The pixels that are not fully transparent lie in here.
+    PixelRect visible;
 };
 
 // The image in working words, converted on first use.
@@ -89,20 +102,70 @@ const WorkingCopy& workingCopy(const raster::ImageRef& image) {
     if (copies.size() > 4096) {
         std::erase_if(copies, [](const auto& item) { return item.second.source.expired(); });
     }
-    WorkingCopy copy{image, {}, true};
+    WorkingCopy copy{image, {}, true, {}};
     const auto& bytes = image->bytes();
     copy.pixels.resize(bytes.size() / 4);
+    const int width = image->width();
     for (std::size_t i = 0; i < copy.pixels.size(); ++i) {
         const std::uint8_t* p = bytes.data() + i * 4;
         copy.pixels[i] = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
         copy.opaque = copy.opaque && p[3] == 255;
+        if (p[3] != 0) {
+            const int x = static_cast<int>(i % static_cast<std::size_t>(width));
+            const int y = static_cast<int>(i / static_cast<std::size_t>(width));
+            Surface all{nullptr, 0, 0, &copy.visible};
+            all.mark({x, y, x + 1, y + 1});
+        }
     }
     return copies[image.get()] = std::move(copy);
 }
 
-pixman_image_t* wrap(const raster::Image& image, const WorkingCopy& copy) {
-    return pixman_image_create_bits(working, image.width(), image.height(), const_cast<uint32_t*>(copy.pixels.data()),
-                                    static_cast<int>(image.stride()));
+pixman_image_t* wrap(const WorkingCopy& copy, int width, int height) {
+    return pixman_image_create_bits(working, width, height, const_cast<uint32_t*>(copy.pixels.data()), width * 4);
+}
+
+pixman_filter_t pixmanFilter(Filter filter) {
+    return filter == Filter::nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
+}
+
+// The image stretched to width x height pixels, remembered: pixman adds a
+// scaled image through a slow general path, an unscaled one quickly.
+const WorkingCopy& scaledCopy(const raster::ImageRef& image, int width, int height, Filter filter) {
+    struct Key {
+        const raster::Image* image;
+        int width;
+        int height;
+        Filter filter;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.image) ^ (static_cast<std::size_t>(k.width) << 1) ^
+                   (static_cast<std::size_t>(k.height) << 17) ^ static_cast<std::size_t>(k.filter);
+        }
+    };
+    thread_local std::unordered_map<Key, WorkingCopy, KeyHash> copies;
+    const Key key{image.get(), width, height, filter};
+    const auto found = copies.find(key);
+    if (found != copies.end() && found->second.source.lock() == image) {
+        return found->second;
+    }
+    if (copies.size() > 1024) {
+        std::erase_if(copies, [](const auto& item) { return item.second.source.expired(); });
+    }
+    const WorkingCopy& original = workingCopy(image);
+    WorkingCopy copy{image, std::vector<uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
+                     original.opaque, {0, 0, width, height}};
+    PixmanRef source(wrap(original, image->width(), image->height()));
+    PixmanRef target(wrap(copy, width, height));
+    pixman_transform_t transform;
+    pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(image->width()) / width),
+                                pixman_double_to_fixed(static_cast<double>(image->height()) / height));
+    pixman_image_set_transform(source.image, &transform);
+    pixman_image_set_filter(source.image, pixmanFilter(filter), nullptr, 0);
+    pixman_image_set_repeat(source.image, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, width, height);
+    return copies[key] = std::move(copy);
 }
 
 pixman_image_t* solidAlpha(double alpha) {
@@ -325,7 +388,7 @@ public:
                                          clip.width(), clip.height());
                 pixman_image_composite32(PIXMAN_OP_ADD, after.image, take.image, mixed.image, 0, 0, 0, 0, 0, 0,
                                          clip.width(), clip.height());
-                put(mixed.image, nullptr, target, clip, op);
+                put(mixed.image, nullptr, clip, target, clip, op);
                 return;
             }
         }
@@ -347,17 +410,22 @@ public:
             }
         }
         PixmanRef content(blank(clip));
-        const Surface group{content.image, clip.x0, clip.y0};
+        PixelRect drawn;
+        const Surface group{content.image, clip.x0, clip.y0, &drawn};
         drawOwn(layer, look, device, opacity, group, clip, PIXMAN_OP_OVER);
         drawSublayers(layer, origin, opacity, group, clip, t);
+        const PixelRect area = drawn.meet(clip);
+        if (area.empty()) {
+            return;
+        }
         if (!layer.mask()) {
-            put(content.image, nullptr, target, clip, op);
+            put(content.image, nullptr, clip, target, area, op);
             return;
         }
         PixmanRef mask(blank(clip));
         const Layer& maskLayer = *layer.mask();
-        draw(maskLayer, maskLook, origin, 1, {mask.image, clip.x0, clip.y0}, clip, t, true, false);
-        put(content.image, mask.image, target, clip, op);
+        draw(maskLayer, maskLook, origin, 1, {mask.image, clip.x0, clip.y0}, area, t, true, false);
+        put(content.image, mask.image, clip, target, area, op);
     }
 
 private:
@@ -380,10 +448,15 @@ private:
         return pixman_image_create_bits(working, area.width(), area.height(), nullptr, 0);
     }
 
-    // Composites a surface covering `area` onto the target, through `mask`.
-    static void put(pixman_image_t* source, pixman_image_t* mask, Surface target, PixelRect area, pixman_op_t op) {
-        pixman_image_composite32(op, source, mask, target.image, 0, 0, 0, 0, area.x0 - target.x, area.y0 - target.y,
+    // Composites `area` of a surface whose pixel (0, 0) lies at device pixel
+    // `from` onto the target, through a mask laid out like the surface.
+    static void put(pixman_image_t* source, pixman_image_t* mask, const PixelRect& from, Surface target,
+                    PixelRect area, pixman_op_t op) {
+        const int x = area.x0 - from.x0;
+        const int y = area.y0 - from.y0;
+        pixman_image_composite32(op, source, mask, target.image, x, y, x, y, area.x0 - target.x, area.y0 - target.y,
                                  area.width(), area.height());
+        target.mark(area);
     }
 
     void drawOwn(const Layer& layer, const Presentation& look, const DeviceRect& device, double opacity,
@@ -398,6 +471,7 @@ private:
                                             static_cast<int16_t>(area.y0 - target.y),
                                             static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height())};
             pixman_image_fill_rectangles(op, target.image, &color, 1, &rect);
+            target.mark(area);
         }
         if (const auto* gradient = dynamic_cast<const GradientLayer*>(&layer)) {
             const PixelRect whole = device.pixels();
@@ -423,20 +497,43 @@ private:
     void drawImage(const raster::ImageRef& imageRef, const DeviceRect& device, Filter filter, double opacity,
                    Surface target, PixelRect clip, pixman_op_t op) {
         const raster::Image& image = *imageRef;
-        const PixelRect area = device.pixels().meet(clip);
+        PixelRect area = device.pixels().meet(clip);
         const double width = device.x1 - device.x0;
         const double height = device.y1 - device.y0;
         // Pixman's fixed-point transforms do not reach past 32767 pixels.
         if (area.empty() || width <= 0 || height <= 0 || image.width() > largestSide || image.height() > largestSide) {
             return;
         }
-        const WorkingCopy& copy = workingCopy(imageRef);
-        PixmanRef source(wrap(image, copy));
+        const WorkingCopy* copy = &workingCopy(imageRef);
+        const PixelRect& visible = copy->visible;
+        if (visible.empty()) {
+            return;
+        }
         const double sx = image.width() / width;
         const double sy = image.height() / height;
+        // Leave out the image's clear margins (one pixel more for filtering).
+        area = area.meet({static_cast<int>(std::floor(device.x0 + visible.x0 / sx)) - 1,
+                          static_cast<int>(std::floor(device.y0 + visible.y0 / sy)) - 1,
+                          static_cast<int>(std::ceil(device.x0 + visible.x1 / sx)) + 1,
+                          static_cast<int>(std::ceil(device.y0 + visible.y1 / sy)) + 1});
+        if (area.empty()) {
+            return;
+        }
+        const bool whole = device.x0 == std::floor(device.x0) && device.y0 == std::floor(device.y0) &&
+                           width == std::floor(width) && height == std::floor(height);
+        int imageWidth = image.width();
+        int imageHeight = image.height();
+        bool unscaled = sx == 1 && sy == 1 && whole;
+        if (!unscaled && whole && op == PIXMAN_OP_ADD && width * height <= 1 << 20) {
+            imageWidth = static_cast<int>(width);
+            imageHeight = static_cast<int>(height);
+            copy = &scaledCopy(imageRef, imageWidth, imageHeight, filter);
+            unscaled = true;
+        }
+        PixmanRef source(wrap(*copy, imageWidth, imageHeight));
         int sourceX = area.x0;
         int sourceY = area.y0;
-        if (sx == 1 && sy == 1 && device.x0 == std::floor(device.x0) && device.y0 == std::floor(device.y0)) {
+        if (unscaled) {
             sourceX = area.x0 - static_cast<int>(device.x0);
             sourceY = area.y0 - static_cast<int>(device.y0);
         } else {
@@ -447,17 +544,16 @@ private:
             transform.matrix[1][1] = pixman_double_to_fixed(sy);
             transform.matrix[1][2] = pixman_double_to_fixed(-device.y0 * sy);
             pixman_image_set_transform(source.image, &transform);
-            pixman_image_set_filter(source.image,
-                                    filter == Filter::nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
-                                    nullptr, 0);
+            pixman_image_set_filter(source.image, pixmanFilter(filter), nullptr, 0);
             pixman_image_set_repeat(source.image, PIXMAN_REPEAT_PAD);
         }
         PixmanRef mask(opacity < 1 ? solidAlpha(opacity) : nullptr);
-        if (op == PIXMAN_OP_OVER && opacity >= 1 && copy.opaque) {
+        if (op == PIXMAN_OP_OVER && opacity >= 1 && copy->opaque) {
             op = PIXMAN_OP_SRC;  // the same pixels, without reading the target
         }
         pixman_image_composite32(op, source.image, mask.image, target.image, sourceX, sourceY, 0, 0,
                                  area.x0 - target.x, area.y0 - target.y, area.width(), area.height());
+        target.mark(area);
     }
 
     void drawSublayers(const Layer& layer, Point origin, double opacity, Surface target, PixelRect clip, double t) {
