@@ -261,7 +261,9 @@ raster::ImageRef tinted(const raster::ImageRef& image, const std::vector<ColorMa
 
 // --- gradients ---------------------------------------------------------------
 
-raster::ImageRef drawGradient(const GradientLayer& layer, int width, int height) {
+// The part `part` (relative to the layer's pixel rect) of a gradient over a
+// layer of width x height pixels.
+raster::ImageRef drawGradient(const GradientLayer& layer, int width, int height, PixelRect part) {
     const auto& colors = layer.colors();
     const std::size_t n = colors.size();
     std::vector<double> stops = layer.locations();
@@ -276,9 +278,10 @@ raster::ImageRef drawGradient(const GradientLayer& layer, int width, int height)
     const double dx = layer.endPoint().x * width - sx;
     const double dy = (1 - layer.endPoint().y) * height - sy;
     const double length2 = dx * dx + dy * dy;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(part.width()) * static_cast<std::size_t>(part.height()) * 4);
+    std::uint8_t* p = bytes.data();
+    for (int y = part.y0; y < part.y1; ++y) {
+        for (int x = part.x0; x < part.x1; ++x, p += 4) {
             const double s = length2 > 0 ? ((x + 0.5 - sx) * dx + (y + 0.5 - sy) * dy) / length2 : 0;
             Color c = colors.front();
             if (s >= stops.back()) {
@@ -295,15 +298,13 @@ raster::ImageRef drawGradient(const GradientLayer& layer, int width, int height)
                 c = {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
             }
             const double alpha = clamp01(c.a);
-            std::uint8_t* p = bytes.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                              static_cast<std::size_t>(x)) * 4;
             p[0] = static_cast<std::uint8_t>(std::lround(clamp01(c.r) * alpha * 255));
             p[1] = static_cast<std::uint8_t>(std::lround(clamp01(c.g) * alpha * 255));
             p[2] = static_cast<std::uint8_t>(std::lround(clamp01(c.b) * alpha * 255));
             p[3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
         }
     }
-    return raster::Image::make(width, height, std::move(bytes));
+    return raster::Image::make(part.width(), part.height(), std::move(bytes));
 }
 
 struct GradientEntry {
@@ -314,26 +315,28 @@ struct GradientEntry {
     Point end;
     int width = 0;
     int height = 0;
+    PixelRect part;
     raster::ImageRef image;
 };
 
 // A gradient is drawn once per look and size, then reused frame after frame.
-raster::ImageRef gradientImage(const GradientLayer& layer, int width, int height) {
+raster::ImageRef gradientImage(const GradientLayer& layer, int width, int height, PixelRect part) {
     thread_local std::unordered_map<const Layer*, GradientEntry> cache;
     auto found = cache.find(&layer);
     if (found != cache.end()) {
         const GradientEntry& e = found->second;
         if (e.layer.lock().get() == &layer && e.colors == layer.colors() && e.locations == layer.locations() &&
-            e.start == layer.startPoint() && e.end == layer.endPoint() && e.width == width && e.height == height) {
+            e.start == layer.startPoint() && e.end == layer.endPoint() && e.width == width && e.height == height &&
+            e.part.x0 == part.x0 && e.part.y0 == part.y0 && e.part.x1 == part.x1 && e.part.y1 == part.y1) {
             return e.image;
         }
     }
     if (cache.size() > 256) {
         std::erase_if(cache, [](const auto& item) { return item.second.layer.expired(); });
     }
-    raster::ImageRef image = drawGradient(layer, width, height);
+    raster::ImageRef image = drawGradient(layer, width, height, part);
     cache[&layer] = {layer.weak_from_this(), layer.colors(), layer.locations(), layer.startPoint(),
-                     layer.endPoint(), width, height, image};
+                     layer.endPoint(), width, height, part, image};
     return image;
 }
 
@@ -474,11 +477,14 @@ private:
             target.mark(area);
         }
         if (const auto* gradient = dynamic_cast<const GradientLayer*>(&layer)) {
+            // Only the part that shows is drawn: a layer may be far larger than the picture.
             const PixelRect whole = device.pixels();
-            if (!gradient->colors().empty() && !whole.empty()) {
-                const auto image = gradientImage(*gradient, whole.width(), whole.height());
+            const PixelRect shown = whole.meet(clip);
+            if (!gradient->colors().empty() && !shown.empty()) {
+                const PixelRect part{shown.x0 - whole.x0, shown.y0 - whole.y0, shown.x1 - whole.x0, shown.y1 - whole.y0};
+                const auto image = gradientImage(*gradient, whole.width(), whole.height(), part);
                 if (image) {
-                    drawImage(image, {double(whole.x0), double(whole.y0), double(whole.x1), double(whole.y1)},
+                    drawImage(image, {double(shown.x0), double(shown.y0), double(shown.x1), double(shown.y1)},
                               Filter::nearest, opacity, target, clip, op);
                 }
             }

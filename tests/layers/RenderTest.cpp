@@ -229,6 +229,9 @@ TEST_F(RenderTest, GradientsRunBetweenUnitPointsYUp) {
     const auto horizontal = draw();
     EXPECT_TRUE(pixelIs(horizontal, 0, 0, {21, 0, 0, 255}));  // an eighth of the way to 0.5
     EXPECT_TRUE(pixelIs(horizontal, 3, 0, {191, 0, 0, 255}));
+    // Far larger than the picture: only the part that shows is drawn.
+    gradient->setFrame({-100000, 0, 200000, 4});
+    EXPECT_TRUE(pixelIs(draw(), 2, 0, {85, 0, 0, 255}));  // the middle: two thirds of the way to 0.5
 }
 
 TEST_F(RenderTest, PictureSizeRoundsAndRefusesEmptyOrHugePictures) {
