@@ -84,6 +84,16 @@ struct Surface {
     }
 };
 
+// Caches keyed by an object's address drop the entries of objects that are
+// gone every so many insertions, so that images replaced over hours do not
+// pile up.
+template <typename Map, typename Gone>
+void forgetGone(Map& map, std::size_t& insertions, Gone gone) {
+    if (++insertions % 64 == 0) {
+        std::erase_if(map, gone);
+    }
+}
+
 struct WorkingCopy {
     std::weak_ptr<const raster::Image> source;
     std::vector<uint32_t> pixels;
@@ -95,13 +105,12 @@ struct WorkingCopy {
 // The image in working words, converted on first use.
 const WorkingCopy& workingCopy(const raster::ImageRef& image) {
     thread_local std::unordered_map<const raster::Image*, WorkingCopy> copies;
+    thread_local std::size_t insertions = 0;
     const auto found = copies.find(image.get());
     if (found != copies.end() && found->second.source.lock() == image) {
         return found->second;
     }
-    if (copies.size() > 4096) {
-        std::erase_if(copies, [](const auto& item) { return item.second.source.expired(); });
-    }
+    forgetGone(copies, insertions, [](const auto& item) { return item.second.source.expired(); });
     WorkingCopy copy{image, {}, true, {}};
     const auto& bytes = image->bytes();
     copy.pixels.resize(bytes.size() / 4);
@@ -145,14 +154,13 @@ const WorkingCopy& scaledCopy(const raster::ImageRef& image, int width, int heig
         }
     };
     thread_local std::unordered_map<Key, WorkingCopy, KeyHash> copies;
+    thread_local std::size_t insertions = 0;
     const Key key{image.get(), width, height, filter};
     const auto found = copies.find(key);
     if (found != copies.end() && found->second.source.lock() == image) {
         return found->second;
     }
-    if (copies.size() > 1024) {
-        std::erase_if(copies, [](const auto& item) { return item.second.source.expired(); });
-    }
+    forgetGone(copies, insertions, [](const auto& item) { return item.second.source.expired(); });
     const WorkingCopy& original = workingCopy(image);
     WorkingCopy copy{image, std::vector<uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
                      original.opaque, {0, 0, width, height}};
@@ -244,6 +252,7 @@ raster::ImageRef tinted(const raster::ImageRef& image, const std::vector<ColorMa
         return image;
     }
     thread_local std::unordered_map<const raster::Image*, std::vector<TintEntry>> cache;
+    thread_local std::size_t insertions = 0;
     auto& entries = cache[image.get()];
     std::erase_if(entries, [&](const TintEntry& e) { return e.source.lock() != image; });
     for (const TintEntry& entry : entries) {
@@ -251,11 +260,15 @@ raster::ImageRef tinted(const raster::ImageRef& image, const std::vector<ColorMa
             return entry.result;
         }
     }
-    if (cache.size() > 1024) {
-        cache.clear();
-    }
     raster::ImageRef result = applyMatrices(*image, filters);
-    cache[image.get()].push_back({image, filters, result});
+    if (entries.size() >= 2) {
+        entries.erase(entries.begin());  // the sky's tint moved on: keep the newest looks
+    }
+    entries.push_back({image, filters, result});
+    forgetGone(cache, insertions, [](const auto& item) {
+        return std::all_of(item.second.begin(), item.second.end(),
+                           [](const TintEntry& e) { return e.source.expired(); });
+    });
     return result;
 }
 
@@ -331,9 +344,8 @@ raster::ImageRef gradientImage(const GradientLayer& layer, int width, int height
             return e.image;
         }
     }
-    if (cache.size() > 256) {
-        std::erase_if(cache, [](const auto& item) { return item.second.layer.expired(); });
-    }
+    thread_local std::size_t insertions = 0;
+    forgetGone(cache, insertions, [](const auto& item) { return item.second.layer.expired(); });
     raster::ImageRef image = drawGradient(layer, width, height, part);
     cache[&layer] = {layer.weak_from_this(), layer.colors(), layer.locations(), layer.startPoint(),
                      layer.endPoint(), width, height, part, image};
