@@ -22,7 +22,7 @@ namespace {
 constexpr pixman_format_code_t working = PIXMAN_a8r8g8b8;
 
 constexpr int largestSide = 16384;
-constexpr std::size_t largestPixelCount = std::size_t{1} << 26;
+constexpr std::size_t largestPixelCount = std::size_t{1} << 24;
 
 int roundToInt(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
@@ -393,10 +393,13 @@ public:
                 const double progress = clamp01(at->time / fade->duration);
                 PixmanRef before(blank(clip));
                 PixmanRef after(blank(clip));
+                PixmanRef mixed(blank(clip));
+                if (!before.image || !after.image || !mixed.image) {
+                    return;  // no memory for the fade: leave the layer out of this frame
+                }
                 draw(*entry.before, entry.before->presented(entry.capturedAt), parentOrigin, inherited,
                      {before.image, clip.x0, clip.y0}, clip, entry.capturedAt, false, true);
                 draw(layer, look, parentOrigin, inherited, {after.image, clip.x0, clip.y0}, clip, t, false, true);
-                PixmanRef mixed(blank(clip));
                 PixmanRef keep(solidAlpha(1 - progress));
                 PixmanRef take(solidAlpha(progress));
                 pixman_image_composite32(PIXMAN_OP_ADD, before.image, keep.image, mixed.image, 0, 0, 0, 0, 0, 0,
@@ -425,6 +428,9 @@ public:
             }
         }
         PixmanRef content(blank(clip));
+        if (!content.image) {
+            return;
+        }
         PixelRect drawn;
         const Surface group{content.image, clip.x0, clip.y0, &drawn};
         drawOwn(layer, look, device, opacity, group, clip, PIXMAN_OP_OVER);
@@ -438,6 +444,9 @@ public:
             return;
         }
         PixmanRef mask(blank(clip));
+        if (!mask.image) {
+            return;
+        }
         const Layer& maskLayer = *layer.mask();
         draw(maskLayer, maskLook, origin, 1, {mask.image, clip.x0, clip.y0}, area, t, true, false);
         put(content.image, mask.image, clip, target, area, op);
