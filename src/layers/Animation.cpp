@@ -107,7 +107,7 @@ double nextChangeOfGroup(const AnimationGroup& group, double t, bool topLevel) {
     }
     double next = group.duration;
     for (const KeyframeAnimation& child : group.animations) {
-        next = std::min(next, detail::nextChange(Animation{child}, at->time, false));
+        next = std::min(next, nextChangeOfKeyframes(child, at->time, false));
     }
     return std::min(end, t + (next - at->time));
 }

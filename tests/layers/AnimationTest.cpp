@@ -175,6 +175,16 @@ TEST_F(AnimationTest, GroupTimesItsChildrenFromItsOwnStart) {
     // Held at its end, the group keeps the last values of the children that end with it.
     EXPECT_DOUBLE_EQ(opacityAt(30), 1);
     EXPECT_DOUBLE_EQ(layer->presented(30).position.y, 6);
+
+    // Its steps, on the layer's clock.
+    const struct {
+        double t;
+        double next;
+    } steps[] = {{9, 10}, {10.1, 10.5}, {10.6, 10.75}, {10.8, 11}};
+    for (const auto& step : steps) {
+        EXPECT_NEAR(layer->nextChange(step.t), step.next, 1e-12) << step.t;
+    }
+    EXPECT_EQ(layer->nextChange(11), std::numeric_limits<double>::infinity());
 }
 
 TEST_F(AnimationTest, BeginTimeZeroMeansTheMomentOfAdding) {
