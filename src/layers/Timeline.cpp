@@ -47,7 +47,7 @@ void Timeline::added(const std::shared_ptr<Layer>& layer, std::uint64_t serial, 
     }
 }
 
-void Timeline::begin() { open_.emplace_back(); }
+void Timeline::begin() { open_.push_back({{}, {}, created_++}); }
 
 void Timeline::commit() {
     if (open_.empty()) {
@@ -56,13 +56,13 @@ void Timeline::commit() {
     Open closing = std::move(open_.back());
     open_.pop_back();
     if (closing.completion) {
-        pending_.push_back({std::move(closing.completion), std::move(closing.entries), now(), commits_++});
+        pending_.push_back({std::move(closing.completion), std::move(closing.entries), now(), closing.order});
     }
 }
 
 void Timeline::setCompletion(std::function<void()> completion) {
     if (open_.empty()) {
-        pending_.push_back({std::move(completion), {}, now(), commits_++});
+        pending_.push_back({std::move(completion), {}, now(), created_++});
         return;
     }
     open_.back().completion = std::move(completion);

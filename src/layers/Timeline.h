@@ -9,7 +9,7 @@
 // transaction (or one nested in it) was open has ended or was removed, at the
 // first `tick` that sees it so; a transaction that added none completes at the
 // next tick. Due blocks run in the order of their last animation's end, then
-// of their transactions' commits; with a main queue they are posted to it,
+// of their transactions' beginnings; with a main queue they are posted to it,
 // otherwise run inside `tick`. A block that refers to an object which may be
 // gone by then must hold it weakly.
 
@@ -75,6 +75,7 @@ private:
     struct Open {
         std::function<void()> completion;
         std::vector<Entry> entries;
+        std::uint64_t order = 0;
     };
     struct Pending {
         std::function<void()> completion;
@@ -93,7 +94,7 @@ private:
     std::vector<Open> open_;
     std::vector<Pending> pending_;
     std::vector<std::weak_ptr<Layer>> animated_;
-    std::uint64_t commits_ = 0;
+    std::uint64_t created_ = 0;
 };
 
 // Groups layer changes; may nest. Implicit animations do not exist, so

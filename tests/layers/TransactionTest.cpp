@@ -117,7 +117,7 @@ TEST_F(TransactionTest, HeldAnimationsStayButStillCompleteAtTheirEnd) {
     EXPECT_DOUBLE_EQ(layer->presented(50).opacity, 0.5);
 }
 
-TEST_F(TransactionTest, DueCompletionsRunByEndTimeThenByCommit) {
+TEST_F(TransactionTest, DueCompletionsRunByEndTimeThenInTheOrderTheTransactionsBegan) {
     const LayerRef layer = Layer::make();
     auto open = [&](const std::string& name, double end) {
         Transaction::begin();
@@ -147,7 +147,7 @@ TEST_F(TransactionTest, NestedTransactionsEachWaitForWhatWasAddedInsideThem) {
     tickAt(1.5);
     EXPECT_TRUE(ran.empty());
     tickAt(3);
-    EXPECT_EQ(ran, (std::vector<std::string>{"inner", "outer"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"outer", "inner"}));  // both end at 3; the outer one began first
 }
 
 }  // namespace
