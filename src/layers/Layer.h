@@ -148,6 +148,8 @@ public:
     // can change what it shows; infinity when none will.
     double nextChange(double t) const;
 
+    // For the timeline and the compositor: the attached animations in the
+    // order they were added.
     struct Attached {
         std::string key;
         Animation animation;
