@@ -134,30 +134,40 @@ std::vector<Shape> fullSet() {
     return set;
 }
 
-// The generated folder, written once and removed at exit.
-const std::filesystem::path& generatedFolder() {
-    static const std::filesystem::path folder = [] {
+// The generated folder, written on first use and removed at exit.
+class GeneratedFolder {
+public:
+    GeneratedFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kestrovan-art-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
-        const std::filesystem::path made(pattern);
+        path_ = pattern;
         for (const Shape& shape : fullSet()) {
             for (std::size_t a = 0; a < shape.animations.size(); ++a) {
                 const std::string name = shape.sprite + "." + shape.animations[a];
-                if (writeFileAtomically(made / (name + ".txt"),
+                if (writeFileAtomically(path_ / (name + ".txt"),
                                         artText(name, shape.width, shape.height, shape.frames[a], shape.palette))) {
                     std::abort();
                 }
             }
         }
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(generatedFolder(), ignored);
-        });
-        return made;
-    }();
-    return folder;
+    }
+    GeneratedFolder(const GeneratedFolder&) = delete;
+    GeneratedFolder& operator=(const GeneratedFolder&) = delete;
+    ~GeneratedFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path& generatedFolder() {
+    static const GeneratedFolder folder;
+    return folder.path();
 }
 
 // Builds the library over the folder and bakes every frame, as the program does at launch.
