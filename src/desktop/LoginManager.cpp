@@ -43,19 +43,4 @@ void LoginManager::deliver(Kind kind, bool value) {
     }
 }
 
-LoginManagerWakeEvents::LoginManagerWakeEvents(std::shared_ptr<LoginManager> loginManager)
-    : loginManager_(std::move(loginManager)) {}
-
-SystemEvents::ObserverID LoginManagerWakeEvents::observeWake(std::function<void()> onWake) {
-    return loginManager_->observeSleep([onWake = std::move(onWake)](bool goingToSleep) {
-        if (!goingToSleep) {
-            onWake();
-        }
-    });
-}
-
-void LoginManagerWakeEvents::removeObserver(ObserverID id) {
-    loginManager_->removeObserver(id);
-}
-
 }  // namespace kestrovan

@@ -6,8 +6,6 @@
 // thread. DBusLoginManager is the system's; ManualLoginManager is driven by
 // hand in tests.
 
-#include "platform/SystemEvents.h"
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -44,19 +42,6 @@ class ManualLoginManager final : public LoginManager {
 public:
     void prepareForSleep(bool goingToSleep) { deliverSleep(goingToSleep); }
     void lock(bool locked) { deliverLock(locked); }
-};
-
-// The login manager's wake-ups (PrepareForSleep false) as system wake events,
-// for anything that refreshes after the computer slept.
-class LoginManagerWakeEvents final : public SystemEvents {
-public:
-    explicit LoginManagerWakeEvents(std::shared_ptr<LoginManager> loginManager);
-
-    ObserverID observeWake(std::function<void()> onWake) override;
-    void removeObserver(ObserverID id) override;
-
-private:
-    std::shared_ptr<LoginManager> loginManager_;
 };
 
 }  // namespace kestrovan

@@ -55,21 +55,6 @@ TEST(DesktopActivityTest, LoginManagerAndScreensDriveTheActivity) {
     EXPECT_EQ(activity->state(), ActivityState::focus());
 }
 
-TEST(DesktopActivityTest, WakeEventsComeOnlyFromPrepareForSleepFalse) {
-    auto login = std::make_shared<ManualLoginManager>();
-    LoginManagerWakeEvents wakes(login);
-    int woke = 0;
-    const auto id = wakes.observeWake([&] { ++woke; });
-    login->prepareForSleep(true);
-    login->lock(false);
-    EXPECT_EQ(woke, 0);
-    login->prepareForSleep(false);
-    EXPECT_EQ(woke, 1);
-    wakes.removeObserver(id);
-    login->prepareForSleep(false);
-    EXPECT_EQ(woke, 1);
-}
-
 TEST(DesktopActivityTest, WithoutAnXDisplayIdleAndScreensAreInertAndSaySoOnce) {
     testing::TempEnvironmentVariable noDisplay("DISPLAY");
     auto queue = std::make_shared<ManualMainQueue>();
