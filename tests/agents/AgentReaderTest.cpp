@@ -303,7 +303,7 @@ TEST_F(AgentReaderTest, EmptyFileGetsACursorAtZero) {
 TEST_F(AgentReaderTest, OverlongLineIsPassedOverAndCountedUnknown) {
     const std::string before = rec("a", 5);
     std::string huge = "#";
-    huge.append(AgentReader::maxLineBytes, 'x');
+    huge.append(AgentReader::maxHeldLineBytes, 'x');
     folder.write("logs/s.log", before + huge, now - 10s);
     pass();
     EXPECT_EQ(state.totalToday, 5);
@@ -318,7 +318,7 @@ TEST_F(AgentReaderTest, OverlongLineIsPassedOverAndCountedUnknown) {
 
     // A line just within the limit is still read.
     std::string longest = "#big 3 2026-03-01T11:00:00Z";
-    longest.insert(1, AgentReader::maxLineBytes - longest.size(), 'y');
+    longest.insert(1, AgentReader::maxHeldLineBytes - longest.size(), 'y');
     folder.write("logs/t.log", longest + "\n", now);
     pass();
     EXPECT_EQ(state.totalToday, 15);
