@@ -404,8 +404,8 @@ TEST(AgentReaderClaudeTest, LongLinesAreReadOnce) {
         ClaudeCodeReader().read(folder.root(), state, now, Calendar::utc(), options);
         EXPECT_EQ(state.totalToday, 47);
         EXPECT_EQ(stats.bytesRead, bytes.size());
-        // Nothing held beyond the longest line and a chunk, give or take the buffer's growth.
-        EXPECT_LT(stats.heldBytes, 2 * (reply("m3", 5, 700 << 10).size() + static_cast<std::size_t>(chunk)));
+        // Nothing held beyond the longest line and a few chunks, give or take the buffer's growth.
+        EXPECT_LT(stats.heldBytes, 2 * reply("m3", 5, 700 << 10).size() + 4 * static_cast<std::size_t>(chunk) + 4096);
     }
 }
 

@@ -54,6 +54,7 @@ const std::vector<std::string> lines = {
     // Broken lines, and lines that only the whole-line checks refuse.
     R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{"output_tokens":1}}} x)",
     R"({"type":"user","a":[1,]})",
+    R"({"type":"user","a":{"b":"c":5}}})",
     R"({"type":"user","a":{"b":1,}})",
     R"({"type":"user","a":01})",
     R"({"type":"user","a":1.})",
@@ -87,6 +88,9 @@ TEST(LineReducerTest, KeptMembersGiveTheWholeLinesResult) {
     for (const AgentReader* reader : {static_cast<const AgentReader*>(&claude), static_cast<const AgentReader*>(&codex)}) {
         for (const std::string& line : lines) {
             const LineResult whole = reader->parse(line, context);
+            if (line.find(":5}") != std::string::npos) {
+                EXPECT_EQ(whole, LineResult::unknown()) << "the colon after a string value breaks the line";
+            }
             for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, line.size() + 1}) {
                 EXPECT_EQ(streamed(*reader, line, piece), whole) << line << " in pieces of " << piece;
             }

@@ -92,46 +92,71 @@ private:
 
 // A growable byte buffer that always keeps AgentReader::linePadding readable
 // bytes after its content, and never initialises what it is about to overwrite.
+// Bytes dropped at the front are not moved away one by one: what is left is
+// moved to the front only when the end of the buffer is reached.
 class LineBuffer {
 public:
-    char* data() { return data_.get(); }
+    char* data() { return data_.get() + begin_; }
     std::size_t size() const { return size_; }
 
     // Room for `count` more bytes; returns where they go.
     char* reserveMore(std::size_t count) {
         const std::size_t needed = size_ + count + AgentReader::linePadding;
-        if (needed > capacity_) {
-            // Doubling, but not far beyond the longest line that is ever kept.
-            constexpr std::size_t roomy = AgentReader::maxHeldLineBytes + 2 * AgentReader::defaultChunkSize;
-            const std::size_t capacity = std::max(needed, std::min(capacity_ * 2, roomy));
-            auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-            if (size_ > 0) {
-                std::memcpy(grown.get(), data_.get(), size_);
+        if (begin_ + needed > capacity_) {
+            if (needed <= capacity_) {
+                std::memmove(data_.get(), data_.get() + begin_, size_);
+            } else {
+                // Doubling and room for a few reads, but not far beyond the
+                // longest line that is ever kept.
+                constexpr std::size_t roomy = AgentReader::maxHeldLineBytes + 2 * AgentReader::defaultChunkSize;
+                const std::size_t capacity = std::max(needed, std::min(std::max(capacity_ * 2, 4 * count), roomy));
+                auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+                if (size_ > 0) {
+                    std::memcpy(grown.get(), data_.get() + begin_, size_);
+                }
+                data_ = std::move(grown);
+                capacity_ = capacity;
             }
-            data_ = std::move(grown);
-            capacity_ = capacity;
+            begin_ = 0;
         }
-        return data_.get() + size_;
+        return data_.get() + begin_ + size_;
     }
     void grow(std::size_t count) { size_ += count; }
 
     // Drops the first `count` bytes.
     void dropFront(std::size_t count) {
         if (count >= size_) {
-            size_ = 0;
+            clear();
             return;
         }
-        std::memmove(data_.get(), data_.get() + count, size_ - count);
+        begin_ += count;
         size_ -= count;
     }
-    void clear() { size_ = 0; }
+    void clear() {
+        begin_ = 0;
+        size_ = 0;
+    }
     std::size_t capacity() const { return capacity_; }
+
+    // Gives the memory back.
+    void release() {
+        clear();
+        data_.reset();
+        capacity_ = 0;
+    }
 
 private:
     std::unique_ptr<char[]> data_;
+    std::size_t begin_ = 0;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
+
+// The buffer of the files this thread reads, kept from one file to the next.
+LineBuffer& threadLineBuffer() {
+    thread_local LineBuffer buffer;
+    return buffer;
+}
 
 // A copy of a line followed by zeroed padding, for parsing lines that come
 // from outside a LineBuffer. It lasts until the next call on the same thread.
@@ -480,6 +505,7 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
         }
     }
     std::erase_if(state.cursors, [&](const auto& entry) { return !seen.contains(entry.first); });
+    threadLineBuffer().release();
     transcript_json::releaseLargeBuffers();
     if (options.stats != nullptr) {
         *options.stats = stats;
@@ -514,7 +540,9 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
     const CalendarDay today = calendar.dayOf(now);
     FoldingSink sink([&](const LineResult& result) { takeParsed(result, state, now, calendar, today); });
     ReadStats stats;
-    return scan(file, from, to, chunkSize, now, sink, stats);
+    const auto next = scan(file, from, to, chunkSize, now, sink, stats);
+    threadLineBuffer().release();
+    return next;
 }
 
 std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint64_t from, std::uint64_t to,
@@ -547,7 +575,8 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
     std::optional<LineReducer> reducer;
     StreamedMarker streamedMarker(search);
 
-    LineBuffer buffer;
+    LineBuffer& buffer = threadLineBuffer();
+    buffer.clear();
     std::uint64_t base = from;      // file offset of the buffer's first byte
     std::uint64_t consumed = from;  // start of the unfinished line: every byte before it is taken
     std::uint64_t position = from;  // next byte to read

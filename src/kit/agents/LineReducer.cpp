@@ -1,5 +1,7 @@
 #include "kit/agents/LineReducer.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -403,7 +405,8 @@ void LineReducer::endNumber() {
         simdjson::ondemand::document document;
         simdjson::ondemand::array array;
         double value = 0;
-        bool read = numbers_.iterate(wrapped.data(), length, wrapped.size()).get(document) == simdjson::SUCCESS &&
+        thread_local simdjson::ondemand::parser numbers;
+        bool read = numbers.iterate(wrapped.data(), length, wrapped.size()).get(document) == simdjson::SUCCESS &&
                     document.get_array().get(array) == simdjson::SUCCESS;
         if (read) {
             read = false;

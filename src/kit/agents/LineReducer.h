@@ -13,8 +13,6 @@
 // object the reader looks into. Numbers where the reader wants an integer
 // are kept as written and left to the reader.
 
-#include <simdjson.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -135,7 +133,6 @@ private:
 
     std::string kept_;
     std::size_t keptSize_ = 0;
-    simdjson::ondemand::parser numbers_;
 };
 
 }  // namespace kestrovan
