@@ -88,7 +88,7 @@ TEST(LineReducerTest, KeptMembersGiveTheWholeLinesResult) {
     for (const AgentReader* reader : {static_cast<const AgentReader*>(&claude), static_cast<const AgentReader*>(&codex)}) {
         for (const std::string& line : lines) {
             const LineResult whole = reader->parse(line, context);
-            if (line.find(":5}") != std::string::npos) {
+            if (line == R"({"type":"user","a":{"b":"c":5}}})") {
                 EXPECT_EQ(whole, LineResult::unknown()) << "the colon after a string value breaks the line";
             }
             for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, line.size() + 1}) {
