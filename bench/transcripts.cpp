@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,22 +202,37 @@ double secondsOf(const std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double secondsOfWc(const Day& day) {
+// Processor seconds used so far by this process's threads, or by the
+// programs it ran and waited for.
+double processorSeconds(int who) {
+    rusage usage {};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+    double seconds = 1e300;
+    double processor = 0;  // processor seconds of the best run
+};
+
+Timing secondsOfWc(const Day& day) {
     std::string command = "wc -l";
     for (const std::string& file : day.files) {
         command += " '" + file + "'";
     }
     command += " > /dev/null";
+    const double processorStart = processorSeconds(RUSAGE_CHILDREN);
     const auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "wc -l failed\n");
         std::exit(1);
     }
-    return secondsOf(start);
+    return Timing{secondsOf(start), processorSeconds(RUSAGE_CHILDREN) - processorStart};
 }
 
 struct Pass {
-    double seconds = 0;
+    Timing timing;
     ReadStats stats;
 };
 
@@ -227,9 +243,10 @@ Pass coldPass(const Day& day, unsigned threads) {
     AgentReader::Options options;
     options.threads = threads;
     options.stats = &pass.stats;
+    const double processorStart = processorSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     reader.read(day.root, read, std::chrono::system_clock::now(), Calendar::utc(), options);
-    pass.seconds = secondsOf(start);
+    pass.timing = Timing{secondsOf(start), processorSeconds(RUSAGE_SELF) - processorStart};
     if (read.totalToday != day.expectedTotal) {
         std::fprintf(stderr, "counted %lld tokens, expected %lld\n", static_cast<long long>(read.totalToday),
                      static_cast<long long>(day.expectedTotal));
@@ -260,22 +277,26 @@ void measure(const char* name, std::uint64_t megabytes, Shape shape) {
                 100.0 * static_cast<double>(day.longLineBytes) / static_cast<double>(day.bytes), day.root.c_str());
     coldPass(day, 1);  // into the page cache
 
-    double wc = 1e300;
-    Pass single{1e300, {}};
-    Pass threaded{1e300, {}};
+    Timing wc;
+    Pass single;
+    Pass threaded;
     for (int run = 0; run < 3; ++run) {
-        wc = std::min(wc, secondsOfWc(day));
+        const Timing count = secondsOfWc(day);
+        wc = count.seconds < wc.seconds ? count : wc;
         const Pass one = coldPass(day, 1);
-        single = one.seconds < single.seconds ? one : single;
+        single = one.timing.seconds < single.timing.seconds ? one : single;
         const Pass many = coldPass(day, 0);
-        threaded = many.seconds < threaded.seconds ? many : threaded;
+        threaded = many.timing.seconds < threaded.timing.seconds ? many : threaded;
     }
     const auto rate = [&](double seconds) { return static_cast<double>(day.bytes) / seconds / 1e9; };
-    std::printf("wc -l                 %7.3f s  %5.2f GB/s\n", wc, rate(wc));
-    std::printf("cold pass, 1 thread   %7.3f s  %5.2f GB/s  ratio %.2f (target at least 0.5)\n", single.seconds,
-                rate(single.seconds), wc / single.seconds);
-    std::printf("cold pass, %u threads %7.3f s  %5.2f GB/s  ratio %.2f (target at least 1.0)\n", threaded.stats.threads,
-                threaded.seconds, rate(threaded.seconds), wc / threaded.seconds);
+    std::printf("wc -l                 %7.3f s  %5.2f GB/s  (%.3f processor s)\n", wc.seconds, rate(wc.seconds),
+                wc.processor);
+    std::printf("cold pass, 1 thread   %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f (target at least 0.5)\n",
+                single.timing.seconds, rate(single.timing.seconds), single.timing.processor,
+                wc.seconds / single.timing.seconds);
+    std::printf("cold pass, %u threads %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f (target at least 1.0)\n",
+                threaded.stats.threads, threaded.timing.seconds, rate(threaded.timing.seconds),
+                threaded.timing.processor, wc.seconds / threaded.timing.seconds);
     std::printf("bytes read %llu of %llu file bytes (%s), at most %.1f MB held for one file's lines\n",
                 static_cast<unsigned long long>(single.stats.bytesRead), static_cast<unsigned long long>(day.bytes),
                 single.stats.bytesRead == day.bytes && threaded.stats.bytesRead == day.bytes ? "each byte once"

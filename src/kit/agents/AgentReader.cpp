@@ -240,9 +240,13 @@ public:
         std::string joint = tail_;
         joint.append(data, std::min(size, overlap));
         found_ = search_.contains(joint.data(), joint.size()) || search_.contains(data, size);
-        joint = tail_;
-        joint.append(data, size);
-        tail_ = joint.substr(joint.size() - std::min(joint.size(), overlap));
+        // Keep the last bytes seen, for the next piece.
+        if (size >= overlap) {
+            tail_.assign(data + size - overlap, overlap);
+        } else {
+            tail_.append(data, size);
+            tail_.erase(0, tail_.size() - std::min(tail_.size(), overlap));
+        }
     }
     bool found() const { return found_; }
 
