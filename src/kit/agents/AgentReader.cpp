@@ -528,6 +528,9 @@ ssize_t readAt(int fd, char* target, std::size_t count, std::uint64_t offset) {
     return read;
 }
 
+// Lines at least this long are checked by a LineReducer rather than indexed whole.
+constexpr std::size_t reducedFromBytes = std::size_t{64} << 10;
+
 // What is done with the line that is too long to hold.
 enum class LongLine {
     none,      // no such line: the buffer holds the unfinished line from its first byte
@@ -598,6 +601,22 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
         sink.take(std::move(result));
         return !waits;
     };
+    // The reader's result for the line fed to the reducer.
+    const auto finishReduced = [&] {
+        return reducer->finish() == LineReducer::Outcome::reduced ? parsePadded(reducer->line(), context)
+                                                                  : LineResult::unknown();
+    };
+    // A long line held in memory: checking it piecewise is quicker than
+    // indexing all of it, and the reader's result is the same.
+    const auto parseReduced = [&](std::string_view line) {
+        if (!reducer) {
+            reducer.emplace(members, maxHeldLineBytes);
+        }
+        reducer->reset();
+        reducer->feed(line);
+        held = std::max<std::uint64_t>(held, buffer.capacity() + reducer->heldBytes());
+        return finishReduced();
+    };
     const auto finish = [&](bool stopped) {
         stats.bytesRead += position - from;
         stats.heldBytes = std::max(stats.heldBytes, held);
@@ -634,12 +653,8 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
             if (longLine == LongLine::skipped) {
                 result = LineResult::unknown();
             } else if (streamedMarker.found()) {
-                if (reducer->finish() == LineReducer::Outcome::reduced) {
-                    context.offset = consumed;
-                    result = parsePadded(reducer->line(), context);
-                } else {
-                    result = LineResult::unknown();
-                }
+                context.offset = consumed;
+                result = finishReduced();
             }
             longLine = LongLine::none;
             if (result && !deliver(std::move(*result))) {
@@ -682,7 +697,9 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
                     --length;
                 }
                 context.offset = base + lineStart;
-                if (!deliver(parsePadded(std::string_view(data + lineStart, length), context))) {
+                const std::string_view line(data + lineStart, length);
+                if (!deliver(length >= reducedFromBytes && !members.empty() ? parseReduced(line)
+                                                                             : parsePadded(line, context))) {
                     consumed = base + lineStart;
                     return finish(true);
                 }

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kestrovan {
 
@@ -63,6 +66,112 @@ std::size_t nextSpecial(const char* data, std::size_t at, std::size_t size) {
     }
     return size;
 }
+
+#if defined(__x86_64__)
+// What 64 bytes of a string's content hold.
+struct StringRun {
+    std::size_t end = 0;  // index of the closing quotation mark, or where the run stopped
+    bool closed = false;  // the closing quotation mark was found
+    bool wrong = false;   // a raw control character or a bad escape comes first
+    bool escapedNext = false;  // stopped right after a backslash that escapes the next byte
+    int hexLeft = 0;      // stopped inside a "\u" escape: digits still to come
+};
+
+__attribute__((target("avx2"))) inline std::uint64_t maskOf(__m256i low, __m256i high) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
+}
+
+// Bytes whose low and high halves have classes sharing a bit.
+__attribute__((target("avx2"))) inline __m256i inSet(__m256i bytes, __m256i lowClasses, __m256i highClasses) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i low = _mm256_shuffle_epi8(lowClasses, _mm256_and_si256(bytes, nibble));
+    const __m256i high = _mm256_shuffle_epi8(highClasses, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()),
+                            _mm256_set1_epi8(-1));
+}
+
+// What may follow a backslash: " / \\ b f n r t u.
+__attribute__((target("avx2"))) inline __m256i escapeChars(__m256i bytes) {
+    const __m256i low = _mm256_setr_epi8(0, 0, 1 | 4 | 8, 0, 8, 8, 4, 0, 0, 0, 0, 0, 2, 0, 4, 1,  //
+                                         0, 0, 1 | 4 | 8, 0, 8, 8, 4, 0, 0, 0, 0, 0, 2, 0, 4, 1);
+    const __m256i high = _mm256_setr_epi8(0, 0, 1, 0, 0, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                          0, 0, 1, 0, 0, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    return inSet(bytes, low, high);
+}
+
+__attribute__((target("avx2"))) inline __m256i hexChars(__m256i bytes) {
+    const __m256i low = _mm256_setr_epi8(1, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
+                                         1, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+    const __m256i high = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                          0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    return inSet(bytes, low, high);
+}
+
+// Goes through a string's content 64 bytes at a time from `at`, as long as
+// whole blocks remain: finds its closing quotation mark and checks every
+// escape and control character before it.
+__attribute__((target("avx2"))) StringRun runOfString(const char* data, std::size_t at, std::size_t size) {
+    constexpr std::uint64_t even = 0x5555555555555555ull;
+    const __m256i backslashByte = _mm256_set1_epi8('\\');
+    const __m256i quoteByte = _mm256_set1_epi8('"');
+    const __m256i uByte = _mm256_set1_epi8('u');
+    const __m256i control = _mm256_set1_epi8(0x1f);
+    std::uint64_t escapedCarry = 0;
+    std::uint64_t hexCarry = 0;
+    StringRun run;
+    for (; at + 64 <= size; at += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
+        std::uint64_t backslash = maskOf(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
+        const std::uint64_t quote = maskOf(_mm256_cmpeq_epi8(low, quoteByte), _mm256_cmpeq_epi8(high, quoteByte));
+        const std::uint64_t controls = maskOf(_mm256_cmpeq_epi8(_mm256_min_epu8(low, control), low),
+                                              _mm256_cmpeq_epi8(_mm256_min_epu8(high, control), high));
+        std::uint64_t escaped = 0;
+        if ((backslash | escapedCarry) != 0) {
+            backslash &= ~escapedCarry;
+            const std::uint64_t followsEscape = (backslash << 1) | escapedCarry;
+            const std::uint64_t oddStarts = backslash & ~even & ~followsEscape;
+            std::uint64_t evenStarts = 0;
+            escapedCarry = __builtin_add_overflow(oddStarts, backslash, &evenStarts) ? 1 : 0;
+            escaped = (even ^ (evenStarts << 1)) & followsEscape;
+        }
+        const std::uint64_t closing = quote & ~escaped;
+        const std::uint64_t first = closing & (~closing + 1);
+        const std::uint64_t before = closing != 0 ? first - 1 : ~std::uint64_t{0};
+        std::uint64_t wrong = controls & before;
+        const std::uint64_t escapedHere = escaped & before;
+        std::uint64_t digits = hexCarry;
+        if (escapedHere != 0) {
+            wrong |= escapedHere & ~maskOf(escapeChars(low), escapeChars(high));
+            const std::uint64_t unicode =
+                escapedHere & maskOf(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
+            digits |= (unicode << 1) | (unicode << 2) | (unicode << 3) | (unicode << 4);
+            hexCarry = (unicode >> 63) | (unicode >> 62) | (unicode >> 61) | (unicode >> 60);
+        } else {
+            hexCarry = 0;
+        }
+        if (digits != 0) {
+            wrong |= digits & (before | first) & ~maskOf(hexChars(low), hexChars(high));
+        }
+        if (wrong != 0) {
+            run.wrong = true;
+            return run;
+        }
+        if (closing != 0) {
+            run.end = at + static_cast<std::size_t>(__builtin_ctzll(closing));
+            run.closed = true;
+            return run;
+        }
+    }
+    run.end = at;
+    run.escapedNext = escapedCarry != 0;
+    run.hexLeft = __builtin_popcountll(hexCarry);
+    return run;
+}
+
+const bool wideStrings = __builtin_cpu_supports("avx2");
+#endif
 
 // The length of the UTF-8 sequence a lead byte starts (1 for anything else).
 int sequenceLength(unsigned char c) {
@@ -452,6 +561,36 @@ std::size_t LineReducer::stringBytes(const char* data, std::size_t size, std::si
             }
             continue;
         }
+#if defined(__x86_64__)
+        if (wideStrings && !inKey_ && escape_ == Escape::none && size - at >= 64) {
+            const StringRun run = runOfString(data, at, size);
+            if (run.wrong) {
+                fail(Outcome::broken);
+                return size;
+            }
+            if (keepString_) {
+                keep(std::string_view(data + at, run.end - at));
+            }
+            if (run.closed) {
+                if (keepString_) {
+                    keep("\"");
+                }
+                endValue();
+                return run.end + 1;
+            }
+            at = run.end;
+            if (run.escapedNext) {
+                escape_ = Escape::backslash;
+            } else if (run.hexLeft > 0) {
+                escape_ = Escape::hex;
+                hexLeft_ = run.hexLeft;
+                unit_ = 0;
+            }
+            if (at + 64 > size) {
+                continue;  // the last bytes of the piece, one by one
+            }
+        }
+#endif
         if (needLow_) {
             // A high surrogate in a key must be followed at once by "\u" and its low half.
             if (data[at] != '\\') {
