@@ -1,5 +1,7 @@
 #include "kit/agents/LineReducer.h"
 
+#include "kit/agents/StringBytes.h"
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -7,9 +9,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
 #endif
 
 namespace kestrovan {
@@ -77,42 +76,11 @@ struct StringRun {
     int hexLeft = 0;      // stopped inside a "\u" escape: digits still to come
 };
 
-__attribute__((target("avx2"))) inline std::uint64_t maskOf(__m256i low, __m256i high) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
-}
-
-// Bytes whose low and high halves have classes sharing a bit.
-__attribute__((target("avx2"))) inline __m256i inSet(__m256i bytes, __m256i lowClasses, __m256i highClasses) {
-    const __m256i nibble = _mm256_set1_epi8(0x0f);
-    const __m256i low = _mm256_shuffle_epi8(lowClasses, _mm256_and_si256(bytes, nibble));
-    const __m256i high = _mm256_shuffle_epi8(highClasses, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
-    return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()),
-                            _mm256_set1_epi8(-1));
-}
-
-// What may follow a backslash: " / \\ b f n r t u.
-__attribute__((target("avx2"))) inline __m256i escapeChars(__m256i bytes) {
-    const __m256i low = _mm256_setr_epi8(0, 0, 1 | 4 | 8, 0, 8, 8, 4, 0, 0, 0, 0, 0, 2, 0, 4, 1,  //
-                                         0, 0, 1 | 4 | 8, 0, 8, 8, 4, 0, 0, 0, 0, 0, 2, 0, 4, 1);
-    const __m256i high = _mm256_setr_epi8(0, 0, 1, 0, 0, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0,  //
-                                          0, 0, 1, 0, 0, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0);
-    return inSet(bytes, low, high);
-}
-
-__attribute__((target("avx2"))) inline __m256i hexChars(__m256i bytes) {
-    const __m256i low = _mm256_setr_epi8(1, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
-                                         1, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1, 1, 1, 0, 0, 0, 0, 0, 0);
-    const __m256i high = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-                                          0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    return inSet(bytes, low, high);
-}
-
 // Goes through a string's content 64 bytes at a time from `at`, as long as
 // whole blocks remain: finds its closing quotation mark and checks every
 // escape and control character before it.
 __attribute__((target("avx2"))) StringRun runOfString(const char* data, std::size_t at, std::size_t size) {
-    constexpr std::uint64_t even = 0x5555555555555555ull;
+    using namespace string_bytes;
     const __m256i backslashByte = _mm256_set1_epi8('\\');
     const __m256i quoteByte = _mm256_set1_epi8('"');
     const __m256i uByte = _mm256_set1_epi8('u');
@@ -123,34 +91,22 @@ __attribute__((target("avx2"))) StringRun runOfString(const char* data, std::siz
     for (; at + 64 <= size; at += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
-        std::uint64_t backslash = maskOf(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
+        const std::uint64_t backslash = maskOf(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
         const std::uint64_t quote = maskOf(_mm256_cmpeq_epi8(low, quoteByte), _mm256_cmpeq_epi8(high, quoteByte));
         const std::uint64_t controls = maskOf(_mm256_cmpeq_epi8(_mm256_min_epu8(low, control), low),
                                               _mm256_cmpeq_epi8(_mm256_min_epu8(high, control), high));
-        std::uint64_t escaped = 0;
-        if ((backslash | escapedCarry) != 0) {
-            backslash &= ~escapedCarry;
-            const std::uint64_t followsEscape = (backslash << 1) | escapedCarry;
-            const std::uint64_t oddStarts = backslash & ~even & ~followsEscape;
-            std::uint64_t evenStarts = 0;
-            escapedCarry = __builtin_add_overflow(oddStarts, backslash, &evenStarts) ? 1 : 0;
-            escaped = (even ^ (evenStarts << 1)) & followsEscape;
-        }
+        const std::uint64_t escaped = (backslash | escapedCarry) != 0 ? escapedBytes(backslash, escapedCarry) : 0;
         const std::uint64_t closing = quote & ~escaped;
         const std::uint64_t first = closing & (~closing + 1);
         const std::uint64_t before = closing != 0 ? first - 1 : ~std::uint64_t{0};
         std::uint64_t wrong = controls & before;
         const std::uint64_t escapedHere = escaped & before;
-        std::uint64_t digits = hexCarry;
+        std::uint64_t unicode = 0;
         if (escapedHere != 0) {
             wrong |= escapedHere & ~maskOf(escapeChars(low), escapeChars(high));
-            const std::uint64_t unicode =
-                escapedHere & maskOf(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
-            digits |= (unicode << 1) | (unicode << 2) | (unicode << 3) | (unicode << 4);
-            hexCarry = (unicode >> 63) | (unicode >> 62) | (unicode >> 61) | (unicode >> 60);
-        } else {
-            hexCarry = 0;
+            unicode = escapedHere & maskOf(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
         }
+        const std::uint64_t digits = digitsAfter(unicode, hexCarry);
         if (digits != 0) {
             wrong |= digits & (before | first) & ~maskOf(hexChars(low), hexChars(high));
         }

@@ -1,6 +1,7 @@
 #include "kit/agents/TranscriptJson.h"
 
 #include "kit/agents/AgentReader.h"
+#include "kit/agents/StringBytes.h"
 
 #include <cmath>
 
@@ -98,67 +99,27 @@ bool validEscapesFrom(std::string_view line, std::size_t at) {
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) inline std::uint64_t maskOf(__m256i low, __m256i high) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
-}
-
-// Bytes of a set, found by looking up both halves of each byte: a byte is
-// in the set when the classes of its low and high halves share a bit.
-__attribute__((target("avx2"))) inline __m256i inSet(__m256i bytes, __m256i lowClasses, __m256i highClasses) {
-    const __m256i nibble = _mm256_set1_epi8(0x0f);
-    const __m256i low = _mm256_shuffle_epi8(lowClasses, _mm256_and_si256(bytes, nibble));
-    const __m256i high = _mm256_shuffle_epi8(highClasses, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
-    return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()),
-                            _mm256_set1_epi8(-1));
-}
-
-// What may follow a backslash: " / \ b f n r t u. Classes by high half:
-// 1 for 0x2_, 2 for 0x5_, 4 for 0x6_, 8 for 0x7_.
-__attribute__((target("avx2"))) inline __m256i escapeChars(__m256i bytes) {
-    const __m256i low = _mm256_setr_epi8(0, 0, 1 | 4 | 8, 0, 8, 8, 4, 0, 0, 0, 0, 0, 2, 0, 4, 1,  //
-                                         0, 0, 1 | 4 | 8, 0, 8, 8, 4, 0, 0, 0, 0, 0, 2, 0, 4, 1);
-    const __m256i high = _mm256_setr_epi8(0, 0, 1, 0, 0, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0,  //
-                                          0, 0, 1, 0, 0, 2, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0);
-    return inSet(bytes, low, high);
-}
-
-// 0-9, a-f and A-F. Classes: 1 for digits (0x3_), 2 for letters (0x4_, 0x6_).
-__attribute__((target("avx2"))) inline __m256i hexChars(__m256i bytes) {
-    const __m256i low = _mm256_setr_epi8(1, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
-                                         1, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1 | 2, 1, 1, 1, 0, 0, 0, 0, 0, 0);
-    const __m256i high = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-                                          0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    return inSet(bytes, low, high);
-}
-
 // Checks 64 bytes at a time: finds the escaped bytes the way a JSON scanner
 // does (a backslash escapes the next byte unless it is itself escaped) and
 // checks them all at once, with the four hexadecimal digits after each "u".
 __attribute__((target("avx2"))) bool validEscapesWide(std::string_view line) {
-    constexpr std::uint64_t even = 0x5555555555555555ull;
     const __m256i backslashByte = _mm256_set1_epi8('\\');
     const __m256i uByte = _mm256_set1_epi8('u');
     std::uint64_t escapedCarry = 0;  // the next block's first byte is escaped
     std::uint64_t hexCarry = 0;      // bytes of the next block that must be hexadecimal digits
     std::uint64_t wrong = 0;
     const auto check = [&](const char* block) __attribute__((target("avx2"))) {
+        using namespace string_bytes;
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
-        std::uint64_t backslash =
+        const std::uint64_t backslash =
             maskOf(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
         if ((backslash | escapedCarry | hexCarry) == 0) {
             return;
         }
-        backslash &= ~escapedCarry;
-        const std::uint64_t followsEscape = (backslash << 1) | escapedCarry;
-        const std::uint64_t oddStarts = backslash & ~even & ~followsEscape;
-        std::uint64_t evenStarts = 0;
-        escapedCarry = __builtin_add_overflow(oddStarts, backslash, &evenStarts) ? 1 : 0;
-        const std::uint64_t escaped = (even ^ (evenStarts << 1)) & followsEscape;
+        const std::uint64_t escaped = escapedBytes(backslash, escapedCarry);
         const std::uint64_t unicode = escaped & maskOf(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
-        const std::uint64_t digits = (unicode << 1) | (unicode << 2) | (unicode << 3) | (unicode << 4) | hexCarry;
-        hexCarry = (unicode >> 63) | (unicode >> 62) | (unicode >> 61) | (unicode >> 60);
+        const std::uint64_t digits = digitsAfter(unicode, hexCarry);
         if (escaped != 0) {
             wrong |= escaped & ~maskOf(escapeChars(low), escapeChars(high));
         }
