@@ -530,6 +530,9 @@ ssize_t readAt(int fd, char* target, std::size_t count, std::uint64_t offset) {
 
 // Lines at least this long are checked by a LineReducer rather than indexed whole.
 constexpr std::size_t reducedFromBytes = std::size_t{64} << 10;
+// The most a LineReducer keeps of a line: as much as any line held in memory
+// (a held line is never cut short), and no more for a longer one.
+constexpr std::size_t keptAtMost = 2 * AgentReader::maxHeldLineBytes;
 
 // What is done with the line that is too long to hold.
 enum class LongLine {
@@ -610,7 +613,7 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
     // indexing all of it, and the reader's result is the same.
     const auto parseReduced = [&](std::string_view line) {
         if (!reducer) {
-            reducer.emplace(members, maxHeldLineBytes);
+            reducer.emplace(members, keptAtMost);
         }
         reducer->reset();
         reducer->feed(line);
@@ -714,7 +717,7 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
                 longLine = LongLine::skipped;
             } else {
                 if (!reducer) {
-                    reducer.emplace(members, maxHeldLineBytes);
+                    reducer.emplace(members, keptAtMost);
                 }
                 reducer->reset();
                 streamedMarker.reset();
