@@ -95,17 +95,16 @@ __attribute__((target("avx2"))) StringRun runOfString(const char* data, std::siz
         const std::uint64_t quote = maskOf(_mm256_cmpeq_epi8(low, quoteByte), _mm256_cmpeq_epi8(high, quoteByte));
         const std::uint64_t controls = maskOf(_mm256_cmpeq_epi8(_mm256_min_epu8(low, control), low),
                                               _mm256_cmpeq_epi8(_mm256_min_epu8(high, control), high));
-        const std::uint64_t escaped = (backslash | escapedCarry) != 0 ? escapedBytes(backslash, escapedCarry) : 0;
+        // No branches on what the block holds: escapes come and go too
+        // irregularly to be guessed.
+        const std::uint64_t escaped = escapedBytes(backslash, escapedCarry);
         const std::uint64_t closing = quote & ~escaped;
         const std::uint64_t first = closing & (~closing + 1);
         const std::uint64_t before = closing != 0 ? first - 1 : ~std::uint64_t{0};
         std::uint64_t wrong = controls & before;
         const std::uint64_t escapedHere = escaped & before;
-        std::uint64_t unicode = 0;
-        if (escapedHere != 0) {
-            wrong |= escapedHere & ~maskOf(escapeChars(low), escapeChars(high));
-            unicode = escapedHere & maskOf(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
-        }
+        wrong |= escapedHere & ~maskOf(escapeChars(low), escapeChars(high));
+        const std::uint64_t unicode = escapedHere & maskOf(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
         const std::uint64_t digits = digitsAfter(unicode, hexCarry);
         if (digits != 0) {
             wrong |= digits & (before | first) & ~maskOf(hexChars(low), hexChars(high));
