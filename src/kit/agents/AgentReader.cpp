@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace kestrovan {
@@ -326,7 +327,11 @@ public:
         std::vector<std::thread> workers;
         workers.reserve(threads - 1);
         for (unsigned i = 1; i < threads; ++i) {
-            workers.emplace_back([this] { work(); });
+            try {
+                workers.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: the ones there do the work
+            }
         }
         work();
         for (std::thread& worker : workers) {
@@ -335,7 +340,7 @@ public:
         if (failure_) {
             std::rethrow_exception(failure_);
         }
-        stats_.threads = threads;
+        stats_.threads = static_cast<unsigned>(workers.size()) + 1;
         return stats_;
     }
 
