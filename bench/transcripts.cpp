@@ -1,17 +1,22 @@
 // Throughput of a cold reading pass over a synthetic day of Claude Code
-// transcripts, next to `wc -l` over the same files, and proof that a second
-// pass without new bytes reads nothing.
+// transcripts, on one thread and on as many as the pass uses, next to `wc -l`
+// over the same files; the bytes the pass read next to the files' bytes; and
+// proof that a second pass without new bytes reads nothing. Best of three
+// interleaved runs, everything in the page cache.
 //
-// The day is about 1 GB across a few hundred files: compact JSON lines as the
-// agent writes them, mostly small user and assistant lines with now and then
-// a line of several megabytes (a large tool result or a written file).
+// Two days of about 1 GB each across a few hundred files, as compact JSON
+// lines as the agent writes them:
+// - mixed: mostly small user and assistant lines with now and then a line of
+//   several megabytes (a large tool result or a written file);
+// - long replies: nearly all bytes in assistant lines of several megabytes
+//   whose usage comes after their text.
 // Smaller days for quick runs: --transcript-mb=N or KESTROVAN_BENCH_TRANSCRIPT_MB=N.
 
 #include "kit/agents/ClaudeCodeReader.h"
 
-#include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,12 +38,9 @@ struct Day {
     std::vector<std::string> files;
     std::uint64_t bytes = 0;
     std::uint64_t lines = 0;
+    std::uint64_t longLineBytes = 0;
     std::int64_t expectedTotal = 0;
 };
-
-Day day;
-double wcSeconds = 0;
-double passSeconds = 0;
 
 class Words {
 public:
@@ -110,7 +112,10 @@ void appendAssistant(std::string& out, Words& words, const std::string& session,
            R"(","timestamp":")" + stamp + "\"}\n";
 }
 
-void generate(std::uint64_t targetBytes) {
+enum class Shape { mixed, longReplies };
+
+Day generate(std::uint64_t targetBytes, Shape shape) {
+    Day day;
     std::string pattern = (std::filesystem::temp_directory_path() / "kestrovan-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
@@ -118,9 +123,9 @@ void generate(std::uint64_t targetBytes) {
     }
     day.root = pattern;
     const std::string stamp = isoNow();
-    const std::uint64_t fileCount = std::clamp<std::uint64_t>(targetBytes / (3u << 20), 4, 320);
+    const std::uint64_t fileCount = std::clamp<std::uint64_t>(targetBytes / (3u << 20), 4, shape == Shape::mixed ? 320 : 357);
     const std::uint64_t perFile = targetBytes / fileCount;
-    Words words(0x9E3779B97F4A7C15ull);
+    Words words(shape == Shape::mixed ? 0x9E3779B97F4A7C15ull : 0xD1B54A32D192ED03ull);
     std::uint64_t message = 1;
     std::string out;
     for (std::uint64_t f = 0; f < fileCount; ++f) {
@@ -133,7 +138,22 @@ void generate(std::uint64_t targetBytes) {
         const std::uint64_t share = perFile * (f + 1);
         while (day.bytes + out.size() < share) {
             const std::uint64_t kind = words.below(1000);
-            if (kind < 3) {
+            if (shape == Shape::longReplies) {
+                if (kind < 40) {
+                    // A reply that writes large files: its usage follows megabytes of text.
+                    const auto output = static_cast<std::int64_t>(500 + words.below(4000));
+                    appendAssistant(out, words, session, stamp, (1u << 20) + words.below(5u << 20), output, message);
+                    day.expectedTotal += output;
+                    ++message;
+                } else if (kind < 500) {
+                    appendUser(out, words, session, stamp, 200 + words.below(3000));
+                } else {
+                    const auto output = static_cast<std::int64_t>(1 + words.below(800));
+                    appendAssistant(out, words, session, stamp, 100 + words.below(2500), output, message);
+                    day.expectedTotal += output;
+                    ++message;
+                }
+            } else if (kind < 3) {
                 appendUser(out, words, session, stamp, (2u << 20) + words.below(6u << 20));  // a big tool result
             } else if (kind < 5) {
                 // A reply that writes a large file carries its usage too.
@@ -154,7 +174,16 @@ void generate(std::uint64_t targetBytes) {
         day.files.push_back(path.string());
         day.bytes += out.size();
         day.lines += static_cast<std::uint64_t>(std::count(out.begin(), out.end(), '\n'));
+        // Bytes in lines of a megabyte or more.
+        std::size_t lineStart = 0;
+        for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 1)) {
+            if (at + 1 - lineStart >= (1u << 20)) {
+                day.longLineBytes += at + 1 - lineStart;
+            }
+            lineStart = at + 1;
+        }
     }
+    return day;
 }
 
 std::uint64_t bytesReadSoFar() {
@@ -173,62 +202,110 @@ double secondsOf(const std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_WcLines(benchmark::State& state) {
+// Processor seconds used so far by this process's threads, or by the
+// programs it ran and waited for.
+double processorSeconds(int who) {
+    rusage usage {};
+    ::getrusage(who, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+    double seconds = 1e300;
+    double processor = 0;  // processor seconds of the best run
+};
+
+Timing secondsOfWc(const Day& day) {
     std::string command = "wc -l";
     for (const std::string& file : day.files) {
         command += " '" + file + "'";
     }
     command += " > /dev/null";
-    double best = 1e300;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("wc -l failed");
-            return;
-        }
-        best = std::min(best, secondsOf(start));
+    const double processorStart = processorSeconds(RUSAGE_CHILDREN);
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "wc -l failed\n");
+        std::exit(1);
     }
-    wcSeconds = best;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * day.bytes));
+    return Timing{secondsOf(start), processorSeconds(RUSAGE_CHILDREN) - processorStart};
 }
 
-void BM_ColdPass(benchmark::State& state) {
-    const ClaudeCodeReader reader;
-    const Calendar calendar = Calendar::utc();
-    double best = 1e300;
-    for (auto _ : state) {
-        ReadState read;
-        const auto start = std::chrono::steady_clock::now();
-        reader.read(day.root, read, std::chrono::system_clock::now(), calendar);
-        best = std::min(best, secondsOf(start));
-        if (read.totalToday != day.expectedTotal) {
-            state.SkipWithError(fmt::format("counted {} tokens, expected {}", read.totalToday, day.expectedTotal).c_str());
-            return;
-        }
-        benchmark::DoNotOptimize(read.totalToday);
-    }
-    passSeconds = best;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * day.bytes));
-}
+struct Pass {
+    Timing timing;
+    ReadStats stats;
+};
 
-void BM_SecondPass(benchmark::State& state) {
+Pass coldPass(const Day& day, unsigned threads) {
     const ClaudeCodeReader reader;
-    const Calendar calendar = Calendar::utc();
     ReadState read;
-    reader.read(day.root, read, std::chrono::system_clock::now(), calendar);
-    std::uint64_t bytes = 0;
-    for (auto _ : state) {
-        // Reading the counter itself counts as reading: measure that first.
-        const std::uint64_t idleStart = bytesReadSoFar();
-        const std::uint64_t idleEnd = bytesReadSoFar();
-        const std::uint64_t before = bytesReadSoFar();
-        reader.read(day.root, read, std::chrono::system_clock::now(), calendar);
-        const std::uint64_t after = bytesReadSoFar();
-        bytes = (after - before) - (idleEnd - idleStart);
+    Pass pass;
+    AgentReader::Options options;
+    options.threads = threads;
+    options.stats = &pass.stats;
+    const double processorStart = processorSeconds(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    reader.read(day.root, read, std::chrono::system_clock::now(), Calendar::utc(), options);
+    pass.timing = Timing{secondsOf(start), processorSeconds(RUSAGE_SELF) - processorStart};
+    if (read.totalToday != day.expectedTotal) {
+        std::fprintf(stderr, "counted %lld tokens, expected %lld\n", static_cast<long long>(read.totalToday),
+                     static_cast<long long>(day.expectedTotal));
+        std::exit(1);
     }
-    state.counters["transcript_bytes_read"] = static_cast<double>(bytes);
+    return pass;
+}
+
+// Bytes a second pass over the unchanged day reads, as the kernel counts them.
+std::uint64_t secondPassBytes(const Day& day) {
+    const ClaudeCodeReader reader;
+    ReadState read;
+    reader.read(day.root, read, std::chrono::system_clock::now(), Calendar::utc());
+    // Reading the counter itself counts as reading: measure that first.
+    const std::uint64_t idleStart = bytesReadSoFar();
+    const std::uint64_t idleEnd = bytesReadSoFar();
+    const std::uint64_t before = bytesReadSoFar();
+    reader.read(day.root, read, std::chrono::system_clock::now(), Calendar::utc());
+    const std::uint64_t after = bytesReadSoFar();
+    return (after - before) - (idleEnd - idleStart);
+}
+
+void measure(const char* name, std::uint64_t megabytes, Shape shape) {
+    std::printf("== %s: generating a synthetic day of %llu MB...\n", name, static_cast<unsigned long long>(megabytes));
+    const Day day = generate(megabytes << 20, shape);
+    std::printf("%zu files, %.1f MB, %llu lines, %.0f %% of the bytes in lines of 1 MB or more, in %s\n",
+                day.files.size(), static_cast<double>(day.bytes) / 1e6, static_cast<unsigned long long>(day.lines),
+                100.0 * static_cast<double>(day.longLineBytes) / static_cast<double>(day.bytes), day.root.c_str());
+    coldPass(day, 1);  // into the page cache
+
+    Timing wc;
+    Pass single;
+    Pass threaded;
+    for (int run = 0; run < 3; ++run) {
+        const Timing count = secondsOfWc(day);
+        wc = count.seconds < wc.seconds ? count : wc;
+        const Pass one = coldPass(day, 1);
+        single = one.timing.seconds < single.timing.seconds ? one : single;
+        const Pass many = coldPass(day, 0);
+        threaded = many.timing.seconds < threaded.timing.seconds ? many : threaded;
+    }
+    const auto rate = [&](double seconds) { return static_cast<double>(day.bytes) / seconds / 1e9; };
+    std::printf("wc -l                 %7.3f s  %5.2f GB/s  (%.3f processor s)\n", wc.seconds, rate(wc.seconds),
+                wc.processor);
+    std::printf("cold pass, 1 thread   %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f (target at least 0.5)\n",
+                single.timing.seconds, rate(single.timing.seconds), single.timing.processor,
+                wc.seconds / single.timing.seconds);
+    std::printf("cold pass, %u threads %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f (target at least 1.0)\n",
+                threaded.stats.threads, threaded.timing.seconds, rate(threaded.timing.seconds),
+                threaded.timing.processor, wc.seconds / threaded.timing.seconds);
+    std::printf("bytes read %llu of %llu file bytes (%s), at most %.1f MB held for one file's lines\n",
+                static_cast<unsigned long long>(single.stats.bytesRead), static_cast<unsigned long long>(day.bytes),
+                single.stats.bytesRead == day.bytes && threaded.stats.bytesRead == day.bytes ? "each byte once"
+                                                                                              : "NOT once",
+                static_cast<double>(std::max(single.stats.heldBytes, threaded.stats.heldBytes)) / 1e6);
     std::printf("second pass over %zu unchanged files read %llu transcript bytes\n", day.files.size(),
-                static_cast<unsigned long long>(bytes));
+                static_cast<unsigned long long>(secondPassBytes(day)));
+    std::error_code ignored;
+    std::filesystem::remove_all(day.root, ignored);
 }
 
 }  // namespace
@@ -238,45 +315,14 @@ int main(int argc, char** argv) {
     if (const char* env = std::getenv("KESTROVAN_BENCH_TRANSCRIPT_MB")) {
         megabytes = std::strtoull(env, nullptr, 10);
     }
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         constexpr std::string_view flag = "--transcript-mb=";
         if (std::string_view(argv[i]).starts_with(flag)) {
             megabytes = std::strtoull(argv[i] + flag.size(), nullptr, 10);
-        } else {
-            args.push_back(argv[i]);
         }
     }
     megabytes = std::max<std::uint64_t>(megabytes, 1);
-    int count = static_cast<int>(args.size());
-
-    std::printf("generating a synthetic day of %llu MB...\n", static_cast<unsigned long long>(megabytes));
-    generate(megabytes << 20);
-    std::printf("%zu files, %.1f MB, %llu lines, in %s\n", day.files.size(), static_cast<double>(day.bytes) / 1e6,
-                static_cast<unsigned long long>(day.lines), day.root.c_str());
-    // Both contenders read from the page cache: warm it once.
-    {
-        ReadState warm;
-        ClaudeCodeReader().read(day.root, warm, std::chrono::system_clock::now(), Calendar::utc());
-    }
-
-    benchmark::RegisterBenchmark("wc -l", BM_WcLines)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("cold pass", BM_ColdPass)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("second pass", BM_SecondPass)
-        ->Iterations(1)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    if (wcSeconds > 0 && passSeconds > 0) {
-        const double wcRate = static_cast<double>(day.bytes) / wcSeconds / 1e9;
-        const double passRate = static_cast<double>(day.bytes) / passSeconds / 1e9;
-        std::printf("wc -l: %.2f GB/s, cold pass: %.2f GB/s, ratio %.2f (target at least 0.5)\n", wcRate, passRate,
-                    passRate / wcRate);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(day.root, ignored);
+    measure("mixed", megabytes, Shape::mixed);
+    measure("long replies", megabytes, Shape::longReplies);
     return 0;
 }

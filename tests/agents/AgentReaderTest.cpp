@@ -1,17 +1,20 @@
 #include "kit/agents/AgentReader.h"
 
 #include "TranscriptFolder.h"
+#include "kit/agents/AgentsFile.h"
 #include "kit/agents/ClaudeCodeReader.h"
 #include "kit/agents/CodexReader.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -303,7 +306,7 @@ TEST_F(AgentReaderTest, EmptyFileGetsACursorAtZero) {
 TEST_F(AgentReaderTest, OverlongLineIsPassedOverAndCountedUnknown) {
     const std::string before = rec("a", 5);
     std::string huge = "#";
-    huge.append(AgentReader::maxLineBytes, 'x');
+    huge.append(AgentReader::maxHeldLineBytes, 'x');
     folder.write("logs/s.log", before + huge, now - 10s);
     pass();
     EXPECT_EQ(state.totalToday, 5);
@@ -318,7 +321,7 @@ TEST_F(AgentReaderTest, OverlongLineIsPassedOverAndCountedUnknown) {
 
     // A line just within the limit is still read.
     std::string longest = "#big 3 2026-03-01T11:00:00Z";
-    longest.insert(1, AgentReader::maxLineBytes - longest.size(), 'y');
+    longest.insert(1, AgentReader::maxHeldLineBytes - longest.size(), 'y');
     folder.write("logs/t.log", longest + "\n", now);
     pass();
     EXPECT_EQ(state.totalToday, 15);
@@ -374,6 +377,163 @@ TEST(AgentReaderClaudeTest, ReadsAProjectsTreeWhateverTheChunkSize) {
                   std::filesystem::file_size(folder.path("projects/-home-me-app/s1.jsonl")));
         EXPECT_THROW(CodexReader().read(folder.root(), state, now, Calendar::utc()), AgentReaderFailure);
     }
+}
+
+// A Claude Code reply whose usage comes after `textBytes` bytes of text.
+std::string reply(std::string_view id, std::int64_t output, std::size_t textBytes,
+                  std::string_view timestamp = "2026-03-01T10:00:00Z") {
+    return fmt::format(R"({{"type":"assistant","timestamp":"{}","requestId":"r","message":{{"id":"{}","content":"{}",)"
+                       R"("usage":{{"output_tokens":{}}}}}}})"
+                       "\n",
+                       timestamp, id, std::string(textBytes, 'w'), output);
+}
+
+TEST(AgentReaderClaudeTest, LongLinesAreReadOnce) {
+    const auto now = at("2026-03-01T12:00:00Z");
+    TranscriptFolder folder;
+    const std::string user = R"({"type":"user","message":{"content":")" + std::string(300 << 10, 'u') + "\"}}\n";
+    const std::string bytes = user + reply("m1", 40, 300 << 10) + user + reply("m2", 2, 10) + reply("m3", 5, 700 << 10);
+    folder.write("projects/app/s.jsonl", bytes, now);
+    for (const std::int64_t chunk : {std::int64_t{4096}, std::int64_t{65536}, AgentReader::defaultChunkSize}) {
+        SCOPED_TRACE(chunk);
+        ReadState state;
+        ReadStats stats;
+        AgentReader::Options options;
+        options.chunkSize = chunk;
+        options.stats = &stats;
+        ClaudeCodeReader().read(folder.root(), state, now, Calendar::utc(), options);
+        EXPECT_EQ(state.totalToday, 47);
+        EXPECT_EQ(stats.bytesRead, bytes.size());
+        // Nothing held beyond the longest line and a few chunks, give or take the buffer's growth.
+        EXPECT_LT(stats.heldBytes, 2 * reply("m3", 5, 700 << 10).size() + 4 * static_cast<std::size_t>(chunk) + 4096);
+    }
+}
+
+// Writes a reply of `textMegabytes` MB of text in pieces, never holding it.
+void writeHugeReply(const std::filesystem::path& file, std::size_t textMegabytes, std::int64_t output) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","requestId":"big","message":{"id":"huge","content":[{"type":"text","text":")";
+    // About a megabyte of text with escapes and two-byte characters.
+    std::string piece;
+    while (piece.size() < (1u << 20)) {
+        piece += R"(a line of code \"quoted\"\n and \u00e9 or )" "\xc3\xa9 more ";
+    }
+    for (std::size_t i = 0; i < textMegabytes; ++i) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
+    out << R"("}],"usage":{"input_tokens":3,"output_tokens":)" << output << "}}}\n";
+}
+
+long maxResidentKilobytes() {
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(AgentReaderClaudeTest, ALineFarBeyondWhatIsHeldStillCounts) {
+    const auto now = at("2026-03-01T12:00:00Z");
+    TranscriptFolder folder;
+    const std::string before = reply("m1", 5, 100);
+    folder.write("projects/app/s.jsonl", before, now);
+    writeHugeReply(folder.path("projects/app/s.jsonl"), 200, 777);
+    {
+        std::ofstream(folder.path("projects/app/s.jsonl"), std::ios::binary | std::ios::app) << reply("m2", 3, 100);
+    }
+    folder.touch("projects/app/s.jsonl", now);
+    const std::uint64_t size = std::filesystem::file_size(folder.path("projects/app/s.jsonl"));
+    ASSERT_GT(size, std::uint64_t{200} << 20);
+
+    const long residentBefore = maxResidentKilobytes();
+    ReadState state;
+    ReadStats stats;
+    AgentReader::Options options;
+    options.stats = &stats;
+    EXPECT_EQ(ClaudeCodeReader().read(folder.root(), state, now, Calendar::utc(), options), ReadOutcome::ok);
+    EXPECT_EQ(state.totalToday, 5 + 777 + 3);
+    EXPECT_EQ(state.counted.at("huge|big"), 777);
+    EXPECT_EQ(state.unknownLinesToday, 0);
+    EXPECT_EQ(state.cursors.at(ReadState::key("projects/app/s.jsonl")).offset, size);
+    EXPECT_EQ(stats.bytesRead, size);
+    EXPECT_LT(stats.heldBytes, std::uint64_t{40} << 20);
+    EXPECT_LT(maxResidentKilobytes() - residentBefore, 100 << 10);
+
+    // Broken at its very end: the whole line is unknown, the lines around it count.
+    {
+        std::ofstream out(folder.path("projects/app/s.jsonl"), std::ios::binary | std::ios::app);
+        out << R"({"type":"assistant","message":{"content":")" << std::string((16 << 20) + 5, 'x')
+            << R"(","usage":{"output_tokens":4}}}})" << "\n";
+        out << reply("m3", 4, 10);
+    }
+    folder.touch("projects/app/s.jsonl", now);
+    ClaudeCodeReader().read(folder.root(), state, now, Calendar::utc(), options);
+    EXPECT_EQ(state.totalToday, 5 + 777 + 3 + 4);
+    EXPECT_EQ(state.unknownLinesToday, 1);
+    EXPECT_EQ(stats.bytesRead, std::filesystem::file_size(folder.path("projects/app/s.jsonl")) - size);
+}
+
+TEST(AgentReaderClaudeTest, ThreadsGiveTheSequentialPassByteForByte) {
+    const auto now = at("2026-03-01T12:00:00Z");
+    TranscriptFolder folder;
+    const std::string user = R"({"type":"user","message":{"content":"no tokens here"}})"
+                             "\n";
+    // Every kind of line, the same ids in several files, a record that must
+    // wait, one of yesterday, a half-written line and an empty file.
+    for (int f = 0; f < 12; ++f) {
+        std::string bytes;
+        for (int i = 0; i < 40; ++i) {
+            bytes += user + reply(fmt::format("m{}", (f * 7 + i) % 60), 1 + (f * 13 + i * 5) % 50, (i % 7) * 300);
+            if (i % 9 == 0) {
+                bytes += R"({"type":"assistant","message":{"usage":"odd"}})"
+                         "\n";
+            }
+        }
+        if (f == 3) {
+            bytes += reply("soon", 9, 10, "2026-03-01T12:05:00Z") + reply("after", 9, 10);
+        }
+        if (f == 5) {
+            bytes += reply("old", 9, 10, "2026-02-28T12:00:00Z");
+        }
+        if (f == 7) {
+            bytes += R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","mess)";
+        }
+        folder.write(fmt::format("projects/p{}/s{}.jsonl", f % 3, f), bytes, now - std::chrono::minutes(f));
+    }
+    folder.write("projects/p0/empty.jsonl", "", now);
+    // More results than one file holds while waiting for its turn.
+    std::string many;
+    for (int i = 0; i < 70000; ++i) {
+        many += reply(fmt::format("n{}", i % 1000), i % 97, 0);
+    }
+    folder.write("projects/p1/many.jsonl", many, now);
+
+    const ClaudeCodeReader reader;
+    const auto pass = [&](ReadState& state, unsigned threads, std::chrono::system_clock::time_point when) {
+        ReadStats stats;
+        AgentReader::Options options;
+        options.threads = threads;
+        options.stats = &stats;
+        reader.read(folder.root(), state, when, Calendar::utc(), options);
+        return stats;
+    };
+    ReadState sequential;
+    ReadState threaded;
+    EXPECT_EQ(pass(sequential, 1, now).threads, 1u);
+    EXPECT_EQ(pass(threaded, 4, now).threads, 4u);
+    EXPECT_GT(sequential.totalToday, 0);
+    EXPECT_GT(sequential.unknownLinesToday, 0);
+    EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}), AgentsFile::encode({{Agent::claudeCode, sequential}}));
+
+    // The next pass, once the waiting record's time has come and some files grew.
+    folder.write("projects/p0/s0.jsonl", reply("m1", 99, 10), now, true);
+    folder.write("projects/p1/many.jsonl", reply("n5", 500, 10), now, true);
+    pass(sequential, 1, now + std::chrono::minutes(6));
+    pass(threaded, 4, now + std::chrono::minutes(6));
+    EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}), AgentsFile::encode({{Agent::claudeCode, sequential}}));
+    EXPECT_TRUE(sequential.counted.contains("soon|r"));
+
+    // Nothing changed: nothing is read, with or without threads.
+    EXPECT_EQ(pass(threaded, 4, now + std::chrono::minutes(6)).bytesRead, 0u);
+    EXPECT_EQ(pass(threaded, 0, now + std::chrono::minutes(6)).bytesRead, 0u);
 }
 
 }  // namespace

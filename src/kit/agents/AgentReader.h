@@ -18,6 +18,7 @@
 #include "kit/agents/AgentReaderError.h"
 #include "kit/agents/Calendar.h"
 #include "kit/agents/LineContext.h"
+#include "kit/agents/LineReducer.h"
 #include "kit/agents/LineResult.h"
 #include "kit/agents/ReadOutcome.h"
 #include "kit/agents/ReadState.h"
@@ -49,18 +50,35 @@ struct LogFile {
     friend bool operator==(const LogFile&, const LogFile&) = default;
 };
 
+// What one pass did, for measuring it.
+struct ReadStats {
+    std::uint64_t bytesRead = 0;  // bytes read from transcript files
+    std::uint64_t heldBytes = 0;  // the most memory one file's reading held at once for its lines
+    unsigned threads = 1;         // threads that read files
+};
+
+class LineSink;
+
 class AgentReader {
 public:
     // Bytes read from a file at a time.
     static constexpr std::int64_t defaultChunkSize = 1 << 20;
-    // A line longer than this is passed over without being held in memory,
-    // and counted as an unknown line.
-    static constexpr std::uint64_t maxLineBytes = std::uint64_t{64} << 20;
+    // A line longer than this is not held in memory: the reader checks it as
+    // it streams by and keeps only the members it reads (`lineMembers`).
+    static constexpr std::uint64_t maxHeldLineBytes = std::uint64_t{16} << 20;
     // Records stamped up to this far ahead of now wait for their time; later
     // ones are ignored.
     static constexpr std::chrono::seconds futureTolerance{600};
     // Readable bytes that follow every line handed to parsePadded.
     static constexpr std::size_t linePadding = 64;
+
+    struct Options {
+        std::int64_t chunkSize = defaultChunkSize;
+        // Threads that read files at once; 0: as many as help. The result is
+        // the same whatever the number.
+        unsigned threads = 0;
+        ReadStats* stats = nullptr;  // filled in when given
+    };
 
     AgentReader() = default;
     AgentReader(const AgentReader&) = default;
@@ -78,6 +96,10 @@ public:
     virtual std::span<const std::string_view> markers() const = 0;
     // Whether a relative name (search folder, "/", path below it) is a transcript.
     virtual bool isLogFile(std::string_view relativeName) const = 0;
+    // The members of a line's top-level JSON object that `parse` reads.
+    // Empty when lines are no JSON objects: a line too long to hold is then
+    // passed over and counted as unknown.
+    virtual std::span<const LineMember> lineMembers() const { return {}; }
 
     // The reader's understanding of one line (without its line end).
     LineResult parse(std::string_view line, const LineContext& context) const;
@@ -100,6 +122,11 @@ public:
     ReadOutcome read(const std::filesystem::path& root, ReadState& state,
                      std::chrono::system_clock::time_point now, const Calendar& calendar,
                      std::int64_t chunkSize) const;
+    // Files are listed in order, read and parsed on up to `options.threads`
+    // threads, and their lines folded into the state in listing order.
+    ReadOutcome read(const std::filesystem::path& root, ReadState& state,
+                     std::chrono::system_clock::time_point now, const Calendar& calendar,
+                     const Options& options) const;
 
     // Reads the complete lines of `file` that begin in [from, to), in chunks.
     // Returns the offset at which the next pass must start (always the start
@@ -120,9 +147,18 @@ protected:
     virtual LineResult parsePadded(std::string_view line, const LineContext& context) const = 0;
 
 private:
+    friend class ParallelRead;
+
+    // Reads the lines of `file` in [from, to) and hands the result of each
+    // line holding a marker to `sink`, in order; stops after a record that
+    // must wait for its time. Returns what readLines returns.
+    std::pair<std::uint64_t, bool> scan(const LogFile& file, std::uint64_t from, std::uint64_t to,
+                                        std::int64_t chunkSize, std::chrono::system_clock::time_point now,
+                                        LineSink& sink, ReadStats& stats) const;
+
     // `today` is the calendar's day of `now`.
-    bool takeParsed(const LineResult& result, ReadState& state, std::chrono::system_clock::time_point now,
-                    const Calendar& calendar, const CalendarDay& today) const;
+    static bool takeParsed(const LineResult& result, ReadState& state, std::chrono::system_clock::time_point now,
+                           const Calendar& calendar, const CalendarDay& today);
 };
 
 }  // namespace kestrovan

@@ -23,6 +23,15 @@ constexpr Strictness strictness = Strictness::strict;
 constexpr std::array searchFolderNames{"projects"sv};
 constexpr std::array markerBytes{"\"usage\""sv};
 
+// The members decode() reads, for lines too long to hold.
+using Kind = LineMember::Kind;
+constexpr LineMember usageMembers[] = {{"output_tokens", Kind::integer, {}}};
+constexpr LineMember messageMembers[] = {{"id", Kind::text, {}}, {"usage", Kind::object, usageMembers}};
+constexpr LineMember topMembers[] = {{"type", Kind::text, {}},
+                                     {"timestamp", Kind::text, {}},
+                                     {"requestId", Kind::text, {}},
+                                     {"message", Kind::object, messageMembers}};
+
 // The keys of a line this reader uses; every key may be missing, and null
 // reads as missing.
 struct Entry {
@@ -78,6 +87,10 @@ std::span<const std::string_view> ClaudeCodeReader::searchFolders() const {
 
 std::span<const std::string_view> ClaudeCodeReader::markers() const {
     return markerBytes;
+}
+
+std::span<const LineMember> ClaudeCodeReader::lineMembers() const {
+    return topMembers;
 }
 
 bool ClaudeCodeReader::isLogFile(std::string_view relativeName) const {

@@ -18,6 +18,7 @@ public:
     std::span<const std::string_view> markers() const override;
     // Names ending in ".jsonl".
     bool isLogFile(std::string_view relativeName) const override;
+    std::span<const LineMember> lineMembers() const override;
 
 protected:
     LineResult parsePadded(std::string_view line, const LineContext& context) const override;

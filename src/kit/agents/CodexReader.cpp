@@ -23,6 +23,22 @@ using transcript_json::text;
 constexpr std::array searchFolderNames{"sessions"sv, "archived_sessions"sv};
 constexpr std::array markerBytes{"token_usage"sv, "token_count"sv};
 
+// The members decode() reads, for lines too long to hold.
+using Kind = LineMember::Kind;
+constexpr LineMember outputMembers[] = {{"output_tokens", Kind::integer, {}}};
+constexpr LineMember totalMembers[] = {{"total_tokens", Kind::integer, {}}};
+constexpr LineMember infoMembers[] = {{"last_token_usage", Kind::object, outputMembers},
+                                      {"total_token_usage", Kind::object, totalMembers}};
+// Fields' members, then the object's own.
+constexpr LineMember payloadMembers[] = {
+    {"id", Kind::text, {}},          {"response_id", Kind::text, {}},     {"request_id", Kind::text, {}},
+    {"output_tokens", Kind::integer, {}}, {"usage", Kind::object, outputMembers}, {"token_usage", Kind::object, outputMembers},
+    {"type", Kind::text, {}},        {"info", Kind::object, infoMembers}};
+constexpr LineMember topMembers[] = {
+    {"id", Kind::text, {}},          {"response_id", Kind::text, {}},     {"request_id", Kind::text, {}},
+    {"output_tokens", Kind::integer, {}}, {"usage", Kind::object, outputMembers}, {"token_usage", Kind::object, outputMembers},
+    {"timestamp", Kind::text, {}},   {"type", Kind::text, {}},            {"payload", Kind::object, payloadMembers}};
+
 // Every value is read on its own: one of the wrong type counts as absent and
 // leaves the rest of the line alone. Only broken JSON spoils the line.
 constexpr Strictness strictness = Strictness::tolerant;
@@ -171,6 +187,10 @@ std::span<const std::string_view> CodexReader::searchFolders() const {
 
 std::span<const std::string_view> CodexReader::markers() const {
     return markerBytes;
+}
+
+std::span<const LineMember> CodexReader::lineMembers() const {
+    return topMembers;
 }
 
 bool CodexReader::isLogFile(std::string_view relativeName) const {

@@ -1,12 +1,18 @@
 #include "kit/agents/TranscriptJson.h"
 
 #include "kit/agents/AgentReader.h"
+#include "kit/agents/StringBytes.h"
 
 #include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace kestrovan::transcript_json {
@@ -58,34 +64,94 @@ std::size_t nextBackslash(std::string_view text, std::size_t at) {
     return text.size();
 }
 
-// Whether every backslash of the line starts a valid escape. Outside strings
-// a backslash is an error anyway, so the whole line can be checked at once.
-bool validEscapes(std::string_view line) {
-    std::size_t at = 0;
+// Checks the escape whose backslash is at `at` and moves past it.
+bool validEscapeAt(std::string_view line, std::size_t& at) {
+    if (at + 1 >= line.size()) {
+        return false;
+    }
+    switch (line[at + 1]) {
+    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+        at += 2;
+        return true;
+    case 'u':
+        if (at + 5 >= line.size() || !isHex(line[at + 2]) || !isHex(line[at + 3]) || !isHex(line[at + 4]) ||
+            !isHex(line[at + 5])) {
+            return false;
+        }
+        at += 6;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Checks the escapes from `at` on, one backslash at a time.
+bool validEscapesFrom(std::string_view line, std::size_t at) {
     while (true) {
         at = nextBackslash(line, at);
         if (at >= line.size()) {
             return true;
         }
-        ++at;
-        if (at >= line.size()) {
-            return false;
-        }
-        switch (line[at]) {
-        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-            ++at;
-            break;
-        case 'u':
-            if (at + 4 >= line.size() || !isHex(line[at + 1]) || !isHex(line[at + 2]) || !isHex(line[at + 3]) ||
-                !isHex(line[at + 4])) {
-                return false;
-            }
-            at += 5;
-            break;
-        default:
+        if (!validEscapeAt(line, at)) {
             return false;
         }
     }
+}
+
+#if defined(__x86_64__)
+// Checks 64 bytes at a time: finds the escaped bytes the way a JSON scanner
+// does (a backslash escapes the next byte unless it is itself escaped) and
+// checks them all at once, with the four hexadecimal digits after each "u".
+__attribute__((target("avx2"))) bool validEscapesWide(std::string_view line) {
+    const __m256i backslashByte = _mm256_set1_epi8('\\');
+    const __m256i uByte = _mm256_set1_epi8('u');
+    std::uint64_t escapedCarry = 0;  // the next block's first byte is escaped
+    std::uint64_t hexCarry = 0;      // bytes of the next block that must be hexadecimal digits
+    std::uint64_t wrong = 0;
+    const auto check = [&](const char* block) __attribute__((target("avx2"))) {
+        using namespace string_bytes;
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+        const std::uint64_t backslash =
+            maskOf(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
+        if ((backslash | escapedCarry | hexCarry) == 0) {
+            return;
+        }
+        const std::uint64_t escaped = escapedBytes(backslash, escapedCarry);
+        const std::uint64_t unicode = escaped & maskOf(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
+        const std::uint64_t digits = digitsAfter(unicode, hexCarry);
+        if (escaped != 0) {
+            wrong |= escaped & ~maskOf(escapeChars(low), escapeChars(high));
+        }
+        if (digits != 0) {
+            wrong |= digits & ~maskOf(hexChars(low), hexChars(high));
+        }
+    };
+    std::size_t at = 0;
+    for (; at + 64 <= line.size(); at += 64) {
+        check(line.data() + at);
+    }
+    if (at < line.size()) {
+        // The rest, followed by zeros: an escape cut by the line's end is wrong.
+        char block[64] = {};
+        std::memcpy(block, line.data() + at, line.size() - at);
+        check(block);
+    }
+    return wrong == 0 && escapedCarry == 0 && hexCarry == 0;
+}
+
+const bool wideEscapes = __builtin_cpu_supports("avx2");
+#endif
+
+// Whether every backslash of the line starts a valid escape. Outside strings
+// a backslash is an error anyway, so the whole line can be checked at once.
+bool validEscapes(std::string_view line) {
+#if defined(__x86_64__)
+    if (wideEscapes) {
+        return validEscapesWide(line);
+    }
+#endif
+    return validEscapesFrom(line, 0);
 }
 
 // ok when the value is of the `wanted` type; otherwise the value is consumed
@@ -161,9 +227,10 @@ bool validateNested(simdjson::ondemand::value value, int depth) {
     }
     case json_type::string: {
         // Not unescaped: control characters and bad UTF-8 were refused when
-        // the line was indexed, and iterate() checked every escape.
-        (void)value.raw_json_token();
-        return true;
+        // the line was indexed, and iterate() checked every escape. Taken as
+        // a string, so that whatever follows it is checked in its turn.
+        simdjson::ondemand::raw_json_string raw;
+        return value.get_raw_json_string().get(raw) == simdjson::SUCCESS;
     }
     case json_type::number: {
         double number = 0;
