@@ -995,7 +995,8 @@ def orc():
 
 def hair(rows):
     """Plum hair around the harpy's face; the yellow elsewhere is her legs."""
-    return [r.replace("Y", "Z") if "S" in r else r for r in rows]
+    return [r.replace("Y", "Z") if "S" in r or (i + 1 < len(rows) and "S" in rows[i + 1]) else r
+            for i, r in enumerate(rows)]
 
 
 def harpy():
