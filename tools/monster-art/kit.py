@@ -109,10 +109,6 @@ def fade_to_dust(rows, seed, keep=0.0):
     return out
 
 
-def body_pixels(rows):
-    return sum(1 for r in rows for c in r if c not in BODY_EXEMPT)
-
-
 def write_animation(folder: Path, name, size, anchor, frames, durations, hit_at=None, alpha=1, remap=None):
     width, height = size
     assert len(frames) == len(durations), name
