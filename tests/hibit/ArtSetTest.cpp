@@ -207,7 +207,7 @@ TEST(ArtSet, ShippedFolderPassesTheSelfCheck) {
 // every mode the game asks for at run time. Heroes bake in their class's
 // default look. Run with KESTROVAN_RECORD_ART_HASHES=1 to write the files anew.
 fs::path hashFolder() {
-    return fs::path(__FILE__).parent_path() / "art-hashes";
+    return fs::path(KESTROVAN_ART_HASH_DIR);
 }
 
 std::uint64_t fnv1a(std::uint64_t hash, const std::vector<std::uint8_t>& bytes) {
