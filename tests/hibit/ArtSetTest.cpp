@@ -260,7 +260,7 @@ TEST(ArtSet, EveryShippedFrameBakesAsRecorded) {
             EXPECT_FALSE(writeFileAtomically(path, actual));
         } else {
             std::string expected;
-            EXPECT_FALSE(readFileLimited(path, 1 << 20, expected)) << "no recorded hashes in " << path;
+            EXPECT_FALSE(readFileLimited(path, 1 << 20, expected)) << "no recorded hashes in " << path << "; record them with KESTROVAN_RECORD_ART_HASHES=1";
             EXPECT_EQ(actual, expected);
         }
         checked.insert(name);
