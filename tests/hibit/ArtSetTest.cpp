@@ -194,6 +194,27 @@ TEST(ArtSet, ShippedFilesMeetTheirEntries) {
     }
 }
 
+// Every recolourable region shows in every animation of its class, so that
+// each colour the look screen offers changes the hero wherever it is drawn.
+TEST(ArtSet, HeroesShowEveryRegionOfTheirClass) {
+    ArtLibrary library(artFolder(), [](const LogRecord&) {});
+    for (const HeroClass heroClass : allCases<HeroClass>()) {
+        const std::string sprite(rawValue(heroClass));
+        for (const auto& [name, file] : library.files()) {
+            if (spriteOf(name) != sprite) {
+                continue;
+            }
+            for (const ColorRegion& region : Regions::of(heroClass)) {
+                const char lower = static_cast<char>(region.letter - 'A' + 'a');
+                const bool shown = std::ranges::any_of(file.animation.frames.front().rows, [&](const std::string& row) {
+                    return row.find(region.letter) != std::string::npos || row.find(lower) != std::string::npos;
+                });
+                EXPECT_TRUE(shown) << name << " does not show the region " << region.id;
+            }
+        }
+    }
+}
+
 TEST(ArtSet, ShippedFolderPassesTheSelfCheck) {
     ArtLibrary library(artFolder(), [](const LogRecord&) {});
     EXPECT_TRUE(library.checkAll());
@@ -207,7 +228,7 @@ TEST(ArtSet, ShippedFolderPassesTheSelfCheck) {
 // every mode the game asks for at run time. Heroes bake in their class's
 // default look. Run with KESTROVAN_RECORD_ART_HASHES=1 to write the files anew.
 fs::path hashFolder() {
-    return fs::path(__FILE__).parent_path() / "art-hashes";
+    return fs::path(KESTROVAN_ART_HASH_DIR);
 }
 
 std::uint64_t fnv1a(std::uint64_t hash, const std::vector<std::uint8_t>& bytes) {
@@ -260,7 +281,7 @@ TEST(ArtSet, EveryShippedFrameBakesAsRecorded) {
             EXPECT_FALSE(writeFileAtomically(path, actual));
         } else {
             std::string expected;
-            EXPECT_FALSE(readFileLimited(path, 1 << 20, expected)) << "no recorded hashes in " << path;
+            EXPECT_FALSE(readFileLimited(path, 1 << 20, expected)) << "no recorded hashes in " << path << "; record them with KESTROVAN_RECORD_ART_HASHES=1";
             EXPECT_EQ(actual, expected);
         }
         checked.insert(name);
