@@ -18,21 +18,21 @@
 namespace kestrovan::testing {
 
 struct FrameArt {
-    std::vector<std::string> rows;
+    std::vector<std::string> rows{};
     std::string mode = "shade";
     int dx = 0;
     int dy = 0;
-    std::string extra;  // rim or remap lines
+    std::string extra{};  // rim or remap lines
 };
 
 struct AnimationArt {
-    std::string name;  // "<sprite>.<animation>"
+    std::string name{};  // "<sprite>.<animation>"
     int anchorX = 0;
     int anchorY = 0;
-    std::vector<int> durations;
-    std::vector<FrameArt> frames;
+    std::vector<int> durations{};
+    std::vector<FrameArt> frames{};
     std::string alpha = "1";
-    std::string header;  // e.g. "hitAt 1\n"
+    std::string header{};  // e.g. "hitAt 1\n"
 
     std::string text() const {
         const auto& first = frames.front().rows;
