@@ -1,0 +1,135 @@
+#include "layers/Timeline.h"
+
+#include "layers/Layer.h"
+#include "platform/Clocks.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace kestrovan::layers {
+
+namespace {
+
+thread_local Timeline* installed = nullptr;
+
+}  // namespace
+
+Timeline::Timeline(Clock clock, Executor* mainQueue)
+    : clock_(clock ? std::move(clock) : Clock(monotonicSeconds)), mainQueue_(mainQueue) {}
+
+Timeline::~Timeline() = default;
+
+double Timeline::now() const { return clock_(); }
+
+Timeline& Timeline::current() {
+    if (installed != nullptr) {
+        return *installed;
+    }
+    thread_local Timeline fallback;
+    return fallback;
+}
+
+Timeline::Scope::Scope(Timeline& timeline) : previous_(installed) { installed = &timeline; }
+
+Timeline::Scope::~Scope() { installed = previous_; }
+
+void Timeline::added(const std::shared_ptr<Layer>& layer, std::uint64_t serial, double end) {
+    const bool known = std::any_of(animated_.begin(), animated_.end(),
+                                   [&](const std::weak_ptr<Layer>& entry) { return entry.lock() == layer; });
+    if (!known) {
+        animated_.push_back(layer);
+    }
+    for (Open& open : open_) {
+        if (open.completion) {
+            open.entries.push_back({layer, serial, end});
+        }
+    }
+}
+
+void Timeline::begin() { open_.push_back({{}, {}, created_++}); }
+
+void Timeline::commit() {
+    if (open_.empty()) {
+        return;
+    }
+    Open closing = std::move(open_.back());
+    open_.pop_back();
+    if (closing.completion) {
+        pending_.push_back({std::move(closing.completion), std::move(closing.entries), now(), closing.order});
+    }
+}
+
+void Timeline::setCompletion(std::function<void()> completion) {
+    if (open_.empty()) {
+        pending_.push_back({std::move(completion), {}, now(), created_++});
+        return;
+    }
+    open_.back().completion = std::move(completion);
+}
+
+void Timeline::tick(double now) {
+    std::erase_if(animated_, [&](const std::weak_ptr<Layer>& entry) {
+        const auto layer = entry.lock();
+        if (!layer) {
+            return true;
+        }
+        layer->detachFinished(now);
+        return layer->attached().empty();
+    });
+
+    struct Due {
+        double end;
+        std::uint64_t order;
+        std::function<void()> completion;
+    };
+    std::vector<Due> due;
+    std::erase_if(pending_, [&](Pending& pending) {
+        double end = pending.entries.empty() ? pending.committedAt : -std::numeric_limits<double>::infinity();
+        for (const Entry& entry : pending.entries) {
+            const auto layer = entry.layer.lock();
+            const bool removed = !layer || !layer->carries(entry.serial);
+            if (!removed && entry.end > now + detail::timeEpsilon) {
+                return false;
+            }
+            end = std::max(end, std::min(entry.end, now));
+        }
+        due.push_back({end, pending.order, std::move(pending.completion)});
+        return true;
+    });
+    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+        return a.end != b.end ? a.end < b.end : a.order < b.order;
+    });
+    for (Due& item : due) {
+        if (mainQueue_ != nullptr) {
+            mainQueue_->post(std::move(item.completion));
+        } else {
+            item.completion();
+        }
+    }
+}
+
+double Timeline::nextCompletion() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const Pending& pending : pending_) {
+        double due = -std::numeric_limits<double>::infinity();
+        for (const Entry& entry : pending.entries) {
+            const auto layer = entry.layer.lock();
+            if (layer && layer->carries(entry.serial)) {
+                due = std::max(due, entry.end);
+            }
+        }
+        next = std::min(next, due);
+    }
+    return next;
+}
+
+void Transaction::begin() { Timeline::current().begin(); }
+
+void Transaction::commit() { Timeline::current().commit(); }
+
+void Transaction::setCompletionBlock(std::function<void()> completion) {
+    Timeline::current().setCompletion(std::move(completion));
+}
+
+}  // namespace kestrovan::layers

@@ -1,0 +1,330 @@
+#include "LayersTestSupport.h"
+
+#include "layers/Render.h"
+#include "layers/SceneRender.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kestrovan::layers {
+namespace {
+
+using raster::Pixel;
+using testing::layerAt;
+using testing::ManualClock;
+using testing::solid;
+
+constexpr Pixel red{255, 0, 0, 255};
+constexpr Pixel green{0, 255, 0, 255};
+constexpr Pixel blue{0, 0, 255, 255};
+constexpr Pixel black{0, 0, 0, 255};
+constexpr Color opaqueBlack{0, 0, 0, 1};
+
+bool near(Pixel a, Pixel b, int tolerance = 1) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
+}
+
+::testing::AssertionResult pixelIs(const raster::ImageRef& image, int x, int y, Pixel want, int tolerance = 1) {
+    if (!image) {
+        return ::testing::AssertionFailure() << "no image";
+    }
+    const Pixel got = image->pixel(x, y);
+    if (near(got, want, tolerance)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got.r) << "," << int(got.g)
+                                         << "," << int(got.b) << "," << int(got.a) << " not " << int(want.r) << ","
+                                         << int(want.g) << "," << int(want.b) << "," << int(want.a);
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    Timeline timeline{clock.clock()};
+    Timeline::Scope scope{timeline};
+    LayerRef root = layerAt({0, 0, 4, 4});
+
+    raster::ImageRef draw(double t = 0, double ppp = 1) { return render(*root, t, ppp, opaqueBlack); }
+};
+
+TEST_F(RenderTest, TheTopOfTheTreeIsTheFirstRowAndImagesStandUpright) {
+    // The upper half of the root (y-up), showing an image with a red top row.
+    const LayerRef upper = layerAt({0, 2, 4, 2});
+    upper->setContents(raster::Image::make(1, 2, {255, 0, 0, 255, 0, 255, 0, 255}));
+    upper->setMagnificationFilter(Filter::nearest);
+    root->addSublayer(upper);
+    const auto image = draw(0, 2);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 8);
+    EXPECT_EQ(image->height(), 8);
+    for (int x : {0, 7}) {
+        EXPECT_TRUE(pixelIs(image, x, 0, red));
+        EXPECT_TRUE(pixelIs(image, x, 1, red));
+        EXPECT_TRUE(pixelIs(image, x, 2, green));
+        EXPECT_TRUE(pixelIs(image, x, 3, green));
+        EXPECT_TRUE(pixelIs(image, x, 4, black));
+    }
+}
+
+TEST_F(RenderTest, SiblingsDrawByZPositionWithTiesInOrderAndHiddenSubtreesSkip) {
+    const LayerRef a = layerAt({0, 0, 4, 4});
+    const LayerRef b = layerAt({0, 0, 4, 4});
+    const LayerRef c = layerAt({0, 0, 4, 4});
+    const LayerRef inC = layerAt({0, 0, 2, 2});
+    a->setBackgroundColor(Color{1, 0, 0, 1});
+    b->setBackgroundColor(Color{0, 1, 0, 1});
+    c->setBackgroundColor(Color{0, 0, 1, 1});
+    inC->setBackgroundColor(Color{1, 1, 1, 1});
+    a->setZPosition(1);
+    c->setZPosition(1);
+    root->addSublayer(a);
+    root->addSublayer(b);
+    root->addSublayer(c);
+    c->addSublayer(inC);
+    EXPECT_TRUE(pixelIs(draw(), 3, 0, blue));  // b, then a and c in their order
+    EXPECT_TRUE(pixelIs(draw(), 0, 3, {255, 255, 255, 255}));
+    c->setHidden(true);
+    EXPECT_TRUE(pixelIs(draw(), 3, 0, red));
+    EXPECT_TRUE(pixelIs(draw(), 0, 3, red));
+    // An animated z position reorders as well.
+    KeyframeAnimation lift;
+    lift.keyPath = "zPosition";
+    lift.values = std::vector<double>{11};
+    lift.beginTime = 5;
+    lift.duration = 1;
+    b->addAnimation(lift, "dive");
+    EXPECT_TRUE(pixelIs(draw(5.5), 3, 0, green));
+    EXPECT_TRUE(pixelIs(draw(6), 3, 0, red));
+}
+
+TEST_F(RenderTest, OpacityMultipliesDownTheTreeAndSublayersFollowTheirParent) {
+    const LayerRef parent = layerAt({0, 0, 2, 2});
+    const LayerRef child = layerAt({0, 0, 1, 1});
+    child->setBackgroundColor(Color{1, 1, 1, 1});
+    parent->setOpacity(0.5);
+    child->setOpacity(0.5);
+    parent->addSublayer(child);
+    root->addSublayer(parent);
+    EXPECT_TRUE(pixelIs(draw(), 0, 3, {64, 64, 64, 255}));
+    // Moving the parent by animation carries the child along.
+    KeyframeAnimation move;
+    move.keyPath = "position";
+    move.values = std::vector<Point>{{3, 3}};
+    move.beginTime = 1;
+    move.duration = 1;
+    parent->addAnimation(move, "move");
+    const auto moved = draw(1);
+    EXPECT_TRUE(pixelIs(moved, 2, 1, {64, 64, 64, 255}));
+    EXPECT_TRUE(pixelIs(moved, 0, 3, black));
+}
+
+TEST_F(RenderTest, MasksToBoundsClipsTheSublayers) {
+    const LayerRef box = layerAt({1, 1, 2, 2});
+    const LayerRef wide = layerAt({-1, -1, 4, 4});
+    wide->setBackgroundColor(Color{1, 0, 0, 1});
+    box->addSublayer(wide);
+    root->addSublayer(box);
+    EXPECT_TRUE(pixelIs(draw(), 0, 0, red));
+    box->setMasksToBounds(true);
+    const auto clipped = draw();
+    EXPECT_TRUE(pixelIs(clipped, 0, 0, black));
+    EXPECT_TRUE(pixelIs(clipped, 3, 3, black));
+    EXPECT_TRUE(pixelIs(clipped, 1, 1, red));
+    EXPECT_TRUE(pixelIs(clipped, 2, 2, red));
+}
+
+TEST_F(RenderTest, AMaskMultipliesTheLayerAndItsSublayersByItsAlpha) {
+    const LayerRef masked = layerAt({0, 0, 4, 4});
+    masked->setBackgroundColor(Color{1, 0, 0, 1});
+    const LayerRef inner = layerAt({0, 0, 4, 2});
+    inner->setBackgroundColor(Color{0, 1, 0, 1});
+    masked->addSublayer(inner);
+    // Mask over the left three columns: opaque, half, clear; nothing outside it.
+    const LayerRef mask = layerAt({0, 0, 3, 4});
+    mask->setContents(raster::Image::make(3, 1, {0, 0, 0, 255, 0, 0, 0, 128, 0, 0, 0, 0}));
+    mask->setMagnificationFilter(Filter::nearest);
+    ASSERT_TRUE(masked->setMask(mask));
+    root->addSublayer(masked);
+    const auto image = draw();
+    EXPECT_TRUE(pixelIs(image, 0, 0, red));
+    EXPECT_TRUE(pixelIs(image, 0, 3, green));
+    EXPECT_TRUE(pixelIs(image, 1, 0, {128, 0, 0, 255}));
+    EXPECT_TRUE(pixelIs(image, 2, 0, black));
+    EXPECT_TRUE(pixelIs(image, 3, 0, black));
+    // A mask never sits in the tree, and cannot mask its own ancestor.
+    EXPECT_FALSE(mask->superlayer());
+    EXPECT_FALSE(inner->setMask(masked));
+}
+
+TEST_F(RenderTest, AdditiveLayersAddWithClamping) {
+    root->setBackgroundColor(Color{100 / 255.0, 0, 0, 1});
+    const LayerRef glow = layerAt({0, 0, 2, 4});
+    glow->setContents(solid(1, 1, {200, 50, 0, 255}));
+    glow->setCompositing(Compositing::addition);
+    const LayerRef dim = layerAt({2, 0, 2, 4});
+    dim->setContents(solid(1, 1, {200, 50, 0, 255}));
+    dim->setCompositing(Compositing::addition);
+    dim->setOpacity(0.5);
+    root->addSublayer(glow);
+    root->addSublayer(dim);
+    const auto image = draw();
+    EXPECT_TRUE(pixelIs(image, 0, 0, {255, 50, 0, 255}));
+    EXPECT_TRUE(pixelIs(image, 3, 0, {200, 25, 0, 255}));
+}
+
+TEST_F(RenderTest, TintMultipliesTheLayersOwnImageInLinearLight) {
+    const auto linear = [](double c) { return std::pow((c + 0.055) / 1.055, 2.4); };
+    const LayerRef body = layerAt({0, 0, 2, 4});
+    body->setContents(raster::Image::make(1, 2, {255, 255, 255, 255, 128, 128, 128, 128}));
+    body->setFilters({ColorMatrix{"tint"}});
+    ASSERT_TRUE(body->setFilterVector("filters.tint.inputRVector", {linear(0.5), 0, 0, 0}));
+    ASSERT_TRUE(body->setFilterVector("filters.tint.inputGVector", {0, linear(0.5), 0, 0}));
+    ASSERT_TRUE(body->setFilterVector("filters.tint.inputBVector", {0, 0, linear(0.5), 0}));
+    EXPECT_FALSE(body->setFilterVector("filters.tint.inputAVector", {}));
+    EXPECT_FALSE(body->setFilterVector("filters.glow.inputRVector", {}));
+    const LayerRef emissive = layerAt({2, 0, 2, 4});
+    emissive->setContents(body->contents());
+    body->setBackgroundColor(Color{0, 0, 1, 1});
+    root->addSublayer(body);
+    root->addSublayer(emissive);
+    const auto image = draw();
+    EXPECT_TRUE(pixelIs(image, 0, 0, {128, 128, 128, 255}));  // white under a 0.5 tint
+    EXPECT_TRUE(pixelIs(image, 0, 3, {64, 64, 191, 255}));    // half-clear white comes out half-clear 0.5 over blue
+    EXPECT_TRUE(pixelIs(image, 3, 0, {255, 255, 255, 255}));  // no tint on the other layer
+}
+
+TEST_F(RenderTest, FadeTransitionCrossFadesFromTheLookWhenItWasAdded) {
+    const LayerRef far = layerAt({0, 0, 4, 4});
+    far->setContents(solid(1, 1, black));
+    root->setBackgroundColor(Color{0, 0, 1, 1});
+    root->addSublayer(far);
+    clock.now = 10;
+    FadeTransition fade;
+    fade.duration = 1.5;
+    fade.preferredFrameRate = 24;
+    far->addAnimation(fade, "transition");
+    far->setContents(solid(1, 1, {255, 255, 255, 255}));
+    EXPECT_TRUE(pixelIs(draw(10), 0, 0, black));
+    EXPECT_TRUE(pixelIs(draw(10.75), 0, 0, {128, 128, 128, 255}));
+    EXPECT_TRUE(pixelIs(draw(11.5), 0, 0, {255, 255, 255, 255}));
+    EXPECT_NEAR(nextChange(*root, 10.75), 10.75 + 1.0 / 24, 1e-9);
+}
+
+TEST_F(RenderTest, GradientsRunBetweenUnitPointsYUp) {
+    const auto gradient = GradientLayer::make();
+    gradient->setFrame({0, 0, 4, 4});
+    gradient->setColors({{0, 0, 0, 1}, {1, 1, 1, 1}});
+    gradient->setStartPoint({0.5, 1});  // black at the top
+    gradient->setEndPoint({0.5, 0});
+    root->addSublayer(gradient);
+    const auto vertical = draw();
+    EXPECT_TRUE(pixelIs(vertical, 0, 0, {32, 32, 32, 255}));
+    EXPECT_TRUE(pixelIs(vertical, 0, 3, {223, 223, 223, 255}));
+    gradient->setColors({{1, 0, 0, 0}, {1, 0, 0, 0.5}, {1, 0, 0, 1}});
+    gradient->setLocations({0, 0.75, 1});
+    gradient->setStartPoint({0, 0.5});
+    gradient->setEndPoint({1, 0.5});
+    const auto horizontal = draw();
+    EXPECT_TRUE(pixelIs(horizontal, 0, 0, {21, 0, 0, 255}));  // an eighth of the way to 0.5
+    EXPECT_TRUE(pixelIs(horizontal, 3, 0, {191, 0, 0, 255}));
+    // Far larger than the picture: only the part that shows is drawn.
+    gradient->setFrame({-100000, 0, 200000, 4});
+    EXPECT_TRUE(pixelIs(draw(), 2, 0, {85, 0, 0, 255}));  // the middle: two thirds of the way to 0.5
+}
+
+TEST_F(RenderTest, PictureSizeRoundsAndRefusesEmptyOrHugePictures) {
+    const struct {
+        double width, height, ppp;
+        int w, h;
+    } cases[] = {
+        {4, 4, 1, 4, 4}, {1.5, 1, 1, 2, 1}, {440, 78, 2, 880, 156}, {0.4, 10, 1, 0, 0},
+        {4, 4, 0, 0, 0}, {4, 4, std::nan(""), 0, 0}, {1e6, 1e6, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        root->setBounds({0, 0, c.width, c.height});
+        const auto image = render(*root, 0, c.ppp, opaqueBlack);
+        if (c.w == 0) {
+            EXPECT_FALSE(image) << c.width << " x " << c.height;
+        } else {
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->width(), c.w);
+            EXPECT_EQ(image->height(), c.h);
+        }
+    }
+}
+
+TEST_F(RenderTest, FrameRendererDrawsOnlyWhenThePictureCanHaveChanged) {
+    const auto frameA = solid(1, 1, red);
+    const auto frameB = solid(1, 1, green);
+    const auto frameC = solid(1, 1, blue);
+    const LayerRef sprite = layerAt({0, 0, 4, 4});
+    sprite->setContents(frameA);
+    root->addSublayer(sprite);
+    KeyframeAnimation loop;
+    loop.keyPath = "contents";
+    loop.values = std::vector<raster::ImageRef>{frameA, frameA, frameB, frameC};
+    loop.keyTimes = {0, 0.25, 0.5, 0.75, 1};
+    loop.duration = 4.0 / 12;
+    loop.repeatCount = repeatForever;
+    loop.beginTime = 1;
+    sprite->addAnimation(loop, "loop");
+
+    FrameRenderer renderer;
+    raster::ImageRef previous;
+    int drawn = 0;
+    for (int i = 0; i <= 60; ++i) {
+        const double t = 1 + i / 60.0;
+        const auto image = renderer.frame(root, t, 1, opaqueBlack);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(*image, *render(*root, t, 1, opaqueBlack)) << "stale picture at " << t;
+        if (renderer.drewLastFrame()) {
+            ++drawn;
+            EXPECT_TRUE(!previous || !(*image == *previous)) << "drew an unchanged picture at " << t;
+        }
+        previous = image;
+    }
+    EXPECT_EQ(drawn, 1 + 9);  // the first frame, then three changes in each of three cycles
+    // A model change draws at once.
+    renderer.frame(root, 2, 1, opaqueBlack);
+    EXPECT_FALSE(renderer.drewLastFrame());
+    sprite->setOpacity(0.5);
+    renderer.frame(root, 2, 1, opaqueBlack);
+    EXPECT_TRUE(renderer.drewLastFrame());
+}
+
+TEST_F(RenderTest, SceneStillTakesTheLayerOffItsParentAndDrawsItAtTheGivenTime) {
+    const LayerRef parent = layerAt({0, 0, 50, 50});
+    const LayerRef scene = layerAt({30, 20, 2, 2});
+    parent->addSublayer(scene);
+    const LayerRef top = layerAt({0, 1, 2, 1});
+    top->setBackgroundColor(Color{1, 0, 0, 1});
+    scene->addSublayer(top);
+    KeyframeAnimation blink;
+    blink.keyPath = "opacity";
+    blink.values = std::vector<double>{0};
+    blink.beginTime = 5;
+    blink.duration = 1;
+    top->addAnimation(blink, "blink");
+
+    // No pixel: nothing happens to the tree.
+    const LayerRef thin = layerAt({0, 0, 0.4, 10});
+    parent->addSublayer(thin);
+    EXPECT_FALSE(SceneRender::image(thin, 1, 0, opaqueBlack));
+    EXPECT_EQ(thin->superlayer(), parent);
+
+    const auto still = SceneRender::image(scene, 2, 1, opaqueBlack);
+    EXPECT_FALSE(scene->superlayer());
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->width(), 4);
+    EXPECT_TRUE(pixelIs(still, 0, 0, red));
+    EXPECT_TRUE(pixelIs(still, 3, 1, red));
+    EXPECT_TRUE(pixelIs(still, 0, 2, black));
+    EXPECT_TRUE(pixelIs(SceneRender::image(scene, 2, 5.5, opaqueBlack), 0, 0, black));
+    clock.now = 5.5;
+    EXPECT_TRUE(pixelIs(SceneRender::image(scene, 2, std::nullopt, opaqueBlack), 0, 0, black));
+}
+
+}  // namespace
+}  // namespace kestrovan::layers
