@@ -362,14 +362,16 @@ namespace {
 void boxPass(const double* in, double* out, std::size_t count, std::size_t step, std::size_t width) {
     for (std::size_t i = 0; i < count; ++i) {
         const double* own = in + i * step;
+        const double* previous = i > 0 ? own - step : nullptr;
+        const double* next = i + 1 < count ? own + step : nullptr;
         double* result = out + i * step;
-        if (i > 0 && i + 1 < count) {
+        if (previous && next) {
             for (std::size_t k = 0; k < width; ++k) {
-                result[k] = (own[k - step] + own[k] + own[k + step]) / 3;
+                result[k] = (previous[k] + own[k] + next[k]) / 3;
             }
         } else {
             for (std::size_t k = 0; k < width; ++k) {
-                result[k] = ((i > 0 ? own[k - step] : 0.0) + own[k] + (i + 1 < count ? own[k + step] : 0.0)) / 3;
+                result[k] = ((previous ? previous[k] : 0.0) + own[k] + (next ? next[k] : 0.0)) / 3;
             }
         }
     }
