@@ -54,7 +54,7 @@ TEST(StaticLayers, BossLookDimsAndHides) {
     EXPECT_FALSE(stage.backdrop->isHidden());
     EXPECT_EQ(stage.backdrop->colors()[1], (layers::Color{0x1a / 255.0, 0x04 / 255.0, 0x0c / 255.0, 1}));
 
-    auto sky = std::make_shared<SkyLayers>();
+    auto sky = std::make_shared<SkyLayers>(stage, stage.layout, layers::Rect{0, 0, 660, 117}, 4);
     auto motion = layers::Layer::make();
     stage.sky = sky;
     stage.motion = motion;
