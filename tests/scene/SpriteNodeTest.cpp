@@ -110,6 +110,23 @@ TEST(SpriteNode, WalkingShadowFollowsEachFrameAndHoveringKeepsTheFirst) {
     EXPECT_EQ(poses[1], poses[0]);
 }
 
+TEST(SpriteNode, DeathShadowSpreadsAndFadesWithTheBody) {
+    ManualTimeline time;
+    std::vector<std::string> half = block(10, 4);
+    half[0] = half[1] = std::string(10, '.');
+    ArtFixture art({{.name = "rat.idle", .anchorX = 5, .anchorY = 4, .durations = {1},
+                     .frames = {{.rows = block(10, 4)}}},
+                    {.name = "rat.death", .anchorX = 5, .anchorY = 4, .durations = {1, 1, 1, 1},
+                     .frames = {{.rows = block(10, 4)}, {.rows = half}, {.rows = half, .dx = -1},
+                                {.rows = block(10, 4, '.')}}}});
+    SpriteNode n = node(art, "rat", "idle", 2, false, true);
+    n.once("death", 1, true, std::nullopt, "death");
+    EXPECT_THAT(valuesOf<raster::ImageRef>(*n.shadow(), "death"),
+                ElementsAre(ContactShadow::image(14, 10, 1.0f), ContactShadow::image(14, 12, 0.5f),
+                            ContactShadow::image(14, 14, 0.5f), ContactShadow::image(14, 14, 0.0f)));
+    EXPECT_EQ(valuesOf<layers::Point>(*n.shadow(), "death.position")[2], (layers::Point{-16, -4}));
+}
+
 TEST(SpriteNode, LoopsAddOffsetAnimationsOnlyWhenFramesShift) {
     ManualTimeline time;
     AnimationArt bob = hero("hero.bob");
