@@ -1,10 +1,10 @@
 // art-sheet: bakes every frame of art files in every bake mode into one PNG
 // contact sheet, so that art can be reviewed by eye.
 //
-//   art-sheet [--scale N] [--no-glow] -o sheet.png file.txt...
+//   art-sheet [--scale N] [--no-glow] [--modes shade,white,...] -o sheet.png file.txt...
 //
-// Each file is a band of five rows (shade, white, flat, hurt, hurtFade) with
-// one column per frame, each frame with its own remap and its glow behind it,
+// Each file is a band of rows, one per bake mode (all five unless --modes
+// names some: shade, white, flat, hurt, hurtFade), with one column per frame, each frame with its own remap and its glow behind it,
 // on a dark checkerboard. Files that are refused are reported and left out.
 
 #include "core/AtomicFile.h"
@@ -19,7 +19,9 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -83,7 +85,7 @@ struct Sheet {
 };
 
 int usage() {
-    std::fputs("usage: art-sheet [--scale N] [--no-glow] -o sheet.png file.txt...\n", stderr);
+    std::fputs("usage: art-sheet [--scale N] [--no-glow] [--modes shade,white,...] -o sheet.png file.txt...\n", stderr);
     return 2;
 }
 
@@ -92,6 +94,7 @@ int usage() {
 int main(int argc, char** argv) {
     int scale = 4;
     bool glow = true;
+    std::vector<BakeMode> modes(allBakeModes.begin(), allBakeModes.end());
     std::filesystem::path output;
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -102,6 +105,23 @@ int main(int argc, char** argv) {
             if (error != std::errc() || end != value.data() + value.size() || scale < 1 || scale > 32) {
                 std::fputs("art-sheet: the scale must be a whole number from 1 to 32\n", stderr);
                 return 2;
+            }
+        } else if (arg == "--modes" && i + 1 < argc) {
+            modes.clear();
+            std::string_view list = argv[++i];
+            while (!list.empty()) {
+                const std::size_t comma = list.find(',');
+                const std::string_view word = list.substr(0, comma);
+                const std::optional<BakeMode> mode = bakeModeFromRaw(word);
+                if (!mode) {
+                    std::fprintf(stderr, "art-sheet: unknown bake mode \"%.*s\"\n", static_cast<int>(word.size()), word.data());
+                    return 2;
+                }
+                modes.push_back(*mode);
+                list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+            }
+            if (modes.empty()) {
+                return usage();
             }
         } else if (arg == "--no-glow") {
             glow = false;
@@ -134,7 +154,7 @@ int main(int argc, char** argv) {
         }
         const ArtFile& file = *parsed.file();
         Band band{file.name, {}, 0, 0};
-        for (const BakeMode mode : allBakeModes) {
+        for (const BakeMode mode : modes) {
             std::vector<std::optional<BakedFrame>>& row = band.rows.emplace_back();
             for (const ArtFrame& frame : file.animation.frames) {
                 row.push_back(HiBitBaker::bake(frame.rows, mode, frame.remap.value_or(ArtRemap{})));
