@@ -2,13 +2,20 @@
 // (resources/Art/required.json) against the art files in resources/Art.
 
 #include "core/AtomicFile.h"
+#include "core/Identifiers.h"
 #include "core/Resources.h"
 #include "kit/hibit/ArtFile.h"
+#include "kit/hibit/ArtLibrary.h"
+#include "kit/hibit/HeroLook.h"
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -183,6 +190,85 @@ TEST(ArtSet, ShippedFilesMeetTheirEntries) {
             EXPECT_TRUE(first.width == shape.width && first.height == shape.height && first.ax == shape.ax &&
                         first.ay == shape.ay)
                 << "size or anchor differs from " << first.first;
+        }
+    }
+}
+
+TEST(ArtSet, ShippedFolderPassesTheSelfCheck) {
+    ArtLibrary library(artFolder(), [](const LogRecord&) {});
+    EXPECT_TRUE(library.checkAll());
+    for (const auto& [key, reason] : library.failures()) {
+        ADD_FAILURE() << key << ": " << reason;
+    }
+}
+
+// Recorded bakes, one file per art file in tests/hibit/art-hashes: a line
+// "<frame> <mode> <hash>" for each frame baked in its own mode ("own") and in
+// every mode the game asks for at run time. Heroes bake in their class's
+// default look. Run with KESTROVAN_RECORD_ART_HASHES=1 to write the files anew.
+fs::path hashFolder() {
+    return fs::path(__FILE__).parent_path() / "art-hashes";
+}
+
+std::uint64_t fnv1a(std::uint64_t hash, const std::vector<std::uint8_t>& bytes) {
+    for (const std::uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ull;
+    }
+    return hash;
+}
+
+std::uint64_t hashOf(const BakedFrame& frame) {
+    std::uint64_t hash = fnv1a(14695981039346656037ull, frame.pixels.bytes);
+    if (frame.glow) {
+        hash = fnv1a(hash, frame.glow->bytes());
+    }
+    return hash;
+}
+
+std::string bakeRecord(ArtLibrary& library, const std::string& name, const ArtRemap& remap) {
+    const std::string sprite = spriteOf(name);
+    const std::string animation = name.substr(sprite.size() + 1);
+    const std::size_t frames = library.files().at(name).animation.frames.size();
+    const std::optional<BakeMode> modes[] = {std::nullopt, BakeMode::white, BakeMode::flat, BakeMode::hurt,
+                                             BakeMode::hurtFade};
+    std::string record;
+    for (std::size_t i = 0; i < frames; ++i) {
+        for (const std::optional<BakeMode>& mode : modes) {
+            const BakedFrameRef baked = library.frame(sprite, animation, static_cast<std::int64_t>(i), remap, mode);
+            EXPECT_NE(baked, ArtLibrary::silhouetteFrame()) << name << " frame " << i;
+            record += fmt::format("{} {} {:016x}\n", i, mode ? rawValue(*mode) : "own", hashOf(*baked));
+        }
+    }
+    return record;
+}
+
+TEST(ArtSet, EveryShippedFrameBakesAsRecorded) {
+    ArtLibrary library(artFolder(), [](const LogRecord&) {});
+    const bool record = std::getenv("KESTROVAN_RECORD_ART_HASHES") != nullptr;
+    std::set<std::string> checked;
+    for (const auto& [name, file] : library.files()) {
+        SCOPED_TRACE(name);
+        const std::optional<HeroClass> heroClass = enumFromRaw<HeroClass>(spriteOf(name));
+        const ArtRemap remap = heroClass ? HeroLook::defaultFor(*heroClass).remap(*heroClass, nullptr) : ArtRemap{};
+        const std::string actual = bakeRecord(library, name, remap);
+        if (heroClass) {
+            // The default look is the file's own colours.
+            EXPECT_EQ(bakeRecord(library, name, {}), actual);
+        }
+        const fs::path path = hashFolder() / (name + ".hashes");
+        if (record) {
+            EXPECT_FALSE(writeFileAtomically(path, actual));
+        } else {
+            std::string expected;
+            EXPECT_FALSE(readFileLimited(path, 1 << 20, expected)) << "no recorded hashes in " << path;
+            EXPECT_EQ(actual, expected);
+        }
+        checked.insert(name);
+    }
+    // No recorded bakes of art that no longer ships.
+    if (fs::is_directory(hashFolder())) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(hashFolder())) {
+            EXPECT_TRUE(checked.contains(entry.path().stem().string())) << entry.path();
         }
     }
 }
