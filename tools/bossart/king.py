@@ -75,14 +75,14 @@ def draw(breath=0, phase=0, jaw='rest', head=0, eye='open', shell=0, wings=0, ra
     c.stamp(".R\nRR\nW.", cx + 8, cy - 10)
     # head, crown, eye
     hx, hy = 10, 20 + breath - head
-    c.ellipse(hx, hy, 6.5, 5.5, 'B')
+    c.ellipse(hx, hy, 7.5, 6.2, 'B')
     c.shade(lambda x, y: c.get(x, y) == 'B' and y > hy + 2 and x > hx - 4)
     mandibles(c, hx, hy, jaw)
     c.stamp("Y..Y..Y\nYY.Y.YY\nYRYYYRY\nyyyyyyy", hx - 4, hy - 8)
     if eye == 'shut':
-        c.stamp("BB\nEE", hx - 3, hy - 1)
+        c.stamp("bbbb\nEEEE", hx - 4, hy - 2)
     else:
-        c.stamp("ee\neE", hx - 3, hy - 2)
+        c.stamp(".ee.\nEEee\n.Ee.", hx - 4, hy - 3)
     # antenna
     c.line(hx + 2, hy - 5, hx + 6, hy - 10, 'B')
     c.line(hx + 6, hy - 10, hx + 9, hy - 10, 'B')

@@ -10,22 +10,19 @@ SICK_REMAP = {'S': 'CU'}
 
 
 def club(c, pose, breath):
+    """A tree-trunk club with a head of ice."""
     if pose == 'raise':
-        c.line(10, 12, 12, 1, 'C', 3)
-        c.ellipse(12, 2, 3.5, 3, 'C')
-        hand = (10, 13)
+        hand, head, radius = (10, 13), (12, 3), (3.6, 3.2)
     elif pose == 'slam':
-        c.line(6, 24, 1, 29, 'C', 3)
-        c.ellipse(2, 29, 3.5, 3.5, 'C')
-        hand = (7, 23)
+        hand, head, radius = (7, 23), (2, 29), (3.4, 3.6)
     else:
-        c.line(6, 24 + breath, 3, 31, 'C', 3)
-        c.ellipse(3, 31, 3, 2.5, 'C')
-        hand = (6, 24 + breath)
-    c.shade(lambda x, y: c.get(x, y) == 'C' and (x + y) % 4 == 0)
-    for (x, y) in [(2, 29), (11, 2), (3, 27)]:
-        if c.get(x, y) in 'Cc':
-            c.set(x, y, 'X')
+        hand, head, radius = (6, 24 + breath), (3, 30), (3.2, 2.8)
+    c.line(hand[0], hand[1], head[0], head[1], 'D', 2)
+    c.ellipse(head[0], head[1], radius[0], radius[1], 'C')
+    c.shade(lambda x, y: c.get(x, y) == 'C' and (x - head[0]) + (y - head[1]) > 1)
+    c.shade(lambda x, y: c.get(x, y) == 'D' and (x + y) % 2 == 0)
+    c.set(head[0] - 1, head[1] - 1, 'X')
+    c.set(head[0] + 1, head[1] - 2, 'x')
     return hand
 
 
