@@ -10,6 +10,9 @@ import troll
 from common import collapse, darken, standard_set
 
 
+RAGE_RIM = 'L #ff3b75 0.8'
+
+
 def opts(remap, **more):
     return dict(more, remap=remap)
 
@@ -28,7 +31,7 @@ def tower_plans():
     return {
         'idle': ([(m.draw(**p), opts(R)) for p in idle], [4, 3, 4, 3], None),
         'cracked': ([(m.draw(cracked=True, **p), opts(R)) for p in idle], [4, 3, 4, 3], None),
-        'rage': ([(m.draw(**p), opts(RR, dx=dx)) for p, dx in zip(rage, (-1, 0, 1, 0))], [2, 2, 2, 2], None),
+        'rage': ([(m.draw(**p), opts(RR, dx=dx, rim=RAGE_RIM)) for p, dx in zip(rage, (-1, 0, 1, 0))], [2, 2, 2, 2], None),
         'attack': ([(m.draw(front='raise', lean=1), opts(R, dx=1)),
                     (m.draw(front='slam', door='open', lean=-1, dust=2), opts(R, dx=-3)),
                     (m.draw(front='slam', door='open', lean=-1, dust=1), opts(R, dx=-2)),
@@ -52,7 +55,7 @@ def king_plans():
             dict(breath=0, phase=0, jaw='shut')]
     return {
         'idle': ([(m.draw(**p), opts(R)) for p in idle], [5, 3, 5, 3], None),
-        'rage': ([(m.draw(**dict(p, jaw=j)), opts(RR, dx=dx))
+        'rage': ([(m.draw(**dict(p, jaw=j)), opts(RR, dx=dx, rim=RAGE_RIM))
                   for p, j, dx in zip(idle, ('open', 'shut', 'open', 'shut'), (-1, 0, 1, 0))], [2, 2, 2, 2], None),
         'attack': ([(m.draw(jaw='open', head=3), opts(R, dx=2)),
                     (m.draw(jaw='shut', head=-1, phase=1), opts(R, dx=-4)),
@@ -75,7 +78,7 @@ def troll_plans():
     idle = [dict(breath=0), dict(breath=0, step=1), dict(breath=1), dict(breath=1, step=1)]
     return {
         'idle': ([(m.draw(**p), opts(R)) for p in idle], [5, 3, 5, 3], None),
-        'rage': ([(m.draw(**dict(p, eyes='rage', jaw=1)), opts(RR, dx=dx))
+        'rage': ([(m.draw(**dict(p, eyes='rage', jaw=1)), opts(RR, dx=dx, rim=RAGE_RIM))
                   for p, dx in zip(idle, (-1, 0, 1, 0))], [2, 2, 2, 2], None),
         'attack': ([(m.draw(arm='raise', lean=1, jaw=1), opts(R, dx=2)),
                     (m.draw(arm='slam', lean=-2, jaw=1), opts(R, dx=-3)),
@@ -104,7 +107,7 @@ def octopus_plans():
     idle = [dict(breath=0, phase=0), dict(breath=0, phase=1), dict(breath=1, phase=2), dict(breath=1, phase=3)]
     return {
         'idle': ([(m.draw(**p), opts(R)) for p in idle], [4, 4, 4, 4], None),
-        'rage': ([(m.draw(**dict(p, raise_='back' if i % 2 else 'up')), opts(RR, dx=dx))
+        'rage': ([(m.draw(**dict(p, raise_='back' if i % 2 else 'up')), opts(RR, dx=dx, rim=RAGE_RIM))
                   for i, (p, dx) in enumerate(zip(idle, (-1, 0, 1, 0)))], [2, 2, 2, 2], None),
         'attack': ([(m.draw(raise_='back'), opts(R, dx=1)),
                     (m.draw(raise_='slam', phase=1), opts(R, dx=-3)),
@@ -128,7 +131,7 @@ def lich_plans():
     return {
         'idle': ([(m.draw(**p), opts(R)) for p in idle], [4, 4, 4, 4], None),
         'rage': ([(m.draw(**dict(p, eyes='rage', glow=2, hand='claw' if i % 2 else 'rest', rage=True)),
-                   opts(RR, dx=dx)) for i, (p, dx) in enumerate(zip(idle, (-1, 0, 1, 0)))], [2, 2, 2, 2], None),
+                   opts(RR, dx=dx, rim=RAGE_RIM)) for i, (p, dx) in enumerate(zip(idle, (-1, 0, 1, 0)))], [2, 2, 2, 2], None),
         'attack': ([(m.draw(hand='claw', bob=-1), opts(R, dx=1)),
                     (m.draw(staff='thrust', glow=1, phase=1), opts(R, dx=-3)),
                     (m.draw(staff='thrust', phase=2), opts(R, dx=-2)),
@@ -151,7 +154,7 @@ def bug_plans():
     idle = [dict(breath=0), dict(breath=0, step=1), dict(breath=1), dict(breath=1, step=1)]
     return {
         'idle': ([(m.draw(**p), opts(R)) for p in idle], [4, 3, 4, 3], None),
-        'rage': ([(m.draw(**dict(p, wings=1 + i % 2)), opts(RR, dx=dx))
+        'rage': ([(m.draw(**dict(p, wings=1 + i % 2)), opts(RR, dx=dx, rim=RAGE_RIM))
                   for i, (p, dx) in enumerate(zip(idle, (-1, 0, 1, 0)))], [2, 2, 2, 2], None),
         'attack': ([(m.draw(scythe='raise', lean=1), opts(R, dx=1)),
                     (m.draw(scythe='strike', lean=-2), opts(R, dx=-3)),

@@ -13,15 +13,18 @@ def draw(breath=0, step=0, scythe='fold', eyes='open', wings=0, lean=0):
     b = breath
     # wings behind
     if wings:
-        c.ellipse(30, 10 - wings, 11, 4 + wings, '~')
-        c.ellipse(33, 12 - wings, 8, 3 + wings, ':')
+        # two veined membranes raised over the back
+        c.ring(31, 9 - wings, 11, 3.5 + wings, '~')
+        c.ring(35, 12 - wings, 9, 3 + wings, ':')
+        c.line(22, 11, 40, 8 - wings, ':')
     # legs
     for (x0, y0, kx, fx) in [(22, 23, 19, 16), (27, 24, 30, 33), (32, 24, 36, 39)]:
         k = 1 if step else 0
-        c.line(x0, y0 + b, kx - k, 28, 'Z')
+        c.line(x0, y0 + b, kx - k, 28, 'Z', 2)
         c.line(kx - k, 28, fx - k, 33, 'Z')
+        c.set(fx - k - 1, 33, 'Z')
     # abdomen with stripes, wings folded over it
-    c.ellipse(34, 21 + b, 10, 5.5, 'Z')
+    c.ellipse(34, 20 + b, 10.5, 6.5, 'Z')
     for x in range(26, 45, 3):
         for y in range(15, 28):
             if c.get(x, y + b) == 'Z':
@@ -30,7 +33,7 @@ def draw(breath=0, step=0, scythe='fold', eyes='open', wings=0, lean=0):
     c.polygon([(22, 16 + b), (42, 15 + b), (45, 18 + b), (26, 20 + b)], 'O')
     c.shade(lambda x, y: c.get(x, y) == 'O' and (y >= 18 + b or (x % 4 == 0)))
     # thorax: a long neck rising to the head
-    c.line(24 + lean, 21 + b, 14 + lean, 10 + b, 'Z', 4)
+    c.line(24 + lean, 21 + b, 14 + lean, 10 + b, 'Z', 5)
     c.ellipse(23 + lean, 20 + b, 4, 3.5, 'Z')
     # head: a wide triangle, eyes at its corners
     hx, hy = 10 + lean, 7 + b

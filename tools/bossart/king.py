@@ -48,8 +48,9 @@ def draw(breath=0, phase=0, jaw='rest', head=0, eye='open', shell=0, wings=0, ra
         # membrane wings buzzing out of the lifted shell
         w = Canvas(W, H)
         spread = 4 if wings == 1 else 2
-        w.ellipse(cx + 6, cy - 8 - spread, 12, 5 + spread, '~')
-        w.ellipse(cx + 6, cy - 8 - spread, 9, 3 + spread, ':')
+        w.ring(cx + 6, cy - 8 - spread, 12, 5 + spread, '~')
+        w.ring(cx + 9, cy - 6 - spread, 9, 3 + spread, ':')
+        w.line(cx - 4, cy - 7, cx + 17, cy - 9 - spread, ':')
         c.over(w)
     # underside and shell
     c.ellipse(cx - 1, cy + 7, 14, 4, 'B')

@@ -53,6 +53,15 @@ class Canvas:
                 for ox in range(-int(math.floor(r)), int(math.ceil(r)) + 1):
                     self.set(x + ox, y + oy, ch)
 
+    def ring(self, cx, cy, rx, ry, ch):
+        """The one-pixel border of an ellipse."""
+        inside = lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
+        for y in range(int(cy - ry) - 1, int(cy + ry) + 2):
+            for x in range(int(cx - rx) - 1, int(cx + rx) + 2):
+                if inside(x, y) and not (inside(x - 1, y) and inside(x + 1, y) and
+                                         inside(x, y - 1) and inside(x, y + 1)):
+                    self.set(x, y, ch)
+
     def polygon(self, pts, ch):
         ys = [p[1] for p in pts]
         for y in range(int(min(ys)), int(max(ys)) + 1):
