@@ -207,7 +207,7 @@ TEST(ArtSet, ShippedFolderPassesTheSelfCheck) {
 // every mode the game asks for at run time. Heroes bake in their class's
 // default look. Run with KESTROVAN_RECORD_ART_HASHES=1 to write the files anew.
 fs::path hashFolder() {
-    return fs::path(__FILE__).parent_path() / "art-hashes";
+    return fs::path(KESTROVAN_ART_HASH_DIR);
 }
 
 std::uint64_t fnv1a(std::uint64_t hash, const std::vector<std::uint8_t>& bytes) {
@@ -260,7 +260,7 @@ TEST(ArtSet, EveryShippedFrameBakesAsRecorded) {
             EXPECT_FALSE(writeFileAtomically(path, actual));
         } else {
             std::string expected;
-            EXPECT_FALSE(readFileLimited(path, 1 << 20, expected)) << "no recorded hashes in " << path;
+            EXPECT_FALSE(readFileLimited(path, 1 << 20, expected)) << "no recorded hashes in " << path << "; record them with KESTROVAN_RECORD_ART_HASHES=1";
             EXPECT_EQ(actual, expected);
         }
         checked.insert(name);
