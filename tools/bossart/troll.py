@@ -5,7 +5,7 @@ from paint import Canvas
 from common import W, H
 
 REMAP = {'S': 'TR'}
-RAGE_REMAP = {'S': 'PC'}
+RAGE_REMAP = {'S': 'RH'}
 SICK_REMAP = {'S': 'CU'}
 
 
@@ -78,9 +78,8 @@ def draw(breath=0, step=0, arm='rest', eyes='open', lean=0, sparkle=0, bubbles=0
     c.line(19 + lean, 16 + b, hand[0] + 1, hand[1] - 2, 'S', 4)
     c.ellipse(hand[0], hand[1], 2.6, 2.6, 'S')
     for i in range(sparkle):
-        for (x, y) in [(8, 8), (40, 10), (15, 3), (37, 20), (5, 18), (30, 4)][i::2]:
-            c.set(x, y - 2 * i, 'I' if (x + i) % 2 else '4')
-            c.set(x, y - 2 * i + 1, 'i')
+        for (x, y) in [(8, 8), (40, 10), (15, 3), (37, 20), (5, 18), (30, 4), (22, 14), (28, 20)][i::2]:
+            c.stamp(".I.\nI4I\n.i.", x - 1, y - 2 * i - 1)
     for i in range(bubbles):
         for (x, y) in [(9, 6), (20, 4), (38, 12), (6, 20), (33, 3)]:
             c.set(x + i, y - i, '&' if (x + i) % 2 else '$')
