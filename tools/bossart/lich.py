@@ -21,6 +21,12 @@ def orb(c, x, y, size):
 def draw(bob=0, phase=0, staff='rest', hand='rest', eyes='open', glow=0, rage=False):
     c = Canvas(W, H)
     y0 = bob
+    # a dark cape flaring out behind her, ragged at its edge
+    c.polygon([(24, 10 + y0), (31, 10 + y0), (43, 27 + y0), (41, 30 + y0), (30, 30 + y0)], 'B')
+    for y in range(18, 31):
+        if (y + phase) % 3 == 0:
+            c.set(44 - (30 - y) * 12 // 20, y + y0, 'B')
+    c.shade(lambda x, y: c.get(x, y) == 'B' and (x + 2 * y + phase) % 5 == 0)
     # robe: a long bell from the shoulders, frayed at the hem
     c.polygon([(18, 13 + y0), (30, 13 + y0), (37, 29 + y0), (12, 29 + y0)], 'L')
     for x in range(12, 38):
@@ -40,7 +46,7 @@ def draw(bob=0, phase=0, staff='rest', hand='rest', eyes='open', glow=0, rage=Fa
     for (x, y) in [(14, 31), (20, 32), (27, 31), (33, 32), (17, 33), (30, 33), (24, 33)]:
         c.set(x + (phase % 2), y + y0 if y + y0 < H else H - 1, '~' if (x + phase) % 2 else ':')
     # collar rising behind the head
-    c.polygon([(15, 4 + y0), (19, 11 + y0), (29, 11 + y0), (33, 4 + y0), (30, 13 + y0), (18, 13 + y0)], 'Z')
+    c.polygon([(14, 3 + y0), (19, 11 + y0), (29, 11 + y0), (34, 3 + y0), (31, 14 + y0), (17, 14 + y0)], 'Z')
     c.shade(lambda x, y: c.get(x, y) == 'Z' and x > 27)
     # shoulders
     c.ellipse(18, 14 + y0, 3, 2, 'L')
