@@ -7,7 +7,7 @@ import lich
 import octopus
 import tower
 import troll
-from common import collapse, darken, standard_set
+from common import collapse, darken, flipped, standard_set
 
 
 RAGE_RIM = 'L #ff3b75 0.8'
@@ -166,8 +166,8 @@ def bug_plans():
                  (m.draw(), opts(R))], [2, 2, 2, 3], 1),
         'death': ([(m.draw(eyes='squint'), opts(R, mode='white')),
                    (collapse(m.draw(eyes='squint', scythe='strike'), 0.3), opts(R, dx=1)),
-                   (collapse(m.draw(eyes='squint', scythe='strike'), 0.6, spread=2), opts(R)),
-                   (darken(collapse(m.draw(eyes='squint', scythe='strike'), 0.7, spread=2), 0.6), opts(R))],
+                   (flipped(collapse(m.draw(eyes='squint', scythe='strike'), 0.3)), opts(R)),
+                   (darken(flipped(collapse(m.draw(eyes='squint', step=1), 0.45)), 0.7), opts(R))],
                   [2, 3, 3, 6], None),
     }
 

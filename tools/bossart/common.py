@@ -33,6 +33,16 @@ def collapse(canvas, amount, spread=0):
     return out
 
 
+def flipped(canvas):
+    """The pose turned on its back: upside down, resting on the ground."""
+    out = Canvas(canvas.w, canvas.h)
+    ys = [y for y in range(canvas.h) if any(ch != '.' for ch in canvas.g[y])]
+    top, bottom = ys[0], ys[-1]
+    for y in range(top, bottom + 1):
+        out.g[canvas.h - 1 - (y - top)] = canvas.g[y][:]
+    return out
+
+
 def darken(canvas, fraction_from_top):
     """Shadows the upper part of a heap so it reads as fallen and still."""
     c = canvas.copy()

@@ -3,7 +3,7 @@ toadstools, a dark head under a gold crown, bone mandibles. Its eye is a white
 ball (e) with a dark pupil (E), the only E and e cells of the sprite."""
 
 from paint import Canvas
-from common import W, H
+from common import W, H, flipped
 
 REMAP = {'T': 'RB'}
 RAGE_REMAP = {'T': 'RB', 'D': 'RC', 'B': 'ZH'}
@@ -87,14 +87,7 @@ def draw(breath=0, phase=0, jaw='rest', head=0, eye='open', shell=0, wings=0, ra
     # antenna
     c.line(hx + 2, hy - 5, hx + 6, hy - 10, 'B')
     c.line(hx + 6, hy - 10, hx + 9, hy - 10, 'B')
-    if flip:
-        f = Canvas(W, H)
-        ys = [y for y in range(H) if any(ch != '.' for ch in c.g[y])]
-        top, bottom = ys[0], ys[-1]
-        for y in range(top, bottom + 1):
-            f.g[H - 1 - (y - top)] = c.g[y][:]
-        return f
-    return c
+    return flipped(c) if flip else c
 
 
 def dead(stage):
