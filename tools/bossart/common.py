@@ -1,7 +1,7 @@
 """Animation plans shared by the bosses: each boss draws a pose from a few
 parameters, and the plans here turn poses into the frames of every animation."""
 
-from paint import Canvas, Frame, write_art
+from paint import MATERIALS, Canvas, Frame, write_art
 
 W, H = 46, 34          # every boss shares this canvas
 ANCHOR = (23, 34)      # the middle of the bottom edge stands on the ground
@@ -39,7 +39,13 @@ def flipped(canvas):
     ys = [y for y in range(canvas.h) if any(ch != '.' for ch in canvas.g[y])]
     top, bottom = ys[0], ys[-1]
     for y in range(top, bottom + 1):
-        out.g[canvas.h - 1 - (y - top)] = canvas.g[y][:]
+        out.g[canvas.h - 1 - (y - top)] = [ch.upper() if ch.lower() != ch and ch.upper() in MATERIALS else ch
+                                            for ch in canvas.g[y]]
+    # light it again from the upper left: the lower rows and the right end in shadow
+    height = bottom - top + 1
+    xs = [x for y in range(out.h) for x in range(out.w) if out.g[y][x] != '.']
+    right = max(xs) - (max(xs) - min(xs)) // 5
+    out.shade(lambda x, y: y >= out.h - max(height // 4, 2) or x >= right)
     return out
 
 

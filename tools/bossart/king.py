@@ -92,7 +92,7 @@ def draw(breath=0, phase=0, jaw='rest', head=0, eye='open', shell=0, wings=0, ra
 
 def dead(stage):
     c = draw(flip=True, jaw='open', eye='shut')
-    c.shade(lambda x, y: (x + y) % 2 == 0 or stage == 2 and (x + y) % 3 == 0)
+    c.shade(lambda x, y: (x + y) % 2 == 0 and (x > 26 or y > 29 or stage == 2))
     if stage == 1:
         for (x, y) in [(10, 14), (22, 12), (34, 13), (28, 9)]:
             c.set(x, y, '~')
