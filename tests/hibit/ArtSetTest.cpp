@@ -194,6 +194,27 @@ TEST(ArtSet, ShippedFilesMeetTheirEntries) {
     }
 }
 
+// Every recolourable region shows in every animation of its class, so that
+// each colour the look screen offers changes the hero wherever it is drawn.
+TEST(ArtSet, HeroesShowEveryRegionOfTheirClass) {
+    ArtLibrary library(artFolder(), [](const LogRecord&) {});
+    for (const HeroClass heroClass : allCases<HeroClass>()) {
+        const std::string sprite(rawValue(heroClass));
+        for (const auto& [name, file] : library.files()) {
+            if (spriteOf(name) != sprite) {
+                continue;
+            }
+            for (const ColorRegion& region : Regions::of(heroClass)) {
+                const char lower = static_cast<char>(region.letter - 'A' + 'a');
+                const bool shown = std::ranges::any_of(file.animation.frames.front().rows, [&](const std::string& row) {
+                    return row.find(region.letter) != std::string::npos || row.find(lower) != std::string::npos;
+                });
+                EXPECT_TRUE(shown) << name << " does not show the region " << region.id;
+            }
+        }
+    }
+}
+
 TEST(ArtSet, ShippedFolderPassesTheSelfCheck) {
     ArtLibrary library(artFolder(), [](const LogRecord&) {});
     EXPECT_TRUE(library.checkAll());

@@ -1,0 +1,46 @@
+from kit import Canvas, frame, write
+W, H = 36, 32
+ANCHOR = (17, 32)
+X0 = 11   # left edge of the body parts
+
+def line(c, x0, y0, x1, y1, ch):
+    dx, dy = abs(x1 - x0), -abs(y1 - y0)
+    sx = 1 if x0 < x1 else -1
+    sy = 1 if y0 < y1 else -1
+    err = dx + dy
+    while True:
+        if 0 <= x0 < c.w and 0 <= y0 < c.h:
+            c.g[y0][x0] = ch
+        if x0 == x1 and y0 == y1:
+            break
+        e2 = 2 * err
+        if e2 >= dy:
+            err += dy; x0 += sx
+        if e2 <= dx:
+            err += dx; y0 += sy
+
+def blade(c, x0, y0, x1, y1, lit='A', dark='a', tip=None):
+    """A two-pixel blade from (x0,y0) to (x1,y1): lit edge on top, shaded below."""
+    line(c, x0, y0 + 1, x1, y1 + 1, dark)
+    line(c, x0, y0, x1, y1, lit)
+
+def put(c, pts, ch):
+    for x, y in pts:
+        if 0 <= x < c.w and 0 <= y < c.h:
+            c.g[y][x] = ch
+
+SHADOWED = set('sagroydbzcnwvutmlj')
+
+def lit(part):
+    """Light comes from the upper left: lift shadowed letters off the left part of each row."""
+    rows = part.strip('\n').split('\n')
+    out = []
+    for row in rows:
+        solid = [i for i, ch in enumerate(row) if ch not in '. ']
+        if not solid:
+            out.append(row)
+            continue
+        f, l = solid[0], solid[-1]
+        edge = f + (l - f) * 0.45
+        out.append(''.join(ch.upper() if ch in SHADOWED and i <= edge else ch for i, ch in enumerate(row)))
+    return '\n' + '\n'.join(out) + '\n'
