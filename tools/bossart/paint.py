@@ -102,6 +102,18 @@ class Canvas:
                 if ch in mapping:
                     self.g[y][x] = mapping[ch]
 
+    def light_edges(self):
+        """The light comes from the upper left: a shadowed cell on a top or
+        left edge of the body (empty or an effect above it or to its left)
+        takes the lit form of its material."""
+        solid = lambda x, y: (c := self.get(x, y)) != '.' and c not in EFFECTS
+        lit = [(x, y) for y in range(self.h) for x in range(self.w)
+               if self.g[y][x].islower() and self.g[y][x].upper() in MATERIALS
+               and (not solid(x, y - 1) or not solid(x - 1, y))]
+        for x, y in lit:
+            self.g[y][x] = self.g[y][x].upper()
+        return self
+
     def shifted(self, dx, dy):
         c = Canvas(self.w, self.h)
         for y in range(self.h):
@@ -121,6 +133,7 @@ class Canvas:
 
 
 MATERIALS = set('SAGROYDBZCNWVUTMLJ')
+EFFECTS = set('1234567890Ii$&~:')
 
 
 class Frame:
@@ -148,7 +161,7 @@ def write_art(folder, name, frames, durations, anchor, hit_at=None, alpha=1):
             out.append(f'rim {f.rim}')
         if f.remap:
             out.append('remap ' + ' '.join(f'{k}={v}' for k, v in sorted(f.remap.items())))
-        rows = f.canvas.rows()
+        rows = f.canvas.copy().light_edges().rows()
         for r in rows:
             assert len(r) == w
         out += rows
