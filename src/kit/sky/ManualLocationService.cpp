@@ -13,9 +13,21 @@ std::size_t ManualLocationService::completeRefreshes() {
     return waiting.size();
 }
 
+// Each callback runs from a copy: the listener may replace it while it runs.
 void ManualLocationService::changeAuthorization(LocationAuth status) {
     status_ = status;
-    onAuthorizationChange();
+    auto callback = onAuthorizationChange;
+    callback();
+}
+
+void ManualLocationService::deliver(SkyCoordinate coordinate) {
+    auto callback = onLocation;
+    callback(coordinate);
+}
+
+void ManualLocationService::fail() {
+    auto callback = onFailure;
+    callback();
 }
 
 }  // namespace kestrovan

@@ -31,8 +31,8 @@ public:
     void setStatus(LocationAuth status) { status_ = status; }
     // Sets the permission and tells onAuthorizationChange.
     void changeAuthorization(LocationAuth status);
-    void deliver(SkyCoordinate coordinate) { onLocation(coordinate); }
-    void fail() { onFailure(); }
+    void deliver(SkyCoordinate coordinate);
+    void fail();
 
     int authorizationRequests = 0;
     int locationRequests = 0;

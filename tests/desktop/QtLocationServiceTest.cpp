@@ -1,0 +1,107 @@
+#include "desktop/QtLocationService.h"
+#include "desktop/QtMainQueue.h"
+#include "kit/sky/SkyLocation.h"
+#include "platform/MemoryUserDefaults.h"
+
+#include "QtTestSupport.h"
+#include "support/TempFolder.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kestrovan {
+namespace {
+
+// A system bus that is not there, so that GeoClue is missing here even on a
+// machine that has it. Set before the process first reaches for the bus.
+class WithoutGeoClue : public ::testing::Test {
+protected:
+    WithoutGeoClue() : bus_("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (folder_.path() / "no-bus").string()) {
+        testing::qtApplication();
+    }
+
+    // The longest time the main thread went without running its event loop.
+    class StallMeter {
+    public:
+        StallMeter() {
+            clock_.start();
+            timer_.setInterval(5);
+            QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
+            timer_.start();
+        }
+        qint64 longestMilliseconds() const { return longest_; }
+
+    private:
+        QElapsedTimer clock_;
+        QTimer timer_;
+        qint64 longest_ = 0;
+    };
+
+private:
+    testing::TempFolder folder_;
+    testing::TempEnvironmentVariable bus_;
+};
+
+TEST_F(WithoutGeoClue, ServicesAreOffWithinASecondAndTheMainThreadKeepsRunning) {
+    QtLocationService service;
+    EXPECT_TRUE(service.servicesEnabled()) << "on until a refresh says otherwise";
+    EXPECT_EQ(service.status(), LocationAuth::granted);
+
+    StallMeter meter;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool done = false;
+    service.refreshServicesEnabled([&] { done = true; });
+    EXPECT_FALSE(done) << "never answered inside the call";
+    EXPECT_LT(elapsed.elapsed(), 100);
+
+    ASSERT_TRUE(testing::runEventsUntil([&] { return done; }, 1000)) << "no answer within a second";
+    EXPECT_FALSE(service.servicesEnabled());
+    EXPECT_LT(meter.longestMilliseconds(), 200);
+
+    // Without a source a fix fails, later, on the main thread.
+    bool failed = false;
+    service.onFailure = [&] { failed = true; };
+    service.requestLocation();
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(testing::runEventsUntil([&] { return failed; }, 1000));
+}
+
+TEST_F(WithoutGeoClue, TheSkyFollowsTheTimeZone) {
+    MemoryUserDefaults defaults;
+    defaults.setDouble("sky.latitude", 52.5);
+    defaults.setDouble("sky.longitude", 13.4);
+    ManualTimeZone zone("Europe/Lisbon", 0);
+    QtMainQueue queue;
+    SkyLocation location(SkyCoordinateStore(defaults), TimeZoneTable::read(R"({"version": "t",
+        "zones": {"Europe/Lisbon": [387, -91]}, "links": {}})"),
+                         zone, queue, [] { return std::make_shared<QtLocationService>(); });
+    int changes = 0;
+    location.onChange = [&] { ++changes; };
+
+    StallMeter meter;
+    location.start(false);
+    ASSERT_TRUE(testing::runEventsUntil([&] { return changes > 0; }, 1000));
+    EXPECT_EQ(location.source(), SkyLocation::Source::servicesOff({38.7, -9.1, "Lisbon", true}));
+    EXPECT_FALSE(defaults.value("sky.latitude"));
+    EXPECT_LT(meter.longestMilliseconds(), 200);
+}
+
+TEST_F(WithoutGeoClue, AServiceDroppedWhileItAsksIsNeverHeardFrom) {
+    bool done = false;
+    {
+        QtLocationService service;
+        service.refreshServicesEnabled([&] { done = true; });
+    }
+    QThreadPool::globalInstance()->waitForDone(5000);
+    testing::runEventsUntil([] { return false; }, 100);
+    EXPECT_FALSE(done);
+}
+
+}  // namespace
+}  // namespace kestrovan
