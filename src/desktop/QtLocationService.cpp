@@ -3,32 +3,29 @@
 #include "desktop/QtMainQueue.h"
 #include "kit/sky/SkyCoordinateStore.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QThread>
 #include <QtCore/QThreadPool>
-#include <QtCore/QVariantMap>
 #include <QtPositioning/QGeoCoordinate>
 #include <QtPositioning/QGeoPositionInfo>
 #include <QtPositioning/QGeoPositionInfoSource>
 
+#include <memory>
 #include <utility>
 
 namespace kestrovan {
 
 namespace {
 
-// A position source made on the thread pool and handed to the main thread;
-// deleted with the holder unless it was taken.
-struct SourceHolder {
-    QGeoPositionInfoSource* source = nullptr;
-    ~SourceHolder() { delete source; }
-};
+QGeoPositionInfoSource* makeSource(const QString& name, const QVariantMap& parameters) {
+    return name.isEmpty() ? QGeoPositionInfoSource::createDefaultSource(parameters, nullptr)
+                          : QGeoPositionInfoSource::createSource(name, parameters, nullptr);
+}
 
 }  // namespace
 
 struct QtLocationService::State {
     QtLocationService* owner = nullptr;
-    QString desktopId;
+    QString sourceName;
+    QVariantMap parameters;
     bool enabled = true;
     bool accessDenied = false;
     // Made by the first refresh that found location services on.
@@ -83,9 +80,13 @@ struct QtLocationService::State {
     }
 };
 
-QtLocationService::QtLocationService(QString desktopId) : state_(std::make_shared<State>()) {
+QtLocationService::QtLocationService()
+    : QtLocationService(QString(), QVariantMap{{QStringLiteral("desktopId"), QStringLiteral("kestrovan")}}) {}
+
+QtLocationService::QtLocationService(QString sourceName, QVariantMap parameters) : state_(std::make_shared<State>()) {
     state_->owner = this;
-    state_->desktopId = std::move(desktopId);
+    state_->sourceName = std::move(sourceName);
+    state_->parameters = std::move(parameters);
 }
 
 QtLocationService::~QtLocationService() {
@@ -107,28 +108,25 @@ void QtLocationService::requestAuthorization() {}
 
 void QtLocationService::refreshServicesEnabled(std::function<void()> done) {
     std::weak_ptr<State> weak = state_;
-    QVariantMap parameters;
-    parameters.insert(QStringLiteral("desktopId"), state_->desktopId);
-    QThread* const mainThread = QCoreApplication::instance()->thread();
-    QThreadPool::globalInstance()->start([weak, parameters, mainThread, done = std::move(done)]() mutable {
-        auto holder = std::make_shared<SourceHolder>();
-        holder->source = QGeoPositionInfoSource::createDefaultSource(parameters, nullptr);
-        // Reading the methods asks GeoClue over the system bus, and may wait for it.
-        const bool enabled = holder->source != nullptr && holder->source->supportedPositioningMethods() !=
-                                                              QGeoPositionInfoSource::NoPositioningMethods;
-        if (holder->source != nullptr) {
-            holder->source->moveToThread(mainThread);
-        }
-        // Moved all the way, so that the last reference, and with it a source
-        // not taken, goes on the main thread.
-        QtMainQueue().post([weak, holder = std::move(holder), enabled, done = std::move(done)] {
+    QThreadPool::globalInstance()->start([weak, name = state_->sourceName, parameters = state_->parameters,
+                                          done = std::move(done)]() mutable {
+        // Made, asked and deleted on this thread: reading the methods asks
+        // GeoClue over the system bus, and may wait for it.
+        const std::unique_ptr<QGeoPositionInfoSource> probe(makeSource(name, parameters));
+        const bool enabled =
+            probe != nullptr && probe->supportedPositioningMethods() != QGeoPositionInfoSource::NoPositioningMethods;
+        QtMainQueue().post([weak, enabled, done = std::move(done)] {
             const auto state = weak.lock();
             if (!state) {
                 return;
             }
             state->enabled = enabled;
             if (enabled && state->source == nullptr) {
-                State::adopt(state, std::exchange(holder->source, nullptr));
+                if (QGeoPositionInfoSource* source = makeSource(state->sourceName, state->parameters)) {
+                    State::adopt(state, source);
+                } else {
+                    state->enabled = false;
+                }
             }
             done();
         });

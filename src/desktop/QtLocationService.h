@@ -7,13 +7,15 @@
 // for the rest of this object's life. Location services count as off when
 // there is no position source or the source offers no positioning method
 // (GeoClue missing, or switched off). Finding that out may block on the
-// system bus, so it runs on Qt's thread pool; everything else, and every
-// callback, happens on the main thread of the QCoreApplication, which must
-// exist before this object is made.
+// system bus, so it runs on Qt's thread pool with a source of its own; the
+// source that gives the fixes is made on the main thread once a refresh found
+// location services on. Every callback runs on the main thread of the
+// QCoreApplication, which must exist before this object is made.
 
 #include "kit/sky/LocationService.h"
 
 #include <QtCore/QString>
+#include <QtCore/QVariantMap>
 
 #include <memory>
 
@@ -21,8 +23,11 @@ namespace kestrovan {
 
 class QtLocationService final : public LocationService {
 public:
-    // `desktopId` names the program's desktop file for GeoClue's permission agent.
-    explicit QtLocationService(QString desktopId = QStringLiteral("kestrovan"));
+    // The system's default position source, told the program's desktop file
+    // for GeoClue's permission agent.
+    QtLocationService();
+    // The position source of that name, made with these parameters.
+    QtLocationService(QString sourceName, QVariantMap parameters);
     ~QtLocationService() override;
     QtLocationService(const QtLocationService&) = delete;
     QtLocationService& operator=(const QtLocationService&) = delete;

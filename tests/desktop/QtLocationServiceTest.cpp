@@ -7,8 +7,11 @@
 #include "support/TempFolder.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,61 @@ TEST_F(WithoutGeoClue, AServiceDroppedWhileItAsksIsNeverHeardFrom) {
     QThreadPool::globalInstance()->waitForDone(5000);
     testing::runEventsUntil([] { return false; }, 100);
     EXPECT_FALSE(done);
+}
+
+// A GPS receiver on a local TCP port, read through Qt's NMEA source. Each
+// connection gets the fix every 50 ms.
+class NmeaReceiver {
+public:
+    explicit NmeaReceiver(QByteArray latitude, QByteArray longitude) {
+        fix_ = sentence("GPRMC,120000.00,A," + latitude + "," + longitude + ",0.0,0.0,140626,,,A") +
+               sentence("GPGGA,120000.00," + latitude + "," + longitude + ",1,08,1.0,10.0,M,0.0,M,,");
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* connection = server_.nextPendingConnection()) {
+                auto* timer = new QTimer(connection);
+                timer->setInterval(50);
+                QObject::connect(timer, &QTimer::timeout, connection, [this, connection] { connection->write(fix_); });
+                timer->start();
+            }
+        });
+    }
+
+    std::shared_ptr<QtLocationService> service() const {
+        return std::make_shared<QtLocationService>(
+            QStringLiteral("nmea"), QVariantMap{{QStringLiteral("nmea.source"),
+                                                 QStringLiteral("socket://127.0.0.1:%1").arg(server_.serverPort())}});
+    }
+
+private:
+    static QByteArray sentence(const QByteArray& body) {
+        unsigned char sum = 0;
+        for (const char c : body) {
+            sum ^= static_cast<unsigned char>(c);
+        }
+        return "$" + body + "*" + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
+    }
+
+    QTcpServer server_;
+    QByteArray fix_;
+};
+
+TEST(QtLocationService, AFixArrivesRoundedOnTheMainThreadAndTheSkyFollowsIt) {
+    testing::qtApplication();
+    NmeaReceiver receiver("3844.400,N", "00909.000,W");  // 38.74 N, 9.15 W
+    MemoryUserDefaults defaults;
+    ManualTimeZone zone("Europe/Lisbon", 0);
+    QtMainQueue queue;
+    SkyLocation location(SkyCoordinateStore(defaults), std::nullopt, zone, queue,
+                         [&] { return receiver.service(); });
+    bool onMainThread = true;
+    location.onChange = [&] { onMainThread = onMainThread && QThread::currentThread() == qApp->thread(); };
+
+    location.start(false);
+    ASSERT_TRUE(testing::runEventsUntil([&] { return location.source().kind == SkyLocation::Source::Kind::location; }));
+    EXPECT_EQ(location.source().coordinate(), (SkyCoordinate{38.7, -9.2}));
+    EXPECT_EQ(defaults.doubleValue("sky.longitude"), -9.2);
+    EXPECT_TRUE(onMainThread);
 }
 
 }  // namespace
