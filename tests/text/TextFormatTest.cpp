@@ -94,6 +94,26 @@ TEST(UITextTest, ShippedGrantTexts) {
     EXPECT_EQ(UIText::text("ui.no.such.key"), "ui.no.such.key");
 }
 
+TEST(UITextTest, ShippedSkyTextsTakeTheirArguments) {
+    const std::vector<A> times{A::text("06:12"), A::text("18:40")};
+    const std::vector<A> timesAndCity{A::text("06:12"), A::text("18:40"), A::text("Lisbon")};
+    struct Case {
+        const char* key;
+        std::vector<A> arguments;
+        const char* contains;
+    };
+    for (const Case& c : std::vector<Case>{{"ui.sky.fromLocation", times, "18:40"},
+                                           {"ui.sky.fromZone", timesAndCity, "Lisbon"},
+                                           {"ui.sky.fromZoneNoCity", times, "18:40"},
+                                           {"ui.sky.servicesOff", {}, ""},
+                                           {"ui.sky.denied", {}, ""}}) {
+        const std::string text = UIText::text(c.key, c.arguments, Locale{});
+        EXPECT_NE(text, c.key);
+        EXPECT_NE(text.find(c.contains), std::string::npos) << text;
+        EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    }
+}
+
 TEST(LocaleTest, PreferredLanguagesComeFromTheEnvironment) {
     testing::TempEnvironmentVariable language("LANGUAGE", "pt_BR:fr");
     testing::TempEnvironmentVariable all("LC_ALL");
