@@ -83,15 +83,15 @@ std::string characterAt(std::string_view row, std::size_t& length) {
 }
 
 std::vector<std::string_view> splitAt(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
+    std::vector<std::string_view> fields;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find(separator, start);
         if (end == std::string_view::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
+            fields.push_back(text.substr(start));
+            return fields;
         }
-        pieces.push_back(text.substr(start, end - start));
+        fields.push_back(text.substr(start, end - start));
         start = end + 1;
     }
 }
@@ -317,14 +317,14 @@ private:
         } else if (key == "remap") {
             ArtRemap remap;
             for (const std::string_view value : values) {
-                const std::vector<std::string_view> pieces = splitAt(value, '=');
-                const bool valid = pieces.size() == 2 && pieces[0].size() == 1 &&
-                                   Ramps::materials().contains(pieces[0][0]) &&
-                                   Ramps::named().contains(std::string(pieces[1]));
+                const std::vector<std::string_view> fields = splitAt(value, '=');
+                const bool valid = fields.size() == 2 && fields[0].size() == 1 &&
+                                   Ramps::materials().contains(fields[0][0]) &&
+                                   Ramps::named().contains(std::string(fields[1]));
                 if (!valid) {
                     throw Fault{fmt::format("remap \"{}\" names an unknown ramp", value)};
                 }
-                remap.insert_or_assign(pieces[0][0], Ramps::named().at(std::string(pieces[1])));
+                remap.insert_or_assign(fields[0][0], Ramps::named().at(std::string(fields[1])));
             }
             frame.remap = std::move(remap);
         } else {

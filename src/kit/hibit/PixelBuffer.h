@@ -1,6 +1,6 @@
 #pragma once
 
-// The plain RGBA canvas every piece of pixel art paints into before it becomes
+// The plain RGBA canvas all pixel art paints into before it becomes
 // an image: width x height pixels, rows from the top-left corner, four bytes a
 // pixel (r, g, b, a) with straight alpha.
 
