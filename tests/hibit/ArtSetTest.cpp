@@ -135,7 +135,7 @@ TEST(ArtSet, EveryArtFileIsListed) {
     }
 }
 
-TEST(ArtSet, DISABLED_EveryListedNameHasAFile) {
+TEST(ArtSet, EveryListedNameHasAFile) {
     const std::set<std::string> shipped = shippedNames();
     for (const Required& r : readList().animations) {
         EXPECT_TRUE(shipped.contains(r.name)) << "missing " << r.name << ".txt";
