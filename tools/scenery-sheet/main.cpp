@@ -47,7 +47,9 @@ struct Sheet {
         }
     }
 
-    void over(const raster::Image* image, int ox, int oy, double opacity = 1) {
+    // Lays the image over the sheet with its top-left corner at (ox, oy),
+    // drawing only inside the stage cell whose top-left corner is (cx, cy).
+    void over(const raster::Image* image, int ox, int oy, int cx, int cy, double opacity = 1) {
         if (!image) {
             return;
         }
@@ -55,7 +57,7 @@ struct Sheet {
             for (int x = 0; x < image->width(); ++x) {
                 const int sx = ox + x;
                 const int sy = oy + y;
-                if (sx < 0 || sy < 0 || sx >= width || sy >= height) {
+                if (sx < cx || sy < cy || sx >= std::min(width, cx + cellW) || sy >= std::min(height, cy + cellH)) {
                     continue;
                 }
                 const auto p = image->pixel(x, y);
@@ -87,9 +89,9 @@ struct Sheet {
 void stage(Sheet& sheet, int ox, int oy, const raster::ImageRef& sky, const raster::Image* objects, int objectsTop,
            const raster::ImageRef& far, const raster::ImageRef& ground, const std::vector<MotionTrack>& tracks,
            const LandPalette* palette) {
-    sheet.over(sky.get(), ox, oy);
-    sheet.over(objects, ox, oy + objectsTop);
-    sheet.over(far.get(), ox, oy);
+    sheet.over(sky.get(), ox, oy, ox, oy);
+    sheet.over(objects, ox, oy + objectsTop, ox, oy);
+    sheet.over(far.get(), ox, oy, ox, oy);
     for (const MotionTrack& track : tracks) {
         double opacity = 1;
         if (palette && track.alphaSlot && palette->extra.contains(*track.alphaSlot)) {
@@ -109,12 +111,12 @@ void stage(Sheet& sheet, int ox, int oy, const raster::ImageRef& sky, const rast
                     best = frame.get();
                 }
             }
-            sheet.over(best, ox + track.rect.x, oy + track.rect.y, opacity);
+            sheet.over(best, ox + track.rect.x, oy + track.rect.y, ox, oy, opacity);
         } else if (const auto* position = std::get_if<MotionTrack::Position>(&track.kind)) {
-            sheet.over(position->image.get(), ox + track.rect.x + 40, oy + track.rect.y, opacity);
+            sheet.over(position->image.get(), ox + track.rect.x + 40, oy + track.rect.y, ox, oy, opacity);
         }
     }
-    sheet.over(ground.get(), ox, oy + cellH - 6);
+    sheet.over(ground.get(), ox, oy + cellH - 6, ox, oy);
 }
 
 }  // namespace
