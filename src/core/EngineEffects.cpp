@@ -131,7 +131,7 @@ void Engine::apply(const Effect& effect, const ImpactSource& source, std::option
             }
             const double health = monster.health;
             damageTotal += health;
-            creditDamage(health, source, ctx);
+            creditTo(health, source);
             monster.health = 0;
             ctx.events.push_back(event::Executed{*target});
             kill(*target, killcause::Execute{}, ctx);

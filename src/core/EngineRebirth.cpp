@@ -175,11 +175,11 @@ void Engine::creditDamage(double amount, const std::optional<ImpactSource>& sour
     if (!(amount > 0)) {
         return;
     }
-    auto& damage = state.run.damageBySource;
     if (source.has_value()) {
-        damage[*source] += amount;
+        creditTo(amount, *source);
         return;
     }
+    auto& damage = state.run.damageBySource;
     const double weight = ctx.attackShareTotal() + 1;
     double parts = 0;
     for (const AttackShare& share : ctx.attackShares()) {
