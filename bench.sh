@@ -11,22 +11,58 @@ for program in build/release/bench/bench_*; do
   "$program" "$@"
 done
 
-# The engine's fixed workload plays this many seconds (see bench/engine.cpp);
-# only instructions inside Engine::tick count.
-ticks=10000
+# The budget: one second of play may cost the engine at most this many
+# instructions, on each fixed workload of bench/engine.cpp.
 budget=5000
-profile=$(mktemp)
-trap 'rm -f "$profile"' EXIT
-valgrind --tool=callgrind --callgrind-out-file="$profile" --toggle-collect='*Engine::tick*' \
-  build/release/bench/bench_engine --benchmark_filter=engineTickFixed >/dev/null 2>&1
-total=$(callgrind_annotate "$profile" 2>/dev/null | awk '/PROGRAM TOTALS/ && !done { gsub(",", "", $1); print $1; done = 1 }')
-if [ -z "$total" ]; then
-  echo "could not count the engine's instructions" >&2
+engine=build/release/bench/bench_engine
+# Callgrind collects from each entry into this function until it returns, so
+# every instruction of the tick and of everything it calls counts, and nothing
+# else: not the benchmark's loop, not the copies of the start state.
+tick='kestrovan::Engine::tick(bool, std::vector<*> const&)'
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# instructions_per_tick <benchmark>: runs one fixed benchmark under callgrind
+# and prints the instructions counted inside the tick, divided by the number of
+# ticks the benchmark reports.
+instructions_per_tick() {
+  valgrind --tool=callgrind --collect-atstart=no --toggle-collect="$tick" \
+    --callgrind-out-file="$scratch/profile" \
+    "$engine" --benchmark_filter="^$1/" --benchmark_format=json >"$scratch/result.json" 2>"$scratch/valgrind.log" || {
+    cat "$scratch/valgrind.log" >&2
+    echo "could not run $1 under callgrind" >&2
+    return 1
+  }
+  local total ticks
+  total=$(callgrind_annotate "$scratch/profile" 2>/dev/null |
+    awk '/PROGRAM TOTALS/ && !done { gsub(",", "", $1); print $1; done = 1 }')
+  ticks=$(sed -n 's/^ *"ticks": \([0-9.eE+]*\),*$/\1/p' "$scratch/result.json" | head -1)
+  ticks=$(awk -v t="$ticks" 'BEGIN { printf "%d", t }')
+  if [ -z "$total" ] || [ "$total" -eq 0 ] || [ "$ticks" -le 0 ]; then
+    echo "could not count the instructions of $1" >&2
+    return 1
+  fi
+  echo $((total / ticks))
+}
+
+echo "== engine instructions per tick: counted inside $tick and everything it calls"
+# The same second with and without poisoned monsters: the poison's hits run in
+# helpers the tick calls, so an exact count must be higher with them.
+poisoned=$(instructions_per_tick engineTickProbe/poisoned)
+clean=$(instructions_per_tick engineTickProbe/clean)
+echo "a tick whose poison hits four monsters: ${poisoned}; the same tick without poison: ${clean}"
+if [ "$poisoned" -le "$clean" ]; then
+  echo "the count leaves out what the tick calls" >&2
   exit 1
 fi
-per_tick=$((total / ticks))
-echo "== engine: ${per_tick} instructions per tick (budget ${budget})"
-if [ "$per_tick" -gt "$budget" ]; then
-  echo "the engine is over its instruction budget" >&2
-  exit 1
-fi
+
+over=0
+for workload in midGame lateGame; do
+  per_tick=$(instructions_per_tick "engineTickFixed/$workload")
+  echo "${workload}: ${per_tick} instructions per tick (budget ${budget})"
+  if [ "$per_tick" -gt "$budget" ]; then
+    echo "the engine is over its instruction budget on ${workload}" >&2
+    over=1
+  fi
+done
+exit "$over"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
 #include "core/Catalog.h"
@@ -264,6 +265,19 @@ double Engine::forgeCostNow() const {
     return c.forgePrice;
 }
 
+namespace {
+
+/// Whether two maps of levels are equal. Asked at the start of every second, so equal bytes
+/// answer first: the keys sit at fixed places and the levels are plain integers, so equal bytes
+/// are equal maps, while unequal bytes (a difference in padding, say) only cost the full test.
+template <class Levels>
+bool sameLevels(const Levels& a, const Levels& b) {
+    static_assert(std::is_standard_layout_v<Levels> && std::is_integral_v<typename Levels::mapped_type>);
+    return std::memcmp(&a, &b, sizeof(Levels)) == 0 || a == b;
+}
+
+}  // namespace
+
 const EffectTable& Engine::currentEffectTable() const {
     Cache& cache = this->cache();
     if (cache.trusted && cache.table) {
@@ -272,7 +286,7 @@ const EffectTable& Engine::currentEffectTable() const {
     const auto& run = state.run;
     if (cache.table && cache.heroClass == run.heroClass && cache.runesEarned == state.runesEarned &&
         cache.runePower == rules.runePower && cache.evolutions == run.evolutions &&
-        cache.upgradeLevels == run.upgradeLevels && cache.runeLevels == state.runeLevels &&
+        sameLevels(cache.upgradeLevels, run.upgradeLevels) && sameLevels(cache.runeLevels, state.runeLevels) &&
         cache.extraEffects == extraEffects) {
         return *cache.table;
     }

@@ -216,6 +216,12 @@ private:
     /// Fires the effects of one trigger kind (chance roll, then apply).
     void fire(std::size_t triggerKind, std::optional<std::int64_t> target, double hitDamage,
               std::int64_t depth, TickContext& ctx);
+    /// Credits damage that has a single source (creditDamage with a source, kept inline).
+    void creditTo(double amount, const ImpactSource& source) {
+        if (amount > 0) {
+            state.run.damageBySource[source] += amount;
+        }
+    }
     /// Deals damage to a monster: damage total, credit, health, boss checks, kill.
     void dealDamage(std::int64_t slot, double damage, const std::optional<ImpactSource>& source,
                     const KillCause& cause, TickContext& ctx);
@@ -227,6 +233,8 @@ private:
     /// Cuts `damage` down to the hit cap of the monster in `slot`, announcing the cut; true when it cut.
     bool capHit(std::int64_t slot, const MonsterTraits& traits, double& damage, TickContext& ctx);
     SlotList frontToBackSlots() const;
+    /// The first slot of frontToBackSlots, without building the list; none when nothing stands.
+    std::optional<std::int64_t> frontSlot() const;
     void spawnWave(TickContext& ctx);
     void fireEvery(std::int64_t tick, TickContext& ctx);
     void fireOnKill(std::int64_t index, const KillCause& cause, TickContext& ctx);

@@ -187,6 +187,24 @@ SlotList Engine::frontToBackSlots() const {
     return order;
 }
 
+std::optional<std::int64_t> Engine::frontSlot() const {
+    const auto& monsters = state.run.monsters;
+    std::optional<std::int64_t> first;
+    // In a fight, a standing brood beetle comes before every other monster.
+    const bool fight = state.run.bossFight.has_value();
+    for (std::size_t i = 0; i < monsters.size(); ++i) {
+        if (monsters[i].health > 0) {
+            if (!fight || monsters[i].kind == MonsterKind::broodBeetle) {
+                return static_cast<std::int64_t>(i);
+            }
+            if (!first) {
+                first = static_cast<std::int64_t>(i);
+            }
+        }
+    }
+    return first;
+}
+
 std::vector<std::int64_t> Engine::frontToBack() const {
     const SlotList order = frontToBackSlots();
     std::vector<std::int64_t> result;

@@ -87,6 +87,16 @@ struct Engine::Cache {
     double forgeGrowth = 0;
     double forgePrice = 0;
 
+    // The runes a rebirth would give now, with the numbers they were computed from.
+    std::int64_t runesMaxStage = 0;
+    std::int64_t runesStartStage = 0;
+    std::int64_t runesBosses = 0;
+    double runesDivisor = 0;
+    double runesExponent = 0;
+    std::int64_t runesPerBoss = 0;
+    std::int64_t runesOffset = 0;
+    std::int64_t runes = -1;
+
     // Whether every class key was in the grimoire when it held this many keys.
     std::size_t fullStackGrimoire = static_cast<std::size_t>(-1);
     std::int64_t fullStackTicks = 0;

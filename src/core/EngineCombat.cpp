@@ -42,7 +42,11 @@ void Engine::dealDamage(std::int64_t slot, double damage, const std::optional<Im
     if (wasAlive) {
         const double dealt = std::min(monsters[index].health, damage);
         damageTotal += dealt;
-        creditDamage(dealt, source, ctx);
+        if (source.has_value()) {
+            creditTo(dealt, *source);
+        } else {
+            creditDamage(dealt, source, ctx);
+        }
     }
     monsters[index].health -= damage;
     if (state.run.bossFight.has_value()) {  // the three checks act only during a fight

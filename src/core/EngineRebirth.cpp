@@ -11,6 +11,14 @@ namespace kestrovan {
 
 std::int64_t Engine::runesForRebirth() const {
     const auto& run = state.run;
+    // Asked every second while automatic rebirth waits; the two powers change only with the run.
+    Cache& c = cache();
+    if (c.runes >= 0 && c.runesMaxStage == run.maxStage && c.runesStartStage == run.startStage &&
+        c.runesBosses == run.bossesDefeated && c.runesDivisor == rules.runeStageDivisor &&
+        c.runesExponent == rules.runeStageExponent && c.runesPerBoss == rules.runesPerBoss &&
+        c.runesOffset == rules.runeOffset) {
+        return c.runes;
+    }
     const double divisor = rules.runeStageDivisor;
     const double exponent = rules.runeStageExponent;
     const std::int64_t reached = saturatingToInt64(std::pow(static_cast<double>(run.maxStage) / divisor, exponent));
@@ -18,7 +26,16 @@ std::int64_t Engine::runesForRebirth() const {
     std::int64_t runes = saturatingSub(reached, started);
     runes = saturatingAdd(runes, saturatingMul(run.bossesDefeated, rules.runesPerBoss));
     runes = saturatingSub(runes, rules.runeOffset);
-    return std::max<std::int64_t>(runes, 0);
+    runes = std::max<std::int64_t>(runes, 0);
+    c.runesMaxStage = run.maxStage;
+    c.runesStartStage = run.startStage;
+    c.runesBosses = run.bossesDefeated;
+    c.runesDivisor = divisor;
+    c.runesExponent = exponent;
+    c.runesPerBoss = rules.runesPerBoss;
+    c.runesOffset = rules.runeOffset;
+    c.runes = runes;
+    return runes;
 }
 
 RunRecord Engine::currentRunRecord() const { return record(runesForRebirth()); }
@@ -82,8 +99,9 @@ GameEvents Engine::rebirth(HeroClass heroClass) {
 
 void Engine::autoRebirth(GameEvents& events) {
     const auto& run = state.run;
+    // The stuck test comes before the worth test: it is the cheaper one and mostly fails.
     if (!state.preferences.autoRebirth || state.bossesDefeatedTotal < 1 || run.bossFight.has_value() ||
-        !rebirthWorthIt() || saturatingSub(run.ticks, run.lastProgressTick) < rules.rebirthStuckTicks) {
+        saturatingSub(run.ticks, run.lastProgressTick) < rules.rebirthStuckTicks || !rebirthWorthIt()) {
         return;
     }
     GameEvents reborn = rebirth(run.heroClass);
@@ -157,11 +175,11 @@ void Engine::creditDamage(double amount, const std::optional<ImpactSource>& sour
     if (!(amount > 0)) {
         return;
     }
-    auto& damage = state.run.damageBySource;
     if (source.has_value()) {
-        damage[*source] += amount;
+        creditTo(amount, *source);
         return;
     }
+    auto& damage = state.run.damageBySource;
     const double weight = ctx.attackShareTotal() + 1;
     double parts = 0;
     for (const AttackShare& share : ctx.attackShares()) {

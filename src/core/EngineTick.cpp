@@ -78,9 +78,8 @@ GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
     fireEvery(t0, ctx);
 
     // 9. The fight.
-    const SlotList order = frontToBackSlots();
-    if (!order.empty()) {
-        mainHit(order[0], ctx);
+    if (const std::optional<std::int64_t> front = frontSlot()) {
+        mainHit(*front, ctx);
         regenerate(ctx);
         tickPoison(ctx);
         spiritStep(fighting, ctx);

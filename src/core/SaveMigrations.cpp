@@ -21,14 +21,6 @@ Json parseObject(std::string_view data) {
     return document;
 }
 
-// A step that only raises the version: the fields the new version brought
-// are absent and read as their defaults.
-std::string setVersion(std::string_view data, std::int64_t version) {
-    Json document = parseObject(data);
-    document["version"] = version;
-    return document.dump();
-}
-
 // A whole number in the member, or 0.
 std::int64_t wholeNumberOrZero(const Json& object, const char* key) {
     const auto found = object.find(key);
@@ -77,8 +69,10 @@ int nestingDepth(std::string_view data) {
     return deepest;
 }
 
-std::string addRunHistory(std::string_view data) {
-    Json document = parseObject(data);
+void addRunHistory(Json& document) {
+    if (!document.is_object()) {
+        throw Failure::malformed("save document is not an object");
+    }
     auto game = document.find("game");
     if (game == document.end() || !game->is_object()) {
         throw Failure::malformed("version 1 save without a game");
@@ -95,7 +89,37 @@ std::string addRunHistory(std::string_view data) {
     (*game)["runsStarted"] = saturatingAdd(wholeNumberOrZero(*game, "rebirths"), 1);
     document["runEndDates"] = Json::object();
     document["version"] = 2;
+}
+
+std::string addRunHistory(std::string_view data) {
+    Json document = parseObject(data);
+    addRunHistory(document);
     return document.dump();
+}
+
+void liftOneStep(Json& document, std::int64_t version) {
+    if (version < 1 || version >= SaveFile::currentVersion) {
+        throw Failure::unknownVersion(version);
+    }
+    if (version == 1) {
+        addRunHistory(document);
+        return;
+    }
+    // The later steps only raise the version: the fields the new version brought are absent
+    // and read as their defaults.
+    if (!document.is_object()) {
+        throw Failure::malformed("save document is not an object");
+    }
+    document["version"] = version + 1;
+}
+
+void upgrade(Json& document, std::int64_t version) {
+    if (version < 1) {
+        throw Failure::unknownVersion(version);
+    }
+    for (std::int64_t step = version; step < SaveFile::currentVersion; ++step) {
+        liftOneStep(document, step);
+    }
 }
 
 std::string upgrade(std::string_view data, std::int64_t version) {
@@ -105,11 +129,9 @@ std::string upgrade(std::string_view data, std::int64_t version) {
     if (version >= SaveFile::currentVersion) {
         return std::string(data);
     }
-    std::string lifted = version == 1 ? addRunHistory(data) : std::string(data);
-    for (std::int64_t next = std::max<std::int64_t>(version, 2) + 1; next <= SaveFile::currentVersion; ++next) {
-        lifted = setVersion(lifted, next);
-    }
-    return lifted;
+    Json document = parseObject(data);
+    upgrade(document, version);
+    return document.dump();
 }
 
 }  // namespace kestrovan::SaveMigrations

@@ -3,6 +3,8 @@
 // Lifts a save document written by an older version of the game to the
 // current version, one version step at a time.
 
+#include "core/JsonCodec.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -33,12 +35,21 @@ inline constexpr int maxDepth = 256;
 
 // The document lifted from `version` to the current one: versions below 1
 // throw unknownVersion, the current version and newer ones come back
-// unchanged. Each step throws Failure (malformed) or the JSON parser's error.
+// unchanged. Throws Failure (malformed) or the JSON parser's error. The
+// document is parsed once and written once, however many steps it takes.
 std::string upgrade(std::string_view data, std::int64_t version);
+
+// The same on a parsed document, changed in place: what the text form gives,
+// without parsing or writing anything. Throws Failure.
+void upgrade(Json& document, std::int64_t version);
+
+// One step, from `version` (1 to 6) to the next, in place. Throws Failure.
+void liftOneStep(Json& document, std::int64_t version);
 
 // Version 1 to 2: starts the run history. The document needs "game" and
 // "game"."run" as objects.
 std::string addRunHistory(std::string_view data);
+void addRunHistory(Json& document);
 
 // The deepest nesting of arrays and objects in `data`, counted outside strings.
 int nestingDepth(std::string_view data);

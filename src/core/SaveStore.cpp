@@ -63,12 +63,6 @@ std::string stampOf(Date date) {
 
 }  // namespace
 
-struct SaveStore::ReadResult {
-    std::optional<SaveFile> file;        // ok
-    std::optional<std::int64_t> tooNew;  // a version newer than ours
-    bool ok() const { return file.has_value(); }
-};
-
 SaveStore::Failure SaveStore::Failure::wouldOverwriteNewerSave(std::int64_t version) {
     return Failure(version, "the save folder holds a save of the newer version " + std::to_string(version));
 }
@@ -100,10 +94,9 @@ fs::path SaveStore::standardDirectory() {
     return home / ".local" / "share" / "Kestrovan";
 }
 
-SaveStore::ReadResult SaveStore::read(const fs::path& path) const {
+SaveStore::ReadResult SaveStore::decode(std::string_view bytes) {
     ReadResult result;
-    std::string bytes;
-    if (readFileLimited(path, maxFileBytes, bytes) || SaveMigrations::nestingDepth(bytes) > SaveMigrations::maxDepth) {
+    if (SaveMigrations::nestingDepth(bytes) > SaveMigrations::maxDepth) {
         return result;
     }
     Json document = Json::parse(bytes, nullptr, false);
@@ -116,19 +109,22 @@ SaveStore::ReadResult SaveStore::read(const fs::path& path) const {
         return result;
     }
     try {
-        // A save of the current version is read as parsed; older ones are lifted first.
-        if (*version != SaveFile::currentVersion) {
-            const std::string lifted = SaveMigrations::upgrade(bytes, *version);
-            if (SaveMigrations::nestingDepth(lifted) > SaveMigrations::maxDepth) {
-                return result;
-            }
-            document = Json::parse(lifted);
-        }
+        // Older saves are lifted in place: the steps only add shallow members, so the lifted
+        // document stays within the nesting limit the bytes kept.
+        SaveMigrations::upgrade(document, *version);
         result.file = readSaveFile(document);
     } catch (const std::exception&) {
         result.file.reset();
     }
     return result;
+}
+
+SaveStore::ReadResult SaveStore::read(const fs::path& path) const {
+    std::string bytes;
+    if (readFileLimited(path, maxFileBytes, bytes)) {
+        return {};
+    }
+    return decode(bytes);
 }
 
 fs::path SaveStore::moveAside(const fs::path& path, const std::string& stamp) const {

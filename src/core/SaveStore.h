@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace kestrovan {
 
@@ -57,9 +58,19 @@ public:
     // save.json alone, when it is good. Touches no file.
     std::optional<SaveFile> peek() const;
 
-private:
-    struct ReadResult;
+    // What the bytes of one save file hold: the save lifted to the current
+    // version (ok), the version of a save newer than this program (tooNew),
+    // or neither (unusable).
+    struct ReadResult {
+        std::optional<SaveFile> file;
+        std::optional<std::int64_t> tooNew;
+        bool ok() const { return file.has_value(); }
+    };
+    // Reads a save file's bytes the way load, write and peek read each file:
+    // one parse, older versions lifted in place. Never throws.
+    static ReadResult decode(std::string_view bytes);
 
+private:
     ReadResult read(const std::filesystem::path& file) const;
     std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& stamp) const;
 

@@ -6,12 +6,24 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kestrovan::Numbers {
 
 namespace {
 
 using A = TextArgument;
+
+// The arguments in order. Built one by one: GCC's -Wmaybe-uninitialized misreads the
+// destruction of a braced list of these variants.
+template <class... Arguments>
+std::vector<TextArgument> arguments(Arguments&&... values) {
+    std::vector<TextArgument> list;
+    list.reserve(sizeof...(values));
+    (list.push_back(std::forward<Arguments>(values)), ...);
+    return list;
+}
 
 // The first action of kind T among the effects.
 template <class T>
@@ -65,16 +77,16 @@ std::vector<TextArgument> of(UpgradeID upgrade) {
     switch (upgrade) {
         case UpgradeID::breakpoint: {
             const auto stun = first<action::Stun>(effects);
-            return {A::count(stun ? stun->attacks : 0)};
+            return arguments(A::count(stun ? stun->attacks : 0));
         }
         case UpgradeID::memoryLeak:
         case UpgradeID::poisonedBlade: {
             const auto poison = first<action::Poison>(effects);
-            return {A::count(poison ? poison->seconds : 0)};
+            return arguments(A::count(poison ? poison->seconds : 0));
         }
         case UpgradeID::hotfix:
         case UpgradeID::smite:
-            return {A::count(firstPeriod(effects))};
+            return arguments(A::count(firstPeriod(effects)));
         default:
             return {};
     }
@@ -85,57 +97,57 @@ std::vector<TextArgument> effect(UpgradeID upgrade, std::int64_t level) {
     const auto percentOf = [&effects](Stat which) { return A::percent(stat(which, effects)); };
     switch (upgrade) {
         case UpgradeID::overclock:
-            return {percentOf(Stat::attackPercent)};
+            return arguments(percentOf(Stat::attackPercent));
         case UpgradeID::redundancy:
-            return {percentOf(Stat::healthPercent)};
+            return arguments(percentOf(Stat::healthPercent));
         case UpgradeID::edgeCase:
-            return {percentOf(Stat::critChance)};
+            return arguments(percentOf(Stat::critChance));
         case UpgradeID::criticalPath:
-            return {percentOf(Stat::critDamage)};
+            return arguments(percentOf(Stat::critDamage));
         case UpgradeID::cacheHit:
-            return {percentOf(Stat::xpPercent)};
+            return arguments(percentOf(Stat::xpPercent));
         case UpgradeID::billableHours:
-            return {percentOf(Stat::goldPercent)};
+            return arguments(percentOf(Stat::goldPercent));
         case UpgradeID::garbageCollector:
-            return {percentOf(Stat::lootPercent)};
+            return arguments(percentOf(Stat::lootPercent));
         case UpgradeID::stackOverflow:
-            return {A::percent(firstChance(effects)), A::percent(fractionOf<action::Chain>(effects))};
+            return arguments(A::percent(firstChance(effects)), A::percent(fractionOf<action::Chain>(effects)));
         case UpgradeID::breakpoint:
         case UpgradeID::evasion:
         case UpgradeID::lullaby:
-            return {A::percent(firstChance(effects))};
+            return arguments(A::percent(firstChance(effects)));
         case UpgradeID::memoryLeak:
         case UpgradeID::poisonedBlade:
-            return {A::percent(fractionOf<action::Poison>(effects))};
+            return arguments(A::percent(fractionOf<action::Poison>(effects)));
         case UpgradeID::hotfix:
-            return {A::percent(fractionOf<action::Heal>(effects))};
+            return arguments(A::percent(fractionOf<action::Heal>(effects)));
         case UpgradeID::firewall:
         case UpgradeID::sanctuary:
-            return {A::percent(fractionOf<action::Shield>(effects))};
+            return arguments(A::percent(fractionOf<action::Shield>(effects)));
         case UpgradeID::cleave:
-            return {A::percent(fractionOf<action::Chain>(effects))};
+            return arguments(A::percent(fractionOf<action::Chain>(effects)));
         case UpgradeID::ironSkin:
-            return {percentOf(Stat::damageReduction)};
+            return arguments(percentOf(Stat::damageReduction));
         case UpgradeID::retaliate:
-            return {A::percent(fractionOf<action::Thorns>(effects))};
+            return arguments(A::percent(fractionOf<action::Thorns>(effects)));
         case UpgradeID::fireball:
-            return {A::percent(fractionOf<action::Explode>(effects))};
+            return arguments(A::percent(fractionOf<action::Explode>(effects)));
         case UpgradeID::frostNova:
-            return {A::count(firstPeriod(effects))};
+            return arguments(A::count(firstPeriod(effects)));
         case UpgradeID::arcaneEcho: {
             const auto chain = first<action::ClassChain>(effects);
-            return {A::percent(chain ? chain->fraction : 0), A::count(chain ? chain->targets : 0)};
+            return arguments(A::percent(chain ? chain->fraction : 0), A::count(chain ? chain->targets : 0));
         }
         case UpgradeID::smite:
-            return {A::percent(fractionOf<action::DamageAll>(effects))};
+            return arguments(A::percent(fractionOf<action::DamageAll>(effects)));
         case UpgradeID::renew:
-            return {A::percent(fractionOf<action::ClassHeal>(effects))};
+            return arguments(A::percent(fractionOf<action::ClassHeal>(effects)));
         case UpgradeID::backstab:
-            return {A::percent(fractionOf<action::Execute>(effects))};
+            return arguments(A::percent(fractionOf<action::Execute>(effects)));
         case UpgradeID::songOfFortune:
-            return {percentOf(Stat::goldPercent), percentOf(Stat::lootPercent)};
+            return arguments(percentOf(Stat::goldPercent), percentOf(Stat::lootPercent));
         case UpgradeID::battleHymn:
-            return {percentOf(Stat::attackPercent), percentOf(Stat::healthPercent)};
+            return arguments(percentOf(Stat::attackPercent), percentOf(Stat::healthPercent));
     }
     return {};
 }
@@ -144,13 +156,13 @@ std::vector<TextArgument> of(RuneID rune) {
     const auto effects = kestrovan::effects(rune, 1);
     switch (rune) {
         case RuneID::might:
-            return {A::percent(stat(Stat::attackPercent, effects))};
+            return arguments(A::percent(stat(Stat::attackPercent, effects)));
         case RuneID::vigor:
-            return {A::percent(stat(Stat::healthPercent, effects))};
+            return arguments(A::percent(stat(Stat::healthPercent, effects)));
         case RuneID::insight:
-            return {A::percent(stat(Stat::xpPercent, effects))};
+            return arguments(A::percent(stat(Stat::xpPercent, effects)));
         case RuneID::fortune:
-            return {A::percent(stat(Stat::lootPercent, effects))};
+            return arguments(A::percent(stat(Stat::lootPercent, effects)));
     }
     return {};
 }
@@ -159,15 +171,15 @@ std::vector<TextArgument> of(HeroClass heroClass) {
     const auto effects = kestrovan::effects(heroClass, {});
     switch (heroClass) {
         case HeroClass::warrior:
-            return {A::percent(stat(Stat::damageReduction, effects))};
+            return arguments(A::percent(stat(Stat::damageReduction, effects)));
         case HeroClass::mage:
-            return {A::percent(fractionOf<action::Chain>(effects))};
+            return arguments(A::percent(fractionOf<action::Chain>(effects)));
         case HeroClass::cleric:
-            return {A::percent(fractionOf<action::Heal>(effects))};
+            return arguments(A::percent(fractionOf<action::Heal>(effects)));
         case HeroClass::rogue:
-            return {A::percent(stat(Stat::critChance, effects)), A::percent(stat(Stat::critDamage, effects))};
+            return arguments(A::percent(stat(Stat::critChance, effects)), A::percent(stat(Stat::critDamage, effects)));
         case HeroClass::bard:
-            return {A::percent(stat(Stat::xpPercent, effects))};
+            return arguments(A::percent(stat(Stat::xpPercent, effects)));
     }
     return {};
 }
@@ -176,9 +188,9 @@ std::vector<TextArgument> of(SpiritID spirit) {
     const Rules& rules = Rules::standard();
     switch (spirit) {
         case SpiritID::emberwisp:
-            return {A::count(2), A::percent(rules.emberwispFraction)};
+            return arguments(A::count(2), A::percent(rules.emberwispFraction));
         case SpiritID::knotling:
-            return {A::count(3), A::count(2), A::percent(rules.knotlingFraction)};
+            return arguments(A::count(3), A::count(2), A::percent(rules.knotlingFraction));
         default:
             return {};
     }
@@ -188,33 +200,33 @@ std::vector<TextArgument> of(MonsterKind kind) {
     const Rules& r = Rules::standard();
     switch (kind) {
         case MonsterKind::rat:
-            return {A::count(r.ratStrikes)};
+            return arguments(A::count(r.ratStrikes));
         case MonsterKind::roach:
-            return {A::percent(r.roachlingHealthShare)};
+            return arguments(A::percent(r.roachlingHealthShare));
         case MonsterKind::skeleton:
-            return {A::percent(r.skeletonRevive)};
+            return arguments(A::percent(r.skeletonRevive));
         case MonsterKind::bat:
-            return {A::percent(r.batMissChance)};
+            return arguments(A::percent(r.batMissChance));
         case MonsterKind::goblin:
-            return {A::percent(r.packBonus), A::percent(r.packCap)};
+            return arguments(A::percent(r.packBonus), A::percent(r.packCap));
         case MonsterKind::wolf:
-            return {A::percent(r.pounceMultiplier)};
+            return arguments(A::percent(r.pounceMultiplier));
         case MonsterKind::mushroom:
-            return {A::percent(roundedToHundredths(r.sporeShare)), A::count(r.sporeSeconds)};
+            return arguments(A::percent(roundedToHundredths(r.sporeShare)), A::count(r.sporeSeconds));
         case MonsterKind::orc:
-            return {A::percent(r.heavyBlowMultiplier)};
+            return arguments(A::percent(r.heavyBlowMultiplier));
         case MonsterKind::crab:
-            return {A::percent(r.crabHitCap)};
+            return arguments(A::percent(r.crabHitCap));
         case MonsterKind::pirate:
-            return {A::percent(r.pistolMultiplier), A::count(r.pistolEverySeconds)};
+            return arguments(A::percent(r.pistolMultiplier), A::count(r.pistolEverySeconds));
         case MonsterKind::jellyfish:
-            return {A::percent(r.stingShare)};
+            return arguments(A::percent(r.stingShare));
         case MonsterKind::spider:
-            return {A::percent(r.venomShare), A::count(r.venomSeconds)};
+            return arguments(A::percent(r.venomShare), A::count(r.venomSeconds));
         case MonsterKind::mimic:
-            return {A::percent(r.mimicSurpriseMultiplier)};
+            return arguments(A::percent(r.mimicSurpriseMultiplier));
         case MonsterKind::cultist:
-            return {A::count(r.healEverySeconds), A::percent(r.healShare)};
+            return arguments(A::count(r.healEverySeconds), A::percent(r.healShare));
         default:
             return {};
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kestrovan {
 namespace {
 
@@ -114,6 +116,9 @@ TEST(EngineBoss, MossbackCallsItsBroodOnceAndTheBeetlesAreHitFirst) {
     EXPECT_EQ(engine.frontToBack(), (std::vector<std::int64_t>{1, 2, 0}));
     engine.joinBrood(ctx);
     EXPECT_EQ(engine.state.run.monsters.size(), 3u);
+    // The hero's next blow goes to the first beetle, whose shell takes it.
+    const GameEvents next = engine.tick(false);
+    EXPECT_NE(std::find(next.begin(), next.end(), GameEvent{event::Blocked{1, true}}), next.end());
 
     Rules none;
     none.broodCount = 0;

@@ -46,6 +46,13 @@ TEST(EngineRebirth, WorthItNeedsTenRunesAndHalfOfThoseEarned) {
     run.maxStage = 18;  // trunc(3.6^1.6) = 7: 7 + 10 - 8
     EXPECT_EQ(engine.runesForRebirth(), 9);
     EXPECT_FALSE(engine.rebirthWorthIt());
+    // The yield follows every number it is made of, the rules included.
+    run.bossesDefeated = 2;  // 7 + 20 - 8
+    EXPECT_EQ(engine.runesForRebirth(), 19);
+    engine.rules.runesPerBoss = 5;  // 7 + 10 - 8
+    EXPECT_EQ(engine.runesForRebirth(), 9);
+    engine.rules.runeStageExponent = 1;  // 3 + 10 - 8
+    EXPECT_EQ(engine.runesForRebirth(), 5);
 }
 
 Engine afterFirstBoss(std::int64_t bestStage) {

@@ -69,6 +69,17 @@ TEST(SaveMigrationsTest, RefusesUnknownVersionsAndMalformedDocuments) {
     EXPECT_EQ(failureOf(std::string(1000, '[') + std::string(1000, ']'), 3), Failure::Kind::malformed);
     EXPECT_THROW(SaveMigrations::upgrade("{\"version\": 3", 3), Json::parse_error);
 
+    // One step goes from a version below the current one to the next; any other is unknown.
+    for (const std::int64_t version : {0, 7, 8}) {
+        Json document = Json::object();
+        EXPECT_THROW(SaveMigrations::liftOneStep(document, version), Failure) << version;
+    }
+    Json notAnObject = Json::array();
+    EXPECT_THROW(SaveMigrations::liftOneStep(notAnObject, 4), Failure);
+    Json document = Json::parse(R"({"version": 4, "x": 1})");
+    SaveMigrations::liftOneStep(document, 4);
+    EXPECT_EQ(document, Json::parse(R"({"version": 5, "x": 1})"));
+
     EXPECT_EQ(SaveMigrations::nestingDepth(R"({"a": "[[[{{", "b": [{}], "c": "\"[["})"), 3);
 }
 
