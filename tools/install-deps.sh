@@ -7,8 +7,8 @@ packages=(
   cmake ninja-build g++ clang
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata
-  libsimdjson-dev libssl-dev libpng-dev libpixman-1-dev pkg-config
-  qt6-base-dev libx11-dev libxext-dev libxss-dev dbus
+  libsimdjson-dev libssl-dev libpng-dev libpixman-1-dev
+  qt6-base-dev libx11-dev libxext-dev libxss-dev pkg-config dbus
   "$@"
 )
 

@@ -1,6 +1,7 @@
 #include "kit/scene/ContactShadow.h"
 
 #include "kit/hibit/Ramps.h"
+#include "kit/scene/SpriteNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +18,6 @@ float clampedStrength(float strength) {
         return 0;
     }
     return std::min(strength, 1.0f);
-}
-
-// The stand-in when an image cannot be made: one transparent pixel.
-const raster::ImageRef& clearImage() {
-    static const raster::ImageRef image = raster::Image::make(1, 1, std::vector<std::uint8_t>(4, 0));
-    return image;
 }
 
 }  // namespace
@@ -87,7 +82,7 @@ raster::ImageRef ContactShadow::image(int canvas, int width, float strength) {
     }
     raster::ImageRef made = buffer(canvas, width, strength).image();
     if (!made) {
-        made = clearImage();
+        made = SpriteNode::clear();
     }
     images.emplace(key, made);
     return made;
