@@ -53,7 +53,8 @@ TEST(BossReadyArt, SilhouetteLightsItsTopLeftEdgeAndFillsTheEyes) {
     ASSERT_EQ(s.height, 3);
     const RGBA e = BossReadyArt::edgeColor();
     const RGBA b = BossReadyArt::bodyColor();
-    EXPECT_THAT((std::vector<RGBA>{s.at(0, 0), s.at(1, 0), s.at(2, 0), s.at(3, 0)}), ElementsAre(clearPixel, b, b, clearPixel));
+    EXPECT_THAT((std::vector<RGBA>{s.at(0, 0), s.at(1, 0), s.at(2, 0), s.at(3, 0)}),
+                ElementsAre(clearPixel, b, b, clearPixel));
     EXPECT_THAT((std::vector<RGBA>{s.at(0, 1), s.at(1, 1), s.at(2, 1), s.at(3, 1)}), ElementsAre(e, b, b, e));
     EXPECT_THAT((std::vector<RGBA>{s.at(0, 2), s.at(1, 2), s.at(2, 2), s.at(3, 2)}), ElementsAre(e, b, b, b));
 }
@@ -63,9 +64,9 @@ TEST(BossReadyArt, EachBossMarksItsEyesWithItsOwnCharacters) {
         BossKind boss;
         std::string rows;  // light eye, red eye
     };
-    for (const Case& c : {Case{BossKind::walkingTower, "Kk"}, Case{BossKind::bugBoss, "Pp"},
-                          Case{BossKind::oldMossback, "Ee"}, Case{BossKind::unthawed, "Kk"},
-                          Case{BossKind::undertow, "KE"}, Case{BossKind::lichQueen, "$&"}}) {
+    for (const Case& c :
+         {Case{BossKind::walkingTower, "Kk"}, Case{BossKind::bugBoss, "Pp"}, Case{BossKind::oldMossback, "Ee"},
+          Case{BossKind::unthawed, "Kk"}, Case{BossKind::undertow, "KE"}, Case{BossKind::lichQueen, "$&"}}) {
         const PixelBuffer eyes = BossReadyArt::eyes({c.rows + "RX"}, c.boss);
         EXPECT_EQ(eyes.at(0, 0), BossReadyArt::eyeLight()) << c.rows;
         EXPECT_EQ(eyes.at(1, 0), BossReadyArt::red()) << c.rows;

@@ -15,13 +15,13 @@
 namespace kestrovan {
 namespace {
 
-using ::testing::DoubleNear;
-using ::testing::ElementsAre;
-using ::testing::Pointwise;
 using BossReadyTiming::Mode;
 using testing::AnimationArt;
 using testing::ArtFixture;
+using ::testing::DoubleNear;
+using ::testing::ElementsAre;
 using testing::ManualTimeline;
+using ::testing::Pointwise;
 
 const layers::KeyframeAnimation& keyframed(const layers::Layer& layer, const std::string& key) {
     const auto* animation = layer.animation(key);
@@ -37,21 +37,27 @@ const std::vector<double>& numbers(const layers::Layer& layer, const std::string
 
 // The bug boss ("boss"): a 6 x 5 body with two eyes, idling in two frames.
 AnimationArt bugBoss() {
-    return {.name = "boss.idle", .anchorX = 3, .anchorY = 5, .durations = {4, 8},
+    return {.name = "boss.idle",
+            .anchorX = 3,
+            .anchorY = 5,
+            .durations = {4, 8},
             .frames = {{.rows = {"..RR..", ".RRRR.", "RPRRpR", "RRRRRR", "R.RR.R"}},
                        {.rows = {"......", ".RRRR.", "RPRRpR", "RRRRRR", "R.RR.R"}}}};
 }
 
 struct Stage {
     ManualTimeline time;
-    ArtFixture art{{bugBoss(),
-                    {.name = "tower.idle", .anchorX = 1, .anchorY = 2, .durations = {1},
-                     .frames = {{.rows = {"KRk", "RRR"}}}},
-                    {.name = "lich.idle", .anchorX = 7, .anchorY = 16, .durations = {1},
-                     .frames = {{.rows = {"....RRRRRR....", "...RRRRRRRR...", "..RRRRRRRRRR..", "..RR$RRRR&RR..",
-                                          "..RRRRRRRRRR..", "...RRRRRRRR...", "....RRRRRR....", "..RRRRRRRRRR..",
-                                          ".RRRRRRRRRRRR.", "RRRRRRRRRRRRRR", "RR.RRRRRRRR.RR", "RR.RRRRRRRR.RR",
-                                          "...RRRRRRRR...", "...RRR..RRR...", "...RRR..RRR...", "..RRRR..RRRR.."}}}}}};
+    ArtFixture art{
+        {bugBoss(),
+         {.name = "tower.idle", .anchorX = 1, .anchorY = 2, .durations = {1}, .frames = {{.rows = {"KRk", "RRR"}}}},
+         {.name = "lich.idle",
+          .anchorX = 7,
+          .anchorY = 16,
+          .durations = {1},
+          .frames = {{.rows = {"....RRRRRR....", "...RRRRRRRR...", "..RRRRRRRRRR..", "..RR$RRRR&RR..", "..RRRRRRRRRR..",
+                               "...RRRRRRRR...", "....RRRRRR....", "..RRRRRRRRRR..", ".RRRRRRRRRRRR.", "RRRRRRRRRRRRRR",
+                               "RR.RRRRRRRR.RR", "RR.RRRRRRRR.RR", "...RRRRRRRR...", "...RRR..RRR...", "...RRR..RRR...",
+                               "..RRRR..RRRR.."}}}}}};
     HiBitLayout layout{{0, 0, 440, 78}, 2};  // 220 x 39 art pixels
     BossReadyCue cue{layout, *art.library, {StripShape::Corners::bottom, 0}};
 };
@@ -92,7 +98,8 @@ TEST(BossReadyTiming, BreathMergesRunsOfEqualLevels) {
 
 TEST(BossReadyCue, StartsHiddenAndStillAndStaysSoUntilShown) {
     Stage s;
-    for (const layers::LayerRef& layer : {layers::LayerRef(s.cue.haze()), s.cue.body(), s.cue.eyes(), s.cue.rim(), s.cue.glow()}) {
+    for (const layers::LayerRef& layer :
+         {layers::LayerRef(s.cue.haze()), s.cue.body(), s.cue.eyes(), s.cue.rim(), s.cue.glow()}) {
         EXPECT_TRUE(layer->isHidden());
     }
     expectStill(s.cue);

@@ -41,8 +41,8 @@ struct AnimationArt {
         for (const int d : durations) {
             out += " " + std::to_string(d);
         }
-        out += "\nanchor " + std::to_string(anchorX) + " " + std::to_string(anchorY) + "\nalpha " + alpha + "\n" +
-               header;
+        out +=
+            "\nanchor " + std::to_string(anchorX) + " " + std::to_string(anchorY) + "\nalpha " + alpha + "\n" + header;
         for (std::size_t f = 0; f < frames.size(); ++f) {
             const FrameArt& frame = frames[f];
             out += "\nframe " + std::to_string(f) + "\nmode " + frame.mode + "\ndx " + std::to_string(frame.dx) +

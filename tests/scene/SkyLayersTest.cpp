@@ -186,8 +186,7 @@ TEST(MotionLayers, SetPlacesTheVisibleStripsAndStartsNothing) {
 TEST(MotionLayers, StartsPhasedAndRecoloursInStep) {
     ManualTimeline time;
     MotionLayers motion({0, 0, 440, 78}, 2);
-    motion.set({frames("torch", {10, 30, 4, 3}, {dot(1), dot(2)}, 6), slider("mist", {0, 0, 8, 2}, {0, 1, 3})}, 220,
-               1);
+    motion.set({frames("torch", {10, 30, 4, 3}, {dot(1), dot(2)}, 6), slider("mist", {0, 0, 8, 2}, {0, 1, 3})}, 220, 1);
     motion.start(100);
     const auto& torch = *motion.strips()[0].layer;
     const auto& mist = *motion.strips()[1].layer;

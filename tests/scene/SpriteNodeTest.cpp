@@ -14,10 +14,10 @@
 namespace kestrovan {
 namespace {
 
-using ::testing::ElementsAre;
 using testing::AnimationArt;
 using testing::ArtFixture;
 using testing::block;
+using ::testing::ElementsAre;
 using testing::FrameArt;
 using testing::ManualTimeline;
 
@@ -41,7 +41,10 @@ SpriteNode node(ArtFixture& art, const std::string& sprite, const std::string& l
 
 // A 12 x 16 body anchored at its bottom middle, a loop of two frames.
 AnimationArt hero(const std::string& name = "hero.idle") {
-    return {.name = name, .anchorX = 6, .anchorY = 16, .durations = {2, 2},
+    return {.name = name,
+            .anchorX = 6,
+            .anchorY = 16,
+            .durations = {2, 2},
             .frames = {{.rows = block(12, 16)}, {.rows = block(12, 16)}}};
 }
 
@@ -73,15 +76,15 @@ TEST(SpriteNode, PlacesTheArtAroundItsAnchorAndStacksItsLayers) {
 TEST(SpriteNode, ShadowNarrowsAndFadesWithLift) {
     ManualTimeline time;
     // Ten columns wide, so the resting shadow is 10 long on a 14-pixel canvas.
-    ArtFixture art({{.name = "wisp.idle", .anchorX = 5, .anchorY = 4, .durations = {1},
-                     .frames = {{.rows = block(10, 4)}}}});
+    ArtFixture art(
+        {{.name = "wisp.idle", .anchorX = 5, .anchorY = 4, .durations = {1}, .frames = {{.rows = block(10, 4)}}}});
     struct Case {
         int lift;
         int width;
         float strength;
     };
-    for (const Case c : {Case{0, 10, 1.0f}, Case{1, 10, 1.0f}, Case{2, 8, 1.0f}, Case{3, 8, 1.0f},
-                         Case{4, 8, 0.8f}, Case{9, 4, 0.8f}, Case{10, 4, 0.6f}}) {
+    for (const Case c : {Case{0, 10, 1.0f}, Case{1, 10, 1.0f}, Case{2, 8, 1.0f}, Case{3, 8, 1.0f}, Case{4, 8, 0.8f},
+                         Case{9, 4, 0.8f}, Case{10, 4, 0.6f}}) {
         // A hovering sprite's lift is its elevation.
         const SpriteNode n = node(art, "wisp", "idle", 2, false, true, c.lift);
         ASSERT_EQ(n.shadowBase(), 10);
@@ -92,10 +95,13 @@ TEST(SpriteNode, ShadowNarrowsAndFadesWithLift) {
 
 TEST(SpriteNode, WalkingShadowFollowsEachFrameAndHoveringKeepsTheFirst) {
     ManualTimeline time;
-    ArtFixture art({{.name = "bat.flap", .anchorX = 5, .anchorY = 4, .durations = {1, 1},
-                     .frames = {{.rows = block(10, 4)}, {.rows = block(10, 4), .dx = 1, .dy = -6}}},
-                    {.name = "bat.idle", .anchorX = 5, .anchorY = 4, .durations = {1},
-                     .frames = {{.rows = block(10, 4)}}}});
+    ArtFixture art(
+        {{.name = "bat.flap",
+          .anchorX = 5,
+          .anchorY = 4,
+          .durations = {1, 1},
+          .frames = {{.rows = block(10, 4)}, {.rows = block(10, 4), .dx = 1, .dy = -6}}},
+         {.name = "bat.idle", .anchorX = 5, .anchorY = 4, .durations = {1}, .frames = {{.rows = block(10, 4)}}}});
     SpriteNode walking = node(art, "bat", "idle", 2, false, true, 0);
     walking.once("flap", 1, false, std::nullopt, "once");
     EXPECT_THAT(valuesOf<raster::ImageRef>(*walking.shadow(), "once"),
@@ -108,6 +114,25 @@ TEST(SpriteNode, WalkingShadowFollowsEachFrameAndHoveringKeepsTheFirst) {
     const auto& poses = valuesOf<raster::ImageRef>(*hovering.shadow(), "once");
     EXPECT_EQ(poses[0], ContactShadow::image(14, 8, 1.0f));
     EXPECT_EQ(poses[1], poses[0]);
+}
+
+TEST(SpriteNode, DeathShadowSpreadsAndFadesWithTheBody) {
+    ManualTimeline time;
+    std::vector<std::string> half = block(10, 4);
+    half[0] = half[1] = std::string(10, '.');
+    ArtFixture art(
+        {{.name = "rat.idle", .anchorX = 5, .anchorY = 4, .durations = {1}, .frames = {{.rows = block(10, 4)}}},
+         {.name = "rat.death",
+          .anchorX = 5,
+          .anchorY = 4,
+          .durations = {1, 1, 1, 1},
+          .frames = {{.rows = block(10, 4)}, {.rows = half}, {.rows = half, .dx = -1}, {.rows = block(10, 4, '.')}}}});
+    SpriteNode n = node(art, "rat", "idle", 2, false, true);
+    n.once("death", 1, true, std::nullopt, "death");
+    EXPECT_THAT(valuesOf<raster::ImageRef>(*n.shadow(), "death"),
+                ElementsAre(ContactShadow::image(14, 10, 1.0f), ContactShadow::image(14, 12, 0.5f),
+                            ContactShadow::image(14, 14, 0.5f), ContactShadow::image(14, 14, 0.0f)));
+    EXPECT_EQ(valuesOf<layers::Point>(*n.shadow(), "death.position")[2], (layers::Point{-16, -4}));
 }
 
 TEST(SpriteNode, LoopsAddOffsetAnimationsOnlyWhenFramesShift) {
@@ -150,7 +175,10 @@ TEST(SpriteNode, StartingAgainNeedsForce) {
 
 TEST(SpriteNode, OneShotShowsOverTheLoopAndHoldsOnlyWhenAsked) {
     ManualTimeline time;
-    AnimationArt attack{.name = "hero.attack", .anchorX = 6, .anchorY = 16, .durations = {1, 2},
+    AnimationArt attack{.name = "hero.attack",
+                        .anchorX = 6,
+                        .anchorY = 16,
+                        .durations = {1, 2},
                         .frames = {{.rows = block(12, 16, 'G')}, {.rows = block(12, 16, 'Y')}}};
     ArtFixture art({hero(), attack});
     SpriteNode n = node(art, "hero", "idle");
@@ -251,10 +279,9 @@ TEST(SpriteNode, HalvedAndCycle) {
         std::int64_t steps;
         SpriteNode::Cycle expected;
     };
-    for (const Case& c : {Case{4, {2, 1, 2, 1}, 5, {{0, 1, 2}, {2, 1, 2}}},
-                          Case{1, {3}, 4, {{0, 0}, {3, 1}}},
-                          Case{2, {0, 5}, 3, {{0, 1}, {1, 2}}},
-                          Case{3, {2}, 0, {}}, Case{0, {2}, 4, {}}, Case{3, {}, 4, {}}}) {
+    for (const Case& c :
+         {Case{4, {2, 1, 2, 1}, 5, {{0, 1, 2}, {2, 1, 2}}}, Case{1, {3}, 4, {{0, 0}, {3, 1}}},
+          Case{2, {0, 5}, 3, {{0, 1}, {1, 2}}}, Case{3, {2}, 0, {}}, Case{0, {2}, 4, {}}, Case{3, {}, 4, {}}}) {
         EXPECT_EQ(SpriteNode::cycle(c.frames, c.durations, c.steps), c.expected) << c.frames << " " << c.steps;
     }
 }
@@ -265,8 +292,9 @@ TEST(SpriteNode, ShuffleRunsTheLoopAtDoubleSpeed) {
     for (const char c : {'R', 'G', 'Y', 'B'}) {
         four.frames.push_back({.rows = block(4, 3, c)});
     }
-    ArtFixture art({four, {.name = "rat.run", .anchorX = 2, .anchorY = 3, .durations = {6},
-                           .frames = {{.rows = block(4, 3, 'G')}}}});
+    ArtFixture art(
+        {four,
+         {.name = "rat.run", .anchorX = 2, .anchorY = 3, .durations = {6}, .frames = {{.rows = block(4, 3, 'G')}}}});
     SpriteNode n = node(art, "rat", "idle");
     n.shuffle(2, 5);
     const auto& shuffle = keyframed(*n.body(), "shuffle");
@@ -289,10 +317,13 @@ TEST(SpriteNode, ShuffleRunsTheLoopAtDoubleSpeed) {
 
 TEST(SpriteNode, PathFliesOneStepPerEntry) {
     ManualTimeline time;
-    AnimationArt fly{.name = "bat.fly", .anchorX = 5, .anchorY = 4, .durations = {1, 1},
+    AnimationArt fly{.name = "bat.fly",
+                     .anchorX = 5,
+                     .anchorY = 4,
+                     .durations = {1, 1},
                      .frames = {{.rows = block(10, 4)}, {.rows = block(10, 4, 'G'), .dx = 1, .dy = 1}}};
-    ArtFixture art({fly, {.name = "bat.idle", .anchorX = 5, .anchorY = 4, .durations = {1},
-                          .frames = {{.rows = block(10, 4)}}}});
+    ArtFixture art(
+        {fly, {.name = "bat.idle", .anchorX = 5, .anchorY = 4, .durations = {1}, .frames = {{.rows = block(10, 4)}}}});
     SpriteNode n = node(art, "bat", "idle", 2, false, true);
     const std::vector<DivePath::Step> steps{{"fly", 1, 70, 2.7}, {"fly", 7, 60, 0}, {"idle", 0, 50, 12}};
     n.path(steps, 62, 4, "dive");

@@ -30,9 +30,15 @@ std::vector<AnimationArt> creature() {
         "...GGGG.", "..GGGGGG", ".GG4GG4G", "GGGGGGGG", "GGRRRRRR", "GGGGGGG.", ".GG..GG.", "GG....GG",
     };
     return {
-        {.name = "blob.idle", .anchorX = 4, .anchorY = 8, .durations = {3, 3},
+        {.name = "blob.idle",
+         .anchorX = 4,
+         .anchorY = 8,
+         .durations = {3, 3},
          .frames = {{.rows = up}, {.rows = squat, .dy = 1}}},
-        {.name = "blob.attack", .anchorX = 4, .anchorY = 8, .durations = {2, 2},
+        {.name = "blob.attack",
+         .anchorX = 4,
+         .anchorY = 8,
+         .durations = {2, 2},
          .frames = {{.rows = lunge, .dx = 2, .extra = "rim R #ff3b75 0.9\n"}, {.rows = up, .dx = 1}},
          .header = "hitAt 1\n"},
     };
@@ -52,9 +58,9 @@ TEST(SpriteRender, ARunningSpriteDrawsTheSameAtEachMoment) {
         double at;
         std::uint64_t hash;
     };
-    for (const Moment m : {Moment{1.0, 5375203666854025067u}, Moment{1.3, 8642730219677402430u},
-                          Moment{2.0, 4596255987352964719u}, Moment{2.2, 1666816724493920987u},
-                          Moment{2.4, 8642730219677402430u}}) {
+    for (const Moment m :
+         {Moment{1.0, 5375203666854025067u}, Moment{1.3, 8642730219677402430u}, Moment{2.0, 4596255987352964719u},
+          Moment{2.2, 1666816724493920987u}, Moment{2.4, 8642730219677402430u}}) {
         const layers::LayerRef stage = layers::Layer::make();
         stage->setFrame({0, 0, 48, 36});
         node.root()->setPosition({18, 6});

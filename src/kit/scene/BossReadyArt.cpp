@@ -51,12 +51,18 @@ RGBA BossReadyArt::edgeColor() {
 
 std::pair<char, char> BossReadyArt::eyeCharacters(BossKind boss) {
     switch (boss) {
-        case BossKind::walkingTower: return {'K', 'k'};
-        case BossKind::bugBoss: return {'P', 'p'};
-        case BossKind::oldMossback: return {'E', 'e'};
-        case BossKind::unthawed: return {'K', 'k'};
-        case BossKind::undertow: return {'K', 'E'};
-        case BossKind::lichQueen: return {'$', '&'};
+        case BossKind::walkingTower:
+            return {'K', 'k'};
+        case BossKind::bugBoss:
+            return {'P', 'p'};
+        case BossKind::oldMossback:
+            return {'E', 'e'};
+        case BossKind::unthawed:
+            return {'K', 'k'};
+        case BossKind::undertow:
+            return {'K', 'E'};
+        case BossKind::lichQueen:
+            return {'$', '&'};
     }
     return {'K', 'k'};
 }
@@ -143,7 +149,8 @@ std::vector<std::uint8_t> BossReadyArt::edgeDistance(const std::vector<std::uint
         const auto [x, y] = queue.front();
         queue.pop_front();
         const std::uint8_t next = static_cast<std::uint8_t>(std::min(distance[at(x, y)] + 1, 8));
-        for (const auto& [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
+        for (const auto& [nx, ny] :
+             {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
             if (in(nx, ny) && distance[at(nx, ny)] == 0) {
                 distance[at(nx, ny)] = next;
                 queue.emplace_back(nx, ny);

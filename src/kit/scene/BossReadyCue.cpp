@@ -38,10 +38,18 @@ struct Still {
 };
 
 // The opacity lines of the breathing layers, by breath level.
-double rimLine(double l) { return 0.6 * l + 0.4; }
-double glowLine(double l) { return 0.5 * l + 0.12; }
-double hazeLine(double l) { return 0.45 * l + 0.55; }
-double eyeGlowLine(double l) { return 0.4 * l + 0.5; }
+double rimLine(double l) {
+    return 0.6 * l + 0.4;
+}
+double glowLine(double l) {
+    return 0.5 * l + 0.12;
+}
+double hazeLine(double l) {
+    return 0.45 * l + 0.55;
+}
+double eyeGlowLine(double l) {
+    return 0.4 * l + 0.5;
+}
 
 layers::KeyframeAnimation looping(layers::KeyframeAnimation animation) {
     animation.repeatCount = layers::repeatForever;
@@ -75,8 +83,8 @@ public:
         if (d <= 0) {
             return points_.front().u;
         }
-        const auto next = std::lower_bound(points_.begin(), points_.end(), d,
-                                           [](const Point& p, double v) { return p.v < v; });
+        const auto next =
+            std::lower_bound(points_.begin(), points_.end(), d, [](const Point& p, double v) { return p.v < v; });
         const Point& b = *next;
         const Point& a = *(next - 1);
         const double t = b.v > a.v ? (d - a.v) / (b.v - a.v) : 0;

@@ -92,8 +92,8 @@ SkyLayers::SkyLayers(const StaticLayers& statics, const HiBitLayout& layout, lay
     const double x = stage.bounds().minX();
     sky->setFrame({x, g - 3 * s, 220 * s, 39 * s});
     const double skyTopY = g - 3 * s + 39 * s;
-    skyTop->setFrame({sceneBounds.x, skyTopY, visibleWidth * layout.scale(),
-                      std::max(sceneBounds.maxY() - skyTopY, 0.0)});
+    skyTop->setFrame(
+        {sceneBounds.x, skyTopY, visibleWidth * layout.scale(), std::max(sceneBounds.maxY() - skyTopY, 0.0)});
     objects->setFrame({x, g - 3 * s, 220 * s, (this->band + 3) * s});
     objectsMask->setFrame({0, 0, 220 * s, (this->band + 3) * s});
     objects->setMask(objectsMask);
@@ -165,8 +165,8 @@ layers::KeyframeAnimation MotionLayers::animation(const MotionTrack& track, cons
         }
         out = SpriteNode::keyframes("position.x", std::move(xs), track.timing, begin);
     } else {
-        out = SpriteNode::keyframes("contents", std::get<MotionTrack::Contents>(track.kind).frames, track.timing,
-                                    begin);
+        out =
+            SpriteNode::keyframes("contents", std::get<MotionTrack::Contents>(track.kind).frames, track.timing, begin);
     }
     out.repeatCount = layers::repeatForever;
     return out;

@@ -156,8 +156,8 @@ SpriteNode::Box SpriteNode::box(const BakedFrame& frame, const ArtAnimation& ani
     }
     const double ax = static_cast<double>(animation.anchor.x);
     const double top = static_cast<double>(frame.pixels.height + animation.anchor.y - animation.height - 1);
-    return Box{bounds->x - ax - 1, bounds->x + bounds->width - ax - 1,
-               top - (bounds->y + bounds->height), top - bounds->y};
+    return Box{bounds->x - ax - 1, bounds->x + bounds->width - ax - 1, top - (bounds->y + bounds->height),
+               top - bounds->y};
 }
 
 void SpriteNode::setLoop(const std::string& name, std::optional<LoopRim> rim) {
@@ -210,8 +210,7 @@ const std::vector<SpriteNode::Pose>& SpriteNode::poses(const Track& track) {
         const int g = frames.empty() ? 0 : ContactShadow::bodyPixels(frames[0].rows);
         for (std::size_t i = 0; i < frames.size(); ++i) {
             const int m = ContactShadow::bodyPixels(frames[i].rows);
-            const float strength =
-                g < 1 ? 0.0f : static_cast<float>(std::round(static_cast<double>(m) / g * 4) * 0.25);
+            const float strength = g < 1 ? 0.0f : static_cast<float>(std::round(static_cast<double>(m) / g * 4) * 0.25);
             const int width = shadowBase_ + static_cast<int>(std::min<std::size_t>(2 * i, 4));
             out.push_back({ContactShadow::image(canvas, width, strength), frames[i].dx});
         }
@@ -220,8 +219,8 @@ const std::vector<SpriteNode::Pose>& SpriteNode::poses(const Track& track) {
             const std::size_t j = shadowElevation_ < 1 ? i : 0;
             const double b = box(*track.frames[j], track.animation).minY;
             const std::int64_t lift = roundAway(b) + 1 - frames[j].dy + shadowElevation_;
-            const int width = ContactShadow::width(shadowBase_, static_cast<int>(std::clamp<std::int64_t>(
-                                                                    lift, -1'000'000, 1'000'000)));
+            const int width = ContactShadow::width(
+                shadowBase_, static_cast<int>(std::clamp<std::int64_t>(lift, -1'000'000, 1'000'000)));
             out.push_back({ContactShadow::image(canvas, width, shadowStrength(lift)), frames[i].dx});
         }
     }
@@ -269,8 +268,8 @@ KeyframeAnimation SpriteNode::keyframes(const std::string& keyPath, layers::Keyf
     return a;
 }
 
-void SpriteNode::add(const Track& track, const std::string& key, double begin, bool repeating, bool hold,
-                     double phase, const std::optional<LoopRim>& rim) {
+void SpriteNode::add(const Track& track, const std::string& key, double begin, bool repeating, bool hold, double phase,
+                     const std::optional<LoopRim>& rim) {
     struct Entry {
         LayerRef layer;
         KeyframeAnimation animation;
@@ -315,8 +314,7 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
         bool still = pose.empty();
         if (repeating && !still) {
             const raster::ImageRef first = poses(this->track(loopName_, std::nullopt)).front().image;
-            still = std::all_of(pose.begin(), pose.end(),
-                                [&](const Pose& p) { return p.image == first && p.dx == 0; });
+            still = std::all_of(pose.begin(), pose.end(), [&](const Pose& p) { return p.image == first && p.dx == 0; });
         }
         if (!(repeating && still)) {
             std::vector<raster::ImageRef> shapes;
@@ -345,8 +343,8 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
                 continue;
             }
             const RGBA color = light->color == RGBA::hex("#29e3ff") ? RGBA::hex("#bff6ff") : RGBA::hex("#ffc2d6");
-            masks.push_back(orClear(library_.rimMask(sprite_, track.name, static_cast<std::int64_t>(i), remap_,
-                                                     light->side, color)));
+            masks.push_back(orClear(
+                library_.rimMask(sprite_, track.name, static_cast<std::int64_t>(i), remap_, light->side, color)));
             alphas.push_back(light->alpha);
         }
         push(rim_, "contents", masks, timing, false);
@@ -385,8 +383,8 @@ SpriteNode::Track SpriteNode::once(const std::string& name, double begin, bool h
     return played;
 }
 
-void SpriteNode::flash(const std::vector<BakedFrameRef>& frames, const std::vector<std::int64_t>& steps,
-                       double begin, const std::string& key) {
+void SpriteNode::flash(const std::vector<BakedFrameRef>& frames, const std::vector<std::int64_t>& steps, double begin,
+                       const std::string& key) {
     const FrameTiming timing(steps);
     std::vector<raster::ImageRef> images;
     std::vector<raster::ImageRef> glows;
@@ -425,8 +423,8 @@ void SpriteNode::path(const std::vector<DivePath::Step>& steps, double from, dou
         }
         const Track& t = found->second;
         // A stand-in animation may lack the frame a path names: its last frame shows instead.
-        const std::size_t f =
-            static_cast<std::size_t>(std::clamp<std::int64_t>(step.frame, 0, static_cast<std::int64_t>(t.frames.size()) - 1));
+        const std::size_t f = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(step.frame, 0, static_cast<std::int64_t>(t.frames.size()) - 1));
         const ArtFrame& a = t.animation.frames[f];
         const BakedFrame& b = *t.frames[f];
         images.push_back(b.image);

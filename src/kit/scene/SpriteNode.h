@@ -115,8 +115,7 @@ public:
 
     // Plays the named animation once (baked in `mode`, or each frame's own)
     // and returns its track.
-    Track once(const std::string& name, double begin, bool hold, std::optional<BakeMode> mode,
-               const std::string& key);
+    Track once(const std::string& name, double begin, bool hold, std::optional<BakeMode> mode, const std::string& key);
     // Shows prepared frames on the body, glow and emissive layers.
     void flash(const std::vector<BakedFrameRef>& frames, const std::vector<std::int64_t>& steps, double begin,
                const std::string& key);
