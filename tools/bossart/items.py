@@ -5,7 +5,8 @@ since the status icon cuts the sword out without its 'a' pixels."""
 
 import math
 
-from paint import Canvas, Frame, write_art
+from artkit import write_art
+from paint import Canvas, frame
 
 SIZE = 16
 ANCHOR = (8, 16)
@@ -314,4 +315,4 @@ ITEMS = {
 
 def write_all(folder):
     for name, draw in ITEMS.items():
-        write_art(folder, f'{name}.idle', [Frame(draw())], [12], ANCHOR)
+        write_art(folder, f'{name}.idle', (SIZE, SIZE), ANCHOR, [frame(draw())], [12])

@@ -9,8 +9,7 @@ def line(c, x0, y0, x1, y1, ch):
     sy = 1 if y0 < y1 else -1
     err = dx + dy
     while True:
-        if 0 <= x0 < c.w and 0 <= y0 < c.h:
-            c.g[y0][x0] = ch
+        c.set(x0, y0, ch)
         if x0 == x1 and y0 == y1:
             break
         e2 = 2 * err
@@ -26,8 +25,7 @@ def blade(c, x0, y0, x1, y1, lit='A', dark='a', tip=None):
 
 def put(c, pts, ch):
     for x, y in pts:
-        if 0 <= x < c.w and 0 <= y < c.h:
-            c.g[y][x] = ch
+        c.set(x, y, ch)
 
 SHADOWED = set('sagroydbzcnwvutmlj')
 

@@ -11,10 +11,13 @@ same files.
 """
 
 import sys
+from dataclasses import replace
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-from kit import Frame, canvas, dissolve, fade_to_dust, lean, place, recolor, shift, squash, write_animation  # noqa: E402
+HERE = Path(__file__).resolve().parent
+sys.path[:0] = [str(HERE), str(HERE.parent)]  # and the shared artkit
+from artkit import Frame, write_art  # noqa: E402
+from kit import canvas, dissolve, fade_to_dust, lean, place, recolor, shift, squash  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 OUT = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "resources" / "Art"
@@ -35,8 +38,9 @@ class Monster:
 
     def emit(self, animation, frames, durations, hit_at=None):
         frames = [f if isinstance(f, Frame) else Frame(f) for f in frames]
-        write_animation(OUT, f"{self.name}.{animation}", self.size, self.anchor, frames, durations, hit_at,
-                        self.alpha, self.remap)
+        # the frame's own remap over the monster's
+        frames = [replace(f, remap=dict(sorted({**self.remap, **f.remap}.items()))) for f in frames]
+        write_art(OUT, f"{self.name}.{animation}", self.size, self.anchor, frames, durations, hit_at, self.alpha)
 
     # The animations most monsters share.
 
