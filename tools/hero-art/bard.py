@@ -159,12 +159,3 @@ def rest():
             notes(c, [(X0 + 17, 18 + bob)], '0')
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
-
-def build():
-    f, d = idle(); write('bard.idle', (W, H), ANCHOR, f, d)
-    f, d, h = attack(); write('bard.attack', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d, h = special(); write('bard.special', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d = rest(); write('bard.rest', (W, H), ANCHOR, f, d)
-
-if __name__ == '__main__':
-    build()

@@ -176,12 +176,3 @@ def rest():
         put(c, [(X0 + 11, 26 + bob)], 'S')
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
-
-def build():
-    f, d = idle(); write('cleric.idle', (W, H), ANCHOR, f, d)
-    f, d, h = attack(); write('cleric.attack', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d, h = special(); write('cleric.special', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d = rest(); write('cleric.rest', (W, H), ANCHOR, f, d)
-
-if __name__ == '__main__':
-    build()

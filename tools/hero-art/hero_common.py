@@ -42,3 +42,9 @@ def lit(part):
         edge = f + (l - f) * 0.45
         out.append(''.join(ch.upper() if ch in SHADOWED and i <= edge else ch for i, ch in enumerate(row)))
     return '\n' + '\n'.join(out) + '\n'
+
+def write_hero(name, hero):
+    """Writes the hero's four animations; each of hero's functions idle,
+    attack, special and rest returns (frames, durations[, hit frame])."""
+    for animation in ('idle', 'attack', 'special', 'rest'):
+        write(f'{name}.{animation}', (W, H), ANCHOR, *getattr(hero, animation)())

@@ -189,14 +189,3 @@ def rest():
         put(c, [(X0 + 12, 25 + bob), (X0 + 13, 25 + bob)], 'S')
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
-
-def build():
-    names = []
-    f, d = idle(); names.append(write('mage.idle', (W, H), ANCHOR, f, d))
-    f, d, h = attack(); names.append(write('mage.attack', (W, H), ANCHOR, f, d, hitAt=h))
-    f, d, h = special(); names.append(write('mage.special', (W, H), ANCHOR, f, d, hitAt=h))
-    f, d = rest(); names.append(write('mage.rest', (W, H), ANCHOR, f, d))
-    return names
-
-if __name__ == '__main__':
-    build()

@@ -17,9 +17,10 @@ import mage
 import rogue
 import spirits
 import warrior
+from hero_common import write_hero
 
 for hero in (warrior, mage, cleric, rogue, bard):
-    hero.build()
+    write_hero(hero.__name__, hero)
 spirits.emberwisp()
 spirits.knotling()
 spirits.projectiles()

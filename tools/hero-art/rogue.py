@@ -166,12 +166,3 @@ def rest():
         dagger(c, X0 + 13, 30, X0 + 17, 30)
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
-
-def build():
-    f, d = idle(); write('rogue.idle', (W, H), ANCHOR, f, d)
-    f, d, h = attack(); write('rogue.attack', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d, h = special(); write('rogue.special', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d = rest(); write('rogue.rest', (W, H), ANCHOR, f, d)
-
-if __name__ == '__main__':
-    build()

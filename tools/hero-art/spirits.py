@@ -196,8 +196,3 @@ ijJJj..
         c.stamp(t, 0, 0)
         frames.append(frame(c))
     write('knot.fly', (7, 6), (3, 3), frames, [2, 2, 2], alpha=1)
-
-if __name__ == '__main__':
-    emberwisp()
-    knotling()
-    projectiles()

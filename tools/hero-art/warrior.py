@@ -185,15 +185,3 @@ def rest():
         c.stamp(ARM_DOWN, X0 + 9, 23 + bob)
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
-
-def build():
-    names = []
-    f, d = idle(); names.append(write('warrior.idle', (W, H), ANCHOR, f, d))
-    f, d, h = attack(); names.append(write('warrior.attack', (W, H), ANCHOR, f, d, hitAt=h))
-    f, d, h = special(); names.append(write('warrior.special', (W, H), ANCHOR, f, d, hitAt=h))
-    f, d = rest(); names.append(write('warrior.rest', (W, H), ANCHOR, f, d))
-    return names
-
-if __name__ == '__main__':
-    for n in build():
-        print(n)
