@@ -12,6 +12,15 @@ def canvas(width, height):
     return ["." * width for _ in range(height)]
 
 
+def with_rows(rows, changes):
+    """The pose with some rows drawn anew: changes maps a row index to its new row."""
+    out = list(rows)
+    for i, row in changes.items():
+        assert len(row) == len(out[i]), row
+        out[i] = row
+    return out
+
+
 def place(rows, sprite, x, y):
     """Lays sprite over rows with its top-left at (x, y); '.' is see-through."""
     out = [list(r) for r in rows]

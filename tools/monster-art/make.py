@@ -17,7 +17,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path[:0] = [str(HERE), str(HERE.parent)]  # and the shared artkit
 from artkit import Frame, write_art  # noqa: E402
-from kit import canvas, dissolve, fade_to_dust, lean, place, recolor, shift, squash  # noqa: E402
+from kit import canvas, dissolve, fade_to_dust, lean, place, recolor, shift, squash, with_rows  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2]
 OUT = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "resources" / "Art"
@@ -84,20 +84,10 @@ def rat():
         ....O.O.....O.O...
         ...OO.OO...OO.OO..
     """)
-    b = P("""
-        ..................
-        ...............O..
-        ................O.
-        ...OO..RRRRR....O.
-        ..OOOORRRRRRRR..O.
-        ..ORRRRRRRRRRRRO..
-        .RRpRRRRRRRRRRRO..
-        ORRRRRRRRRRRRRRR..
-        .RRRRRRRRRRRRRRr..
-        ...rrrrrrrrrrrr...
-        ....O.O.....O.O...
-        ...OO.OO...OO.OO..
-    """)
+    b = with_rows(a, {
+        1: "...............O..",
+        8: ".RRRRRRRRRRRRRRr..",
+    })
     run1 = P("""
         ..................
         ..................
@@ -151,24 +141,17 @@ def roach(name="roach", small=False):
             ..rrrrrrr.
             ..B.B.B.B.
         """)
-        b = P("""
-            ..........
-            ..........
-            .DD..RRR..
-            ..ERRRRRR.
-            .RRRRRrRRR
-            ..rrrrrrr.
-            .B.B.B.B..
-        """)
-        bite = P("""
-            ..........
-            D.........
-            .D...RRR..
-            .ERRRRRRR.
-            ERRRRRrRRR
-            ..rrrrrrr.
-            .B.B.B.B..
-        """)
+        b = with_rows(a, {
+            1: "..........",
+            2: ".DD..RRR..",
+            6: ".B.B.B.B..",
+        })
+        bite = with_rows(b, {
+            1: "D.........",
+            2: ".D...RRR..",
+            3: ".ERRRRRRR.",
+            4: "ERRRRRrRRR",
+        })
     else:
         m = Monster(name, (17, 12), {"R": "RC"})
         a = P("""
@@ -768,21 +751,12 @@ def beetle():
         ...B..B...B...B..B..
         ..B..B...B...B..B...
     """)
-    b = P("""
-        ....................
-        ....................
-        ....................
-        .R.......RRRRR......
-        ..RR...RRRRRRRRRR...
-        ..BBB.RRRRRRRRRRRR..
-        .BpBBRRRRRRRRRRRRRR.
-        .BBBBRRRRRRRRRRRRRR.
-        ..BBRRRRRRRRRRRRRRRR
-        ...rrrrrrrrrrrrrrrrr
-        ....BBBBBBBBBBBBBBB.
-        ..B..B...B...B..B...
-        ...B..B...B...B..B..
-    """)
+    b = with_rows(a, {
+        2: "....................",
+        3: ".R.......RRRRR......",
+        11: "..B..B...B...B..B...",
+        12: "...B..B...B...B..B..",
+    })
     ram = P("""
         ....................
         ....................
@@ -1168,21 +1142,12 @@ def crab():
         ..R.R.R......R.R.R....
         .R..R..R....R..R..R...
     """)
-    guard = P("""
-        ......................
-        ......................
-        ......................
-        ......................
-        ....RR.........RR.....
-        ...RRRR.......RRRR....
-        ...RRRRRE...ERRRRR....
-        ....RRRRRRRRRRRRR.....
-        ...RRRRRRRRRRRRRR.....
-        ..rRRRRRRRRRRRRRRr....
-        ...rrrrrrrrrrrrrr.....
-        ..R.R.R......R.R.R....
-        .R..R..R....R..R..R...
-    """)
+    guard = with_rows(pinch, {
+        4: "....RR.........RR.....",
+        5: "...RRRR.......RRRR....",
+        6: "...RRRRRE...ERRRRR....",
+        7: "....RRRRRRRRRRRRR.....",
+    })
     m.emit("idle", [a, b], [4, 4])
     m.attack(a, pinch, reach=3)
     # The hit is capped: claws tuck over its face.
