@@ -85,13 +85,10 @@ def notes(c, pts, ch='7'):
         put(c, [(x - 1, y), (x, y), (x, y - 1), (x, y - 2), (x, y - 3), (x + 1, y - 3), (x + 2, y - 2)], ch)
 
 def idle():
-    frames = []
-    for bob, shut in [(0, False), (1, False), (0, False), (1, True)]:
-        c = Canvas(W, H)
+    def pose(c, bob, shut):
         body(c, bob, shut=shut)
         lute(c, X0 + 7, 21 + bob)
-        frames.append(frame(c))
-    return frames, [6, 4, 6, 4]
+    return breathing(pose)
 
 def attack():
     frames = []

@@ -80,14 +80,11 @@ def mace(c, hx, hy, tx, ty, holy=False, butt=6):
         put(c, [(tx, ty - 4), (tx + 3, ty - 3), (tx - 3, ty - 3), (tx + 4, ty), (tx - 4, ty)], '6')
 
 def idle():
-    frames = []
-    for bob, shut in [(0, False), (1, False), (0, False), (1, True)]:
-        c = Canvas(W, H)
+    def pose(c, bob, shut):
         body(c, bob, shut)
         c.stamp(SLEEVE_DOWN, X0 + 10, 20 + bob)
         mace(c, X0 + 13, 23 + bob, X0 + 13, 11 + bob, butt=8)
-        frames.append(frame(c))
-    return frames, [6, 4, 6, 4]
+    return breathing(pose)
 
 def attack():
     frames = []

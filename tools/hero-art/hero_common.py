@@ -43,6 +43,16 @@ def lit(part):
         out.append(''.join(ch.upper() if ch in SHADOWED and i <= edge else ch for i, ch in enumerate(row)))
     return '\n' + '\n'.join(out) + '\n'
 
+def breathing(pose):
+    """The idle loop every hero shares: a breath up and down twice, the eyes
+    shut on the last frame; pose(c, bob, shut) draws the hero."""
+    frames = []
+    for bob, shut in [(0, False), (1, False), (0, False), (1, True)]:
+        c = Canvas(W, H)
+        pose(c, bob, shut)
+        frames.append(frame(c))
+    return frames, [6, 4, 6, 4]
+
 def write_hero(name, hero):
     """Writes the hero's four animations; each of hero's functions idle,
     attack, special and rest returns (frames, durations[, hit frame])."""

@@ -87,15 +87,12 @@ def staff(c, x, top, bottom, bright=True):
     orb(c, x, top, bright)
 
 def idle():
-    frames = []
-    for bob, shut, bright in [(0, False, True), (1, False, False), (0, False, True), (1, True, False)]:
-        c = Canvas(W, H)
+    def pose(c, bob, shut):
         staff(c, X0 + 13, 8 + bob, 31)
         body(c, bob, shut)
         c.stamp(SLEEVE_DOWN, X0 + 10, 19 + bob)
         put(c, [(X0 + 12, 22 + bob)], 'S')
-        frames.append(frame(c))
-    return frames, [6, 4, 6, 4]
+    return breathing(pose)
 
 def attack():
     frames = []

@@ -73,15 +73,12 @@ def dagger(c, hx, hy, tx, ty, lit='A', dark='a'):
     put(c, [(hx, hy)], 'Y')
 
 def idle():
-    frames = []
-    for bob, shut in [(0, False), (1, False), (0, False), (1, True)]:
-        c = Canvas(W, H)
+    def pose(c, bob, shut):
         body(c, bob, shut=shut)
         c.stamp(ARM_DOWN, X0 + 9, 22 + bob)
         dagger(c, X0 + 11, 24 + bob, X0 + 14, 21 + bob)
         put(c, [(X0 + 2, 24 + bob), (X0 + 1, 25 + bob)], 'a')
-        frames.append(frame(c))
-    return frames, [6, 4, 6, 4]
+    return breathing(pose)
 
 def attack():
     frames = []

@@ -90,13 +90,10 @@ def sword_ready(c, bob=0, x=0):
     put(c, [(hx, hy)], 'D')
 
 def idle():
-    frames = []
-    for bob, shut in [(0, False), (1, False), (0, False), (1, True)]:
-        c = Canvas(W, H)
+    def pose(c, bob, shut):
         body(c, bob, head=HEAD_SHUT if shut else HEAD)
         sword_ready(c, bob)
-        frames.append(frame(c))
-    return frames, [6, 4, 6, 4]
+    return breathing(pose)
 
 def attack():
     frames = []
