@@ -40,17 +40,8 @@ LEGS_STEP = """
 ..DDD...DDD..
 ..DDd...DDDD.
 """
-SIT_LEGS = """
-.....OOOOOO..
-....oOOOOOOO.
-.........OO..
-........DDDD.
-"""
-BACK_ARM = """
-oo
-oo
-ss
-"""
+SIT_LEGS = dressed(SIT_LEGS, 'O')
+BACK_ARM = dressed(BACK_ARM, 'O')
 LUTE = """
 ......YD
 .....YD.

@@ -29,40 +29,16 @@ ROBE = """
 .YYYYYYYYYYY.
 """
 ROBE = lit(ROBE)
-FEET = """
-...DD...DD...
-"""
-SIT = """
-..WWWWWWWWWWW
-.wWWYYYYYYYYY
-..........DD.
-"""
+SIT = dressed(ROBE_SEAT, 'W')
 SIT = lit(SIT)
-BACK_SLEEVE = """
-ww
-ww
-ss
-"""
-SLEEVE_DOWN = """
-WW
-WW
-WW
-SS
-"""
-SLEEVE_FWD = """
-WWWSS
-WWWSS
-"""
-SLEEVE_UP = """
-SS
-WW
-WW
-WW
-"""
+BACK_SLEEVE = dressed(BACK_ARM, 'W')
+SLEEVE_DOWN = dressed(ROBE_SLEEVE_DOWN, 'W')
+SLEEVE_FWD = dressed(ARM_FWD, 'W')
+SLEEVE_UP = dressed(ROBE_SLEEVE_UP, 'W')
 
 def body(c, bob=0, shut=False, x=0):
     c.stamp(BACK_SLEEVE, X0 + 2 + x, 19 + bob)
-    c.stamp(FEET, X0 + x, 31)
+    c.stamp(ROBE_FEET, X0 + x, 31)
     c.stamp(ROBE, X0 + x, 19 + bob)
     c.stamp(HOOD_SHUT if shut else HOOD, X0 + x, 10 + bob)
 

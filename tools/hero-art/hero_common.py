@@ -27,6 +27,59 @@ def put(c, pts, ch):
     for x, y in pts:
         c.set(x, y, ch)
 
+# Parts every hero wears in its own cloth: 'C' stands for the cloth and 'c'
+# for its shadowed form; dressed() puts them on.
+BACK_ARM = """
+cc
+cc
+ss
+"""
+ARM_DOWN = """
+CC
+CC
+SS
+"""
+ARM_UP = """
+SS
+CC
+CC
+"""
+ARM_FWD = """
+CCCSS
+CCCSS
+"""
+SIT_LEGS = """
+.....CCCCCC..
+....cCCCCCCC.
+.........CC..
+........DDDD.
+"""
+# robes hang a pixel lower at the sleeves and sit as one cloth
+ROBE_SLEEVE_DOWN = """
+CC
+CC
+CC
+SS
+"""
+ROBE_SLEEVE_UP = """
+SS
+CC
+CC
+CC
+"""
+ROBE_SEAT = """
+..CCCCCCCCCCC
+.cCCYYYYYYYYY
+..........DD.
+"""
+ROBE_FEET = """
+...DD...DD...
+"""
+
+def dressed(part, cloth):
+    """part in the cloth material cloth."""
+    return part.replace('C', cloth).replace('c', cloth.lower())
+
 SHADOWED = set('sagroydbzcnwvutmlj')
 
 def lit(part):

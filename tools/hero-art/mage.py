@@ -37,31 +37,11 @@ ROBE = """
 .nnYYYYYYYYYY
 """
 ROBE = lit(ROBE)
-FEET = """
-...DD...DD...
-"""
-SIT = """
-..NNNNNNNNNNN
-.nNNYYYYYYYYY
-..........DD.
-"""
+SIT = dressed(ROBE_SEAT, 'N')
 SIT = lit(SIT)
-SLEEVE_DOWN = """
-NN
-NN
-NN
-SS
-"""
-SLEEVE_FWD = """
-NNNSS
-NNNSS
-"""
-SLEEVE_UP = """
-SS
-NN
-NN
-NN
-"""
+SLEEVE_DOWN = dressed(ROBE_SLEEVE_DOWN, 'N')
+SLEEVE_FWD = dressed(ARM_FWD, 'N')
+SLEEVE_UP = dressed(ROBE_SLEEVE_UP, 'N')
 BACK_SLEEVE = """
 nn
 nn
@@ -72,7 +52,7 @@ ss
 def body(c, bob=0, shut=False, x=0, robe=True):
     c.stamp(BACK_SLEEVE, X0 + 2 + x, 19 + bob)
     if robe:
-        c.stamp(FEET, X0 + x, 31)
+        c.stamp(ROBE_FEET, X0 + x, 31)
         c.stamp(ROBE, X0 + x, 18 + bob)
     c.stamp(FACE_SHUT if shut else FACE, X0 + x, 13 + bob)
     c.stamp(HAT, X0 + x, 5 + bob)

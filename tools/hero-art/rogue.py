@@ -36,31 +36,11 @@ LEGS_LUNGE = """
 .DDD.....DDD.
 .DDd.....DDDD
 """
-SIT_LEGS = """
-.....BBBBBB..
-....bBBBBBBB.
-.........BB..
-........DDDD.
-"""
-BACK_ARM = """
-vv
-vv
-ss
-"""
-ARM_DOWN = """
-BB
-BB
-SS
-"""
-ARM_FWD = """
-BBBSS
-BBBSS
-"""
-ARM_UP = """
-SS
-BB
-BB
-"""
+SIT_LEGS = dressed(SIT_LEGS, 'B')
+BACK_ARM = dressed(BACK_ARM, 'V')
+ARM_DOWN = dressed(ARM_DOWN, 'B')
+ARM_FWD = dressed(ARM_FWD, 'B')
+ARM_UP = dressed(ARM_UP, 'B')
 
 def body(c, bob=0, legs=LEGS, shut=False, x=0):
     c.stamp(BACK_ARM, X0 + 2 + x, 20 + bob)

@@ -54,26 +54,15 @@ SIT_LEGS = """
 .........Gg.
 ........DDDD
 """
-BACK_ARM = """
-gg
-gg
-ss
-"""
+BACK_ARM = dressed(BACK_ARM, 'G')
 ARM_DOWN = """
 GG
 GG
 RG
 SS
 """
-ARM_UP = """
-SS
-GG
-GG
-"""
-ARM_FWD = """
-GGGSS
-GGGSS
-"""
+ARM_UP = dressed(ARM_UP, 'G')
+ARM_FWD = dressed(ARM_FWD, 'G')
 
 def body(c, bob=0, legs=LEGS, head=HEAD, x=0, back_arm=True):
     if back_arm:
