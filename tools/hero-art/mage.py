@@ -1,4 +1,4 @@
-from kit import Canvas, frame, write
+from kit import Canvas, frame
 from hero_common import *
 
 HAT = """
