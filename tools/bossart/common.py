@@ -1,7 +1,8 @@
 """Animation plans shared by the bosses: each boss draws a pose from a few
 parameters, and the plans here turn poses into the frames of every animation."""
 
-from paint import MATERIALS, Canvas, Frame, write_art
+from artkit import write_art
+from paint import MATERIALS, Canvas, frame
 
 W, H = 46, 34          # every boss shares this canvas
 ANCHOR = (23, 34)      # the middle of the bottom edge stands on the ground
@@ -65,5 +66,5 @@ def standard_set(folder, sprite, plans):
     """Writes every animation of a boss. plans maps an animation name to
     (list of (canvas, frame options), durations, hitAt)."""
     for animation, (poses, durations, hit_at) in plans.items():
-        frames = [Frame(canvas, **options) for canvas, options in poses]
-        write_art(folder, f'{sprite}.{animation}', frames, durations, ANCHOR, hit_at)
+        frames = [frame(canvas, **options) for canvas, options in poses]
+        write_art(folder, f'{sprite}.{animation}', (W, H), ANCHOR, frames, durations, hit_at)

@@ -9,15 +9,15 @@ and look at the contact sheets (tools/art-sheet) before committing."""
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # and the shared artkit
 
 import bosses  # noqa: E402
 import items  # noqa: E402
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', '..', 'resources', 'Art')
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, '..', '..', 'resources', 'Art')
     bosses.write_all(folder)
     items.write_all(folder)
 

@@ -5,7 +5,8 @@ since the status icon cuts the sword out without its 'a' pixels."""
 
 import math
 
-from paint import Canvas, Frame, write_art
+from artkit import write_art
+from paint import Canvas, frame
 
 SIZE = 16
 ANCHOR = (8, 16)
@@ -30,44 +31,38 @@ def diagonal(c, part, start=(1.5, 14.5), end=(14.5, 1.5)):
                 c.set(x, y, ch)
 
 
-def sword():
+def bladed(start, end, pommel, grip, grip_end, guard_end, guard_half, point, taper, edge):
+    """A weapon with a blade along the axis from start to end: the pommel, the
+    grip in the material grip up to grip_end, the cross-guard up to guard_end,
+    then the blade narrowing by taper toward its point at point; the part
+    below edge across it is shadowed."""
     c = Canvas(SIZE, SIZE)
 
     def part(u, v):
         if u < -0.2:
             return None
-        if u < 1.3 and abs(v) < 1.3:
+        if u < 1.3 and abs(v) < pommel:
             return 'Y'
-        if u < 3.7 and abs(v) < 0.75:
-            return 'D' if v < 0.1 else 'd'
-        if u < 5.0 and abs(v) < 3.4:
+        if u < grip_end and abs(v) < 0.75:
+            return grip if v < 0.1 else grip.lower()
+        if u < guard_end and abs(v) < guard_half:
             return 'Y' if v < 0.6 else 'y'
-        half = min(1.5, (20.4 - u) * 0.55)
-        if 5.0 <= u and abs(v) < half:
-            return 'a' if v > 0.55 else 'A'
+        half = min(1.5, (point - u) * taper)
+        if u >= guard_end and abs(v) < half:
+            return 'a' if v > edge else 'A'
         return None
-    diagonal(c, part, (0.6, 15.4), (15.4, 0.6))
+    diagonal(c, part, start, end)
     return c
+
+
+def sword():
+    return bladed((0.6, 15.4), (15.4, 0.6), pommel=1.3, grip='D', grip_end=3.7, guard_end=5.0, guard_half=3.4,
+                  point=20.4, taper=0.55, edge=0.55)
 
 
 def dagger():
-    c = Canvas(SIZE, SIZE)
-
-    def part(u, v):
-        if u < -0.2:
-            return None
-        if u < 1.3 and abs(v) < 1.2:
-            return 'Y'
-        if u < 4.0 and abs(v) < 0.75:
-            return 'R' if v < 0.1 else 'r'
-        if u < 5.2 and abs(v) < 2.6:
-            return 'Y' if v < 0.6 else 'y'
-        half = min(1.5, (14.0 - u) * 0.45)
-        if u >= 5.2 and abs(v) < half:
-            return 'a' if v > 0.5 else 'A'
-        return None
-    diagonal(c, part, (3.0, 13.0), (14.0, 2.0))
-    return c
+    return bladed((3.0, 13.0), (14.0, 2.0), pommel=1.2, grip='R', grip_end=4.0, guard_end=5.2, guard_half=2.6,
+                  point=14.0, taper=0.45, edge=0.5)
 
 
 def axe():
@@ -314,4 +309,4 @@ ITEMS = {
 
 def write_all(folder):
     for name, draw in ITEMS.items():
-        write_art(folder, f'{name}.idle', [Frame(draw())], [12], ANCHOR)
+        write_art(folder, f'{name}.idle', (SIZE, SIZE), ANCHOR, [frame(draw())], [12])

@@ -2,34 +2,15 @@
 
 A Canvas is a grid of art characters ('.' is empty). Shapes are painted in
 material letters; lower-case letters are the shadowed form of a material.
-Files are written in the art file format the game reads.
+frame() turns a canvas into a frame for artkit.write_art.
 """
 
 import math
-import os
+
+import artkit
 
 
-class Canvas:
-    def __init__(self, width, height):
-        self.w = width
-        self.h = height
-        self.g = [['.'] * width for _ in range(height)]
-
-    def copy(self):
-        c = Canvas(self.w, self.h)
-        c.g = [row[:] for row in self.g]
-        return c
-
-    def get(self, x, y):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            return self.g[y][x]
-        return '.'
-
-    def set(self, x, y, ch):
-        x, y = int(round(x)), int(round(y))
-        if 0 <= x < self.w and 0 <= y < self.h and ch != ' ':
-            self.g[y][x] = ch
-
+class Canvas(artkit.Canvas):
     def rect(self, x0, y0, x1, y1, ch):
         for y in range(y0, y1 + 1):
             for x in range(x0, x1 + 1):
@@ -76,16 +57,6 @@ class Canvas:
                 for x in range(int(math.ceil(xs[i] - 0.5)), int(math.floor(xs[i + 1] - 0.5)) + 1):
                     self.set(x, y, ch)
 
-    def stamp(self, text, x0, y0, flip=False):
-        """Lays multi-line text over the canvas; '.' and ' ' stay transparent."""
-        lines = [l for l in text.strip('\n').split('\n')]
-        for dy, line in enumerate(lines):
-            if flip:
-                line = line[::-1]
-            for dx, ch in enumerate(line):
-                if ch not in '. ':
-                    self.set(x0 + dx, y0 + dy, ch)
-
     def shade(self, test, letters=None):
         """Turns material letters where test(x, y) holds into their shadowed form."""
         for y in range(self.h):
@@ -128,43 +99,12 @@ class Canvas:
                 if other.g[y][x] != '.':
                     self.g[y][x] = other.g[y][x]
 
-    def rows(self):
-        return [''.join(r) for r in self.g]
-
 
 MATERIALS = set('SAGROYDBZCNWVUTMLJ')
 EFFECTS = set('1234567890Ii$&~:')
 
 
-class Frame:
-    def __init__(self, canvas, mode='shade', dx=0, dy=0, remap=None, rim=None):
-        self.canvas = canvas
-        self.mode = mode
-        self.dx = dx
-        self.dy = dy
-        self.remap = remap or {}
-        self.rim = rim
-
-
-def write_art(folder, name, frames, durations, anchor, hit_at=None, alpha=1):
-    assert len(frames) == len(durations)
-    w, h = frames[0].canvas.w, frames[0].canvas.h
-    out = [f'name {name}', f'size {w} {h}', f'frames {len(frames)}',
-           'durations ' + ' '.join(str(d) for d in durations),
-           f'anchor {anchor[0]} {anchor[1]}']
-    if hit_at is not None:
-        out.append(f'hitAt {hit_at}')
-    out.append(f'alpha {alpha}')
-    for i, f in enumerate(frames):
-        out += ['', f'frame {i}', f'mode {f.mode}', f'dx {f.dx}', f'dy {f.dy}']
-        if f.rim:
-            out.append(f'rim {f.rim}')
-        if f.remap:
-            out.append('remap ' + ' '.join(f'{k}={v}' for k, v in sorted(f.remap.items())))
-        rows = f.canvas.copy().light_edges().rows()
-        for r in rows:
-            assert len(r) == w
-        out += rows
-    text = '\n'.join(out) + '\n'
-    with open(os.path.join(folder, name + '.txt'), 'w') as fh:
-        fh.write(text)
+def frame(canvas, mode='shade', dx=0, dy=0, remap=None, rim=None):
+    """A frame of the canvas as it is written: its edges lit from the upper
+    left, its remap in key order."""
+    return artkit.Frame(canvas.copy().light_edges().rows(), mode, dx, dy, rim, dict(sorted((remap or {}).items())))

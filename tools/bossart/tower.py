@@ -22,6 +22,14 @@ def brick(x, y):
     return (x + (0 if band % 2 == 0 else 3)) % 6 == 0
 
 
+def hanging_arm(c, x, y, out):
+    """Upper arm from the shoulder at (x, y) down, the forearm and fist bent
+    outward (out -1 to the left, +1 to the right)."""
+    c.rect(x, y, x + 4, y + 3, 'U')
+    c.rect(x + 2 * out, y + 3, x + 4 + 2 * out, y + 7, 'U')
+    c.ellipse(x + 2 + 3 * out, y + 9, 3.6, 3.0, 'U')
+
+
 def arm(c, side, pose, lift):
     """side -1 is the front (left) arm, +1 the back arm."""
     if side < 0:
@@ -36,18 +44,9 @@ def arm(c, side, pose, lift):
             c.rect(5, 18, 9, 24, 'U')
             c.ellipse(6, 26, 3.6, 3.2, 'U')
         else:
-            c.rect(8, 14 + lift, 12, 17 + lift, 'U')
-            c.rect(6, 17 + lift, 10, 21 + lift, 'U')
-            c.ellipse(7, 23 + lift, 3.6, 3.0, 'U')
+            hanging_arm(c, 8, 14 + lift, -1)
     else:
-        if pose == 'raise':
-            c.rect(33, 13, 37, 16, 'U')
-            c.rect(35, 16, 39, 20, 'U')
-            c.ellipse(38, 22, 3.6, 3.0, 'U')
-        else:
-            c.rect(33, 14 + lift, 37, 17 + lift, 'U')
-            c.rect(35, 17 + lift, 39, 21 + lift, 'U')
-            c.ellipse(38, 23 + lift, 3.6, 3.0, 'U')
+        hanging_arm(c, 33, 13 if pose == 'raise' else 14 + lift, 1)
 
 
 def draw(breath=0, step=0, front='idle', back='idle', eyes='open', door='shut',

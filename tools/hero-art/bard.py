@@ -1,4 +1,4 @@
-from kit import Canvas, frame, write
+from kit import Canvas, frame
 from hero_common import *
 
 HAT = """
@@ -40,17 +40,8 @@ LEGS_STEP = """
 ..DDD...DDD..
 ..DDd...DDDD.
 """
-SIT_LEGS = """
-.....OOOOOO..
-....oOOOOOOO.
-.........OO..
-........DDDD.
-"""
-BACK_ARM = """
-oo
-oo
-ss
-"""
+SIT_LEGS = dressed(SIT_LEGS, 'O')
+BACK_ARM = dressed(BACK_ARM, 'O')
 LUTE = """
 ......YD
 .....YD.
@@ -85,13 +76,10 @@ def notes(c, pts, ch='7'):
         put(c, [(x - 1, y), (x, y), (x, y - 1), (x, y - 2), (x, y - 3), (x + 1, y - 3), (x + 2, y - 2)], ch)
 
 def idle():
-    frames = []
-    for bob, shut in [(0, False), (1, False), (0, False), (1, True)]:
-        c = Canvas(W, H)
+    def pose(c, bob, shut):
         body(c, bob, shut=shut)
         lute(c, X0 + 7, 21 + bob)
-        frames.append(frame(c))
-    return frames, [6, 4, 6, 4]
+    return breathing(pose)
 
 def attack():
     frames = []
@@ -159,12 +147,3 @@ def rest():
             notes(c, [(X0 + 17, 18 + bob)], '0')
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
-
-def build():
-    f, d = idle(); write('bard.idle', (W, H), ANCHOR, f, d)
-    f, d, h = attack(); write('bard.attack', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d, h = special(); write('bard.special', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d = rest(); write('bard.rest', (W, H), ANCHOR, f, d)
-
-if __name__ == '__main__':
-    build()

@@ -75,7 +75,3 @@ JJJJgGGGggJ.
 DDDDDDDDDDDD
 """, 0, 0)
     write('tomb.idle', (12, 15), (6, 15), [frame(c)], [12])
-
-if __name__ == '__main__':
-    campfire()
-    tomb()

@@ -1,4 +1,4 @@
-from kit import Canvas, frame, write
+from kit import Canvas, frame
 from hero_common import *
 
 HOOD = """
@@ -29,40 +29,16 @@ ROBE = """
 .YYYYYYYYYYY.
 """
 ROBE = lit(ROBE)
-FEET = """
-...DD...DD...
-"""
-SIT = """
-..WWWWWWWWWWW
-.wWWYYYYYYYYY
-..........DD.
-"""
+SIT = dressed(ROBE_SEAT, 'W')
 SIT = lit(SIT)
-BACK_SLEEVE = """
-ww
-ww
-ss
-"""
-SLEEVE_DOWN = """
-WW
-WW
-WW
-SS
-"""
-SLEEVE_FWD = """
-WWWSS
-WWWSS
-"""
-SLEEVE_UP = """
-SS
-WW
-WW
-WW
-"""
+BACK_SLEEVE = dressed(BACK_ARM, 'W')
+SLEEVE_DOWN = dressed(ROBE_SLEEVE_DOWN, 'W')
+SLEEVE_FWD = dressed(ARM_FWD, 'W')
+SLEEVE_UP = dressed(ROBE_SLEEVE_UP, 'W')
 
 def body(c, bob=0, shut=False, x=0):
     c.stamp(BACK_SLEEVE, X0 + 2 + x, 19 + bob)
-    c.stamp(FEET, X0 + x, 31)
+    c.stamp(ROBE_FEET, X0 + x, 31)
     c.stamp(ROBE, X0 + x, 19 + bob)
     c.stamp(HOOD_SHUT if shut else HOOD, X0 + x, 10 + bob)
 
@@ -80,14 +56,11 @@ def mace(c, hx, hy, tx, ty, holy=False, butt=6):
         put(c, [(tx, ty - 4), (tx + 3, ty - 3), (tx - 3, ty - 3), (tx + 4, ty), (tx - 4, ty)], '6')
 
 def idle():
-    frames = []
-    for bob, shut in [(0, False), (1, False), (0, False), (1, True)]:
-        c = Canvas(W, H)
+    def pose(c, bob, shut):
         body(c, bob, shut)
         c.stamp(SLEEVE_DOWN, X0 + 10, 20 + bob)
         mace(c, X0 + 13, 23 + bob, X0 + 13, 11 + bob, butt=8)
-        frames.append(frame(c))
-    return frames, [6, 4, 6, 4]
+    return breathing(pose)
 
 def attack():
     frames = []
@@ -176,12 +149,3 @@ def rest():
         put(c, [(X0 + 11, 26 + bob)], 'S')
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
-
-def build():
-    f, d = idle(); write('cleric.idle', (W, H), ANCHOR, f, d)
-    f, d, h = attack(); write('cleric.attack', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d, h = special(); write('cleric.special', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d = rest(); write('cleric.rest', (W, H), ANCHOR, f, d)
-
-if __name__ == '__main__':
-    build()

@@ -9,8 +9,7 @@ def line(c, x0, y0, x1, y1, ch):
     sy = 1 if y0 < y1 else -1
     err = dx + dy
     while True:
-        if 0 <= x0 < c.w and 0 <= y0 < c.h:
-            c.g[y0][x0] = ch
+        c.set(x0, y0, ch)
         if x0 == x1 and y0 == y1:
             break
         e2 = 2 * err
@@ -26,8 +25,60 @@ def blade(c, x0, y0, x1, y1, lit='A', dark='a', tip=None):
 
 def put(c, pts, ch):
     for x, y in pts:
-        if 0 <= x < c.w and 0 <= y < c.h:
-            c.g[y][x] = ch
+        c.set(x, y, ch)
+
+# Parts every hero wears in its own cloth: 'C' stands for the cloth and 'c'
+# for its shadowed form; dressed() puts them on.
+BACK_ARM = """
+cc
+cc
+ss
+"""
+ARM_DOWN = """
+CC
+CC
+SS
+"""
+ARM_UP = """
+SS
+CC
+CC
+"""
+ARM_FWD = """
+CCCSS
+CCCSS
+"""
+SIT_LEGS = """
+.....CCCCCC..
+....cCCCCCCC.
+.........CC..
+........DDDD.
+"""
+# robes hang a pixel lower at the sleeves and sit as one cloth
+ROBE_SLEEVE_DOWN = """
+CC
+CC
+CC
+SS
+"""
+ROBE_SLEEVE_UP = """
+SS
+CC
+CC
+CC
+"""
+ROBE_SEAT = """
+..CCCCCCCCCCC
+.cCCYYYYYYYYY
+..........DD.
+"""
+ROBE_FEET = """
+...DD...DD...
+"""
+
+def dressed(part, cloth):
+    """part in the cloth material cloth."""
+    return part.replace('C', cloth).replace('c', cloth.lower())
 
 SHADOWED = set('sagroydbzcnwvutmlj')
 
@@ -44,3 +95,19 @@ def lit(part):
         edge = f + (l - f) * 0.45
         out.append(''.join(ch.upper() if ch in SHADOWED and i <= edge else ch for i, ch in enumerate(row)))
     return '\n' + '\n'.join(out) + '\n'
+
+def breathing(pose):
+    """The idle loop every hero shares: a breath up and down twice, the eyes
+    shut on the last frame; pose(c, bob, shut) draws the hero."""
+    frames = []
+    for bob, shut in [(0, False), (1, False), (0, False), (1, True)]:
+        c = Canvas(W, H)
+        pose(c, bob, shut)
+        frames.append(frame(c))
+    return frames, [6, 4, 6, 4]
+
+def write_hero(name, hero):
+    """Writes the hero's four animations; each of hero's functions idle,
+    attack, special and rest returns (frames, durations[, hit frame])."""
+    for animation in ('idle', 'attack', 'special', 'rest'):
+        write(f'{name}.{animation}', (W, H), ANCHOR, *getattr(hero, animation)())

@@ -1,4 +1,4 @@
-from kit import Canvas, frame, write
+from kit import Canvas, frame
 from hero_common import *
 
 HAT = """
@@ -37,31 +37,11 @@ ROBE = """
 .nnYYYYYYYYYY
 """
 ROBE = lit(ROBE)
-FEET = """
-...DD...DD...
-"""
-SIT = """
-..NNNNNNNNNNN
-.nNNYYYYYYYYY
-..........DD.
-"""
+SIT = dressed(ROBE_SEAT, 'N')
 SIT = lit(SIT)
-SLEEVE_DOWN = """
-NN
-NN
-NN
-SS
-"""
-SLEEVE_FWD = """
-NNNSS
-NNNSS
-"""
-SLEEVE_UP = """
-SS
-NN
-NN
-NN
-"""
+SLEEVE_DOWN = dressed(ROBE_SLEEVE_DOWN, 'N')
+SLEEVE_FWD = dressed(ARM_FWD, 'N')
+SLEEVE_UP = dressed(ROBE_SLEEVE_UP, 'N')
 BACK_SLEEVE = """
 nn
 nn
@@ -72,7 +52,7 @@ ss
 def body(c, bob=0, shut=False, x=0, robe=True):
     c.stamp(BACK_SLEEVE, X0 + 2 + x, 19 + bob)
     if robe:
-        c.stamp(FEET, X0 + x, 31)
+        c.stamp(ROBE_FEET, X0 + x, 31)
         c.stamp(ROBE, X0 + x, 18 + bob)
     c.stamp(FACE_SHUT if shut else FACE, X0 + x, 13 + bob)
     c.stamp(HAT, X0 + x, 5 + bob)
@@ -87,15 +67,12 @@ def staff(c, x, top, bottom, bright=True):
     orb(c, x, top, bright)
 
 def idle():
-    frames = []
-    for bob, shut, bright in [(0, False, True), (1, False, False), (0, False, True), (1, True, False)]:
-        c = Canvas(W, H)
+    def pose(c, bob, shut):
         staff(c, X0 + 13, 8 + bob, 31)
         body(c, bob, shut)
         c.stamp(SLEEVE_DOWN, X0 + 10, 19 + bob)
         put(c, [(X0 + 12, 22 + bob)], 'S')
-        frames.append(frame(c))
-    return frames, [6, 4, 6, 4]
+    return breathing(pose)
 
 def attack():
     frames = []
@@ -189,14 +166,3 @@ def rest():
         put(c, [(X0 + 12, 25 + bob), (X0 + 13, 25 + bob)], 'S')
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
-
-def build():
-    names = []
-    f, d = idle(); names.append(write('mage.idle', (W, H), ANCHOR, f, d))
-    f, d, h = attack(); names.append(write('mage.attack', (W, H), ANCHOR, f, d, hitAt=h))
-    f, d, h = special(); names.append(write('mage.special', (W, H), ANCHOR, f, d, hitAt=h))
-    f, d = rest(); names.append(write('mage.rest', (W, H), ANCHOR, f, d))
-    return names
-
-if __name__ == '__main__':
-    build()

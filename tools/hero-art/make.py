@@ -7,7 +7,8 @@
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.dirname(HERE)]  # and the shared artkit
 
 import bard
 import camp
@@ -16,9 +17,10 @@ import mage
 import rogue
 import spirits
 import warrior
+from hero_common import write_hero
 
 for hero in (warrior, mage, cleric, rogue, bard):
-    hero.build()
+    write_hero(hero.__name__, hero)
 spirits.emberwisp()
 spirits.knotling()
 spirits.projectiles()

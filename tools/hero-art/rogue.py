@@ -1,4 +1,4 @@
-from kit import Canvas, frame, write
+from kit import Canvas, frame
 from hero_common import *
 
 HOOD = """
@@ -36,31 +36,11 @@ LEGS_LUNGE = """
 .DDD.....DDD.
 .DDd.....DDDD
 """
-SIT_LEGS = """
-.....BBBBBB..
-....bBBBBBBB.
-.........BB..
-........DDDD.
-"""
-BACK_ARM = """
-vv
-vv
-ss
-"""
-ARM_DOWN = """
-BB
-BB
-SS
-"""
-ARM_FWD = """
-BBBSS
-BBBSS
-"""
-ARM_UP = """
-SS
-BB
-BB
-"""
+SIT_LEGS = dressed(SIT_LEGS, 'B')
+BACK_ARM = dressed(BACK_ARM, 'V')
+ARM_DOWN = dressed(ARM_DOWN, 'B')
+ARM_FWD = dressed(ARM_FWD, 'B')
+ARM_UP = dressed(ARM_UP, 'B')
 
 def body(c, bob=0, legs=LEGS, shut=False, x=0):
     c.stamp(BACK_ARM, X0 + 2 + x, 20 + bob)
@@ -73,15 +53,12 @@ def dagger(c, hx, hy, tx, ty, lit='A', dark='a'):
     put(c, [(hx, hy)], 'Y')
 
 def idle():
-    frames = []
-    for bob, shut in [(0, False), (1, False), (0, False), (1, True)]:
-        c = Canvas(W, H)
+    def pose(c, bob, shut):
         body(c, bob, shut=shut)
         c.stamp(ARM_DOWN, X0 + 9, 22 + bob)
         dagger(c, X0 + 11, 24 + bob, X0 + 14, 21 + bob)
         put(c, [(X0 + 2, 24 + bob), (X0 + 1, 25 + bob)], 'a')
-        frames.append(frame(c))
-    return frames, [6, 4, 6, 4]
+    return breathing(pose)
 
 def attack():
     frames = []
@@ -166,12 +143,3 @@ def rest():
         dagger(c, X0 + 13, 30, X0 + 17, 30)
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
-
-def build():
-    f, d = idle(); write('rogue.idle', (W, H), ANCHOR, f, d)
-    f, d, h = attack(); write('rogue.attack', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d, h = special(); write('rogue.special', (W, H), ANCHOR, f, d, hitAt=h)
-    f, d = rest(); write('rogue.rest', (W, H), ANCHOR, f, d)
-
-if __name__ == '__main__':
-    build()

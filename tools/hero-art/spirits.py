@@ -6,8 +6,7 @@ from hero_common import lit
 SW, SH = 16, 14
 SANCHOR = (1, 14)
 
-EMBER_BODY = [
-"""
+EMBER = """
 ........f.......
 .......ff...f...
 ......fFf..ff...
@@ -22,31 +21,24 @@ EMBER_BODY = [
 ..lLLLLLLLLLL...
 ...llLLLLLll....
 .....llll.......
-""",
 """
+# the flame flickers: its tip leans over and the tail draws in
+EMBER_FLICKER = EMBER.replace("""
+........f.......
+.......ff...f...
+......fFf..ff...
+.....fFFff.f....
+""", """
 .......f........
 ......ff...f....
 ......fF..ff....
 .....fFFfff.....
-....fLLLLLf.....
-...fLLLLLLLf....
-..fLLLLLLLLLf...
-..LLLFFFFLLLL...
-.LLLFFFFFFELLL..
-.lLLFFFFFFFLLL..
-.lLLLFFFFFLLLL..
-..lLLLLLLLLLL...
-...llLLLLLll....
-......lll.......
-""",
-]
-EMBER_BODY = [lit(b) for b in EMBER_BODY]
+""").replace('.....llll.......', '......lll.......')
+EMBER_BODY = [lit(EMBER), lit(EMBER_FLICKER)]
 EMBER_BLINK = EMBER_BODY[0].replace('FFFFFFELLL', 'FFFFFFLLLL')
 
-def canvas_of(text):
-    c = Canvas(SW, SH)
-    c.stamp(text, 0, 0)
-    return c
+def canvas_of(text, w=SW, h=SH):
+    return Canvas(w, h).stamp(text, 0, 0)
 
 def emberwisp():
     idle = [frame(canvas_of(EMBER_BODY[0])), frame(canvas_of(EMBER_BODY[1])),
@@ -162,11 +154,7 @@ def projectiles():
 9.9.fFFf.
 ..9..Ff..
 """]
-    frames = []
-    for t in e:
-        c = Canvas(9, 5)
-        c.stamp(t, 0, 0)
-        frames.append(frame(c))
+    frames = [frame(canvas_of(t, 9, 5)) for t in e]
     write('ember.fly', (9, 5), (4, 3), frames, [1, 1, 1], alpha=1)
     k = ["""
 ...i...
@@ -190,14 +178,5 @@ iMJJJ..
 ijJJj..
 ...i...
 """]
-    frames = []
-    for t in k:
-        c = Canvas(7, 6)
-        c.stamp(t, 0, 0)
-        frames.append(frame(c))
+    frames = [frame(canvas_of(t, 7, 6)) for t in k]
     write('knot.fly', (7, 6), (3, 3), frames, [2, 2, 2], alpha=1)
-
-if __name__ == '__main__':
-    emberwisp()
-    knotling()
-    projectiles()

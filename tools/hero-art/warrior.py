@@ -1,4 +1,4 @@
-from kit import Canvas, frame, write
+from kit import Canvas, frame
 from hero_common import *
 
 HEAD = """
@@ -54,26 +54,15 @@ SIT_LEGS = """
 .........Gg.
 ........DDDD
 """
-BACK_ARM = """
-gg
-gg
-ss
-"""
+BACK_ARM = dressed(BACK_ARM, 'G')
 ARM_DOWN = """
 GG
 GG
 RG
 SS
 """
-ARM_UP = """
-SS
-GG
-GG
-"""
-ARM_FWD = """
-GGGSS
-GGGSS
-"""
+ARM_UP = dressed(ARM_UP, 'G')
+ARM_FWD = dressed(ARM_FWD, 'G')
 
 def body(c, bob=0, legs=LEGS, head=HEAD, x=0, back_arm=True):
     if back_arm:
@@ -90,13 +79,10 @@ def sword_ready(c, bob=0, x=0):
     put(c, [(hx, hy)], 'D')
 
 def idle():
-    frames = []
-    for bob, shut in [(0, False), (1, False), (0, False), (1, True)]:
-        c = Canvas(W, H)
+    def pose(c, bob, shut):
         body(c, bob, head=HEAD_SHUT if shut else HEAD)
         sword_ready(c, bob)
-        frames.append(frame(c))
-    return frames, [6, 4, 6, 4]
+    return breathing(pose)
 
 def attack():
     frames = []
@@ -185,15 +171,3 @@ def rest():
         c.stamp(ARM_DOWN, X0 + 9, 23 + bob)
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
-
-def build():
-    names = []
-    f, d = idle(); names.append(write('warrior.idle', (W, H), ANCHOR, f, d))
-    f, d, h = attack(); names.append(write('warrior.attack', (W, H), ANCHOR, f, d, hitAt=h))
-    f, d, h = special(); names.append(write('warrior.special', (W, H), ANCHOR, f, d, hitAt=h))
-    f, d = rest(); names.append(write('warrior.rest', (W, H), ANCHOR, f, d))
-    return names
-
-if __name__ == '__main__':
-    for n in build():
-        print(n)

@@ -1,33 +1,24 @@
 """Frame building blocks for the monster art generator.
 
 A pose is a list of equal-length strings, one character per art pixel, in the
-key set of the art files. Animations are lists of Frame values written out as
-art files by write_animation.
+key set of the art files; the monsters' animations are lists of artkit.Frame
+values made from poses.
 """
-
-from dataclasses import dataclass, field
-from pathlib import Path
 
 BODY_EXEMPT = set(".") | set("1234567890Ii$&~:")  # empty and effect keys
 
 
-@dataclass
-class Frame:
-    rows: list
-    dx: int = 0
-    dy: int = 0
-    mode: str = "shade"
-    remap: dict = field(default_factory=dict)
-
-
-def check(rows, width, height, where):
-    assert len(rows) == height, f"{where}: {len(rows)} rows, expected {height}"
-    for i, row in enumerate(rows):
-        assert len(row) == width, f"{where}: row {i} has {len(row)} characters, expected {width}: {row!r}"
-
-
 def canvas(width, height):
     return ["." * width for _ in range(height)]
+
+
+def with_rows(rows, changes):
+    """The pose with some rows drawn anew: changes maps a row index to its new row."""
+    out = list(rows)
+    for i, row in changes.items():
+        assert len(row) == len(out[i]), row
+        out[i] = row
+    return out
 
 
 def place(rows, sprite, x, y):
@@ -107,28 +98,3 @@ def fade_to_dust(rows, seed, keep=0.0):
                 line.append(":" if hash2(x, y, seed + 3) < 0.18 else ".")
         out.append("".join(line))
     return out
-
-
-def write_animation(folder: Path, name, size, anchor, frames, durations, hit_at=None, alpha=1, remap=None):
-    width, height = size
-    assert len(frames) == len(durations), name
-    lines = [
-        f"name {name}",
-        f"size {width} {height}",
-        f"frames {len(frames)}",
-        "durations " + " ".join(str(d) for d in durations),
-        f"anchor {anchor[0]} {anchor[1]}",
-    ]
-    if hit_at is not None:
-        assert 0 <= hit_at < len(frames), name
-        lines.append(f"hitAt {hit_at}")
-    lines.append(f"alpha {alpha}")
-    for i, f in enumerate(frames):
-        check(f.rows, width, height, f"{name} frame {i}")
-        lines += ["", f"frame {i}", f"mode {f.mode}", f"dx {f.dx}", f"dy {f.dy}"]
-        mapping = dict(remap or {})
-        mapping.update(f.remap)
-        if mapping:
-            lines.append("remap " + " ".join(f"{k}={v}" for k, v in sorted(mapping.items())))
-        lines += f.rows
-    (folder / f"{name}.txt").write_text("\n".join(lines) + "\n")
