@@ -535,6 +535,10 @@ ssize_t readAt(int fd, char* target, std::size_t count, std::uint64_t offset) {
 
 // Lines at least this long are checked by a LineReducer rather than indexed whole.
 constexpr std::size_t reducedFromBytes = std::size_t{64} << 10;
+// An unfinished line of a JSON reader that has grown beyond this is no longer
+// held: the reducer takes its bytes as they are read, while they are still in
+// the processor's cache, and the line buffer stays small.
+constexpr std::size_t streamedFromBytes = std::size_t{256} << 10;
 // The most a LineReducer keeps of a line: as much as any line held in memory
 // (a held line is never cut short), and no more for a longer one.
 constexpr std::size_t keptAtMost = 2 * AgentReader::maxHeldLineBytes;
@@ -716,7 +720,7 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
             passLine(end + 1);
         }
 
-        if (buffer.size() > maxHeldLineBytes) {
+        if (buffer.size() > (members.empty() ? maxHeldLineBytes : streamedFromBytes)) {
             // Too long to hold: the rest of the line is looked at as it goes by.
             if (members.empty()) {
                 longLine = LongLine::skipped;
