@@ -311,14 +311,11 @@ void measure(const char* name, std::uint64_t megabytes, Shape shape) {
                 "ratio %.2f (target at least 1.0)\n",
                 threaded.stats.threads, threaded.timing.seconds, rate(threaded.timing.seconds),
                 threaded.timing.processor, busy, wc.seconds / threaded.timing.seconds);
-    if (busy < 0.75 * threaded.stats.threads) {
-        // The threads waited for processors, not for each other: with one
-        // each, the pass would take its processor time spread over them.
-        std::printf("  the machine gave the %u threads %.2f processors; with one each the pass would take about "
-                    "%.3f s, ratio %.2f\n",
-                    threaded.stats.threads, busy, threaded.timing.processor / threaded.stats.threads,
-                    wc.seconds / (threaded.timing.processor / threaded.stats.threads));
-    }
+    // Fewer processors busy than threads: other programs' load, or threads
+    // done before the last files are. Processor time per thread leaves both out.
+    const double perThread = threaded.timing.processor / threaded.stats.threads;
+    std::printf("  by processor time: %.3f s per thread, ratio %.2f to wc -l's %.3f processor s\n", perThread,
+                wc.processor / perThread, wc.processor);
     std::printf("bytes read %llu of %llu file bytes (%s), at most %.1f MB held for one file's lines\n",
                 static_cast<unsigned long long>(single.stats.bytesRead), static_cast<unsigned long long>(day.bytes),
                 single.stats.bytesRead == day.bytes && threaded.stats.bytesRead == day.bytes ? "each byte once"
