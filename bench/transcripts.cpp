@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -211,6 +212,13 @@ double processorSeconds(int who) {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The load average of the last minute.
+double loadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
 struct Timing {
     double seconds = 1e300;
     double processor = 0;  // processor seconds of the best run
@@ -289,14 +297,25 @@ void measure(const char* name, std::uint64_t megabytes, Shape shape) {
         threaded = many.timing.seconds < threaded.timing.seconds ? many : threaded;
     }
     const auto rate = [&](double seconds) { return static_cast<double>(day.bytes) / seconds / 1e9; };
+    // Wall-clock ratios depend on how much of the machine the other programs
+    // leave; processor seconds do not, so both are shown.
+    std::printf("load average %.2f over %u processors\n", loadAverage(), std::thread::hardware_concurrency());
     std::printf("wc -l                 %7.3f s  %5.2f GB/s  (%.3f processor s)\n", wc.seconds, rate(wc.seconds),
                 wc.processor);
-    std::printf("cold pass, 1 thread   %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f (target at least 0.5)\n",
+    std::printf("cold pass, 1 thread   %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f, by processor time %.2f "
+                "(target at least 0.5)\n",
                 single.timing.seconds, rate(single.timing.seconds), single.timing.processor,
-                wc.seconds / single.timing.seconds);
-    std::printf("cold pass, %u threads %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f (target at least 1.0)\n",
+                wc.seconds / single.timing.seconds, wc.processor / single.timing.processor);
+    const double busy = threaded.timing.processor / threaded.timing.seconds;
+    std::printf("cold pass, %u threads %7.3f s  %5.2f GB/s  (%.3f processor s, %.2f processors busy on average)  "
+                "ratio %.2f (target at least 1.0)\n",
                 threaded.stats.threads, threaded.timing.seconds, rate(threaded.timing.seconds),
-                threaded.timing.processor, wc.seconds / threaded.timing.seconds);
+                threaded.timing.processor, busy, wc.seconds / threaded.timing.seconds);
+    // Fewer processors busy than threads: other programs' load, or threads
+    // done before the last files are. Processor time per thread leaves both out.
+    const double perThread = threaded.timing.processor / threaded.stats.threads;
+    std::printf("  by processor time: %.3f s per thread, ratio %.2f to wc -l's %.3f processor s\n", perThread,
+                wc.processor / perThread, wc.processor);
     std::printf("bytes read %llu of %llu file bytes (%s), at most %.1f MB held for one file's lines\n",
                 static_cast<unsigned long long>(single.stats.bytesRead), static_cast<unsigned long long>(day.bytes),
                 single.stats.bytesRead == day.bytes && threaded.stats.bytesRead == day.bytes ? "each byte once"

@@ -392,7 +392,15 @@ TEST(AgentReaderClaudeTest, LongLinesAreReadOnce) {
     const auto now = at("2026-03-01T12:00:00Z");
     TranscriptFolder folder;
     const std::string user = R"({"type":"user","message":{"content":")" + std::string(300 << 10, 'u') + "\"}}\n";
-    const std::string bytes = user + reply("m1", 40, 300 << 10) + user + reply("m2", 2, 10) + reply("m3", 5, 700 << 10);
+    std::string bytes = user + reply("m1", 40, 300 << 10) + user + reply("m2", 2, 10) + reply("m3", 5, 700 << 10);
+    // A long reply whose usage comes in its middle, cut by the end of a
+    // 4096-byte chunk: the rest of the line is read as it streams by.
+    std::string middle = R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","requestId":"r","message":{"id":"m4","content":")";
+    middle.append(300 << 10, 'w');
+    middle += "\",";
+    middle.append((2 * 4096 - 3 - (bytes.size() + middle.size()) % 4096) % 4096, ' ');
+    middle += R"("usage":{"output_tokens":6},"more":")" + std::string(300 << 10, 'w') + "\"}}\n";
+    bytes += middle;
     folder.write("projects/app/s.jsonl", bytes, now);
     for (const std::int64_t chunk : {std::int64_t{4096}, std::int64_t{65536}, AgentReader::defaultChunkSize}) {
         SCOPED_TRACE(chunk);
@@ -402,7 +410,7 @@ TEST(AgentReaderClaudeTest, LongLinesAreReadOnce) {
         options.chunkSize = chunk;
         options.stats = &stats;
         ClaudeCodeReader().read(folder.root(), state, now, Calendar::utc(), options);
-        EXPECT_EQ(state.totalToday, 47);
+        EXPECT_EQ(state.totalToday, 53);
         EXPECT_EQ(stats.bytesRead, bytes.size());
         // Nothing held beyond the longest line and a few chunks, give or take the buffer's growth.
         EXPECT_LT(stats.heldBytes, 2 * reply("m3", 5, 700 << 10).size() + 4 * static_cast<std::size_t>(chunk) + 4096);
@@ -490,6 +498,10 @@ TEST(AgentReaderClaudeTest, ThreadsGiveTheSequentialPassByteForByte) {
         if (f == 3) {
             bytes += reply("soon", 9, 10, "2026-03-01T12:05:00Z") + reply("after", 9, 10);
         }
+        if (f == 4) {
+            // A long one that must wait, read as it streams by.
+            bytes += reply("later", 8, 300 << 10, "2026-03-01T12:05:00Z") + reply("next", 9, 10);
+        }
         if (f == 5) {
             bytes += reply("old", 9, 10, "2026-02-28T12:00:00Z");
         }
@@ -521,6 +533,8 @@ TEST(AgentReaderClaudeTest, ThreadsGiveTheSequentialPassByteForByte) {
     EXPECT_EQ(pass(threaded, 4, now).threads, 4u);
     EXPECT_GT(sequential.totalToday, 0);
     EXPECT_GT(sequential.unknownLinesToday, 0);
+    EXPECT_FALSE(sequential.counted.contains("later|r"));
+    EXPECT_FALSE(sequential.counted.contains("next|r"));
     EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}), AgentsFile::encode({{Agent::claudeCode, sequential}}));
 
     // The next pass, once the waiting record's time has come and some files grew.
@@ -530,6 +544,7 @@ TEST(AgentReaderClaudeTest, ThreadsGiveTheSequentialPassByteForByte) {
     pass(threaded, 4, now + std::chrono::minutes(6));
     EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}), AgentsFile::encode({{Agent::claudeCode, sequential}}));
     EXPECT_TRUE(sequential.counted.contains("soon|r"));
+    EXPECT_EQ(sequential.counted.at("later|r"), 8);
 
     // Nothing changed: nothing is read, with or without threads.
     EXPECT_EQ(pass(threaded, 4, now + std::chrono::minutes(6)).bytesRead, 0u);

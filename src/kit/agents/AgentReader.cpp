@@ -250,6 +250,8 @@ public:
         }
     }
     bool found() const { return found_; }
+    // A marker was found before the line went by in pieces.
+    void setFound() { found_ = true; }
 
 private:
     const MarkerSearch& search_;
@@ -535,6 +537,12 @@ ssize_t readAt(int fd, char* target, std::size_t count, std::uint64_t offset) {
 
 // Lines at least this long are checked by a LineReducer rather than indexed whole.
 constexpr std::size_t reducedFromBytes = std::size_t{64} << 10;
+// An unfinished line of a JSON reader that has grown beyond this and holds a
+// marker already is no longer held: the reducer takes the rest of its bytes as
+// they are read, while they are still in the processor's cache. A line
+// without a marker yet is held (up to maxHeldLineBytes), so that a long line
+// that never shows one costs no more than the marker search.
+constexpr std::size_t streamedFromBytes = std::size_t{256} << 10;
 // The most a LineReducer keeps of a line: as much as any line held in memory
 // (a held line is never cut short), and no more for a longer one.
 constexpr std::size_t keptAtMost = 2 * AgentReader::maxHeldLineBytes;
@@ -597,11 +605,16 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
     std::uint64_t position = from;  // next byte to read
     LongLine longLine = LongLine::none;
     std::uint64_t held = 0;
+    // Bytes of the unfinished line in the buffer searched for a marker in vain.
+    std::size_t searchedTo = 0;
+    const std::size_t overlap = search.longest() > 0 ? search.longest() - 1 : 0;
+    const auto searchedFrom = [&] { return searchedTo > overlap ? searchedTo - overlap : 0; };
 
     const auto passLine = [&](std::size_t afterNewline) {
         buffer.dropFront(afterNewline);
         base += afterNewline;
         consumed = base;
+        searchedTo = 0;
     };
     // Hands a line's result on; false when reading must stop in front of it.
     const auto deliver = [&](LineResult&& result) {
@@ -690,13 +703,17 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
                 }
             }
             // Only lines holding a marker are looked at; the rest are passed by.
+            // The first line's bytes before `fresh` hold no line feed, and
+            // those before `searchedTo` no marker.
             search.reset(data, end);
+            std::size_t searchFrom = lineFrom == 0 ? searchedFrom() : lineFrom;
             while (true) {
-                const std::size_t hit = search.next(lineFrom);
+                const std::size_t hit = search.next(searchFrom);
                 if (hit == MarkerSearch::none) {
                     break;
                 }
-                const auto* before = static_cast<const char*>(::memrchr(data + lineFrom, '\n', hit - lineFrom));
+                const std::size_t after = std::max(lineFrom, std::min(fresh, hit));
+                const auto* before = static_cast<const char*>(::memrchr(data + after, '\n', hit - after));
                 const std::size_t lineStart = before != nullptr ? static_cast<std::size_t>(before - data) + 1 : lineFrom;
                 const auto lineEnd = static_cast<std::size_t>(
                     static_cast<const char*>(std::memchr(data + hit, '\n', end + 1 - hit)) - data);
@@ -712,12 +729,20 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
                     return finish(true);
                 }
                 lineFrom = lineEnd + 1;
+                searchFrom = lineFrom;
             }
             passLine(end + 1);
         }
 
-        if (buffer.size() > maxHeldLineBytes) {
-            // Too long to hold: the rest of the line is looked at as it goes by.
+        bool streamNow = buffer.size() > maxHeldLineBytes;
+        bool markerSeen = false;
+        if (!streamNow && !members.empty() && buffer.size() > streamedFromBytes) {
+            markerSeen = search.contains(buffer.data() + searchedFrom(), buffer.size() - searchedFrom());
+            streamNow = markerSeen;
+            searchedTo = buffer.size();
+        }
+        if (streamNow) {
+            // The rest of the line is looked at as it goes by.
             if (members.empty()) {
                 longLine = LongLine::skipped;
             } else {
@@ -727,12 +752,17 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
                 reducer->reset();
                 streamedMarker.reset();
                 reducer->feed(std::string_view(buffer.data(), buffer.size()));
-                streamedMarker.feed(buffer.data(), buffer.size());
+                if (markerSeen) {
+                    streamedMarker.setFound();
+                } else {
+                    streamedMarker.feed(buffer.data() + searchedFrom(), buffer.size() - searchedFrom());
+                }
                 held = std::max<std::uint64_t>(held, buffer.capacity() + reducer->heldBytes());
                 longLine = LongLine::streamed;
             }
             buffer.clear();
             base = position;
+            searchedTo = 0;
         }
     }
     return finish(false);

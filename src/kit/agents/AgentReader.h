@@ -62,7 +62,7 @@ class LineSink;
 class AgentReader {
 public:
     // Bytes read from a file at a time.
-    static constexpr std::int64_t defaultChunkSize = 1 << 20;
+    static constexpr std::int64_t defaultChunkSize = 512 << 10;
     // A line longer than this is not held in memory: the reader checks it as
     // it streams by and keeps only the members it reads (`lineMembers`).
     static constexpr std::uint64_t maxHeldLineBytes = std::uint64_t{16} << 20;

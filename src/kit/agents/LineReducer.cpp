@@ -105,8 +105,9 @@ __attribute__((target("avx2"))) StringRun runOfString(const char* data, std::siz
         const std::uint64_t escapedHere = escaped & before;
         wrong |= escapedHere & ~maskOf(escapeChars(low), escapeChars(high));
         const std::uint64_t unicode = escapedHere & maskOf(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
-        const std::uint64_t digits = digitsAfter(unicode, hexCarry);
-        if (digits != 0) {
+        // "\u" escapes are rare enough for a branch to be guessed right.
+        if ((unicode | hexCarry) != 0) {
+            const std::uint64_t digits = digitsAfter(unicode, hexCarry);
             wrong |= digits & (before | first) & ~maskOf(hexChars(low), hexChars(high));
         }
         if (wrong != 0) {

@@ -48,16 +48,29 @@ __attribute__((target("avx2"))) inline __m256i hexChars(__m256i bytes) {
 }
 
 // The escaped bytes of a 64-byte block: a backslash escapes the next byte
-// unless it is itself escaped. `carry` is 1 when the block's first byte is
-// escaped by the block before, and becomes the same for the next block.
-inline std::uint64_t escapedBytes(std::uint64_t backslash, std::uint64_t& carry) {
+// unless it is itself escaped. `in` is 1 when the block's first byte is
+// escaped by the block before; `out` becomes the same for the next block.
+inline std::uint64_t escapedBytesFrom(std::uint64_t backslash, std::uint64_t in, std::uint64_t& out) {
     constexpr std::uint64_t even = 0x5555555555555555ull;
-    backslash &= ~carry;
-    const std::uint64_t followsEscape = (backslash << 1) | carry;
+    backslash &= ~in;
+    const std::uint64_t followsEscape = (backslash << 1) | in;
     const std::uint64_t oddStarts = backslash & ~even & ~followsEscape;
     std::uint64_t evenStarts = 0;
-    carry = __builtin_add_overflow(oddStarts, backslash, &evenStarts) ? 1 : 0;
+    out = __builtin_add_overflow(oddStarts, backslash, &evenStarts) ? 1 : 0;
     return (even ^ (evenStarts << 1)) & followsEscape;
+}
+
+// The same with `carry` going in and out. Both answers are worked out from
+// the block alone and the carry only picks one, so that a block does not
+// wait for the one before it.
+inline std::uint64_t escapedBytes(std::uint64_t backslash, std::uint64_t& carry) {
+    std::uint64_t outIfNot = 0;
+    std::uint64_t outIfEscaped = 0;
+    const std::uint64_t ifNot = escapedBytesFrom(backslash, 0, outIfNot);
+    const std::uint64_t ifEscaped = escapedBytesFrom(backslash, 1, outIfEscaped);
+    const bool escapedIn = carry != 0;
+    carry = escapedIn ? outIfEscaped : outIfNot;
+    return escapedIn ? ifEscaped : ifNot;
 }
 
 // Bytes that must be hexadecimal digits after the "u" bytes in `unicode`;
