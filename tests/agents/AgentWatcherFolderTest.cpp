@@ -39,6 +39,10 @@ std::string codexLine(std::int64_t total, std::int64_t output) {
         stamp, total, output);
 }
 
+// How long a test waits for the watcher before it gives up: ample for a
+// machine busy with a sanitized build, and spent only when something is wrong.
+constexpr auto patience = std::chrono::seconds(20);
+
 struct Running {
     std::shared_ptr<EventLoop> loop = std::make_shared<EventLoop>();
     std::vector<AgentUpdate> updates;
@@ -64,7 +68,7 @@ struct Running {
         watcher->stop();
         bool stopped = false;
         watcher->refresh([&] { stopped = true; });
-        loop->runUntil([&] { return stopped; }, 5000ms);
+        loop->runUntil([&] { return stopped; }, patience);
     }
 
     bool waitForTotal(std::int64_t total, Agent agent = Agent::claudeCode) {
@@ -73,19 +77,19 @@ struct Running {
                 return !updates.empty() && updates.back().totals.contains(agent) &&
                        updates.back().totals.at(agent) == total;
             },
-            5000ms);
+            patience);
     }
 
     bool waitForStatus(Agent agent, const AgentStatus& status) {
         return loop->runUntil([&] { return !updates.empty() && updates.back().statuses.at(agent) == status; },
-                              5000ms);
+                              patience);
     }
 
     ConnectResult connect(Agent agent, const fs::path& folder) {
         std::optional<ConnectResult> result;
         watcher->connect(agent, [&](const auto&) { return std::optional(folder); },
                          [&](ConnectResult value) { result = value; });
-        loop->runUntil([&] { return result.has_value(); }, 5000ms);
+        loop->runUntil([&] { return result.has_value(); }, patience);
         return result.value_or(ConnectResult::cancelled());
     }
 };
@@ -102,7 +106,7 @@ TEST(AgentWatcherFolderTest, AppendedLinesArriveAndARestartKeepsTheTotalWithoutR
         std::optional<ConnectResult> result;
         running.watcher->connect(Agent::claudeCode, [&](const auto&) { return std::optional(claude); },
                                  [&](ConnectResult value) { result = value; });
-        ASSERT_TRUE(running.loop->runUntil([&] { return result.has_value(); }, 5000ms));
+        ASSERT_TRUE(running.loop->runUntil([&] { return result.has_value(); }, patience));
         EXPECT_EQ(*result, ConnectResult::connected());
         ASSERT_TRUE(running.waitForTotal(42));
 
