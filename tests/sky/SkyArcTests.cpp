@@ -1,5 +1,7 @@
 #include "kit/sky/SkyArc.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace kestrovan {
@@ -158,6 +160,58 @@ TEST(SkyArc, NumberBandComesFromTheHighestIdleFrame) {
     EXPECT_EQ(SkyArc::numberBand(low), 36);
     const std::vector<SkyArc::BandSprite> high{{0, 0, {frame(4, -1, 500)}}};
     EXPECT_EQ(SkyArc::numberBand(high), 0);
+}
+
+TEST(SkyArc, NumberBandFromTheArtLibrary) {
+    testing::TempFolder folder;
+    // A 4 x 3 idle of two frames anchored at its foot; the second frame lifted by dy -2.
+    const std::string art =
+        "name imp.idle\nsize 4 3\nframes 2\ndurations 1 1\nanchor 2 3\nalpha 1\n"
+        "\nframe 0\nmode shade\ndx 0\ndy 0\nRRRR\nRRRR\nRRRR\n"
+        "\nframe 1\nmode shade\ndx 0\ndy -2\n....\nRRRR\nRRRR\n";
+    testing::writeText(folder.path() / "imp.idle.txt", art);
+    ArtLibrary library(folder.path(), [](const LogRecord&) {});
+    const std::vector<std::string> names{"imp", "nobody"};
+    const auto sprites = SkyArc::bandSprites(library, names);
+    ASSERT_EQ(sprites.size(), 2u);
+    ASSERT_EQ(sprites[0].frames.size(), 2u);
+    EXPECT_EQ(sprites[0].frames[1].dy, -2);
+    // The baked buffer is 6 x 5 with its outline; frame 0's first row is 0:
+    // 5 + 3 - 3 - 1 - 0 - 0 = 4. Frame 1 starts a row lower, lifted by 2: 5.
+    // The missing sprite is the silhouette.
+    const auto& silhouette = ArtLibrary::silhouette().animation;
+    EXPECT_EQ(sprites[1].anchorY, silhouette.anchor.y);
+    const std::vector<SkyArc::BandSprite> imp{sprites[0]};
+    EXPECT_EQ(SkyArc::numberBand(imp), 5);
+    EXPECT_LE(SkyArc::numberBand(sprites), 5);
+}
+
+TEST(SkyArc, ObjectsOverTheRuinsDrawToRecordedPixels) {
+    const auto fnv = [](const std::vector<std::uint8_t>& bytes) {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (const std::uint8_t b : bytes) {
+            h = (h ^ b) * 0x100000001b3ull;
+        }
+        return h;
+    };
+    SkyMoment dusk = daytime(0.93, 3);
+    SkyMoment night = daytime(1.5, -9);
+    night.dayProgress.reset();
+    night.nightProgress = 0.7;
+    struct Case {
+        const char* name;
+        SkyMoment moment;
+        std::uint64_t hash;
+    };
+    // The low sun sinks behind the ridge: only partly faded in.
+    EXPECT_GT(SkyArc::image(dusk, 220, SkyArt::mask(), 24, {3, 9, 0}).sunOpacity, 0);
+    EXPECT_LT(SkyArc::image(dusk, 220, SkyArt::mask(), 24, {3, 9, 0}).sunOpacity, 0.1);
+    const std::vector<Case> cases{{"low sun", dusk, 16656827389700221188ull}, {"moon", night, 11108793927111285434ull}};
+    for (const Case& c : cases) {
+        const auto objects = SkyArc::image(c.moment, 220, SkyArt::mask(), 24, {3, 9, 0});
+        EXPECT_EQ(fnv(objects.bytes), c.hash) << c.name;
+        EXPECT_TRUE(objects.image) << c.name;
+    }
 }
 
 }  // namespace

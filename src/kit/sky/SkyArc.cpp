@@ -304,4 +304,18 @@ int numberBand(std::span<const BandSprite> sprites) {
     return static_cast<int>(std::clamp<std::int64_t>(*lowest, -1, horizon - 1) + 1);
 }
 
+std::vector<BandSprite> bandSprites(ArtLibrary& library, std::span<const std::string> sprites) {
+    std::vector<BandSprite> out;
+    for (const std::string& name : sprites) {
+        const ArtAnimation& animation = library.animation(name, "idle");
+        BandSprite sprite{animation.anchor.y, animation.height, {}};
+        for (std::size_t j = 0; j < animation.frames.size(); ++j) {
+            const BakedFrameRef frame = library.frame(name, "idle", static_cast<std::int64_t>(j));
+            sprite.frames.push_back({frame->pixels, animation.frames[j].dy});
+        }
+        out.push_back(std::move(sprite));
+    }
+    return out;
+}
+
 }  // namespace kestrovan::SkyArc

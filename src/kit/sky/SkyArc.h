@@ -6,6 +6,7 @@
 // hides them, and cut to the number band (the rows from a little above the
 // horizon line, row 36, to the bottom of the canvas).
 
+#include "kit/hibit/ArtLibrary.h"
 #include "kit/hibit/PixelBuffer.h"
 #include "kit/hibit/RGBA.h"
 #include "kit/sky/SkyArt.h"
@@ -124,5 +125,10 @@ struct BandSprite {
 // One more than the lowest reach of the frames above the canvas's horizon
 // band, kept to 0...36; 1 without frames.
 int numberBand(std::span<const BandSprite> sprites);
+
+// The "idle" animations of the named sprites from the library, every frame
+// baked with no remap and its own mode (the silhouette for what is missing).
+// On the library's thread.
+std::vector<BandSprite> bandSprites(ArtLibrary& library, std::span<const std::string> sprites);
 
 }  // namespace kestrovan::SkyArc

@@ -1,0 +1,289 @@
+#pragma once
+
+// One battle stage: the whole layer tree in which the hero, the monsters, the
+// boss, the spirits, the backdrop, the numbers and effects, the badges and
+// bars are drawn, with the state the stage keeps between batches. Everything
+// it shows is scheduled as keyframe animations from media times it is handed;
+// temporary layers remove themselves through transaction completion blocks,
+// which hold the scene weakly. Main thread only.
+
+#include "core/Identifiers.h"
+#include "core/GameState.h"
+#include "kit/hibit/ArtLibrary.h"
+#include "kit/hibit/NumberFont.h"
+#include "kit/hibit/RGBA.h"
+#include "kit/scene/BossReadyCue.h"
+#include "kit/scene/EffectPixels.h"
+#include "kit/scene/HiBitLayout.h"
+#include "kit/scene/SceneCommand.h"
+#include "kit/scene/SkyLayers.h"
+#include "kit/scene/SpecialGate.h"
+#include "kit/scene/SpriteNode.h"
+#include "kit/scene/StaticLayers.h"
+#include "kit/scene/StripShape.h"
+#include "kit/sky/SkyPalette.h"
+#include "layers/Animation.h"
+#include "layers/Layer.h"
+#include "raster/Image.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kestrovan {
+
+class SpiritLayer;
+
+// Where a scene reads the screen's backing scale (device pixels per point);
+// none when there is no screen.
+using BackingScaleSource = std::function<std::optional<double>()>;
+
+class BattleScene {
+    // Declared first: the layers below are built from them.
+    layers::LayerRef layer_;
+    double scale_;
+    HiBitLayout layout_;
+    double backingScale_ = 2;
+
+public:
+    using NodeRef = std::shared_ptr<SpriteNode>;
+    using NodeID = const SpriteNode*;
+
+    enum class HeroAction { attack, special };
+
+    struct Target {
+        enum class Kind { monster, boss };
+        Kind kind = Kind::boss;
+        std::int64_t slot = 0;
+        static Target monster(std::int64_t slot) { return {Kind::monster, slot}; }
+        static Target boss() { return {Kind::boss, 0}; }
+        friend bool operator==(const Target& a, const Target& b) {
+            return a.kind == b.kind && (a.kind == Kind::boss || a.slot == b.slot);
+        }
+    };
+
+    // A one-shot played on a sprite in the current batch.
+    struct HitFlash {
+        double begin = 0;
+        std::string key;
+        std::string name;
+        friend bool operator==(const HitFlash&, const HitFlash&) = default;
+    };
+
+    struct Span {
+        double lo = 0;
+        double hi = 0;
+    };
+
+    struct Deaths {
+        std::set<std::int64_t> live;
+        std::set<std::int64_t> removed;
+        std::optional<double> end;
+    };
+
+    static constexpr double behindSpiritsZ = 9.25;
+    static constexpr double bossLongWait = 600;
+
+    // Builds the whole scene: `bounds` in points (only its size enters the
+    // layout), `sky` for the sky layers and a sky-tinted hero. The backing
+    // scale comes from `screen`, 2 when it has none.
+    BattleScene(double scale, layers::Rect bounds, ArtLibrary& library, bool sky, BackingScaleSource screen = {});
+    ~BattleScene();
+    BattleScene(const BattleScene&) = delete;
+    BattleScene& operator=(const BattleScene&) = delete;
+
+    // Tables.
+    static const std::vector<std::string>& bandArt();
+    static const std::map<std::string, std::string>& monsterColor();
+    static RGBA numberOutline();
+    static RGBA heroNumberColor();
+    static const std::set<std::string>& bossOwnFrames();
+    static const std::map<std::string, std::string>& scurryLoop();
+
+    // A named ramp's third colour as "#rrggbb"; an unknown ramp stops the program.
+    static std::string spark(const std::string& ramp);
+    // The slots in ascending order, each mapped to its index (the front monster is 0).
+    static std::map<std::int64_t, std::int64_t> ranks(const std::set<std::int64_t>& slots);
+    template <class V>
+    static std::map<std::int64_t, std::int64_t> ranks(const std::map<std::int64_t, V>& bySlot) {
+        std::set<std::int64_t> slots;
+        for (const auto& [slot, value] : bySlot) {
+            slots.insert(slot);
+        }
+        return ranks(slots);
+    }
+
+    const layers::LayerRef& layer() const { return layer_; }
+    double scale() const { return scale_; }
+    const HiBitLayout& layout() const { return layout_; }
+    Land land() const { return land_; }
+    bool skyEnabled() const { return skyLayers != nullptr; }
+
+    double backingScale() const { return backingScale_; }
+    // Stores the value and applies it to the whole tree, also when unchanged.
+    void setBackingScale(double value);
+    // Sets the contents scale of the layer and of every layer below it.
+    void applyBackingScale(const layers::LayerRef& layer) const;
+
+    StripShape stripShape() const { return readyCue->shape(); }
+    void setStripShape(StripShape shape);
+
+    // The spirit layer, made on first use.
+    SpiritLayer& spirits();
+
+    // The scene's sprite factory.
+    NodeRef character(const std::string& sprite, const ArtRemap& remap, const std::string& loop, float glowStrength,
+                      bool shadow, int shadowElevation);
+
+    layers::Rect rect(const SpriteNode& node) const;
+    layers::Point center(const SpriteNode& node) const;
+    layers::Rect heroFrame() const { return rect(*hero); }
+    // A hold on the scene for completion blocks: empty once the scene is gone.
+    std::weak_ptr<BattleScene*> weakHandle() const { return alive_; }
+    int heroRight() const;
+
+    // Keyframes and temporary layers.
+    static layers::KeyframeAnimation inner(const std::string& keyPath, layers::KeyframeValues values,
+                                           const std::vector<std::int64_t>& steps, bool additive);
+    void transient(const layers::LayerRef& layer, layers::AnimationGroup group, const layers::LayerRef& parent);
+
+    // Hits, numbers and particles.
+    void burst(layers::Point at, const std::string& color, double spread, double begin);
+    void hitFlash(SpriteNode& node, double begin, bool spirit);
+    void hitCue(SpriteNode& node, double begin, double hit);
+    void flinch(double begin);
+    void whiteFlash(double begin);
+    void number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger);
+    void floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin);
+    void mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin);
+    void coin(double x, double begin);
+    void streak(int muzzle, double begin);
+    void behindSpirits(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin, double z);
+    void overMonsters(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin);
+
+    // Status and aura effects.
+    void edgeLight(SpriteNode& node, RGBA color, const std::vector<float>& values, double begin);
+    void pulse(const layers::LayerRef& layer, double begin);
+    void clearInk(double at);
+    void levelUp(double begin);
+    void glint(Rarity rarity, double begin);
+    void freezeHero(double begin);
+    void inkCloud(std::int64_t seconds, double begin);
+    void healFlash(SpriteNode& node, double begin);
+    void blinkVenomRim(double begin);
+
+    // Rest camp and tomb.
+    void showRest();
+    void startRestLoops(double begin);
+    void removeRest();
+    void showTomb(std::optional<double> begin);
+
+    // Layers.
+    StaticLayers statics;
+    std::shared_ptr<SkyLayers> skyLayers;
+    layers::LayerRef stage;
+    layers::LayerRef pools;
+    layers::LayerRef actors;
+    layers::LayerRef effects;
+    layers::LayerRef hud;
+    layers::LayerRef unknownHero;
+    layers::LayerRef heroPool;
+    layers::LayerRef pendingBadge;
+    layers::LayerRef bossBadge;
+    layers::LayerRef runeBadge;
+    layers::LayerRef waveTrack;
+    layers::LayerRef waveFill;
+    layers::LayerRef healthTrack;
+    layers::LayerRef healthFill;
+    std::unique_ptr<BossReadyCue> readyCue;
+
+    ArtLibrary& library;
+    int numberBand = 0;
+    std::map<std::string, std::map<std::string, std::string>> appearance;
+
+    // Sky and land.
+    SkyTint tint;
+    float shadowOpacity = 0.6f;
+    std::shared_ptr<MotionLayers> motion;
+    bool litBySky = false;
+    std::optional<std::map<std::string, std::vector<RGBA>>> motionColors;
+    std::optional<double> stepOrigin;
+    std::int64_t fadeGeneration = 0;
+
+    // Actors and stage state.
+    NodeRef hero;
+    std::map<std::int64_t, double> spiritArrivals;
+    std::map<NodeID, std::pair<NodeRef, double>> spiritDeaths;
+    std::optional<HeroClass> heroClass;
+    std::optional<GameState> state;
+    std::map<std::int64_t, NodeRef> monsters;
+    NodeRef boss;
+    bool bossEnraged = false;
+    BossKind bossKind = BossKind::bugBoss;
+    bool bossCracked = false;
+    layers::LayerRef bossPool;
+    std::unordered_map<RGBA, layers::LayerRef> rimPools;
+    layers::LayerRef shieldRing;
+    NodeRef campfire;
+    NodeRef tomb;
+    std::vector<layers::LayerRef> restLayers;
+    std::vector<layers::LayerRef> restZ;
+    layers::LayerRef inkLayer;
+    std::optional<double> inkBegin;
+    std::optional<std::int64_t> syncedInk;
+    std::vector<layers::LayerRef> venomRim;
+    std::optional<double> bossReadySince;
+    bool arrivalPending = false;
+    bool reduceMotion = false;
+
+    // Playback state.
+    SpecialGate gate;
+    double heroBusyUntil = 0;
+    bool running = false;
+    bool resting = false;
+    bool slideIn = true;
+    std::map<const layers::Layer*, layers::LayerRef> transientLayers;
+    std::int64_t burstCount = 0;
+    std::map<std::string, raster::ImageRef> icons;
+
+    // Per-batch fields.
+    std::set<std::int64_t> batchFading;
+    std::set<std::int64_t> batchStrikes;
+    std::set<std::int64_t> batchSpores;
+    bool batchHeroDies = false;
+    std::optional<double> batchBroodEnd;
+    std::optional<std::pair<std::string, double>> batchBossCue;
+    bool batchBossInks = false;
+    bool batchBossRages = false;
+    std::optional<double> batchInkAt;
+    std::optional<Deaths> batchDeaths;
+    std::map<NodeID, std::int64_t> batchNumbers;
+    std::map<NodeID, Span> batchSpans;
+    std::map<NodeID, double> batchNumberBegins;
+    double heroTextUntil = 0;
+    std::optional<double> bugStrike;
+    std::map<NodeID, std::vector<HitFlash>> batchHitFlashes;
+    std::map<std::int64_t, double> batchHealAt;
+    std::set<std::int64_t> batchEnvenoms;
+
+private:
+    void buildTree(layers::Rect bounds);
+    // A layer whose art box starts at art x `left`, `bottom` rows above the
+    // ground line, `width` x `height` art pixels, with nearest filters.
+    layers::LayerRef artLayer(const raster::ImageRef& image, double left, double bottom, double width,
+                              double height) const;
+    raster::ImageRef letterImage(const std::string& color);
+
+    Land land_ = Land::ruins;
+    std::unique_ptr<SpiritLayer> spirits_;
+    std::shared_ptr<BattleScene*> alive_;
+};
+
+}  // namespace kestrovan

@@ -1,0 +1,42 @@
+#pragma once
+
+// Small helpers the stage's effects share: an animation group of whole steps
+// at the art's frame rate, runs of one-step durations, and layer colours from
+// colour literals.
+
+#include "kit/hibit/FrameTiming.h"
+#include "kit/hibit/RGBA.h"
+#include "kit/sky/StaticArt.h"
+#include "layers/Animation.h"
+#include "layers/Layer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kestrovan::stage {
+
+inline layers::AnimationGroup group(std::vector<layers::KeyframeAnimation> animations, std::int64_t steps,
+                                    double begin) {
+    layers::AnimationGroup g;
+    g.animations = std::move(animations);
+    g.duration = FrameTiming::seconds(std::max<std::int64_t>(steps, 1));
+    g.beginTime = begin;
+    g.preferredFrameRate = 12;
+    return g;
+}
+
+inline std::vector<std::int64_t> ones(std::size_t n) { return std::vector<std::int64_t>(n, 1); }
+
+inline layers::Color fill(std::string_view hex) {
+    const auto c = StaticArt::color(RGBA::hex(hex), 1);
+    return {c.r, c.g, c.b, c.a};
+}
+
+inline void nearest(const layers::LayerRef& layer) {
+    layer->setMagnificationFilter(layers::Filter::nearest);
+    layer->setMinificationFilter(layers::Filter::nearest);
+}
+
+}  // namespace kestrovan::stage
