@@ -204,7 +204,10 @@ std::string BattleScene::spark(const std::string& ramp) {
         std::fprintf(stderr, "unknown ramp %s\n", ramp.c_str());
         std::abort();
     }
-    const RGBA c = found->second[2];
+    return literal(found->second[2]);
+}
+
+std::string BattleScene::literal(RGBA c) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
     return text;

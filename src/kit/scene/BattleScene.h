@@ -109,6 +109,8 @@ public:
 
     // A named ramp's third colour as "#rrggbb"; an unknown ramp stops the program.
     static std::string spark(const std::string& ramp);
+    // A colour as its literal "#rrggbb", two lower-case digits a channel.
+    static std::string literal(RGBA color);
     // The slots in ascending order, each mapped to its index (the front monster is 0).
     static std::map<std::int64_t, std::int64_t> ranks(const std::set<std::int64_t>& slots);
     template <class V>

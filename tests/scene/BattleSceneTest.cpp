@@ -1,0 +1,207 @@
+#include "BattleArt.h"
+
+#include "kit/hibit/EffectArt.h"
+#include "kit/hibit/Ramps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace kestrovan {
+namespace {
+
+using layers::LayerRef;
+using testing::BattleFixture;
+
+std::vector<LayerRef> children(const LayerRef& layer) { return layer->sublayers(); }
+
+TEST(BattleScene, TreeWithoutSky) {
+    BattleFixture f(false);
+    BattleScene& s = *f.scene;
+    EXPECT_FALSE(s.skyEnabled());
+    EXPECT_FALSE(s.hero->tinted());
+    EXPECT_TRUE(s.statics.sky.expired());
+    EXPECT_EQ(children(s.layer()),
+              (std::vector<LayerRef>{s.statics.backdrop, s.stage, s.statics.vignette, s.hud}));
+    EXPECT_EQ(children(s.stage), (std::vector<LayerRef>{s.statics.far, s.statics.ground, s.readyCue->haze(),
+                                                        s.readyCue->body(), s.pools, s.actors, s.effects}));
+    EXPECT_EQ(children(s.hud),
+              (std::vector<LayerRef>{s.readyCue->glow(), s.readyCue->rim(), s.readyCue->eyes(), s.healthTrack,
+                                     s.healthFill, s.waveTrack, s.waveFill, s.pendingBadge, s.bossBadge,
+                                     s.runeBadge}));
+    EXPECT_EQ(children(s.pools), std::vector<LayerRef>{s.heroPool});
+    EXPECT_EQ(children(s.actors), (std::vector<LayerRef>{s.hero->root(), s.unknownHero}));
+    EXPECT_EQ(s.hero->root()->zPosition(), 20);
+    EXPECT_TRUE(s.unknownHero->isHidden());
+    EXPECT_EQ(s.layer()->frame(), (layers::Rect{0, 0, 440, 78}));
+    EXPECT_TRUE(s.layer()->masksToBounds());
+}
+
+TEST(BattleScene, TreeWithSky) {
+    BattleFixture f(true);
+    BattleScene& s = *f.scene;
+    ASSERT_TRUE(s.skyEnabled());
+    EXPECT_TRUE(s.hero->tinted());
+    EXPECT_EQ(s.statics.sky.lock(), s.skyLayers);
+    EXPECT_EQ(children(s.layer()), (std::vector<LayerRef>{s.statics.backdrop, s.skyLayers->skyTop, s.skyLayers->sky,
+                                                          s.stage, s.statics.vignette, s.hud}));
+    EXPECT_EQ(children(s.stage).front(), s.skyLayers->objects);
+    EXPECT_EQ(children(s.stage).size(), 8u);
+}
+
+TEST(BattleScene, CueRadiusFollowsTheStageHeight) {
+    for (const auto& [height, radius] : {std::pair{78.0, 8.0}, {12.0, 6.0}}) {
+        BattleFixture f(false, {0, 0, 440, height});
+        EXPECT_EQ(f.scene->stripShape(), (StripShape{StripShape::Corners::bottom, radius})) << height;
+    }
+}
+
+TEST(BattleScene, BadgesStandOnTheirPoints) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    const auto& badges = s.layout().badges();
+    const auto skull = EffectArt::image(EffectArt::skull(), 1);
+    EXPECT_EQ(s.bossBadge->frame(), (layers::Rect{badges[1].x, badges[1].y, 2.0 * skull->width(),
+                                                  2.0 * skull->height()}));
+    EXPECT_EQ(s.runeBadge->frame().x, badges[2].x + 2);
+    EXPECT_EQ(s.runeBadge->frame().y, badges[2].y + 2);
+    for (const auto& badge : {s.pendingBadge, s.bossBadge, s.runeBadge}) {
+        EXPECT_TRUE(badge->isHidden());
+    }
+}
+
+TEST(BattleScene, BackingScaleComesFromTheScreenAndReachesEveryLayer) {
+    testing::ManualTimeline time;
+    testing::ArtFixture art(testing::battleArt());
+    BattleScene noScreen(2, {0, 0, 440, 78}, *art.library, false);
+    EXPECT_EQ(noScreen.backingScale(), 2);
+    EXPECT_EQ(noScreen.hero->body()->contentsScale(), 2);
+
+    BattleScene screen(2, {0, 0, 440, 78}, *art.library, false, [] { return std::optional<double>(3); });
+    EXPECT_EQ(screen.backingScale(), 3);
+    EXPECT_EQ(screen.hero->body()->contentsScale(), 3);
+
+    screen.setBackingScale(1);
+    EXPECT_EQ(screen.hero->body()->contentsScale(), 1);
+    EXPECT_EQ(screen.readyCue->eyePixels()->contentsScale(), 1);
+
+    // A subtree added later gets the current scale at every depth.
+    const LayerRef top = layers::Layer::make();
+    const LayerRef middle = layers::Layer::make();
+    const LayerRef leaf = layers::Layer::make();
+    middle->addSublayer(leaf);
+    top->addSublayer(middle);
+    screen.effects->addSublayer(top);
+    screen.applyBackingScale(top);
+    EXPECT_EQ(leaf->contentsScale(), 1);
+    // Writing the same value still re-applies it.
+    leaf->setContentsScale(5);
+    screen.setBackingScale(1);
+    EXPECT_EQ(leaf->contentsScale(), 1);
+}
+
+TEST(BattleScene, Tables) {
+    EXPECT_EQ(BattleScene::ranks(std::set<std::int64_t>{3, 0, 2}),
+              (std::map<std::int64_t, std::int64_t>{{0, 0}, {2, 1}, {3, 2}}));
+    EXPECT_TRUE(BattleScene::ranks(std::set<std::int64_t>{}).empty());
+    EXPECT_EQ(BattleScene::literal(RGBA(10, 11, 255, 255)), "#0a0bff");
+    EXPECT_EQ(BattleScene::spark("RT"), "#73a096");
+    EXPECT_EQ(BattleScene::monsterColor().size(), 26u);
+    EXPECT_EQ(BattleScene::monsterColor().at("boss"), "#ff3b75");
+    EXPECT_EQ(BattleScene::monsterColor().at("roachling"), BattleScene::spark("RC"));
+    EXPECT_EQ(BattleScene::heroNumberColor(), RGBA::hex("#ffb6cc"));
+    EXPECT_EQ(BattleScene::bandArt().size(), 18u);
+    EXPECT_EQ(BattleScene::scurryLoop().at("wolf"), "run");
+}
+
+TEST(BattleScene, GeometryOfSprites) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    // The hero's box runs from -7 to 8 at x 12 points: its centre is 13
+    // points, 6.5 art pixels, which snaps to 7.
+    ASSERT_EQ(s.hero->box().minX, -7);
+    ASSERT_EQ(s.hero->box().maxX, 8);
+    EXPECT_EQ(s.center(*s.hero).x, 14);
+    EXPECT_EQ(s.heroFrame(), (layers::Rect{12 - 14, 6 + 2 * s.hero->box().minY, 30,
+                                           2 * (s.hero->box().maxY - s.hero->box().minY)}));
+    EXPECT_EQ(s.heroRight(), 12);
+
+    testing::ManualTimeline time;
+    testing::ArtFixture wide({{.name = "warrior.idle", .anchorX = 3, .anchorY = 4, .durations = {1},
+                               .frames = {{.rows = testing::block(16, 4, 'O')}}}});
+    BattleScene other(2, {0, 0, 440, 78}, *wide.library, false);
+    ASSERT_EQ(other.hero->box().maxX, 14);
+    EXPECT_EQ(other.heroRight(), 18);
+}
+
+TEST(BattleScene, CharactersFollowTheSky) {
+    BattleFixture plain(false);
+    EXPECT_FALSE(plain.scene->character("rat", {}, "idle", 0.81f, true, 0)->tinted());
+
+    BattleFixture lit(true);
+    lit.scene->shadowOpacity = 0.3f;
+    lit.scene->tint = {0.5, 0.6, 0.7};
+    const auto node = lit.scene->character("rat", {}, "idle", 0.81f, true, 0);
+    EXPECT_TRUE(node->tinted());
+    ASSERT_TRUE(node->shadow());
+    EXPECT_FLOAT_EQ(static_cast<float>(node->shadow()->opacity()), 0.3f);
+    ASSERT_FALSE(node->body()->filters().empty());
+    EXPECT_NE(node->body()->filters().front().rVector, (layers::Vector4{1, 0, 0, 0}));
+    EXPECT_FALSE(lit.scene->character("tomb", {}, "idle", 0, false, 0)->shadow());
+}
+
+TEST(BattleScene, StripShapeRebakesTheRimOnlyWhenItChanges) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    s.readyCue->setShown(true);
+    ASSERT_TRUE(s.readyCue->rimBaked());
+    s.setStripShape(s.stripShape());
+    EXPECT_TRUE(s.readyCue->rimBaked());
+    s.readyCue->setShown(false);
+    s.setStripShape({StripShape::Corners::all, 4});
+    EXPECT_EQ(s.stripShape().radius, 4);
+    EXPECT_EQ(s.readyCue->rimBaked(), !s.readyCue->rim()->isHidden());
+}
+
+TEST(SpecialGate, BardEverySixthAndCooldown) {
+    double now = 100;
+    SpecialGate gate([&] { return now; });
+    // Five bard candidates are refused without the clock; the sixth goes through.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(gate.admit(HeroClass::bard));
+    }
+    EXPECT_FALSE(gate.lastSpecial.has_value());
+    EXPECT_TRUE(gate.admit(HeroClass::bard));
+    EXPECT_EQ(gate.lastSpecial, 100);
+
+    struct Case {
+        double at;
+        HeroClass kind;
+        bool admitted;
+    };
+    for (const Case c : {Case{102.9, HeroClass::mage, false}, Case{103.0, HeroClass::mage, true},
+                         Case{103.5, HeroClass::warrior, false}, Case{106.0, HeroClass::rogue, true}}) {
+        now = c.at;
+        EXPECT_EQ(gate.admit(c.kind), c.admitted) << c.at;
+    }
+    // A sixth bard candidate inside the cooldown is lost: the count moved on.
+    for (int i = 0; i < 5; ++i) {
+        gate.admit(HeroClass::bard);
+    }
+    now = 107;
+    EXPECT_FALSE(gate.admit(HeroClass::bard));
+    now = 200;
+    EXPECT_FALSE(gate.admit(HeroClass::bard));
+    EXPECT_EQ(gate.bardAttacks, 13);
+}
+
+TEST(SpecialGate, DefaultClockIsTheUptime) {
+    SpecialGate gate;
+    EXPECT_GT(gate.now(), 0);
+    EXPECT_TRUE(gate.admit(HeroClass::mage));
+    EXPECT_FALSE(gate.admit(HeroClass::mage));
+}
+
+}  // namespace
+}  // namespace kestrovan
