@@ -1,0 +1,85 @@
+#include "BattleArt.h"
+
+#include "kit/scene/SpiritLayer.h"
+#include "layers/SceneRender.h"
+#include "raster/Png.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace kestrovan {
+namespace {
+
+using testing::BattleFixture;
+
+// Scripted effects on a small battle, pinned at chosen moments. Set
+// KESTROVAN_BATTLE_PNG to a folder to write the pictures out for a look.
+TEST(BattleStill, ScriptedEffectsDrawTheSameAtEachMoment) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    const auto front = f.addMonster(0);
+    const auto back = f.addMonster(1);
+    s.spirits().sync({SpiritID::emberwisp, SpiritID::knotling}, SpiritLayer::Mode::fight);
+    s.running = true;
+    s.hero->startLoop(1, 0, false);
+    s.spirits().startLoops(1);
+
+    s.hitFlash(*front, 1, false);
+    s.burst(s.center(*front), BattleScene::monsterColor().at("rat"), 1.5, 1);
+    for (int i = 0; i < 3; ++i) {
+        s.number(7 + i, NumberStyle::Kind::normal, *front, 1, true);
+    }
+    s.coin(66, 1.1);
+    s.spirits().attack(SpiritID::emberwisp, {{104, 5}, {140, 5}}, 1);
+    s.number(0, NumberStyle::Kind::ice, *s.hero, 2.5, false);
+    s.freezeHero(2.5);
+    s.levelUp(4);
+    s.glint(Rarity::epic, 4);
+    s.inkCloud(1, 5.5);
+    s.edgeLight(*back, RGBA::hex("#a6ec84"), {1, 0.5, 1}, 5.5);
+
+    struct Moment {
+        double at;
+        std::uint64_t hash;
+    };
+    for (const Moment m : {Moment{1.2, 4434668401374834714u}, Moment{1.55, 7862482968126107202u},
+                          Moment{2.8, 5915461273847896782u}, Moment{4.3, 9520296299223743159u},
+                          Moment{5.8, 1094899304112309314u}}) {
+        f.runTo(m.at);
+        const raster::ImageRef picture = layers::SceneRender::image(s.layer(), 1, m.at, layers::Color{0, 0, 0, 1});
+        ASSERT_NE(picture, nullptr);
+        if (const char* folder = std::getenv("KESTROVAN_BATTLE_PNG")) {
+            std::ofstream(std::string(folder) + "/battle-" + std::to_string(m.at) + ".png", std::ios::binary)
+                << raster::encodePng(*picture);
+        }
+        EXPECT_EQ(testing::fnv1a(picture->bytes()), m.hash) << m.at;
+    }
+}
+
+TEST(BattleStill, CampAndTomb) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    s.showRest();
+    s.startRestLoops(1);
+    s.showTomb(2);
+    struct Moment {
+        double at;
+        std::uint64_t hash;
+    };
+    for (const Moment m : {Moment{1.05, 15978673694050145374u}, Moment{2.2, 5264623595085723406u}}) {
+        f.runTo(m.at);
+        const raster::ImageRef picture = layers::SceneRender::image(s.layer(), 1, m.at, layers::Color{0, 0, 0, 1});
+        ASSERT_NE(picture, nullptr);
+        if (const char* folder = std::getenv("KESTROVAN_BATTLE_PNG")) {
+            std::ofstream(std::string(folder) + "/camp-" + std::to_string(m.at) + ".png", std::ios::binary)
+                << raster::encodePng(*picture);
+        }
+        EXPECT_EQ(testing::fnv1a(picture->bytes()), m.hash) << m.at;
+    }
+}
+
+}  // namespace
+}  // namespace kestrovan

@@ -1,0 +1,271 @@
+#include "BattleArt.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace kestrovan {
+namespace {
+
+using layers::LayerRef;
+using layers::Point;
+using testing::BattleFixture;
+using testing::oneShot;
+
+std::vector<LayerRef> added(const LayerRef& parent, std::size_t before) {
+    const auto& all = parent->sublayers();
+    return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+}
+
+// The begin time of the one transient layer an effect added to `effects`.
+double beginOf(const LayerRef& layer) { return oneShot(layer)->beginTime; }
+
+TEST(HitEffects, TransientLayersLeaveWhenTheirGroupEnds) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    f.runTo(10);
+    s.whiteFlash(11);
+    ASSERT_EQ(s.transientLayers.size(), 1u);
+    const LayerRef flash = s.layer()->sublayers().back();
+    EXPECT_EQ(flash->opacity(), 0);
+    EXPECT_DOUBLE_EQ(flash->presented(10.5).opacity, 0);  // before its begin
+    EXPECT_DOUBLE_EQ(flash->presented(11.1).opacity, 0.3);
+    f.runTo(11.2);
+    EXPECT_EQ(flash->superlayer(), s.layer());
+    f.runTo(11.25 + 1e-6);
+    EXPECT_EQ(flash->superlayer(), nullptr);
+    EXPECT_TRUE(s.transientLayers.empty());
+
+    // A group without its own opacity shows its layer for exactly its duration.
+    s.coin(40, 12);
+    const LayerRef coin = s.effects->sublayers().back();
+    EXPECT_DOUBLE_EQ(coin->presented(12).opacity, 1);
+    EXPECT_DOUBLE_EQ(coin->presented(12 + 13.9 / 12).opacity, 1);
+
+    // A scene gone before the completion fires leaves the block nothing to do.
+    s.burst({20, 20}, "#ff0000", 1, 12);
+    f.scene.reset();
+    f.runTo(20);
+    EXPECT_EQ(f.time.timeline.waitingCompletions(), 0u);
+}
+
+TEST(HitEffects, BurstsTurnBySixthsAndRepeat) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    auto lastOffsets = [&](const std::vector<LayerRef>& particles) {
+        std::vector<Point> out;
+        for (const LayerRef& p : particles) {
+            const auto& path = std::get<std::vector<Point>>(oneShot(p)->animations[0].values);
+            out.push_back({path.back().x / 2, path.back().y / 2});
+        }
+        return out;
+    };
+    std::vector<std::vector<Point>> bursts;
+    for (int i = 0; i < 7; ++i) {
+        const std::size_t before = s.effects->sublayers().size();
+        s.burst({40, 30}, "#ff0000", 1.5, 1);
+        bursts.push_back(lastOffsets(added(s.effects, before)));
+    }
+    ASSERT_EQ(bursts[0].size(), 6u);
+    // First burst: phase 0.35; particle 0 (white) reaches 7.5, particle 1 reaches 10.5.
+    EXPECT_EQ(bursts[0][0], (Point{std::round(std::cos(0.35) * 7.5), std::round(std::sin(0.35) * 7.5 - 4)}));
+    const double d1 = 0.35 + M_PI / 3;
+    EXPECT_EQ(bursts[0][1], (Point{std::round(std::cos(d1) * 10.5), std::round(std::sin(d1) * 10.5 - 4)}));
+    EXPECT_NE(bursts[0], bursts[1]);
+    EXPECT_EQ(bursts[6], bursts[0]);
+    EXPECT_EQ(s.burstCount, 7);
+    const LayerRef white = s.effects->sublayers()[0];
+    EXPECT_EQ(white->backgroundColor(), (layers::Color{1, 1, 1, 1}));
+    EXPECT_EQ(white->frame(), (layers::Rect{40, 30, 2, 2}));
+    EXPECT_DOUBLE_EQ(oneShot(white)->duration, 0.5);
+}
+
+TEST(HitEffects, CoinHopsAndLands) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    s.coin(40.5, 3);
+    const LayerRef coin = s.effects->sublayers().back();
+    EXPECT_EQ(coin->position(), (Point{82, s.layout().ground()}));
+    const auto& heights = std::get<std::vector<double>>(oneShot(coin)->animations[0].values);
+    std::vector<double> art;
+    for (const double h : heights) {
+        art.push_back(h / 2);
+    }
+    EXPECT_EQ(art, (std::vector<double>{6, 8, 10, 12, 12, 12, 10, 8, 6, 4, 2, 0, 0, 0}));
+    EXPECT_DOUBLE_EQ(oneShot(coin)->duration, 14.0 / 12);
+    EXPECT_EQ(s.icons.count("coin"), 1u);
+}
+
+TEST(HitEffects, StaggeredNumbersSpreadInTimeAndSpace) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    const auto rat = f.addMonster(1);
+    const std::size_t before = s.effects->sublayers().size();
+    for (int i = 0; i < 3; ++i) {
+        s.number(12, NumberStyle::Kind::normal, *rat, 5, true);
+    }
+    const auto numbers = added(s.effects, before);
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_DOUBLE_EQ(beginOf(numbers[0]), 5);
+    EXPECT_DOUBLE_EQ(beginOf(numbers[1]), 5.5);
+    EXPECT_DOUBLE_EQ(beginOf(numbers[2]), 6);
+    const layers::Rect first = numbers[0]->frame();
+    const double w = first.width;
+    // Centred on the monster's column 102 + 12.
+    EXPECT_EQ(first.x / 2, std::floor(114 - w / 4));
+    EXPECT_EQ(numbers[1]->frame().x, first.maxX() + 4);
+    EXPECT_EQ(numbers[2]->frame().maxX(), first.x - 4);
+
+    // A heal waits half a second after the last number over the same sprite.
+    s.number(3, NumberStyle::Kind::heal, *rat, 5, true);
+    EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), 6.5);
+    // Unstaggered numbers start at once.
+    s.number(3, NumberStyle::Kind::small, *rat, 5, false);
+    EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), 5);
+}
+
+TEST(HitEffects, HeroWordsHoldBackTheHeroText) {
+    struct Case {
+        NumberStyle::Kind word;
+        double next;
+    };
+    for (const Case c : {Case{NumberStyle::Kind::ice, 11}, Case{NumberStyle::Kind::zap, 10 + 8.0 / 12},
+                         Case{NumberStyle::Kind::ink, 10}}) {
+        BattleFixture f;
+        BattleScene& s = *f.scene;
+        s.number(0, c.word, *s.hero, 10, false);
+        EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), 10);
+        s.number(4, NumberStyle::Kind::normal, *s.hero, 10, false);
+        EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), c.next);
+    }
+    BattleFixture dies;
+    dies.scene->batchHeroDies = true;
+    for (const auto word : {NumberStyle::Kind::ice, NumberStyle::Kind::zap, NumberStyle::Kind::ink}) {
+        dies.scene->number(0, word, *dies.scene->hero, 1, false);
+    }
+    EXPECT_TRUE(dies.scene->transientLayers.empty());
+    EXPECT_EQ(dies.scene->heroTextUntil, 0);
+}
+
+TEST(HitEffects, NumbersOverTheHeroTakeTheHeroColour) {
+    // The number's pixels: the colour that is neither transparent nor the outline.
+    auto ink = [](const LayerRef& layer) {
+        const auto& bytes = layer->contents()->bytes();
+        for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+            const RGBA c(bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]);
+            if (c.a == 255 && c != BattleScene::numberOutline()) {
+                return c;
+            }
+        }
+        return RGBA();
+    };
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    s.number(7, NumberStyle::Kind::normal, *s.hero, 1, false);
+    EXPECT_EQ(ink(s.effects->sublayers().back()), BattleScene::heroNumberColor());
+    s.number(7, NumberStyle::Kind::spore, *s.hero, 1, false);
+    EXPECT_EQ(ink(s.effects->sublayers().back()), RGBA::hex("#7dff9a"));
+    const auto rat = f.addMonster(0);
+    s.number(7, NumberStyle::Kind::critical, *rat, 1, false);
+    EXPECT_EQ(ink(s.effects->sublayers().back()), RGBA::hex("#ffd84d"));
+}
+
+TEST(HitEffects, FloatingImagesRiseOrSinkByTheirHeadroom) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    const double canvas = s.layout().artSize().height;  // 39
+    const auto image = NumberFont::image("7", NumberFont::Size::large, RGBA::hex("#ffffff"));
+    const double h = image->height();
+    struct Case {
+        double bottom;
+        std::vector<double> offsets;
+        double placed;
+    };
+    const double roomy = 10;
+    const double two = canvas - 3 - h - 2;
+    const double tight = canvas - 3 - h - 1;
+    for (const Case& c : {Case{roomy, {0, 1, 2, 3, 4, 5, 6, 6, 6, 6, 6, 6}, roomy},
+                          Case{two, {0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, two},
+                          Case{tight, {0, 0, -1, -1, -2, -2, -3, -3, -3, -3, -3, -3}, canvas - 4 - h}}) {
+        s.floatImage(image, 30, c.bottom, 6, 12, 1);
+        const LayerRef layer = s.effects->sublayers().back();
+        const auto& values = std::get<std::vector<double>>(oneShot(layer)->animations[0].values);
+        std::vector<double> art;
+        for (const double v : values) {
+            art.push_back(v / 2);
+        }
+        EXPECT_EQ(art, c.offsets) << c.bottom;
+        EXPECT_EQ(layer->frame().y, s.layout().ground() + 2 * c.placed) << c.bottom;
+        const auto& fade = oneShot(layer)->animations[1];
+        EXPECT_EQ(std::get<std::vector<double>>(fade.values), (std::vector<double>{1, 0.5}));
+        EXPECT_DOUBLE_EQ(fade.keyTimes[1], 10.0 / 12);
+    }
+}
+
+TEST(HitEffects, HitReactionsAndCues) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    const auto rat = f.addMonster(0);
+    s.hitFlash(*rat, 2, false);
+    s.hitFlash(*rat, 3, true);
+    EXPECT_EQ(s.batchHitFlashes[rat.get()],
+              (std::vector<BattleScene::HitFlash>{{2, "once", "hit"}, {3, "spiritHit", "hit"}}));
+    EXPECT_NE(rat->body()->animation("once"), nullptr);
+    EXPECT_NE(rat->body()->animation("spiritHit"), nullptr);
+
+    // A cue with the hit before its begin is a spirit's; a second one with the same begin replaces it.
+    s.hitCue(*rat, 3, 2);
+    s.hitCue(*rat, 3, 2);
+    EXPECT_EQ(s.batchHitFlashes[rat.get()],
+              (std::vector<BattleScene::HitFlash>{{2, "once", "hit"}, {3, "spiritHit", "cue"}}));
+    s.hitCue(*rat, 4, 4);
+    EXPECT_EQ(s.batchHitFlashes[rat.get()].back(), (BattleScene::HitFlash{4, "once", "cue"}));
+
+    // A boss without its own hit frames flashes white and records nothing; one with them plays "hit".
+    s.boss = s.character("lich", {}, "idle", 0.72f, true, 0);
+    s.hitFlash(*s.boss, 2, false);
+    EXPECT_EQ(s.batchHitFlashes[s.boss.get()], (std::vector<BattleScene::HitFlash>{{2, "once", "hit"}}));
+    EXPECT_EQ(s.boss->body()->animation("flash"), nullptr);
+    s.boss = s.character("bug", {}, "idle", 0.72f, true, 0);
+    s.hitFlash(*s.boss, 2, true);
+    EXPECT_FALSE(s.batchHitFlashes.contains(s.boss.get()));
+    EXPECT_NE(s.boss->body()->animation("spiritFlash"), nullptr);
+}
+
+TEST(HitEffects, FlinchLeansUnlessMotionIsReduced) {
+    for (const bool reduce : {false, true}) {
+        BattleFixture f;
+        BattleScene& s = *f.scene;
+        s.reduceMotion = reduce;
+        s.flinch(4);
+        EXPECT_NE(s.hero->body()->animation("flash"), nullptr);
+        const auto* lean = testing::keyframes(s.hero->root(), "lean");
+        EXPECT_EQ(lean != nullptr, !reduce);
+        if (lean) {
+            EXPECT_EQ(std::get<std::vector<double>>(lean->values), (std::vector<double>{-2, -2, -2}));
+            EXPECT_DOUBLE_EQ(lean->beginTime, 4);
+            EXPECT_DOUBLE_EQ(lean->duration, 0.25);
+            EXPECT_TRUE(lean->additive);
+        }
+    }
+}
+
+TEST(HitEffects, SheetsGoInFrontOrBehindTheSpirits) {
+    BattleFixture f;
+    BattleScene& s = *f.scene;
+    const std::vector<std::vector<IceArt::Pixel>> frames{{{30, 5, RGBA::hex("#ffffff")}},
+                                                         {{31, 6, RGBA::hex("#ffffff")}}};
+    s.overMonsters(frames, 1);
+    EXPECT_EQ(oneShot(s.effects->sublayers().back())->duration, 2.0 / 12);
+    s.streak(120, 1);
+    const LayerRef streak = s.actors->sublayers().back();
+    EXPECT_EQ(streak->zPosition(), BattleScene::behindSpiritsZ);
+    ASSERT_NE(oneShot(streak), nullptr);
+    const std::size_t count = s.effects->sublayers().size();
+    s.overMonsters({}, 1);
+    EXPECT_EQ(s.effects->sublayers().size(), count);
+}
+
+}  // namespace
+}  // namespace kestrovan
