@@ -303,6 +303,8 @@ public:
     void updateBadges(std::int64_t pending, bool bossReady, bool rebirthWorth, std::optional<double> waves,
                       std::optional<double> health);
     static double waveProgress(const GameState& state);
+    // Seconds a scene takes to rebake its hero in the class's sample look.
+    static double rebakeSeconds(HeroClass heroClass, ArtLibrary& library);
     static BossKind landBoss(Land land);
     void setReadyCue(bool ready, bool shown);
     void startReadyCue(double begin);

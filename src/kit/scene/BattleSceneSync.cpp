@@ -6,12 +6,14 @@
 #include "core/Rules.h"
 #include "kit/backdrop/RuinsArt.h"
 #include "kit/hibit/HeroLook.h"
+#include "kit/hibit/LookModel.h"
 #include "kit/scene/BattleScene.h"
 #include "kit/scene/MonsterArt.h"
 #include "kit/scene/SpiritLayer.h"
 #include "layers/Timeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace kestrovan {
@@ -592,6 +594,23 @@ void BattleScene::startReadyCue(double begin) {
         return;
     }
     readyCue->start(mode, begin);
+}
+
+}  // namespace kestrovan
+
+namespace kestrovan {
+
+double BattleScene::rebakeSeconds(HeroClass heroClass_, ArtLibrary& artLibrary) {
+    BattleScene scene(1, {0, 0, 220, 37}, artLibrary, false);
+    scene.sync(GameState(heroClass_, 1), false);
+    scene.setRunning(true);
+    Appearance appearance;
+    appearance[std::string(rawValue(heroClass_))] = LookModel::sampleLook(heroClass_).choices;
+    const auto start = std::chrono::steady_clock::now();
+    scene.setAppearance(std::move(appearance));
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    scene.setRunning(false);
+    return spent.count();
 }
 
 }  // namespace kestrovan
