@@ -303,6 +303,16 @@ public:
     void updateBadges(std::int64_t pending, bool bossReady, bool rebirthWorth, std::optional<double> waves,
                       std::optional<double> health);
     static double waveProgress(const GameState& state);
+    // The badge and bar values of a game state, as the strip shows them after a batch.
+    struct BadgeValues {
+        std::int64_t pending = 0;
+        bool bossReady = false;
+        BossKind readyBoss = BossKind::bugBoss;
+        bool rebirthWorth = false;
+        double waves = 0;
+        double health = 0;
+    };
+    static BadgeValues badgeValues(const GameState& state);
     // Seconds a scene takes to rebake its hero in the class's sample look.
     static double rebakeSeconds(HeroClass heroClass, ArtLibrary& library);
     static BossKind landBoss(Land land);

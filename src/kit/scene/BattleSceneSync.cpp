@@ -60,6 +60,24 @@ std::string monsterArt(const Monster& m, std::int64_t stage, std::int64_t index,
 
 }  // namespace
 
+BattleScene::BadgeValues BattleScene::badgeValues(const GameState& gameState) {
+    const Engine engine(gameState, Rules::standard());
+    const Rules& rules = Rules::standard();
+    const RunState& run = gameState.run;
+    BadgeValues out;
+    out.pending = run.pendingChoices;
+    out.bossReady =
+        rules.bossEvery > 0 && run.stage % rules.bossEvery == 0 && run.bossGate < run.stage && !run.bossFight;
+    out.readyBoss = landBoss(landOf(run.stage, rules.bossEvery));
+    const auto forRebirth = engine.runesForRebirth();
+    out.rebirthWorth = gameState.bossesDefeatedTotal >= 1 && forRebirth >= 10 &&
+                       static_cast<double>(forRebirth) >= static_cast<double>(gameState.runesEarned) / 2;
+    out.waves = waveProgress(gameState);
+    const double maxHealth = engine.heroMaxHealth();
+    out.health = maxHealth > 0 ? std::clamp(run.heroHealth / maxHealth, 0.0, 1.0) : 0.0;
+    return out;
+}
+
 double BattleScene::waveProgress(const GameState& state) {
     const Rules& rules = Rules::standard();
     const RunState& run = state.run;
@@ -288,7 +306,6 @@ void BattleScene::removeVenomRim() {
 }
 
 void BattleScene::sync(const GameState& gameState, bool resting_) {
-    const Engine engine(gameState, Rules::standard());
     const RunState& run = gameState.run;
     {
         Actions actions;
@@ -377,18 +394,11 @@ void BattleScene::sync(const GameState& gameState, bool resting_) {
                                                              : SpiritLayer::Mode::hidden);
     }
 
-    const Rules& rules = Rules::standard();
-    const bool bossReady =
-        rules.bossEvery > 0 && run.stage % rules.bossEvery == 0 && run.bossGate < run.stage && !run.bossFight;
-    const auto forRebirth = engine.runesForRebirth();
-    const bool rebirthWorth = gameState.bossesDefeatedTotal >= 1 && forRebirth >= 10 &&
-                              static_cast<double>(forRebirth) >= static_cast<double>(gameState.runesEarned) / 2;
-    const double maxHealth = engine.heroMaxHealth();
-    const double health = maxHealth > 0 ? std::clamp(run.heroHealth / maxHealth, 0.0, 1.0) : 0.0;
-    readyCue->setBoss(landBoss(landOf(run.stage, rules.bossEvery)));
+    const BadgeValues badges = badgeValues(gameState);
+    readyCue->setBoss(badges.readyBoss);
     {
         Actions actions;
-        updateBadges(run.pendingChoices, bossReady, rebirthWorth, waveProgress(gameState), health);
+        updateBadges(badges.pending, badges.bossReady, badges.rebirthWorth, badges.waves, badges.health);
     }
     if (running) {
         Actions actions;
