@@ -141,7 +141,7 @@ TEST(MountainArt, MistDriftsOnePeriodInItsLoop) {
 }
 
 TEST(BeachArt, HeadlandLighthouseAndPalms) {
-    for (const auto [x, top] : {std::pair{0, 20}, {52, 28}, {64, 35}, {65, 36}, {66, 36}, {219, 36}}) {
+    for (const auto& [x, top] : {std::pair{0, 20}, {52, 28}, {64, 35}, {65, 36}, {66, 36}, {219, 36}}) {
         EXPECT_EQ(BeachArt::headTop(x), top) << x;
     }
     using P = BeachArt::Part;

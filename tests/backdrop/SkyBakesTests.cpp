@@ -117,6 +117,11 @@ TEST(SkyBakes, RuinsFromTheSkyPalettesAlone) {
         EXPECT_EQ(*bakes->images(key).far, *land->images(key).far);
     }
     EXPECT_FALSE(SkyBakes::make({}, SkyArt::mask(), Land::ruins, {}, true, std::nullopt));
+    // A layer that failed to draw fails the key, never stands in as a transparent image.
+    const auto& night = bakes->images(SkyKey::night);
+    EXPECT_FALSE(SkyKeyImages::make(nullptr, night.far, night.ground));
+    EXPECT_FALSE(SkyKeyImages::make(night.sky, nullptr, night.ground));
+    EXPECT_FALSE(SkyKeyImages::make(night.sky, night.far, nullptr));
 }
 
 TEST(SkyBakes, DungeonHasAFlatSkyAndNoMask) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace kestrovan {
@@ -65,9 +66,15 @@ TEST(StatusEffects, InkCloudsReplaceAndClear) {
     EXPECT_DOUBLE_EQ(oneShot(first)->duration, 2);
     s.inkCloud(0, 5);  // nothing: the cloud stays
     EXPECT_EQ(s.inkLayer, first);
-    s.inkCloud(1, 2);
+    s.inkCloud(std::numeric_limits<std::int64_t>::max(), 1);  // a damaged count lasts an hour
+    EXPECT_DOUBLE_EQ(oneShot(s.inkLayer)->duration, 3600);
     EXPECT_EQ(first->superlayer(), nullptr);
+    s.inkCloud(2, 1);
+    const LayerRef replaced = s.inkLayer;
+    s.inkCloud(1, 2);
+    EXPECT_EQ(replaced->superlayer(), nullptr);
     EXPECT_FALSE(s.transientLayers.contains(first.get()));
+    EXPECT_FALSE(s.transientLayers.contains(replaced.get()));
     EXPECT_EQ(s.inkBegin, 2);
 
     // Cleared before its begin: gone at once; after it: fades 0.5, 0 and holds.

@@ -51,7 +51,7 @@ TEST(SkyArt, RuinsMaskHidesRidgeAndTowers) {
     // The ridge is cover but not tower.
     EXPECT_EQ(mask.alpha(100, 33), 0);
     EXPECT_FALSE(mask.tower(100, 33));
-    for (const auto [x, y] : {std::pair{-1, 20}, {220, 20}, {50, -1}, {50, 39}}) {
+    for (const auto& [x, y] : {std::pair{-1, 20}, {220, 20}, {50, -1}, {50, 39}}) {
         EXPECT_EQ(mask.alpha(x, y), 0);
         EXPECT_FALSE(mask.tower(x, y));
     }

@@ -193,7 +193,10 @@ void BattleScene::freezeHero(double begin) {
 }
 
 void BattleScene::inkCloud(std::int64_t seconds, double begin) {
-    const std::int64_t steps = seconds * 12;
+    // A cloud never lasts longer than an hour: a longer one would be a
+    // damaged count, and its keyframes would not fit in memory.
+    constexpr std::int64_t longestSeconds = 3600;
+    const std::int64_t steps = std::min(seconds, longestSeconds) * 12;
     if (steps < 1) {
         return;
     }
