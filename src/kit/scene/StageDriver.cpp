@@ -54,6 +54,8 @@ StageDriver::StageDriver(ArtLibrary& library, Options options)
     } else if (const auto still = LandStill::bake(palettes ? &*palettes : nullptr, land)) {
         scene_->setLand(*still, false);
     }
+    // Specials are paced on the driver's clock, so that a replay is the same every time.
+    scene_->gate = SpecialGate([this] { return now_; });
     scene_->sync(engine_.state, false);
     scene_->setRunning(true);
 }
