@@ -63,18 +63,28 @@ StageDriver::StageDriver(ArtLibrary& library, Options options)
 StageDriver::~StageDriver() { scene_.reset(); }
 
 std::vector<SceneCommand> StageDriver::second() {
+    std::vector<SceneCommand> batch = prepare();
+    play(batch);
+    return batch;
+}
+
+std::vector<SceneCommand> StageDriver::prepare() {
     tickTo(batchTime_);
     const GameEvents events = engine_.tick(false, options_.spirits);
-    std::vector<SceneCommand> batch = choreographer_.commands(events, engine_.state, engine_.heroMaxHealth());
+    rebirth_ = rebirthIn(events);
+    return choreographer_.commands(events, engine_.state, engine_.heroMaxHealth());
+}
+
+void StageDriver::play(const std::vector<SceneCommand>& batch) {
     BattleScene& s = *scene_;
-    s.apply(batch, now_);
-    if (rebirthIn(events)) {
+    s.apply(batch, batchTime_);
+    if (rebirth_) {
         s.sync(engine_.state, false);
+        rebirth_ = false;
     }
     const BattleScene::BadgeValues b = BattleScene::badgeValues(engine_.state);
     s.setBadges(b.pending, b.bossReady, b.readyBoss, b.rebirthWorth, b.waves, b.health);
     batchTime_ += 1;
-    return batch;
 }
 
 void StageDriver::tickTo(double t) {

@@ -50,6 +50,10 @@ public:
     // Sets the clock to the next batch's time (one second after the last,
     // `start` for the first), plays one game second there and returns the batch.
     std::vector<SceneCommand> second();
+    // The two halves of `second`: the next game second's batch (the clock set
+    // to its time), then playing it on the scene with the badges after it.
+    std::vector<SceneCommand> prepare();
+    void play(const std::vector<SceneCommand>& batch);
     // Sets the media clock to `t` and lets due completion blocks run.
     void tickTo(double t);
     double now() const { return now_; }
@@ -68,6 +72,7 @@ private:
     layers::Timeline::Scope scope_;
     Engine engine_;
     Choreographer choreographer_;
+    bool rebirth_ = false;
     std::unique_ptr<BattleScene> scene_;
 };
 
