@@ -3,6 +3,7 @@
 #include "core/Rules.h"
 #include "kit/backdrop/LandPalettes.h"
 #include "kit/backdrop/SkyBakes.h"
+#include "kit/sky/SkyPalette.h"
 #include "kit/scene/MonsterArt.h"
 #include "kit/scene/SpiritLayer.h"
 
@@ -407,6 +408,107 @@ TEST(BattleStageBackdrop, LandFadesAndTheirEnd) {
     s.setLand(still(Land::ruins, false), true);
     EXPECT_FALSE(s.statics.far->animation(BattleScene::landFadeKey));
     EXPECT_FALSE(s.motion);
+}
+
+SkyMoment evening() {
+    SkyMoment m;
+    m.events.sunrise = 1000;
+    m.events.sunset = 2000;
+    m.date = 1900;
+    m.sun.elevation = 10;
+    m.sun.hourAngle = 60;
+    m.dayProgress = 0.9;
+    m.weights = SkyWeights::at(10, 60);
+    return m;
+}
+
+std::shared_ptr<const SkyBakes> landBakes(Land land) {
+    static std::map<Land, std::shared_ptr<const SkyBakes>> cache;
+    auto& bakes = cache[land];
+    if (!bakes) {
+        bakes = SkyBakes::bake(*LandPalettes::bundled(), land);
+    }
+    return bakes;
+}
+
+TEST(BattleStageBackdrop, SkyRendersFadeTheLayersOfTheirLand) {
+    Stage st(true);
+    BattleScene& s = *st;
+    s.sync(wave({alive()}), false);
+    s.setRunning(true);
+    s.setSky(std::nullopt, true);
+    EXPECT_FALSE(s.litBySky);
+    s.setSky(SkyRender::make(evening(), landBakes(Land::forest), 1, true, false), false);
+    EXPECT_TRUE(s.litBySky);
+    EXPECT_EQ(s.land(), Land::forest);
+    EXPECT_DOUBLE_EQ(s.tint.r, evening().tint.r);
+    EXPECT_DOUBLE_EQ(s.tint.b, evening().tint.b);
+    // Land stills are ignored from now on.
+    s.setLand(still(Land::ruins, false), false);
+    EXPECT_EQ(s.land(), Land::forest);
+
+    const auto fading = [&](const LayerRef& layer) { return layer->animation(BattleScene::landFadeKey) != nullptr; };
+    s.setSky(SkyRender::make(evening(), landBakes(Land::beach), 2, true, false), true);
+    EXPECT_TRUE(fading(s.skyLayers->objects));
+    EXPECT_TRUE(fading(s.statics.far));
+    EXPECT_FALSE(fading(s.skyLayers->sky));
+    EXPECT_FALSE(fading(s.skyLayers->skyTop));
+    st.runTo(st.time.now + 2);
+
+    s.setSky(SkyRender::make(evening(), landBakes(Land::dungeon), 3, true, false), true);
+    EXPECT_EQ(s.land(), Land::dungeon);
+    EXPECT_TRUE(fading(s.skyLayers->sky));
+    EXPECT_TRUE(fading(s.skyLayers->skyTop));
+    EXPECT_FLOAT_EQ(s.shadowOpacity, 0.6f);
+    // The dungeon's fixed tint differs from the evening's.
+    EXPECT_NE(s.tint.b, evening().tint.b);
+}
+
+TEST(BattleStageBackdrop, ReduceMotionStillsTheReadyCue) {
+    Stage st;
+    BattleScene& s = *st;
+    GameState gate = wave({alive()}, 20);
+    gate.run.bossGate = 19;
+    s.setRunning(true);
+    s.sync(gate, false);
+    EXPECT_FALSE(s.arrivalPending);  // played on the loop start
+    EXPECT_TRUE(s.readyCue->isAnimating());
+    s.setReduceMotion(true);  // a still cue carries no animation
+    EXPECT_FALSE(s.readyCue->isAnimating());
+    st.time.now += 700;
+    s.setReduceMotion(false);
+    EXPECT_EQ(s.readyCue->loopMode(), BossReadyTiming::Mode::slow);
+}
+
+TEST(BattleStageStrikes, AStrikeLightsAndNumbersItsLiveTargets) {
+    Stage st;
+    BattleScene& s = *st;
+    GameState state = wave({alive(), alive()});
+    state.run.activeSpirits = std::vector<SpiritID>{SpiritID::emberwisp};
+    s.sync(state, false);
+    s.setRunning(true);
+    const double now = 90;
+    s.apply({SpiritAttack{SpiritID::emberwisp, {{1, 4, true, false}, {3, 9, false, false}}}}, now);
+    ASSERT_TRUE(s.spiritArrivals.contains(1));
+    EXPECT_FALSE(s.spiritArrivals.contains(3));
+    const auto target = s.monsters.at(1);
+    EXPECT_EQ(s.batchNumbers.at(target.get()), 1);
+    EXPECT_DOUBLE_EQ(s.batchNumberBegins.at(target.get()), s.spiritArrivals.at(1));
+    ASSERT_EQ(s.batchHitFlashes.at(target.get()).size(), 1u);
+    const auto* light = keyframes(target->rim(), "spiritLight.opacity");
+    ASSERT_TRUE(light);
+    EXPECT_GE(light->duration, 1.0 / 12 - 1e-9);
+    EXPECT_NEAR(light->beginTime + light->duration, s.spiritArrivals.at(1), 1.0 / 12);
+
+    // A monster killed by that shot dies when it lands, and is recorded as a spirit death.
+    s.apply({SpiritAttack{SpiritID::emberwisp, {{1, 4, false, false}}}, Fade{1}}, now + 1);
+    EXPECT_EQ(s.spiritDeaths.size(), 1u);
+    // A new wave ends the strike: the death is brought forward to the wave.
+    s.apply({SpawnWave{3, {MonsterKind::rat}}}, now + 1.1);
+    ASSERT_EQ(s.spiritDeaths.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.spiritDeaths.begin()->second.second, now + 1.1);
+    EXPECT_TRUE(target->body()->animation("spiritDeath") || target->offset()->animation("spiritDeath") ||
+                target->glow()->animation("spiritDeath"));
 }
 
 }  // namespace
