@@ -14,7 +14,9 @@ namespace {
 using layers::LayerRef;
 using testing::BattleFixture;
 
-std::vector<LayerRef> children(const LayerRef& layer) { return layer->sublayers(); }
+std::vector<LayerRef> children(const LayerRef& layer) {
+    return layer->sublayers();
+}
 
 TEST(BattleScene, TreeWithoutSky) {
     BattleFixture f(false);
@@ -22,14 +24,12 @@ TEST(BattleScene, TreeWithoutSky) {
     EXPECT_FALSE(s.skyEnabled());
     EXPECT_FALSE(s.hero->tinted());
     EXPECT_TRUE(s.statics.sky.expired());
-    EXPECT_EQ(children(s.layer()),
-              (std::vector<LayerRef>{s.statics.backdrop, s.stage, s.statics.vignette, s.hud}));
+    EXPECT_EQ(children(s.layer()), (std::vector<LayerRef>{s.statics.backdrop, s.stage, s.statics.vignette, s.hud}));
     EXPECT_EQ(children(s.stage), (std::vector<LayerRef>{s.statics.far, s.statics.ground, s.readyCue->haze(),
                                                         s.readyCue->body(), s.pools, s.actors, s.effects}));
     EXPECT_EQ(children(s.hud),
               (std::vector<LayerRef>{s.readyCue->glow(), s.readyCue->rim(), s.readyCue->eyes(), s.healthTrack,
-                                     s.healthFill, s.waveTrack, s.waveFill, s.pendingBadge, s.bossBadge,
-                                     s.runeBadge}));
+                                     s.healthFill, s.waveTrack, s.waveFill, s.pendingBadge, s.bossBadge, s.runeBadge}));
     EXPECT_EQ(children(s.pools), std::vector<LayerRef>{s.heroPool});
     EXPECT_EQ(children(s.actors), (std::vector<LayerRef>{s.hero->root(), s.unknownHero}));
     EXPECT_EQ(s.hero->root()->zPosition(), 20);
@@ -62,8 +62,8 @@ TEST(BattleScene, BadgesStandOnTheirPoints) {
     BattleScene& s = *f.scene;
     const auto& badges = s.layout().badges();
     const auto skull = EffectArt::image(EffectArt::skull(), 1);
-    EXPECT_EQ(s.bossBadge->frame(), (layers::Rect{badges[1].x, badges[1].y, 2.0 * skull->width(),
-                                                  2.0 * skull->height()}));
+    EXPECT_EQ(s.bossBadge->frame(),
+              (layers::Rect{badges[1].x, badges[1].y, 2.0 * skull->width(), 2.0 * skull->height()}));
     EXPECT_EQ(s.runeBadge->frame().x, badges[2].x + 2);
     EXPECT_EQ(s.runeBadge->frame().y, badges[2].y + 2);
     for (const auto& badge : {s.pendingBadge, s.bossBadge, s.runeBadge}) {
@@ -123,12 +123,15 @@ TEST(BattleScene, GeometryOfSprites) {
     ASSERT_EQ(s.hero->box().minX, -7);
     ASSERT_EQ(s.hero->box().maxX, 8);
     EXPECT_EQ(s.center(*s.hero).x, 14);
-    EXPECT_EQ(s.heroFrame(), (layers::Rect{12 - 14, 6 + 2 * s.hero->box().minY, 30,
-                                           2 * (s.hero->box().maxY - s.hero->box().minY)}));
+    EXPECT_EQ(s.heroFrame(),
+              (layers::Rect{12 - 14, 6 + 2 * s.hero->box().minY, 30, 2 * (s.hero->box().maxY - s.hero->box().minY)}));
     EXPECT_EQ(s.heroRight(), 12);
 
     testing::ManualTimeline time;
-    testing::ArtFixture wide({{.name = "warrior.idle", .anchorX = 3, .anchorY = 4, .durations = {1},
+    testing::ArtFixture wide({{.name = "warrior.idle",
+                               .anchorX = 3,
+                               .anchorY = 4,
+                               .durations = {1},
                                .frames = {{.rows = testing::block(16, 4, 'O')}}}});
     BattleScene other(2, {0, 0, 440, 78}, *wide.library, false);
     ASSERT_EQ(other.hero->box().maxX, 14);

@@ -19,7 +19,9 @@ std::vector<LayerRef> added(const LayerRef& parent, std::size_t before) {
 }
 
 // The begin time of the one transient layer an effect added to `effects`.
-double beginOf(const LayerRef& layer) { return oneShot(layer)->beginTime; }
+double beginOf(const LayerRef& layer) {
+    return oneShot(layer)->beginTime;
+}
 
 TEST(HitEffects, TransientLayersLeaveWhenTheirGroupEnds) {
     BattleFixture f;

@@ -37,9 +37,8 @@ TEST(RestCamp, CampLoopsRunSixteenSteps) {
         double opacity;
         Point place;
     };
-    for (const Moment m : {Moment{2, 0, {68, 68}}, Moment{2 + 5.0 / 12, 0, {70, 68}},
-                           Moment{2 + 8.0 / 12, 1, {72, 68}}, Moment{2 + 12.0 / 12, 1, {74, 72}},
-                           Moment{2 + period + 1.0 / 12, 0, {68, 68}}}) {
+    for (const Moment m : {Moment{2, 0, {68, 68}}, Moment{2 + 5.0 / 12, 0, {70, 68}}, Moment{2 + 8.0 / 12, 1, {72, 68}},
+                           Moment{2 + 12.0 / 12, 1, {74, 72}}, Moment{2 + period + 1.0 / 12, 0, {68, 68}}}) {
         const auto shown = s.restLayers[3]->presented(m.at);
         EXPECT_DOUBLE_EQ(shown.opacity, m.opacity) << m.at;
         EXPECT_EQ(shown.position, m.place) << m.at;

@@ -36,8 +36,7 @@ TEST(SpiritLayer, OnlyDrawnSpiritsInDrawnOrder) {
     EXPECT_EQ(spirits.nodes().at(knot)->shadowElevation(), 4);
     EXPECT_DOUBLE_EQ(spirits.lights().at(ember)->opacity(), 0.14);
 
-    EXPECT_EQ(SpiritLayer::changes({ember}, {knot, SpiritID::boxwick}),
-              (SpiritLayer::Changes{{knot}, {ember}}));
+    EXPECT_EQ(SpiritLayer::changes({ember}, {knot, SpiritID::boxwick}), (SpiritLayer::Changes{{knot}, {ember}}));
     EXPECT_TRUE(SpiritLayer::silhouette({}, *f.art.library).empty());
     EXPECT_FALSE(SpiritLayer::silhouette({ember}, *f.art.library).empty());
 }

@@ -136,8 +136,8 @@ void BattleScene::buildTree(Rect bounds) {
         hud->addSublayer(badge);
     }
     if (auto skull = EffectArt::image(EffectArt::skull(), 1)) {
-        bossBadge->setFrame({layout_.badges()[1].x, layout_.badges()[1].y, scale_ * skull->width(),
-                             scale_ * skull->height()});
+        bossBadge->setFrame(
+            {layout_.badges()[1].x, layout_.badges()[1].y, scale_ * skull->width(), scale_ * skull->height()});
         bossBadge->setContents(std::move(skull));
     }
     if (auto rune = EffectArt::image(EffectArt::rune(), 1)) {
@@ -156,9 +156,9 @@ void BattleScene::buildTree(Rect bounds) {
 }
 
 const std::vector<std::string>& BattleScene::bandArt() {
-    static const std::vector<std::string> names{"rat",    "roach", "skeleton", "bat",   "ghost",     "goblin",
-                                                "wolf",   "mushroom", "beetle", "orc",   "harpy",     "yeti",
-                                                "crab",   "pirate", "jellyfish", "spider", "mimic", "cultist"};
+    static const std::vector<std::string> names{"rat",  "roach",    "skeleton",  "bat",    "ghost", "goblin",
+                                                "wolf", "mushroom", "beetle",    "orc",    "harpy", "yeti",
+                                                "crab", "pirate",   "jellyfish", "spider", "mimic", "cultist"};
     return names;
 }
 
@@ -166,10 +166,10 @@ const std::map<std::string, std::string>& BattleScene::monsterColor() {
     static const std::map<std::string, std::string> colors = [] {
         std::map<std::string, std::string> m{{"beetle", "#e4f45c"}, {"king", "#e4f45c"}, {"boss", "#ff3b75"}};
         const std::pair<const char*, const char*> ramps[] = {
-            {"ghost", "GH"}, {"orc", "OR"},      {"slime", "M"},      {"harpy", "HP"},    {"yeti", "YT"},
-            {"rat", "RT"},   {"troll", "TR"},    {"roach", "RC"},     {"crab", "CB"},     {"roachling", "RC"},
-            {"pirate", "W"}, {"skeleton", "BN"}, {"jellyfish", "JF"}, {"bat", "BT"},      {"octopus", "OC"},
-            {"tower", "GM"}, {"spider", "SP"},   {"goblin", "GB"},    {"mimic", "MW"},    {"wolf", "WF"},
+            {"ghost", "GH"},   {"orc", "OR"},      {"slime", "M"},      {"harpy", "HP"}, {"yeti", "YT"},
+            {"rat", "RT"},     {"troll", "TR"},    {"roach", "RC"},     {"crab", "CB"},  {"roachling", "RC"},
+            {"pirate", "W"},   {"skeleton", "BN"}, {"jellyfish", "JF"}, {"bat", "BT"},   {"octopus", "OC"},
+            {"tower", "GM"},   {"spider", "SP"},   {"goblin", "GB"},    {"mimic", "MW"}, {"wolf", "WF"},
             {"cultist", "CU"}, {"mushroom", "MS"}, {"lich", "LC"},
         };
         for (const auto& [sprite, ramp] : ramps) {
@@ -180,7 +180,9 @@ const std::map<std::string, std::string>& BattleScene::monsterColor() {
     return colors;
 }
 
-RGBA BattleScene::numberOutline() { return RGBA::hex("#120a1c"); }
+RGBA BattleScene::numberOutline() {
+    return RGBA::hex("#120a1c");
+}
 
 RGBA BattleScene::heroNumberColor() {
     static const RGBA color = Ramps::named().at("O")[1];
@@ -277,15 +279,17 @@ Point BattleScene::center(const SpriteNode& node) const {
     return {scale_ * std::round((r.x + r.width / 2) / scale_), scale_ * std::round((r.y + r.height / 2) / scale_)};
 }
 
-int BattleScene::heroRight() const { return static_cast<int>(std::trunc(hero->box().maxX + 6)) - 2; }
+int BattleScene::heroRight() const {
+    return static_cast<int>(std::trunc(hero->box().maxX + 6)) - 2;
+}
 
 LayerRef BattleScene::artLayer(const raster::ImageRef& image, double left, double bottom, double width,
                                double height) const {
     LayerRef layer = Layer::make();
     layer->setContents(image);
     nearest(layer);
-    layer->setFrame({layout_.bounds().minX() + left * scale_, layout_.ground() + bottom * scale_, width * scale_,
-                     height * scale_});
+    layer->setFrame(
+        {layout_.bounds().minX() + left * scale_, layout_.ground() + bottom * scale_, width * scale_, height * scale_});
     return layer;
 }
 

@@ -7,8 +7,8 @@
 // temporary layers remove themselves through transaction completion blocks,
 // which hold the scene weakly. Main thread only.
 
-#include "core/Identifiers.h"
 #include "core/GameState.h"
+#include "core/Identifiers.h"
 #include "kit/hibit/ArtLibrary.h"
 #include "kit/hibit/NumberFont.h"
 #include "kit/hibit/RGBA.h"

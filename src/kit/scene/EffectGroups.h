@@ -27,7 +27,9 @@ inline layers::AnimationGroup group(std::vector<layers::KeyframeAnimation> anima
     return g;
 }
 
-inline std::vector<std::int64_t> ones(std::size_t n) { return std::vector<std::int64_t>(n, 1); }
+inline std::vector<std::int64_t> ones(std::size_t n) {
+    return std::vector<std::int64_t>(n, 1);
+}
 
 inline layers::Color fill(std::string_view hex) {
     const auto c = StaticArt::color(RGBA::hex(hex), 1);

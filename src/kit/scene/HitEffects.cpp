@@ -5,10 +5,10 @@
 
 #include "kit/scene/BattleScene.h"
 
-#include "kit/scene/EffectGroups.h"
 #include "kit/hibit/EffectArt.h"
 #include "kit/hibit/FrameTiming.h"
 #include "kit/scene/BeachEffectArt.h"
+#include "kit/scene/EffectGroups.h"
 #include "kit/scene/PixelSheet.h"
 #include "kit/sky/StaticArt.h"
 #include "layers/Timeline.h"
@@ -40,21 +40,33 @@ StyleLook look(std::int64_t value, NumberStyle style) {
     using K = NumberStyle::Kind;
     const std::string digits = std::to_string(value);
     switch (style.kind()) {
-    case K::normal: return {digits, RGBA::hex("#ffffff")};
-    case K::critical: return {digits + "!", RGBA::hex("#ffd84d")};
-    case K::small: return {digits, RGBA::hex("#29e3ff")};
-    case K::poison:
-    case K::spore: return {digits, RGBA::hex("#7dff9a")};
-    case K::miss: return {"MISS", RGBA::hex("#ffffff")};
-    case K::block: return {"BLOCK", RGBA::hex("#ffffff")};
-    case K::capped: return {digits, RGBA::hex("#a9b2d1")};
-    case K::zapDamage: return {digits, RGBA::hex("#9ff0ff")};
-    case K::heal: return {"+" + digits, RGBA::hex("#b8f5a0")};
-    case K::spirit:
-        return {digits, RGBA::hex(style.spiritID() == SpiritID::knotling ? "#a6ec84" : "#ffae6e")};
-    case K::ice: return {"ICE", RGBA::hex("#bff4ff")};
-    case K::zap: return {"ZAP", RGBA::hex("#fff2a0")};
-    case K::ink: return {"INK", RGBA::hex("#c9b4ff")};
+        case K::normal:
+            return {digits, RGBA::hex("#ffffff")};
+        case K::critical:
+            return {digits + "!", RGBA::hex("#ffd84d")};
+        case K::small:
+            return {digits, RGBA::hex("#29e3ff")};
+        case K::poison:
+        case K::spore:
+            return {digits, RGBA::hex("#7dff9a")};
+        case K::miss:
+            return {"MISS", RGBA::hex("#ffffff")};
+        case K::block:
+            return {"BLOCK", RGBA::hex("#ffffff")};
+        case K::capped:
+            return {digits, RGBA::hex("#a9b2d1")};
+        case K::zapDamage:
+            return {digits, RGBA::hex("#9ff0ff")};
+        case K::heal:
+            return {"+" + digits, RGBA::hex("#b8f5a0")};
+        case K::spirit:
+            return {digits, RGBA::hex(style.spiritID() == SpiritID::knotling ? "#a6ec84" : "#ffae6e")};
+        case K::ice:
+            return {"ICE", RGBA::hex("#bff4ff")};
+        case K::zap:
+            return {"ZAP", RGBA::hex("#fff2a0")};
+        case K::ink:
+            return {"INK", RGBA::hex("#c9b4ff")};
     }
     return {digits, RGBA::hex("#ffffff")};
 }
@@ -160,8 +172,7 @@ void BattleScene::whiteFlash(double begin) {
     const LayerRef flash = Layer::make();
     flash->setFrame(layer_->bounds());
     flash->setBackgroundColor(fill("#ffffff"));
-    transient(flash, group({inner("opacity", std::vector<double>{0.55, 0.3, 0.12}, ones(3), false)}, 3, begin),
-              layer_);
+    transient(flash, group({inner("opacity", std::vector<double>{0.55, 0.3, 0.12}, ones(3), false)}, 3, begin), layer_);
 }
 
 void BattleScene::number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger) {
@@ -172,8 +183,8 @@ void BattleScene::number(std::int64_t value, NumberStyle style, SpriteNode& over
         if (batchHeroDies) {
             return;
         }
-        const raster::ImageRef word = NumberFont::image(styled.text, NumberFont::Size::small, styled.color,
-                                                        numberOutline());
+        const raster::ImageRef word =
+            NumberFont::image(styled.text, NumberFont::Size::small, styled.color, numberOutline());
         if (!word) {
             return;
         }
@@ -211,8 +222,7 @@ void BattleScene::number(std::int64_t value, NumberStyle style, SpriteNode& over
     if (!image) {
         return;
     }
-    const double c = overHero ? 26
-                              : over.root()->position().x / scale_ + (id == boss.get() ? 18 : 12);
+    const double c = overHero ? 26 : over.root()->position().x / scale_ + (id == boss.get() ? 18 : 12);
     const double w = image->width();
     const auto span = batchSpans.find(id);
     double x = 0;
@@ -321,8 +331,7 @@ void BattleScene::overMonsters(const std::vector<std::vector<IceArt::Pixel>>& fr
     }
     const LayerRef layer = artLayer(sheet->images.front(), sheet->left, sheet->bottom, sheet->width, sheet->height);
     const auto n = static_cast<std::int64_t>(sheet->images.size());
-    transient(layer, group({inner("contents", sheet->images, ones(sheet->images.size()), false)}, n, begin),
-              effects);
+    transient(layer, group({inner("contents", sheet->images, ones(sheet->images.size()), false)}, n, begin), effects);
 }
 
 }  // namespace kestrovan

@@ -36,8 +36,8 @@ raster::ImageRef BattleScene::letterImage(const std::string& color) {
 }
 
 void BattleScene::showRest() {
-    hero->setLoop("rest", SpriteNode::LoopRim{RGBA::hex("#ffc890"), {0.75f, 0.6f, 0.85f, 0.65f},
-                                              RimLight::Side::right});
+    hero->setLoop("rest",
+                  SpriteNode::LoopRim{RGBA::hex("#ffc890"), {0.75f, 0.6f, 0.85f, 0.65f}, RimLight::Side::right});
 
     campfire = character("campfire", {}, "idle", 0.9f, false, 0);
     const StagePoint fire = layout_.point(44, 3);
@@ -60,8 +60,8 @@ void BattleScene::showRest() {
         if (const auto pool = StaticArt::pool(50, art.cy, art.rx, art.ry, art.color)) {
             glow->setContents(pool->image);
             glow->setFrame({ground.bounds().minX() + ground.scale() * pool->x,
-                            ground.ground() - ground.scale() * (pool->top + pool->height),
-                            ground.scale() * pool->width, ground.scale() * pool->height});
+                            ground.ground() - ground.scale() * (pool->top + pool->height), ground.scale() * pool->width,
+                            ground.scale() * pool->height});
         }
         pools->addSublayer(glow);
         applyBackingScale(glow);

@@ -27,7 +27,9 @@ struct Look {
 
 constexpr Look looks[] = {{"#ff9a48", "#ffae6e"}, {"#5dffa0", "#a6ec84"}};
 
-std::string raw(SpiritID spirit) { return std::string(rawValue(spirit)); }
+std::string raw(SpiritID spirit) {
+    return std::string(rawValue(spirit));
+}
 
 KeyframeAnimation steps(const std::string& keyPath, layers::KeyframeValues values, const FrameTiming& timing,
                         double begin) {
@@ -43,7 +45,9 @@ const std::array<SpiritID, 2>& SpiritLayer::drawn() {
     return spirits;
 }
 
-RGBA SpiritLayer::restRim() { return RGBA::hex("#ffc890"); }
+RGBA SpiritLayer::restRim() {
+    return RGBA::hex("#ffc890");
+}
 
 const SpiritLayer::Style& SpiritLayer::style(SpiritID spirit) {
     static const Style ember{"#ffae6e", "#ff9a48", "ember", 4, 4, 3.5};
@@ -331,8 +335,8 @@ std::unordered_set<ArtCell> SpiritLayer::silhouette(const std::vector<SpiritID>&
                     if (k0 < 0) {
                         continue;
                     }
-                    const auto up = static_cast<int>(spot[1] + animation.anchor.y - animation.height +
-                                                     pixels.height - 2 - r - art.dy);
+                    const auto up = static_cast<int>(spot[1] + animation.anchor.y - animation.height + pixels.height -
+                                                     2 - r - art.dy);
                     for (int k = k0; k <= k1; ++k) {
                         cells.insert({static_cast<int>(spot[0] - animation.anchor.x - 1 + art.dx + k), up});
                     }

@@ -36,8 +36,8 @@ void BattleScene::edgeLight(SpriteNode& node, RGBA color, const std::vector<floa
         light->setOpacity(0);
         const std::vector<double> levels(values.begin(), values.end());
         const std::vector<std::int64_t> steps(levels.size(), 2);
-        transient(light, group({inner("opacity", levels, steps, false)}, 2 * static_cast<std::int64_t>(levels.size()),
-                               begin),
+        transient(light,
+                  group({inner("opacity", levels, steps, false)}, 2 * static_cast<std::int64_t>(levels.size()), begin),
                   node.offset());
     }
 }
@@ -75,8 +75,7 @@ void BattleScene::levelUp(double begin) {
         for (int i = 0; i < 32; ++i) {
             for (int c = 0; c < 32; ++c) {
                 const double across = std::abs(c + 0.5 - 16) / 16;
-                const int level =
-                    static_cast<int>(std::floor((1 - 0.7 * (31 - i) / 31.0) * (1 - across * across) * 4));
+                const int level = static_cast<int>(std::floor((1 - 0.7 * (31 - i) / 31.0) * (1 - across * across) * 4));
                 if (level > 0) {
                     buffer.set(c, i, RGBA(255, 216, 77, static_cast<std::uint8_t>(40 * level)));
                 }
@@ -120,10 +119,18 @@ void BattleScene::glint(Rarity rarity, double begin) {
     }
     const char* color = "#c8cbe8";
     switch (rarity) {
-    case Rarity::common: color = "#c8cbe8"; break;
-    case Rarity::rare: color = "#29e3ff"; break;
-    case Rarity::epic: color = "#a98cff"; break;
-    case Rarity::legendary: color = "#ffd84d"; break;
+        case Rarity::common:
+            color = "#c8cbe8";
+            break;
+        case Rarity::rare:
+            color = "#29e3ff";
+            break;
+        case Rarity::epic:
+            color = "#a98cff";
+            break;
+        case Rarity::legendary:
+            color = "#ffd84d";
+            break;
     }
     const LayerRef container = Layer::make();
     container->setFrame(layer_->bounds());
@@ -134,8 +141,7 @@ void BattleScene::glint(Rarity rarity, double begin) {
     }
     const BakedFrameRef sword = library.frame("sword", "idle", 0);
     if (sword->image) {
-        const LayerRef item =
-            artLayer(sword->image, x, -1, sword->image->width(), sword->image->height());
+        const LayerRef item = artLayer(sword->image, x, -1, sword->image->width(), sword->image->height());
         std::vector<double> fall{8, 5, 2, 0, 2, 0};
         fall.resize(19, 0);
         for (double& v : fall) {
@@ -201,9 +207,9 @@ void BattleScene::inkCloud(std::int64_t seconds, double begin) {
         return;
     }
     const SpriteNode::Box& box = hero->box();
-    const auto sheet = PixelSheet::make({InkArt::pixels(6, static_cast<int>(std::trunc(box.minX)),
-                                                        static_cast<int>(std::trunc(box.maxX)),
-                                                        static_cast<int>(std::trunc(box.maxY)), 6)});
+    const auto sheet = PixelSheet::make(
+        {InkArt::pixels(6, static_cast<int>(std::trunc(box.minX)), static_cast<int>(std::trunc(box.maxX)),
+                        static_cast<int>(std::trunc(box.maxY)), 6)});
     if (!sheet) {
         return;
     }
