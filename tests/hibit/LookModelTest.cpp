@@ -6,8 +6,8 @@ namespace kestrovan {
 namespace {
 
 TEST(LookModel, SampleLookDiffersFromTheDefaultInEveryRegion) {
-    for (const HeroClass c : {HeroClass::warrior, HeroClass::mage, HeroClass::cleric, HeroClass::rogue,
-                              HeroClass::bard}) {
+    for (const HeroClass c :
+         {HeroClass::warrior, HeroClass::mage, HeroClass::cleric, HeroClass::rogue, HeroClass::bard}) {
         const HeroLook sample = LookModel::sampleLook(c);
         const HeroLook defaults = HeroLook::defaultFor(c);
         ASSERT_EQ(sample.choices.size(), defaults.choices.size()) << rawValue(c);

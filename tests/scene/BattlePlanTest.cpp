@@ -9,17 +9,17 @@ using namespace command;
 using C = std::vector<SceneCommand>;
 
 TEST(BattlePlan, CollapseKeepsTheLastArrivalWithSpiritsAndPoison) {
-    const C batch{SpiritsChanged{{SpiritID::emberwisp}}, HeroPoison{true}, SpawnWave{3, {MonsterKind::rat}},
-                  MonsterLunge{0}, SpiritsChanged{{SpiritID::knotling}}, Fade{0}, BossEnter{BossKind::bugBoss},
-                  MonsterLunge{0}};
+    const C batch{
+        SpiritsChanged{{SpiritID::emberwisp}}, HeroPoison{true}, SpawnWave{3, {MonsterKind::rat}}, MonsterLunge{0},
+        SpiritsChanged{{SpiritID::knotling}},  Fade{0},          BossEnter{BossKind::bugBoss},     MonsterLunge{0}};
     const auto out = plan::collapseCatchUp(batch);
     EXPECT_TRUE(out.collapsed);
-    EXPECT_EQ(out.commands, (C{SpiritsChanged{{SpiritID::knotling}}, HeroPoison{true},
-                               BossEnter{BossKind::bugBoss}, MonsterLunge{0}}));
+    EXPECT_EQ(out.commands, (C{SpiritsChanged{{SpiritID::knotling}}, HeroPoison{true}, BossEnter{BossKind::bugBoss},
+                               MonsterLunge{0}}));
 
     // The tail's own spirit change and poison state win over earlier ones.
-    const C own{HeroPoison{true}, SpawnWave{3, {}}, SpiritsChanged{{}}, SpawnWave{4, {}}, HeroPoison{false},
-                SpiritsChanged{{SpiritID::knotling}}};
+    const C own{HeroPoison{true}, SpawnWave{3, {}},  SpiritsChanged{{}},
+                SpawnWave{4, {}}, HeroPoison{false}, SpiritsChanged{{SpiritID::knotling}}};
     EXPECT_EQ(plan::collapseCatchUp(own).commands,
               (C{SpawnWave{4, {}}, HeroPoison{false}, SpiritsChanged{{SpiritID::knotling}}}));
 
@@ -66,8 +66,8 @@ TEST(BattlePlan, HitDelaySumsTheFramesBeforeTheHit) {
     ArtAnimation a;
     a.durations = {2, 3, 2};
     a.frames.resize(3);
-    const std::pair<std::optional<std::int64_t>, double> cases[] = {
-        {2, 5.0 / 12}, {std::nullopt, 0}, {0, 0}, {-1, 0}, {9, 7.0 / 12}, {1, 2.0 / 12}};
+    const std::pair<std::optional<std::int64_t>, double> cases[] = {{2, 5.0 / 12}, {std::nullopt, 0}, {0, 0},
+                                                                    {-1, 0},       {9, 7.0 / 12},     {1, 2.0 / 12}};
     for (const auto& [hitAt, delay] : cases) {
         a.hitAt = hitAt;
         EXPECT_DOUBLE_EQ(plan::hitDelay(a), delay) << hitAt.value_or(-99);

@@ -3,9 +3,9 @@
 #include "core/Rules.h"
 #include "kit/backdrop/LandPalettes.h"
 #include "kit/backdrop/SkyBakes.h"
-#include "kit/sky/SkyPalette.h"
 #include "kit/scene/MonsterArt.h"
 #include "kit/scene/SpiritLayer.h"
+#include "kit/sky/SkyPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,23 @@ std::vector<AnimationArt> stageArt() {
     auto art = testing::battleArt();
     const auto hero = block(13, 10, 'O');
     const auto rat = block(10, 8, 'R');
-    art.push_back({.name = "warrior.attack", .anchorX = 6, .anchorY = 10, .durations = {2, 3, 2},
-                   .frames = {{.rows = hero}, {.rows = hero, .dx = 1}, {.rows = hero}}, .header = "hitAt 2\n"});
-    art.push_back({.name = "rat.death", .anchorX = 5, .anchorY = 8, .durations = {2, 2},
+    art.push_back({.name = "warrior.attack",
+                   .anchorX = 6,
+                   .anchorY = 10,
+                   .durations = {2, 3, 2},
+                   .frames = {{.rows = hero}, {.rows = hero, .dx = 1}, {.rows = hero}},
+                   .header = "hitAt 2\n"});
+    art.push_back({.name = "rat.death",
+                   .anchorX = 5,
+                   .anchorY = 8,
+                   .durations = {2, 2},
                    .frames = {{.rows = rat}, {.rows = rat, .dy = -1}}});
-    art.push_back({.name = "rat.attack", .anchorX = 5, .anchorY = 8, .durations = {2, 2, 2, 2},
-                   .frames = {{.rows = rat}, {.rows = rat}, {.rows = rat}, {.rows = rat}}, .header = "hitAt 3\n"});
+    art.push_back({.name = "rat.attack",
+                   .anchorX = 5,
+                   .anchorY = 8,
+                   .durations = {2, 2, 2, 2},
+                   .frames = {{.rows = rat}, {.rows = rat}, {.rows = rat}, {.rows = rat}},
+                   .header = "hitAt 3\n"});
     return art;
 }
 
@@ -59,7 +70,9 @@ GameState wave(std::vector<Monster> monsters, std::int64_t stage = 3) {
     return s;
 }
 
-Monster alive(std::optional<MonsterKind> kind = MonsterKind::rat) { return Monster(10, kind, std::nullopt); }
+Monster alive(std::optional<MonsterKind> kind = MonsterKind::rat) {
+    return Monster(10, kind, std::nullopt);
+}
 Monster dead() {
     Monster m(10, MonsterKind::rat, std::nullopt);
     m.health = 0;
@@ -242,8 +255,9 @@ TEST(BattleStagePlayback, WaveEntriesAndCatchUp) {
     s.sync(wave({}), false);
     s.setRunning(true);
     const double now = 40;
-    s.apply({SpawnWave{3, {MonsterKind::rat, MonsterKind::rat, MonsterKind::rat, MonsterKind::rat,
-                            MonsterKind::rat, MonsterKind::rat}}},
+    s.apply({SpawnWave{3,
+                       {MonsterKind::rat, MonsterKind::rat, MonsterKind::rat, MonsterKind::rat, MonsterKind::rat,
+                        MonsterKind::rat}}},
             now);
     ASSERT_EQ(s.monsters.size(), 4u);
     const double visible = s.layout().visibleWidth();
@@ -256,8 +270,7 @@ TEST(BattleStagePlayback, WaveEntriesAndCatchUp) {
         EXPECT_EQ(numbers(slide).front(), std::trunc(visible - x + 4) * s.scale());
     }
     // Slot 0 at art x 62 on a 220-wide strip.
-    EXPECT_EQ(numbers(keyframes(s.monsters.at(0)->root(), "slide")),
-              (std::vector<double>{324, 208, 116, 52, 12}));
+    EXPECT_EQ(numbers(keyframes(s.monsters.at(0)->root(), "slide")), (std::vector<double>{324, 208, 116, 52, 12}));
 
     // A catch-up of two waves keeps the last, without slides.
     s.apply({SpawnWave{3, {MonsterKind::rat}}, SpiritsChanged{{}}, SpawnWave{4, {MonsterKind::rat}}}, now + 1);

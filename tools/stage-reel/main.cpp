@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (flag == "--class") {
-            const auto c = parseEnum<HeroClass>(value(), {HeroClass::warrior, HeroClass::mage, HeroClass::cleric,
-                                                          HeroClass::rogue, HeroClass::bard});
+            const auto c = parseEnum<HeroClass>(
+                value(), {HeroClass::warrior, HeroClass::mage, HeroClass::cleric, HeroClass::rogue, HeroClass::bard});
             if (!c) {
                 usage("unknown class");
             }

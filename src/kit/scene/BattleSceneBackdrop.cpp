@@ -214,9 +214,7 @@ void BattleScene::setSky(const std::optional<SkyRender>& render, bool animated) 
     SkyTint newTint = render->moment.tint;
     if (skyLand == Land::dungeon && palette) {
         const auto& t = palette->base.tint;
-        const auto channel = [&](std::uint8_t c) {
-            return 1 - t.amount * (1 - static_cast<double>(c) / 255);
-        };
+        const auto channel = [&](std::uint8_t c) { return 1 - t.amount * (1 - static_cast<double>(c) / 255); };
         newTint = SkyTint{channel(t.color.r), channel(t.color.g), channel(t.color.b)};
     }
     tint = newTint;
@@ -240,7 +238,7 @@ void BattleScene::setReduceMotion(bool value) {
     if (running && !readyCue->rim()->isHidden()) {
         const double now = layers::Timeline::current().now();
         using Mode = BossReadyTiming::Mode;
-        const Mode mode = reduceMotion ? Mode::still
+        const Mode mode = reduceMotion                                                 ? Mode::still
                           : (!bossReadySince || now - *bossReadySince >= bossLongWait) ? Mode::slow
                                                                                        : Mode::breath;
         readyCue->start(mode, now, std::nullopt);

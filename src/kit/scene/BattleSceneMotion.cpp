@@ -188,8 +188,8 @@ void BattleScene::heroDied(bool animate, double begin) {
     hero->root()->setOpacity(0);
     heroPool->setHidden(true);
     if (animate) {
-        KeyframeAnimation flicker = SpriteNode::keyframes(
-            "opacity", std::vector<double>{1.0, 0.6, 0.2, 0.6, 0.2, 0}, FrameTiming(repeated(6, 1)), begin);
+        KeyframeAnimation flicker = SpriteNode::keyframes("opacity", std::vector<double>{1.0, 0.6, 0.2, 0.6, 0.2, 0},
+                                                          FrameTiming(repeated(6, 1)), begin);
         flicker.fillMode = FillMode::backwards;
         hero->root()->addAnimation(std::move(flicker), "death");
         showTomb(begin + 0.5);
@@ -260,8 +260,9 @@ void BattleScene::blink(SpriteNode& node, const std::vector<float>& values, cons
         node.emissive()->addAnimation(SpriteNode::keyframes("opacity", scaled(node.alpha()), timing, begin), "blink");
     }
     node.glow()->addAnimation(SpriteNode::keyframes("opacity", scaled(node.glowStrength()), timing, begin), "blink");
-    node.rim()->addAnimation(
-        SpriteNode::keyframes("opacity", std::vector<double>{0.0}, FrameTiming(std::vector<std::int64_t>{timing.steps}), begin), "blink");
+    node.rim()->addAnimation(SpriteNode::keyframes("opacity", std::vector<double>{0.0},
+                                                   FrameTiming(std::vector<std::int64_t>{timing.steps}), begin),
+                             "blink");
 }
 
 void BattleScene::hide(SpriteNode& node, double from, double until) {

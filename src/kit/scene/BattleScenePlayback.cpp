@@ -48,8 +48,8 @@ double BattleScene::playHero(const std::string& name, double begin) {
         for (const ArtFrame& f : frames) {
             values.push_back(f.rim ? static_cast<double>(static_cast<float>(f.rim->alpha * 0.45)) : 0.0);
         }
-        rimPool(lit->rim->color)->addAnimation(SpriteNode::keyframes("opacity", std::move(values), track.timing, begin),
-                                               "once");
+        rimPool(lit->rim->color)
+            ->addAnimation(SpriteNode::keyframes("opacity", std::move(values), track.timing, begin), "once");
     }
     return begin + plan::hitDelay(track.animation);
 }
@@ -103,11 +103,11 @@ void BattleScene::apply(const std::vector<SceneCommand>& commands, double now) {
     resetBatch(list);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (const auto* join = std::get_if<command::MonsterJoin>(&list[i])) {
-            const bool fadesLater = std::any_of(list.begin() + static_cast<std::ptrdiff_t>(i) + 1, list.end(),
-                                                [&](const SceneCommand& c) {
-                                                    const auto* f = std::get_if<command::Fade>(&c);
-                                                    return f && f->slot == join->slot;
-                                                });
+            const bool fadesLater =
+                std::any_of(list.begin() + static_cast<std::ptrdiff_t>(i) + 1, list.end(), [&](const SceneCommand& c) {
+                    const auto* f = std::get_if<command::Fade>(&c);
+                    return f && f->slot == join->slot;
+                });
             if (fadesLater) {
                 batchFading.insert(join->slot);
             } else {
@@ -219,8 +219,8 @@ void BattleScene::run(const SceneCommand& command, double now, double hit) {
                     const auto kind = c.style.kind();
                     using K = NumberStyle::Kind;
                     const double start = kind == K::zap || kind == K::zapDamage ? hit
-                                         : kind == K::ink                     ? batchInkAt.value_or(now)
-                                                                               : bugStrike.value_or(now);
+                                         : kind == K::ink                       ? batchInkAt.value_or(now)
+                                                                                : bugStrike.value_or(now);
                     number(c.value, c.style, *hero, start, true);
                 } else if (NodeRef n = node(*c.slot)) {
                     double start = hit;
@@ -358,15 +358,16 @@ void BattleScene::run(const SceneCommand& command, double now, double hit) {
                     const int x = plan::rankX(rankOf(c.slot));
                     const ArtAnimation& dive = library.animation(n->sprite(), "dive");
                     const ArtAnimation& land = library.animation(n->sprite(), "land");
-                    const auto steps = DivePath::steps(x, dive.hitAt.value_or(0),
-                                                       static_cast<std::int64_t>(land.frames.size()));
+                    const auto steps =
+                        DivePath::steps(x, dive.hitAt.value_or(0), static_cast<std::int64_t>(land.frames.size()));
                     batchStrikes.insert(c.slot);
                     bugStrike = now + 4 * step;
                     if (running) {
                         n->path(steps, x, now, "dive");
                         n->root()->addAnimation(
-                            SpriteNode::keyframes("zPosition", std::vector<double>{11},
-                                                  FrameTiming(std::vector<std::int64_t>{static_cast<std::int64_t>(steps.size())}), now),
+                            SpriteNode::keyframes(
+                                "zPosition", std::vector<double>{11},
+                                FrameTiming(std::vector<std::int64_t>{static_cast<std::int64_t>(steps.size())}), now),
                             "dive.z");
                     }
                 }

@@ -43,9 +43,13 @@ void nearest(const LayerRef& layer) {
     layer->setMinificationFilter(layers::Filter::nearest);
 }
 
-double mediaNow() { return layers::Timeline::current().now(); }
+double mediaNow() {
+    return layers::Timeline::current().now();
+}
 
-bool looping(const SpriteNode& node) { return node.body()->animation("loop") != nullptr; }
+bool looping(const SpriteNode& node) {
+    return node.body()->animation("loop") != nullptr;
+}
 
 std::string monsterArt(const Monster& m, std::int64_t stage, std::int64_t index, bool brood) {
     if (m.kind) {
@@ -89,11 +93,16 @@ double BattleScene::waveProgress(const GameState& state) {
 
 BossKind BattleScene::landBoss(Land land) {
     switch (land) {
-        case Land::ruins: return BossKind::walkingTower;
-        case Land::forest: return BossKind::oldMossback;
-        case Land::mountain: return BossKind::unthawed;
-        case Land::beach: return BossKind::undertow;
-        case Land::dungeon: return BossKind::lichQueen;
+        case Land::ruins:
+            return BossKind::walkingTower;
+        case Land::forest:
+            return BossKind::oldMossback;
+        case Land::mountain:
+            return BossKind::unthawed;
+        case Land::beach:
+            return BossKind::undertow;
+        case Land::dungeon:
+            return BossKind::lichQueen;
     }
     return BossKind::bugBoss;
 }
@@ -141,6 +150,8 @@ void BattleScene::setHero(HeroClass heroClass_) {
     // A node keeps its colours for life: new colours make a new node in place.
     const bool hidden = hero->root()->isHidden();
     const double opacity = hero->root()->opacity();
+    const bool venom = !venomRim.empty();
+    removeVenomRim();
     hero->root()->removeFromSuperlayer();
     hero = character(name, remap, "idle", 0.9f, true, 0);
     hero->root()->setPosition({layout_.hero().x, layout_.hero().y});
@@ -149,6 +160,9 @@ void BattleScene::setHero(HeroClass heroClass_) {
     hero->root()->setOpacity(opacity);
     actors->addSublayer(hero->root());
     applyBackingScale(hero->root());
+    if (venom) {
+        showVenomRim();
+    }
 }
 
 void BattleScene::setAppearance(std::map<std::string, std::map<std::string, std::string>> value) {
@@ -266,8 +280,8 @@ void BattleScene::showShield() {
     shieldRing->setContents(std::move(ring));
     nearest(shieldRing);
     const auto p = hero->root()->position();
-    shieldRing->setFrame({p.x + (box.minX - 2) * scale_, p.y + (box.minY - 1) * scale_, (w + 4) * scale_,
-                          (h + 2) * scale_});
+    shieldRing->setFrame(
+        {p.x + (box.minX - 2) * scale_, p.y + (box.minY - 1) * scale_, (w + 4) * scale_, (h + 2) * scale_});
     shieldRing->setOpacity(0.7);
     shieldRing->setZPosition(21);
     actors->addSublayer(shieldRing);
@@ -355,8 +369,8 @@ void BattleScene::sync(const GameState& gameState, bool resting_) {
             if (bossAt != run.monsters.end()) {
                 const auto& fight = run.bossFight;
                 bossEnraged = fight && fight->enraged;
-                const auto first = std::find_if(run.monsters.begin(), run.monsters.end(),
-                                                [](const Monster& m) { return m.isBoss; });
+                const auto first =
+                    std::find_if(run.monsters.begin(), run.monsters.end(), [](const Monster& m) { return m.isBoss; });
                 bossKind = first->bossKind.value_or(BossKind::bugBoss);
                 bossCracked = fight && bossKind == BossKind::walkingTower && fight->cracked.value_or(false);
                 addBoss();
@@ -389,7 +403,7 @@ void BattleScene::sync(const GameState& gameState, bool resting_) {
             heroPool->setHidden(true);
             showTomb(std::nullopt);
         }
-        spirits().sync(run.spiritsActive(), resting     ? SpiritLayer::Mode::rest
+        spirits().sync(run.spiritsActive(), resting          ? SpiritLayer::Mode::rest
                                             : !run.respawnIn ? SpiritLayer::Mode::fight
                                                              : SpiritLayer::Mode::hidden);
     }
@@ -426,8 +440,8 @@ void BattleScene::startLoops() {
 
 void BattleScene::startLoopsAt(double t) {
     if (!unknownHero->isHidden() && !unknownHero->animation("blink")) {
-        KeyframeAnimation blinking =
-            SpriteNode::keyframes("opacity", std::vector<double>{1.0, 0.0}, FrameTiming(std::vector<std::int64_t>{6, 6}), t);
+        KeyframeAnimation blinking = SpriteNode::keyframes("opacity", std::vector<double>{1.0, 0.0},
+                                                           FrameTiming(std::vector<std::int64_t>{6, 6}), t);
         blinking.repeatCount = layers::repeatForever;
         unknownHero->addAnimation(std::move(blinking), "blink");
     }
@@ -557,8 +571,8 @@ void BattleScene::updateBadges(std::int64_t pending, bool bossReady, bool rebirt
             pendingBadge->setContents(dot);
             const auto& box = hero->box();
             const double x = std::max(hero->root()->position().x / scale_ + box.minX - w - 1, 0.0);
-            pendingBadge->setFrame({layout_.bounds().minX() + x * scale_, ground + (box.maxY - 10) * scale_,
-                                    w * scale_, w * scale_});
+            pendingBadge->setFrame(
+                {layout_.bounds().minX() + x * scale_, ground + (box.maxY - 10) * scale_, w * scale_, w * scale_});
         }
     }
     bossBadge->setHidden(true);
@@ -593,9 +607,9 @@ void BattleScene::startReadyCue(double begin) {
         }
     }
     using Mode = BossReadyTiming::Mode;
-    const Mode mode = reduceMotion                                    ? Mode::still
+    const Mode mode = reduceMotion                                             ? Mode::still
                       : begin - bossReadySince.value_or(begin) >= bossLongWait ? Mode::slow
-                                                                              : Mode::breath;
+                                                                               : Mode::breath;
     const bool animating = readyCue->isAnimating();
     if (animating && readyCue->loopMode() == mode) {
         return;

@@ -42,8 +42,8 @@ StageDriver::StageDriver(ArtLibrary& library, Options options)
       engine_(automatedGame(options_)),
       choreographer_(options_.maxEffects) {
     const bool sky = options_.hour.has_value();
-    scene_ = std::make_unique<BattleScene>(options_.scale, layers::Rect{0, 0, options_.width, options_.height},
-                                           library, sky);
+    scene_ = std::make_unique<BattleScene>(options_.scale, layers::Rect{0, 0, options_.width, options_.height}, library,
+                                           sky);
     const Land land = options_.land.value_or(landOf(engine_.state.run.maxStage, Rules::standard().bossEvery));
     const auto& palettes = LandPalettes::bundled();
     if (sky && palettes && SkyPalettes::bundled()) {
@@ -60,7 +60,9 @@ StageDriver::StageDriver(ArtLibrary& library, Options options)
     scene_->setRunning(true);
 }
 
-StageDriver::~StageDriver() { scene_.reset(); }
+StageDriver::~StageDriver() {
+    scene_.reset();
+}
 
 std::vector<SceneCommand> StageDriver::second() {
     std::vector<SceneCommand> batch = prepare();
