@@ -3,6 +3,7 @@
 #include "core/Rules.h"
 #include "kit/backdrop/LandPalettes.h"
 #include "kit/backdrop/SkyBakes.h"
+#include "kit/hibit/LookModel.h"
 #include "kit/scene/MonsterArt.h"
 #include "kit/scene/SpiritLayer.h"
 #include "kit/sky/SkyPalette.h"
@@ -225,6 +226,32 @@ TEST(BattleStageSync, BadgesAndBars) {
     s.sync(gate, true);
     EXPECT_FALSE(s.bossReadySince);
     EXPECT_TRUE(s.readyCue->rim()->isHidden());
+}
+
+TEST(BattleStageSync, NewColoursRebuildTheHeroInPlace) {
+    Stage st;
+    BattleScene& s = *st;
+    GameState state = wave({alive()});
+    state.run.venomSeconds = 3;
+    s.sync(state, false);
+    s.setRunning(true);
+    const auto before = s.hero;
+    ASSERT_EQ(s.venomRim.size(), 2u);
+    Appearance looks;
+    looks["warrior"] = LookModel::sampleLook(HeroClass::warrior).choices;
+    s.setAppearance(looks);
+    ASSERT_NE(s.hero, before);
+    EXPECT_FALSE(before->root()->superlayer());
+    EXPECT_EQ(s.hero->remap(), HeroLook::remap(HeroClass::warrior, looks, &state));
+    EXPECT_EQ(s.hero->root()->position(), before->root()->position());
+    EXPECT_EQ(s.hero->root()->zPosition(), 20);
+    EXPECT_TRUE(s.hero->body()->animation("loop"));
+    EXPECT_EQ(s.venomRim.size(), 2u);
+    EXPECT_EQ(s.venomRim.front()->superlayer(), s.hero->offset());
+    // The same look again changes nothing.
+    const auto after = s.hero;
+    s.setAppearance(looks);
+    EXPECT_EQ(s.hero, after);
 }
 
 TEST(BattleStagePlayback, HeroBlowSetsTheHitTime) {
