@@ -12,6 +12,9 @@
 #include "kit/hibit/ArtLibrary.h"
 #include "kit/hibit/NumberFont.h"
 #include "kit/hibit/RGBA.h"
+#include "kit/backdrop/LandStill.h"
+#include "kit/hibit/PixelBuffer.h"
+#include "kit/scene/BattlePlan.h"
 #include "kit/scene/BossReadyCue.h"
 #include "kit/scene/EffectPixels.h"
 #include "kit/scene/HiBitLayout.h"
@@ -274,6 +277,104 @@ public:
     std::map<NodeID, std::vector<HitFlash>> batchHitFlashes;
     std::map<std::int64_t, double> batchHealAt;
     std::set<std::int64_t> batchEnvenoms;
+
+    // ---- Stage behaviour: playback, dispatch, sync, motion, strikes, backdrop ----
+
+    // Plays one batch from media time `now` (dropped while resting).
+    void apply(const std::vector<SceneCommand>& commands, double now);
+    // Plays the hero's "attack" or "special" and returns when its blow lands.
+    double playHero(const std::string& name, double begin);
+    // Plays one command of a batch; the batch's fields must be set up.
+    void run(const SceneCommand& command, double now, double hit);
+    // Clears the per-batch fields and sets up the ones computed from the whole batch.
+    void resetBatch(const std::vector<SceneCommand>& commands);
+
+    // Makes the stage match a game state at once, without animation.
+    void sync(const GameState& state, bool resting);
+    void setRunning(bool value);
+    void startLoops();
+    void startLoopsAt(double t);
+    void stopStage();
+    void showUnknownHero();
+    void heroLookChanged();
+    void setAppearance(std::map<std::string, std::map<std::string, std::string>> value);
+    void setBadges(std::int64_t pending, bool bossReady, BossKind readyBoss, bool rebirthWorth,
+                   std::optional<double> waves, std::optional<double> health);
+    void updateBadges(std::int64_t pending, bool bossReady, bool rebirthWorth, std::optional<double> waves,
+                      std::optional<double> health);
+    static double waveProgress(const GameState& state);
+    // The badge and bar values of a game state, as the strip shows them after a batch.
+    struct BadgeValues {
+        std::int64_t pending = 0;
+        bool bossReady = false;
+        BossKind readyBoss = BossKind::bugBoss;
+        bool rebirthWorth = false;
+        double waves = 0;
+        double health = 0;
+    };
+    static BadgeValues badgeValues(const GameState& state);
+    // Seconds a scene takes to rebake its hero in the class's sample look.
+    static double rebakeSeconds(HeroClass heroClass, ArtLibrary& library);
+    static BossKind landBoss(Land land);
+    void setReadyCue(bool ready, bool shown);
+    void startReadyCue(double begin);
+    void setHero(HeroClass heroClass);
+    void addBoss();
+    void removeBoss();
+    void addMonster(std::int64_t slot, const std::string& art);
+    void clearMonsters();
+    void dropTransients();
+    void relayoutMonsters(std::optional<double> begin, const std::map<std::int64_t, std::int64_t>& walks);
+    void showShield();
+    void showVenomRim();
+    void removeVenomRim();
+    static void stopAll(const layers::LayerRef& layer);
+    raster::ImageRef icon(const std::string& key, const std::function<PixelBuffer()>& draw);
+    static PixelBuffer pendingDot();
+
+    // Actor motion.
+    NodeRef node(std::int64_t slot) const;
+    double landing(std::int64_t slot, double time) const;
+    std::int64_t rankOf(std::int64_t slot) const;
+    void slide(SpriteNode& node, double begin, bool shuffle);
+    static bool drops(const std::string& sprite, std::int64_t slot, bool reduceMotion);
+    void drop(SpriteNode& node, double now, double begin);
+    void move(const layers::LayerRef& layer, const std::string& keyPath, const std::vector<std::int64_t>& offsets,
+              std::int64_t steps, double begin, const std::string& key, bool backwards) const;
+    double bugAttack(SpriteNode& node, double begin, const std::string& animation);
+    double die(const NodeRef& node, double begin, bool animate, const std::optional<std::string>& then);
+    void slideOut(const NodeRef& node, bool animate, double begin);
+    void leaveBrood(bool animate, double begin);
+    void heroDied(bool animate, double begin);
+    void heroRespawned(bool animate, double begin);
+    void setBossPool();
+    void shake(double begin);
+    void blink(SpriteNode& node, const std::vector<float>& values, const std::vector<std::int64_t>& steps,
+               double begin);
+    void hide(SpriteNode& node, double from, double until);
+    void replayHitFlashes(SpriteNode& node);
+
+    // Spirit strikes.
+    void spiritStrike(SpiritID spirit, const std::vector<SpiritShotHit>& hits, double now);
+    void endSpiritStrikes(double now);
+    layers::LayerRef rimPool(RGBA color);
+
+    // Backdrop, sky and land.
+    void setSky(const std::optional<SkyRender>& render, bool animated);
+    void setLand(const LandStill& still, bool animated);
+    void setReduceMotion(bool value);
+    void startMotion();
+    std::shared_ptr<MotionLayers> makeMotion();
+    void landFadeEnded(std::int64_t generation);
+    void setShadowOpacity(float opacity);
+    void applyBackdrop(Land newLand, const raster::ImageRef& far, const raster::ImageRef& ground,
+                       const std::vector<MotionTrack>& tracks, bool animated,
+                       const std::vector<layers::LayerRef>& alsoFading, const std::function<void()>& applyRest);
+    std::vector<NodeRef> tintedNodes() const;
+    std::vector<NodeRef> shadowedNodes() const;
+    static constexpr double landFadeSeconds = 1.5;
+    static constexpr const char* landFadeKey = "transition";
+
 
 private:
     void buildTree(layers::Rect bounds);

@@ -89,6 +89,8 @@ public:
     float alpha() const { return alpha_; }
     const ArtRemap& remap() const { return remap_; }
     float glowStrength() const { return glowStrength_; }
+    // The strength that later glow animations are built with.
+    void setGlowStrength(float strength) { glowStrength_ = strength; }
     const std::string& loopName() const { return loopName_; }
     const std::optional<LoopRim>& loopRim() const { return loopRim_; }
     const Box& box() const { return box_; }
