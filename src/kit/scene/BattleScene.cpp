@@ -4,6 +4,7 @@
 #include "kit/hibit/EffectArt.h"
 #include "kit/hibit/FrameTiming.h"
 #include "kit/hibit/Ramps.h"
+#include "kit/scene/EffectGroups.h"
 #include "kit/scene/SpiritLayer.h"
 #include "kit/sky/SkyArc.h"
 #include "kit/sky/StaticArt.h"
@@ -16,22 +17,14 @@
 
 namespace kestrovan {
 
+using stage::fill;
+using stage::nearest;
 using layers::Layer;
 using layers::LayerRef;
 using layers::Point;
 using layers::Rect;
 
 namespace {
-
-layers::Color fill(std::string_view hex) {
-    const auto c = StaticArt::color(RGBA::hex(hex), 1);
-    return {c.r, c.g, c.b, c.a};
-}
-
-void nearest(const LayerRef& layer) {
-    layer->setMagnificationFilter(layers::Filter::nearest);
-    layer->setMinificationFilter(layers::Filter::nearest);
-}
 
 }  // namespace
 

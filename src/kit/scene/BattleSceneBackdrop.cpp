@@ -6,6 +6,7 @@
 #include "kit/backdrop/SkyBakes.h"
 #include "kit/scene/BattleScene.h"
 #include "kit/scene/ContactShadow.h"
+#include "kit/scene/EffectGroups.h"
 #include "kit/scene/SpiritLayer.h"
 #include "layers/Timeline.h"
 
@@ -16,16 +17,6 @@ namespace kestrovan {
 using layers::LayerRef;
 
 namespace {
-
-struct Actions {
-    Actions() {
-        layers::Transaction::begin();
-        layers::Transaction::setDisableActions(true);
-    }
-    ~Actions() { layers::Transaction::commit(); }
-    Actions(const Actions&) = delete;
-    Actions& operator=(const Actions&) = delete;
-};
 
 std::map<std::string, std::vector<RGBA>> extraColors(const LandPalette& palette);
 
@@ -74,7 +65,7 @@ void BattleScene::setShadowOpacity(float opacity) {
     shadowOpacity = opacity;
     for (const NodeRef& n : shadowedNodes()) {
         if (n->shadow()) {
-            Actions actions;
+            stage::QuietTransaction quiet;
             n->shadow()->setOpacity(opacity);
         }
     }
@@ -99,7 +90,7 @@ void BattleScene::landFadeEnded(std::int64_t generation) {
     if (generation != fadeGeneration || !motion || !motion->strips().empty()) {
         return;
     }
-    Actions actions;
+    stage::QuietTransaction quiet;
     motion->container()->removeFromSuperlayer();
     motion.reset();
 }
@@ -109,11 +100,11 @@ void BattleScene::applyBackdrop(Land newLand, const raster::ImageRef& far, const
                                 const std::vector<LayerRef>& alsoFading, const std::function<void()>& applyRest) {
     const bool fades = animated && newLand != land_ && running && !resting && !reduceMotion;
     if (fades && !tracks.empty() && !motion) {
-        Actions actions;
+        stage::QuietTransaction quiet;
         makeMotion();
     }
     {
-        Actions actions;
+        stage::QuietTransaction quiet;
         if (fades) {
             const std::int64_t generation = ++fadeGeneration;
             layers::Transaction::setCompletionBlock([scene = weakHandle(), generation] {
@@ -157,7 +148,7 @@ void BattleScene::applyBackdrop(Land newLand, const raster::ImageRef& far, const
         }
         land_ = newLand;
     }
-    Actions actions;
+    stage::QuietTransaction quiet;
     startMotion();
 }
 
@@ -167,7 +158,7 @@ void BattleScene::setLand(const LandStill& still, bool animated) {
     }
     applyBackdrop(still.land, still.far, still.ground, still.tracks, animated, {}, {});
     if (motion) {
-        Actions actions;
+        stage::QuietTransaction quiet;
         motion->setAlphas(still.palette);
     }
     const auto& fixed = ContactShadow::landOpacity();
@@ -190,7 +181,7 @@ void BattleScene::setSky(const std::optional<SkyRender>& render, bool animated) 
         if (palette && motion) {
             auto colors = extraColors(*palette);
             if (!motionColors || *motionColors != colors) {
-                Actions actions;
+                stage::QuietTransaction quiet;
                 motion->recolor(Backdrops::forLand(skyLand).tracks(*palette));
                 motionColors = std::move(colors);
             }
@@ -208,7 +199,7 @@ void BattleScene::setSky(const std::optional<SkyRender>& render, bool animated) 
         motionColors = palette ? std::optional(extraColors(*palette)) : std::nullopt;
     }
     if (palette && motion) {
-        Actions actions;
+        stage::QuietTransaction quiet;
         motion->setAlphas(*palette);
     }
     SkyTint newTint = render->moment.tint;
@@ -233,7 +224,7 @@ void BattleScene::setReduceMotion(bool value) {
         return;
     }
     reduceMotion = value;
-    Actions actions;
+    stage::QuietTransaction quiet;
     readyCue->removeAnimations();
     if (running && !readyCue->rim()->isHidden()) {
         const double now = layers::Timeline::current().now();

@@ -5,6 +5,7 @@
 #include "kit/hibit/FrameTiming.h"
 #include "kit/scene/BattlePlan.h"
 #include "kit/scene/BattleScene.h"
+#include "kit/scene/EffectGroups.h"
 #include "kit/scene/SpiritLayer.h"
 #include "layers/Timeline.h"
 
@@ -13,16 +14,12 @@
 
 namespace kestrovan {
 
+using stage::nearest;
 using layers::FillMode;
 using layers::KeyframeAnimation;
 using layers::LayerRef;
 
 namespace {
-
-void nearest(const LayerRef& layer) {
-    layer->setMagnificationFilter(layers::Filter::nearest);
-    layer->setMinificationFilter(layers::Filter::nearest);
-}
 
 std::vector<std::int64_t> repeated(std::size_t count, std::int64_t steps) {
     return std::vector<std::int64_t>(count, steps);

@@ -8,6 +8,7 @@
 #include "kit/hibit/HeroLook.h"
 #include "kit/hibit/LookModel.h"
 #include "kit/scene/BattleScene.h"
+#include "kit/scene/EffectGroups.h"
 #include "kit/scene/MonsterArt.h"
 #include "kit/scene/SpiritLayer.h"
 #include "layers/Timeline.h"
@@ -18,30 +19,12 @@
 
 namespace kestrovan {
 
+using stage::fill;
+using stage::nearest;
 using layers::KeyframeAnimation;
 using layers::LayerRef;
 
 namespace {
-
-struct Actions {
-    Actions() {
-        layers::Transaction::begin();
-        layers::Transaction::setDisableActions(true);
-    }
-    ~Actions() { layers::Transaction::commit(); }
-    Actions(const Actions&) = delete;
-    Actions& operator=(const Actions&) = delete;
-};
-
-layers::Color fill(std::string_view hex) {
-    const auto c = StaticArt::color(RGBA::hex(hex), 1);
-    return {c.r, c.g, c.b, c.a};
-}
-
-void nearest(const LayerRef& layer) {
-    layer->setMagnificationFilter(layers::Filter::nearest);
-    layer->setMinificationFilter(layers::Filter::nearest);
-}
 
 double mediaNow() {
     return layers::Timeline::current().now();
@@ -179,7 +162,7 @@ void BattleScene::heroLookChanged() {
         return;
     }
     library.bakeAll(rawValue(*heroClass), remap);
-    Actions actions;
+    stage::QuietTransaction quiet;
     const bool wasLooping = looping(*hero);
     const std::string loop = hero->loopName();
     const auto rim = hero->loopRim();
@@ -322,7 +305,7 @@ void BattleScene::removeVenomRim() {
 void BattleScene::sync(const GameState& gameState, bool resting_) {
     const RunState& run = gameState.run;
     {
-        Actions actions;
+        stage::QuietTransaction quiet;
         state = gameState;
         resting = resting_;
         if (resting && motion) {
@@ -411,18 +394,18 @@ void BattleScene::sync(const GameState& gameState, bool resting_) {
     const BadgeValues badges = badgeValues(gameState);
     readyCue->setBoss(badges.readyBoss);
     {
-        Actions actions;
+        stage::QuietTransaction quiet;
         updateBadges(badges.pending, badges.bossReady, badges.rebirthWorth, badges.waves, badges.health);
     }
     if (running) {
-        Actions actions;
+        stage::QuietTransaction quiet;
         startLoopsAt(mediaNow());
     }
 }
 
 void BattleScene::setRunning(bool value) {
     running = value;
-    Actions actions;
+    stage::QuietTransaction quiet;
     if (value) {
         startLoopsAt(mediaNow());
     } else {
@@ -433,7 +416,7 @@ void BattleScene::setRunning(bool value) {
 
 void BattleScene::startLoops() {
     if (running) {
-        Actions actions;
+        stage::QuietTransaction quiet;
         startLoopsAt(mediaNow());
     }
 }
@@ -495,7 +478,7 @@ void BattleScene::stopStage() {
 
 void BattleScene::showUnknownHero() {
     {
-        Actions actions;
+        stage::QuietTransaction quiet;
         heroClass.reset();
         resting = false;
         dropTransients();
@@ -518,14 +501,14 @@ void BattleScene::showUnknownHero() {
     }
     readyCue->setBoss(BossKind::bugBoss);
     {
-        Actions actions;
+        stage::QuietTransaction quiet;
         for (const LayerRef& bar : {healthTrack, healthFill, waveTrack, waveFill, pendingBadge, bossBadge, runeBadge}) {
             bar->setHidden(true);
         }
         setReadyCue(false, false);
     }
     if (running) {
-        Actions actions;
+        stage::QuietTransaction quiet;
         startLoopsAt(mediaNow());
     }
 }
@@ -533,7 +516,7 @@ void BattleScene::showUnknownHero() {
 void BattleScene::setBadges(std::int64_t pending, bool bossReady, BossKind readyBoss, bool rebirthWorth,
                             std::optional<double> waves, std::optional<double> health) {
     readyCue->setBoss(readyBoss);
-    Actions actions;
+    stage::QuietTransaction quiet;
     updateBadges(pending, bossReady, rebirthWorth, waves, health);
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/hibit/FrameTiming.h"
 #include "kit/scene/BossReadyArt.h"
+#include "kit/scene/EffectGroups.h"
 #include "kit/scene/MonsterArt.h"
 #include "kit/scene/SpriteNode.h"
 #include "layers/Timeline.h"
@@ -14,16 +15,10 @@
 
 namespace kestrovan {
 
+using stage::pixelLayer;
 using layers::LayerRef;
 
 namespace {
-
-LayerRef pixelLayer() {
-    LayerRef layer = layers::Layer::make();
-    layer->setMagnificationFilter(layers::Filter::nearest);
-    layer->setMinificationFilter(layers::Filter::nearest);
-    return layer;
-}
 
 layers::Color color(RGBA c, double alpha) {
     return {c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha};

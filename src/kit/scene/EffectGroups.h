@@ -1,14 +1,16 @@
 #pragma once
 
-// Small helpers the stage's effects share: an animation group of whole steps
-// at the art's frame rate, runs of one-step durations, and layer colours from
-// colour literals.
+// Small helpers the stage's layers share: an animation group of whole steps
+// at the art's frame rate, runs of one-step durations, layer colours from
+// colour literals, layers that show art pixels as sharp squares, and a
+// transaction for the length of a scope.
 
 #include "kit/hibit/FrameTiming.h"
 #include "kit/hibit/RGBA.h"
 #include "kit/sky/StaticArt.h"
 #include "layers/Animation.h"
 #include "layers/Layer.h"
+#include "layers/Timeline.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,5 +42,23 @@ inline void nearest(const layers::LayerRef& layer) {
     layer->setMagnificationFilter(layers::Filter::nearest);
     layer->setMinificationFilter(layers::Filter::nearest);
 }
+
+// A new layer that scales its art with nearest-neighbour filtering.
+inline layers::LayerRef pixelLayer() {
+    layers::LayerRef layer = layers::Layer::make();
+    nearest(layer);
+    return layer;
+}
+
+// Changes made while one lives are committed together, without implicit actions.
+struct QuietTransaction {
+    QuietTransaction() {
+        layers::Transaction::begin();
+        layers::Transaction::setDisableActions(true);
+    }
+    ~QuietTransaction() { layers::Transaction::commit(); }
+    QuietTransaction(const QuietTransaction&) = delete;
+    QuietTransaction& operator=(const QuietTransaction&) = delete;
+};
 
 }  // namespace kestrovan::stage

@@ -1,3 +1,4 @@
+#include "kit/scene/EffectGroups.h"
 #include "kit/scene/SkyLayers.h"
 
 #include "kit/scene/SpriteNode.h"
@@ -14,16 +15,10 @@
 
 namespace kestrovan {
 
+using stage::pixelLayer;
 using layers::LayerRef;
 
 namespace {
-
-LayerRef pixelLayer() {
-    LayerRef layer = layers::Layer::make();
-    layer->setMagnificationFilter(layers::Filter::nearest);
-    layer->setMinificationFilter(layers::Filter::nearest);
-    return layer;
-}
 
 // Changes made together, without implicit animation.
 struct Changes {

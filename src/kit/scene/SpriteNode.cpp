@@ -1,3 +1,4 @@
+#include "kit/scene/EffectGroups.h"
 #include "kit/scene/SpriteNode.h"
 
 #include "kit/scene/ContactShadow.h"
@@ -12,18 +13,12 @@
 
 namespace kestrovan {
 
+using stage::pixelLayer;
 using layers::KeyframeAnimation;
 using layers::LayerRef;
 using layers::Point;
 
 namespace {
-
-LayerRef pixelLayer() {
-    LayerRef layer = layers::Layer::make();
-    layer->setMagnificationFilter(layers::Filter::nearest);
-    layer->setMinificationFilter(layers::Filter::nearest);
-    return layer;
-}
 
 LayerRef zeroLayer() {
     LayerRef layer = layers::Layer::make();
