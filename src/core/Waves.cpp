@@ -113,7 +113,11 @@ MonsterKind Waves::kind(std::int64_t chapter, std::int64_t stage, std::int64_t w
 }
 
 BossKind Waves::bossKind(std::int64_t stage, std::int64_t bossEvery) {
-    switch (landOf(stage, bossEvery)) {
+    return bossKind(landOf(stage, bossEvery));
+}
+
+BossKind Waves::bossKind(Land land) {
+    switch (land) {
         case Land::ruins:
             return BossKind::walkingTower;
         case Land::forest:

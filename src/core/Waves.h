@@ -30,6 +30,8 @@ struct Waves {
 
     /// The boss of a stage, named by the stage's land.
     static BossKind bossKind(std::int64_t stage, std::int64_t bossEvery);
+    /// The boss that rules a land.
+    static BossKind bossKind(Land land);
 };
 
 }  // namespace kestrovan

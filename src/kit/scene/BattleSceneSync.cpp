@@ -4,6 +4,7 @@
 
 #include "core/Engine.h"
 #include "core/Rules.h"
+#include "core/Waves.h"
 #include "kit/backdrop/RuinsArt.h"
 #include "kit/hibit/HeroLook.h"
 #include "kit/hibit/LookModel.h"
@@ -75,19 +76,7 @@ double BattleScene::waveProgress(const GameState& state) {
 }
 
 BossKind BattleScene::landBoss(Land land) {
-    switch (land) {
-        case Land::ruins:
-            return BossKind::walkingTower;
-        case Land::forest:
-            return BossKind::oldMossback;
-        case Land::mountain:
-            return BossKind::unthawed;
-        case Land::beach:
-            return BossKind::undertow;
-        case Land::dungeon:
-            return BossKind::lichQueen;
-    }
-    return BossKind::bugBoss;
+    return Waves::bossKind(land);
 }
 
 PixelBuffer BattleScene::pendingDot() {
