@@ -6,10 +6,12 @@ cd "$(dirname "$0")"
 ./tools/install-deps.sh
 . tools/build.sh
 
-build check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVAN_SANITIZE=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=ON
+# Line tables (-g1) are all the sanitizers' reports need, and build much faster than -g.
+build check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DKESTROVAN_SANITIZE=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=ON
 
 fuzz_seconds=${KESTROVAN_FUZZ_SECONDS:-5}
-build_fuzz -DKESTROVAN_WERROR=ON
+build_fuzz -DKESTROVAN_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 for target in build/fuzz/fuzz/fuzz_*; do
   name=$(basename "$target"); name=${name#fuzz_}
   scratch=$(mktemp -d)
