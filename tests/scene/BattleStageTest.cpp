@@ -450,17 +450,7 @@ TEST(BattleStageBackdrop, LandFadesAndTheirEnd) {
     EXPECT_FALSE(s.motion);
 }
 
-SkyMoment evening() {
-    SkyMoment m;
-    m.events.sunrise = 1000;
-    m.events.sunset = 2000;
-    m.date = 1900;
-    m.sun.elevation = 10;
-    m.sun.hourAngle = 60;
-    m.dayProgress = 0.9;
-    m.weights = SkyWeights::at(10, 60);
-    return m;
-}
+using testing::evening;
 
 std::shared_ptr<const SkyBakes> landBakes(Land land) {
     static std::map<Land, std::shared_ptr<const SkyBakes>> cache;

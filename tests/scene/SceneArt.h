@@ -4,6 +4,8 @@
 // art library with sprites of their own.
 
 #include "kit/hibit/ArtLibrary.h"
+#include "kit/sky/SkyMoment.h"
+#include "kit/sky/SkyWeights.h"
 #include "layers/Timeline.h"
 #include "raster/Image.h"
 #include "raster/Png.h"
@@ -16,6 +18,19 @@
 #include <vector>
 
 namespace kestrovan::testing {
+
+// Late afternoon, the sun low over the right of the skyline.
+inline SkyMoment evening() {
+    SkyMoment m;
+    m.events.sunrise = 1000;
+    m.events.sunset = 2000;
+    m.date = 1900;
+    m.sun.elevation = 10;
+    m.sun.hourAngle = 60;
+    m.dayProgress = 0.9;
+    m.weights = SkyWeights::at(10, 60);
+    return m;
+}
 
 struct FrameArt {
     std::vector<std::string> rows{};

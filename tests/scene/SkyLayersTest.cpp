@@ -20,18 +20,7 @@ namespace {
 using ::testing::ElementsAre;
 using testing::ManualTimeline;
 
-// Late afternoon, the sun low over the right of the skyline.
-SkyMoment evening() {
-    SkyMoment m;
-    m.events.sunrise = 1000;
-    m.events.sunset = 2000;
-    m.date = 1900;
-    m.sun.elevation = 10;
-    m.sun.hourAngle = 60;
-    m.dayProgress = 0.9;
-    m.weights = SkyWeights::at(10, 60);
-    return m;
-}
+using testing::evening;
 
 std::shared_ptr<const SkyBakes> ruins() {
     static const auto bakes = SkyBakes::bake(*SkyPalettes::bundled());
