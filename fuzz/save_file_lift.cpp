@@ -15,10 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::int64_t version = static_cast<std::int64_t>(data[0]) - '0';
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (SaveMigrations::nestingDepth(bytes) > SaveMigrations::maxDepth) {
-        return 0;
-    }
-    Json document = Json::parse(bytes, nullptr, false);
+    Json document = parseWithinDepth(bytes, SaveMigrations::maxDepth);
     if (document.is_discarded()) {
         return 0;
     }

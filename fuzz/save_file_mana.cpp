@@ -10,10 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kestrovan;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (SaveMigrations::nestingDepth(bytes) > SaveMigrations::maxDepth) {
-        return 0;
-    }
-    const Json document = Json::parse(bytes, nullptr, false);
+    const Json document = parseWithinDepth(bytes, SaveMigrations::maxDepth);
     if (document.is_discarded()) {
         return 0;
     }

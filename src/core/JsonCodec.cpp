@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kestrovan {
 
@@ -118,6 +119,84 @@ Json writeDouble(double value) {
         throw JsonError("cannot write a non-finite number");
     }
     return Json(value);
+}
+
+namespace {
+
+// Builds the document from the parser's events the way Json::parse does (a
+// repeated member keeps its last value), stopping at the first container that
+// would nest deeper than the limit.
+class DepthBoundBuilder {
+public:
+    DepthBoundBuilder(Json& root, int maxDepth) : root_(root), maxDepth_(maxDepth) {}
+
+    bool null() { return place(nullptr) != nullptr; }
+    bool boolean(bool value) { return place(value) != nullptr; }
+    bool number_integer(Json::number_integer_t value) { return place(value) != nullptr; }
+    bool number_unsigned(Json::number_unsigned_t value) { return place(value) != nullptr; }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return place(value) != nullptr; }
+    bool string(Json::string_t& value) { return place(std::move(value)) != nullptr; }
+    bool binary(Json::binary_t&) { return false; }  // JSON text has none
+
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
+    bool key(Json::string_t& name) {
+        member_ = &open_.back()->get_ref<Json::object_t&>()[std::move(name)];
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    // Puts a value where the document is at: the root, the next element of the
+    // open array, or the member just named. Containers below are pointed to
+    // from open_ while they fill, and never move: only the innermost one grows.
+    template <typename Value>
+    Json* place(Value&& value) {
+        if (open_.empty()) {
+            root_ = Json(std::forward<Value>(value));
+            return &root_;
+        }
+        Json& container = *open_.back();
+        if (container.is_array()) {
+            auto& elements = container.get_ref<Json::array_t&>();
+            elements.emplace_back(std::forward<Value>(value));
+            return &elements.back();
+        }
+        *member_ = Json(std::forward<Value>(value));
+        return member_;
+    }
+
+    bool open(Json::value_t type) {
+        if (std::cmp_greater_equal(open_.size(), maxDepth_)) {
+            return false;
+        }
+        open_.push_back(place(type));
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    int maxDepth_;
+    std::vector<Json*> open_;
+    Json* member_ = nullptr;
+};
+
+}  // namespace
+
+Json parseWithinDepth(std::string_view text, int maxDepth) {
+    Json document;
+    DepthBoundBuilder builder(document, maxDepth);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+        return Json(Json::value_t::discarded);
+    }
+    return document;
 }
 
 }  // namespace kestrovan

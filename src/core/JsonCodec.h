@@ -50,6 +50,12 @@ std::string readString(const Json& value);
 // A finite double as JSON; throws JsonError for NaN and infinities.
 Json writeDouble(double value);
 
+// The JSON document `text`, parsed as Json::parse parses it (one value, nothing
+// but white space after it), in the same pass refusing arrays and objects
+// nested deeper than `maxDepth`. A discarded value when `text` is not JSON or
+// nests too deeply.
+Json parseWithinDepth(std::string_view text, int maxDepth);
+
 template <GameEnum E>
 E readEnum(const Json& value) {
     if (!value.is_string()) {

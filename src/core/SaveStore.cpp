@@ -96,10 +96,7 @@ fs::path SaveStore::standardDirectory() {
 
 SaveStore::ReadResult SaveStore::decode(std::string_view bytes) {
     ReadResult result;
-    if (SaveMigrations::nestingDepth(bytes) > SaveMigrations::maxDepth) {
-        return result;
-    }
-    Json document = Json::parse(bytes, nullptr, false);
+    Json document = parseWithinDepth(bytes, SaveMigrations::maxDepth);
     const auto version = versionOf(document);
     if (!version) {
         return result;

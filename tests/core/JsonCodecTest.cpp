@@ -45,6 +45,50 @@ TEST(JsonCodec, DoublesRoundTripAndNonFiniteIsRefused) {
     EXPECT_THROW(writeDouble(std::numeric_limits<double>::infinity()), JsonError);
 }
 
+TEST(JsonCodec, ParsingWithinADepthReadsWhatParseReads) {
+    // Whatever the plain parser makes of a text, the bounded one makes the same.
+    for (const char* text : {
+             R"({"b": [1, -2, 18446744073709551615, 2.5e3, "x\u00e9", true, null], "a": {"c": {}}})",
+             R"({"k": 1, "k": [2], "j": {"k": 3, "k": 4}})",  // repeated members keep the last value
+             R"([[], [[{}]], {"": [[]]}])",
+             " 7 ",
+             "\"[[[{{\"",
+             "{\"a\": 1} x",  // something after the document
+             "[1, 2",
+             "{\"a\" 1}",
+             "1e999",  // a number too large for a double
+             "",
+             "[\"\\ud800\"]",
+         }) {
+        const Json plain = Json::parse(text, nullptr, false);
+        const Json bounded = parseWithinDepth(text, 8);
+        EXPECT_EQ(bounded.is_discarded(), plain.is_discarded()) << text;
+        if (!plain.is_discarded()) {
+            EXPECT_EQ(bounded, plain) << text;
+            EXPECT_EQ(bounded.dump(), plain.dump()) << text;
+        }
+    }
+
+    // Arrays and objects count alike; brackets inside strings do not count.
+    const auto nested = [](int depth, const char* inner) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) {
+            text += i % 2 == 0 ? "[" : "{\"k\":";
+        }
+        text += inner;
+        for (int i = depth - 1; i >= 0; --i) {
+            text += i % 2 == 0 ? "]" : "}";
+        }
+        return text;
+    };
+    EXPECT_FALSE(parseWithinDepth(nested(256, "1"), 256).is_discarded());
+    EXPECT_TRUE(parseWithinDepth(nested(257, "1"), 256).is_discarded());
+    EXPECT_FALSE(parseWithinDepth(nested(3, "\"[[[[{{{{\""), 3).is_discarded());
+    EXPECT_TRUE(parseWithinDepth(nested(4, "0"), 3).is_discarded());
+    EXPECT_FALSE(parseWithinDepth("5", 0).is_discarded());
+    EXPECT_TRUE(parseWithinDepth("[]", 0).is_discarded());
+}
+
 TEST(Saturating, StopsAtTheEnds) {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
     constexpr auto min = std::numeric_limits<std::int64_t>::min();
