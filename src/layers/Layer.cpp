@@ -59,6 +59,27 @@ void applyKeyframes(Presentation& look, const KeyframeAnimation& animation, doub
     }
 }
 
+bool drives(const Animation& animation, KeyPath path) {
+    if (const auto* keyframes = std::get_if<KeyframeAnimation>(&animation)) {
+        return parseKeyPath(keyframes->keyPath) == path;
+    }
+    if (const auto* group = std::get_if<AnimationGroup>(&animation)) {
+        return std::any_of(group->animations.begin(), group->animations.end(),
+                           [&](const KeyframeAnimation& child) { return parseKeyPath(child.keyPath) == path; });
+    }
+    return false;
+}
+
+// Opacity as the compositor uses it: within 0...1, not a number counting as 0.
+double drawnOpacity(const Presentation& look) {
+    return std::isnan(look.opacity) ? 0 : std::clamp(look.opacity, 0.0, 1.0);
+}
+
+bool sameLook(const Presentation& a, const Presentation& b) {
+    return a.position == b.position && drawnOpacity(a) == drawnOpacity(b) && a.zPosition == b.zPosition &&
+           a.contents == b.contents;
+}
+
 }  // namespace
 
 std::uint64_t modelRevision() { return revision.load(std::memory_order_relaxed); }
@@ -302,12 +323,41 @@ Presentation Layer::presented(double t) const {
     return look;
 }
 
-double Layer::nextChange(double t) const {
-    double next = std::numeric_limits<double>::infinity();
-    for (const Attached& entry : attached_) {
-        next = std::min(next, detail::nextChange(entry.animation, t, true));
+double Layer::nextChange(double t) const { return nextLookChange(t, false); }
+
+double Layer::nextOpacityChange(double t) const { return nextLookChange(t, true); }
+
+double Layer::nextLookChange(double t, bool opacityOnly) const {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    // Steps that change nothing are skipped one after the other; past this
+    // many the next step counts, so that a long run of hidden steps stays cheap.
+    constexpr int lookAhead = 64;
+    const Presentation start = presented(t);
+    double from = t;
+    for (int step = 0; step < lookAhead; ++step) {
+        double next = infinity;
+        double fadeNext = infinity;
+        for (const Attached& entry : attached_) {
+            if (std::holds_alternative<FadeTransition>(entry.animation)) {
+                // A fade's progress is not part of the look: every step counts.
+                if (!opacityOnly) {
+                    fadeNext = std::min(fadeNext, detail::nextChange(entry.animation, from, true));
+                }
+            } else if (!opacityOnly || drives(entry.animation, KeyPath::opacity)) {
+                next = std::min(next, detail::nextChange(entry.animation, from, true));
+            }
+        }
+        if (fadeNext <= next || !std::isfinite(next)) {
+            return std::min(next, fadeNext);
+        }
+        const Presentation look = presented(next);
+        const bool same = opacityOnly ? drawnOpacity(look) == drawnOpacity(start) : sameLook(look, start);
+        if (!same || next <= from) {
+            return next;
+        }
+        from = next;
     }
-    return next;
+    return from;
 }
 
 LayerRef Layer::makeEmpty() const { return make(); }

@@ -145,8 +145,14 @@ public:
     Presentation presented(double t) const;
 
     // The earliest time after t at which one of this layer's own animations
-    // can change what it shows; infinity when none will.
+    // can change what it shows; infinity when none will. Steps that leave
+    // the look as it was (a value overridden by a later animation on the
+    // same key path, a keyframe equal to the one before) do not count.
     double nextChange(double t) const;
+    // The earliest time after t at which this layer's presented opacity, as
+    // drawn (clamped to 0...1), can differ from what it is at t; infinity
+    // when it will not change until the model does.
+    double nextOpacityChange(double t) const;
 
     // For the timeline and the compositor: the attached animations in the
     // order they were added.
@@ -168,6 +174,9 @@ protected:
     virtual void copyLookInto(Layer& copy) const;
 
 private:
+    // The earliest time after t at which the presented look (or only its
+    // opacity) can differ from the look at t.
+    double nextLookChange(double t, bool opacityOnly) const;
     bool isAncestorOrSelf(const Layer* layer) const;
     bool adopt(const LayerRef& layer);
     // A copy of this subtree with its animations, except fades.

@@ -137,8 +137,7 @@ pixman_filter_t pixmanFilter(Filter filter) {
     return filter == Filter::nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
 }
 
-// The image stretched to width x height pixels, remembered: pixman adds a
-// scaled image through a slow general path, an unscaled one quickly.
+// The image stretched to width x height pixels, remembered.
 const WorkingCopy& scaledCopy(const raster::ImageRef& image, int width, int height, Filter filter) {
     struct Key {
         const raster::Image* image;
@@ -153,14 +152,32 @@ const WorkingCopy& scaledCopy(const raster::ImageRef& image, int width, int heig
                    (static_cast<std::size_t>(k.height) << 17) ^ static_cast<std::size_t>(k.filter);
         }
     };
+    // Sprite frames come back every few steps, so their copies are kept; past
+    // this many bytes the copies start over, so that many sizes or a long
+    // run of tints cannot pile them up.
+    constexpr std::size_t budget = std::size_t{48} << 20;
     thread_local std::unordered_map<Key, WorkingCopy, KeyHash> copies;
     thread_local std::size_t insertions = 0;
+    thread_local std::size_t bytes = 0;
     const Key key{image.get(), width, height, filter};
     const auto found = copies.find(key);
     if (found != copies.end() && found->second.source.lock() == image) {
         return found->second;
     }
-    forgetGone(copies, insertions, [](const auto& item) { return item.second.source.expired(); });
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (bytes + size > budget) {
+        copies.clear();
+        bytes = 0;
+    } else if (found != copies.end()) {
+        bytes -= found->second.pixels.size() * 4;
+        copies.erase(found);
+    }
+    forgetGone(copies, insertions, [&](const auto& item) {
+        const bool gone = item.second.source.expired();
+        bytes -= gone ? item.second.pixels.size() * 4 : 0;
+        return gone;
+    });
+    bytes += size;
     const WorkingCopy& original = workingCopy(image);
     WorkingCopy copy{image, std::vector<uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
                      original.opaque, {0, 0, width, height}};
@@ -174,6 +191,12 @@ const WorkingCopy& scaledCopy(const raster::ImageRef& image, int width, int heig
     pixman_image_set_repeat(source.image, PIXMAN_REPEAT_PAD);
     pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, width, height);
     return copies[key] = std::move(copy);
+}
+
+// Whether a scale step is a whole number of 16.16 fixed-point units.
+bool fixedExact(double step) {
+    const double units = step * 65536;
+    return units == std::floor(units) && units < 65536.0 * 32768;
 }
 
 pixman_image_t* solidAlpha(double alpha) {
@@ -237,7 +260,7 @@ raster::ImageRef applyMatrices(const raster::Image& source, const std::vector<Co
         bytes[i + 1] = back(g);
         bytes[i + 2] = back(b);
     }
-    return raster::Image::make(source.width(), source.height(), std::move(bytes));
+    return raster::Image::makeComposed(source.width(), source.height(), std::move(bytes));
 }
 
 struct TintEntry {
@@ -317,7 +340,7 @@ raster::ImageRef drawGradient(const GradientLayer& layer, int width, int height,
             p[3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
         }
     }
-    return raster::Image::make(part.width(), part.height(), std::move(bytes));
+    return raster::Image::makeComposed(part.width(), part.height(), std::move(bytes));
 }
 
 struct GradientEntry {
@@ -551,7 +574,13 @@ private:
         int imageWidth = image.width();
         int imageHeight = image.height();
         bool unscaled = sx == 1 && sy == 1 && whole;
-        if (!unscaled && whole && op == PIXMAN_OP_ADD && width * height <= 1 << 20) {
+        // Pixman adds a scaled image through a slow general path, and lays
+        // one over more slowly than an unscaled one: such images are
+        // stretched once and remembered. Laid over, only where the copy
+        // comes out pixel for pixel as drawing it scaled would: nearest
+        // pixels, at steps that 16.16 fixed point holds exactly.
+        const bool exactNearest = filter == Filter::nearest && fixedExact(sx) && fixedExact(sy);
+        if (!unscaled && whole && (op == PIXMAN_OP_ADD || exactNearest) && width * height <= 1 << 20) {
             imageWidth = static_cast<int>(width);
             imageHeight = static_cast<int>(height);
             copy = &scaledCopy(imageRef, imageWidth, imageHeight, filter);
@@ -616,6 +645,11 @@ double nextChangeBelow(const Layer& layer, double t) {
     if (layer.isHidden()) {
         return std::numeric_limits<double>::infinity();
     }
+    // A layer that draws nothing for its opacity shows nothing of its
+    // sublayers either: only its opacity can bring them back.
+    if (clamp01(layer.presented(t).opacity) <= 0) {
+        return layer.nextOpacityChange(t);
+    }
     double next = layer.nextChange(t);
     for (const LayerRef& sublayer : layer.sublayers()) {
         next = std::min(next, nextChangeBelow(*sublayer, t));
@@ -673,7 +707,7 @@ raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Colo
             p[3] = static_cast<std::uint8_t>(w >> 24);
         }
     }
-    return raster::Image::make(width, height, std::move(bytes));
+    return raster::Image::makeComposed(width, height, std::move(bytes));
 }
 
 double nextChange(const Layer& root, double t) { return nextChangeBelow(root, t); }

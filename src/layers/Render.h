@@ -25,12 +25,15 @@ namespace kestrovan::layers {
 raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Color background);
 
 // The earliest time after t at which the picture of `root` can change by
-// animation alone; infinity when it will not change until the tree does.
+// animation alone; infinity when it will not change until the tree does. A
+// hidden layer's subtree never counts; for one that is clear (opacity 0) only
+// its opacity counts, the time it can leave 0.
 double nextChange(const Layer& root, double t);
 
 // Draws a tree frame after frame, but only when the picture can have changed:
-// the tree or any animation was edited, the time reached the next keyframe
-// step of a running animation, or time went back.
+// the tree or any animation was edited (setting a value a layer already has
+// is no edit), the time reached the next change (see nextChange), or time
+// went back.
 class FrameRenderer {
 public:
     raster::ImageRef frame(const LayerRef& root, double t, double pixelsPerPoint, Color background);

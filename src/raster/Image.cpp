@@ -1,24 +1,46 @@
 #include "raster/Image.h"
 
+#include <cassert>
 #include <limits>
 
 namespace kestrovan::raster {
 
-ImageRef Image::make(int width, int height, std::vector<std::uint8_t> premultiplied) {
+namespace {
+
+bool sizeFits(int width, int height, std::size_t byteCount) {
     if (width < 1 || height < 1) {
-        return nullptr;
+        return false;
     }
     const auto w = static_cast<std::size_t>(width);
     const auto h = static_cast<std::size_t>(height);
-    if (w > std::numeric_limits<std::size_t>::max() / 4 / h || premultiplied.size() != w * h * 4) {
-        return nullptr;
-    }
-    for (std::size_t i = 0; i < premultiplied.size(); i += 4) {
-        const std::uint8_t alpha = premultiplied[i + 3];
-        if (premultiplied[i] > alpha || premultiplied[i + 1] > alpha || premultiplied[i + 2] > alpha) {
-            return nullptr;
+    return w <= std::numeric_limits<std::size_t>::max() / 4 / h && byteCount == w * h * 4;
+}
+
+// Whether no colour byte exceeds its pixel's alpha.
+bool premultipliedBytes(const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        const std::uint8_t alpha = bytes[i + 3];
+        if (bytes[i] > alpha || bytes[i + 1] > alpha || bytes[i + 2] > alpha) {
+            return false;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+ImageRef Image::make(int width, int height, std::vector<std::uint8_t> premultiplied) {
+    if (!sizeFits(width, height, premultiplied.size()) || !premultipliedBytes(premultiplied)) {
+        return nullptr;
+    }
+    return ImageRef(new Image(width, height, std::move(premultiplied)));
+}
+
+ImageRef Image::makeComposed(int width, int height, std::vector<std::uint8_t> premultiplied) {
+    if (!sizeFits(width, height, premultiplied.size())) {
+        return nullptr;
+    }
+    assert(premultipliedBytes(premultiplied));
     return ImageRef(new Image(width, height, std::move(premultiplied)));
 }
 

@@ -31,6 +31,12 @@ public:
     // byte above its alpha is not premultiplied: such bytes are refused too.
     static ImageRef make(int width, int height, std::vector<std::uint8_t> premultiplied);
 
+    // For pixels this program composed itself and that are premultiplied by
+    // construction (the compositor's pictures): the size is checked as by
+    // `make`, the colour bytes are trusted (checked in debug builds only).
+    // Bytes read, decoded or received from anywhere else go through `make`.
+    static ImageRef makeComposed(int width, int height, std::vector<std::uint8_t> premultiplied);
+
     int width() const { return width_; }
     int height() const { return height_; }
     std::size_t stride() const { return static_cast<std::size_t>(width_) * 4; }

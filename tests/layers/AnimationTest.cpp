@@ -176,15 +176,17 @@ TEST_F(AnimationTest, GroupTimesItsChildrenFromItsOwnStart) {
     EXPECT_DOUBLE_EQ(opacityAt(30), 1);
     EXPECT_DOUBLE_EQ(layer->presented(30).position.y, 6);
 
-    // Its steps, on the layer's clock.
+    // Its steps, on the layer's clock; its end holds the look it had, so it is no change.
+    constexpr double never = std::numeric_limits<double>::infinity();
     const struct {
         double t;
         double next;
-    } steps[] = {{9, 10}, {10.1, 10.5}, {10.6, 10.75}, {10.8, 11}};
+    } steps[] = {{9, 10}, {10.1, 10.5}, {10.6, 10.75}, {10.8, never}};
     for (const auto& step : steps) {
-        EXPECT_NEAR(layer->nextChange(step.t), step.next, 1e-12) << step.t;
+        const double next = layer->nextChange(step.t);
+        EXPECT_TRUE(next == step.next || std::abs(next - step.next) < 1e-12) << step.t << ": " << next;
     }
-    EXPECT_EQ(layer->nextChange(11), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(layer->nextChange(11), never);
 }
 
 TEST_F(AnimationTest, BeginTimeZeroMeansTheMomentOfAdding) {
@@ -231,6 +233,40 @@ TEST_F(AnimationTest, NextChangeIsTheNextStepThatShowsSomethingElse) {
     EXPECT_NEAR(layer->nextChange(10.1), 10.25, 1e-12);
     EXPECT_NEAR(layer->nextChange(10.5), 11, 1e-12);
     EXPECT_NEAR(layer->nextChange(1000.5), 1001, 1e-9);
+}
+
+TEST_F(AnimationTest, NextChangeSkipsStepsHiddenUnderALaterAnimation) {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    // An idle loop stepping every quarter second, from 10.
+    KeyframeAnimation idle = opacities({0.5, 0.6}, {}, 10, 0.5);
+    idle.repeatCount = repeatForever;
+    layer->addAnimation(idle, "loop");
+    // An attack over it from 11.1 to 12.1: first the 0.5 that shows already, 0.9 from 11.6.
+    layer->addAnimation(opacities({0.5, 0.9}, {0, 0.5, 1}, 11.1, 1), "attack");
+    const struct {
+        double t;
+        double next;
+    } steps[] = {
+        {10.1, 10.25},
+        {11, 11.6},  // the attack's begin, and the loop's steps under it, show nothing new
+        {11.7, 12.1},
+        {12.1, 12.25},
+    };
+    for (const auto& step : steps) {
+        EXPECT_NEAR(layer->nextChange(step.t), step.next, 1e-9) << step.t;
+    }
+
+    // An end that gives back the value it showed is no change either.
+    layer->removeAllAnimations();
+    KeyframeAnimation still = opacities({0.3}, {}, 20, 1);
+    still.repeatCount = repeatForever;
+    layer->addAnimation(still, "loop");
+    KeyframeAnimation hold = opacities({0.7, 0.3}, {0, 0.5, 1}, 21, 1);
+    layer->addAnimation(hold, "once");
+    EXPECT_NEAR(layer->nextChange(20.5), 21, 1e-9);
+    EXPECT_NEAR(layer->nextChange(21.1), 21.5, 1e-9);
+    EXPECT_EQ(layer->nextChange(21.6), never);
+    EXPECT_EQ(layer->nextOpacityChange(21.6), never);
 }
 
 }  // namespace

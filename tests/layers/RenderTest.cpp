@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace kestrovan::layers {
 namespace {
@@ -37,6 +38,33 @@ bool near(Pixel a, Pixel b, int tolerance = 1) {
     return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int(got.r) << "," << int(got.g)
                                          << "," << int(got.b) << "," << int(got.a) << " not " << int(want.r) << ","
                                          << int(want.g) << "," << int(want.b) << "," << int(want.a);
+}
+
+// Polls a frame renderer at 60 Hz over [from, to): how many frames it drew,
+// how many of those showed nothing new, and how many frames it handed out
+// that differ from a fresh drawing.
+struct Polled {
+    int drawn = 0;
+    int unchanged = 0;
+    int stale = 0;
+};
+
+Polled poll(FrameRenderer& renderer, const LayerRef& root, double from, double to) {
+    Polled p;
+    raster::ImageRef previous;
+    for (int i = 0; from + i / 60.0 < to - 1e-9; ++i) {
+        const double t = from + i / 60.0;
+        const auto image = renderer.frame(root, t, 1, opaqueBlack);
+        if (!image || !(*image == *render(*root, t, 1, opaqueBlack))) {
+            ++p.stale;
+        }
+        if (renderer.drewLastFrame()) {
+            ++p.drawn;
+            p.unchanged += previous && image && *image == *previous ? 1 : 0;
+        }
+        previous = image;
+    }
+    return p;
 }
 
 class RenderTest : public ::testing::Test {
@@ -292,6 +320,134 @@ TEST_F(RenderTest, FrameRendererDrawsOnlyWhenThePictureCanHaveChanged) {
     sprite->setOpacity(0.5);
     renderer.frame(root, 2, 1, opaqueBlack);
     EXPECT_TRUE(renderer.drewLastFrame());
+}
+
+TEST_F(RenderTest, WhatCannotShowDoesNotWakeTheRenderer) {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    constexpr double step = 1.0 / 12;
+    const LayerRef outer = layerAt({0, 0, 4, 4});
+    const LayerRef inner = layerAt({0, 0, 4, 4});
+    const LayerRef sprite = layerAt({0, 0, 4, 4});
+    root->addSublayer(outer);
+    outer->addSublayer(inner);
+    inner->addSublayer(sprite);
+    KeyframeAnimation loop;
+    loop.keyPath = "contents";
+    loop.values = std::vector<raster::ImageRef>{solid(1, 1, red), solid(1, 1, green)};
+    loop.duration = 2 * step;
+    loop.repeatCount = repeatForever;
+    loop.beginTime = 0;
+    sprite->addAnimation(loop, "loop");
+    // Clear from 2 until it rises at 4; removed at 5.
+    KeyframeAnimation rise;
+    rise.keyPath = "opacity";
+    rise.values = std::vector<double>{0, 0, 1};
+    rise.duration = 3;
+
+    EXPECT_NEAR(nextChange(*root, 1.01), 1 + step, 1e-9);
+    inner->setHidden(true);
+    EXPECT_EQ(nextChange(*root, 1.01), never);
+    inner->setHidden(false);
+    inner->setOpacity(0);
+    EXPECT_EQ(nextChange(*root, 1.01), never);
+
+    rise.beginTime = 2;
+    inner->addAnimation(rise, "fade");
+    // On the clear layer itself, then on an ancestor of it.
+    const struct {
+        double t;
+        double next;
+    } onLayer[] = {{1.01, 4}, {2.5, 4}, {4.01, 4 + step}, {4.99, 5}, {5.01, never}},
+      onAncestor[] = {{6.5, 8}, {8.01, 8 + step}, {9.01, never}};
+    for (const auto& c : onLayer) {
+        const double next = nextChange(*root, c.t);
+        EXPECT_TRUE(next == c.next || std::abs(next - c.next) < 1e-9) << c.t << ": " << next;
+    }
+    inner->removeAllAnimations();
+    inner->setOpacity(1);
+    outer->setOpacity(0);
+    rise.beginTime = 6;
+    outer->addAnimation(rise, "fade");
+    for (const auto& c : onAncestor) {
+        const double next = nextChange(*root, c.t);
+        EXPECT_TRUE(next == c.next || std::abs(next - c.next) < 1e-9) << c.t << ": " << next;
+    }
+
+    // Drawn at 60 Hz: the first frame, the rise, eleven steps of the loop, the fall.
+    FrameRenderer renderer;
+    const Polled p = poll(renderer, root, 7, 10);
+    EXPECT_EQ(p.drawn, 1 + 1 + 11 + 1);
+    EXPECT_EQ(p.unchanged, 0);
+    EXPECT_EQ(p.stale, 0);
+}
+
+TEST_F(RenderTest, FrameRendererDrawsAfterEachEditEvenOneThatShowsNothing) {
+    const LayerRef shown = layerAt({0, 0, 2, 2});
+    shown->setContents(solid(1, 1, red));
+    const LayerRef clear = layerAt({2, 0, 2, 2});
+    clear->setOpacity(0);
+    const LayerRef under = layerAt({0, 0, 1, 1});
+    under->setBackgroundColor(Color{0, 1, 0, 1});
+    clear->addSublayer(under);
+    root->addSublayer(shown);
+    root->addSublayer(clear);
+    FrameRenderer renderer;
+    const auto first = renderer.frame(root, 1, 1, opaqueBlack);
+    EXPECT_TRUE(renderer.drewLastFrame());
+
+    // Setting what a layer has already is no edit.
+    shown->setContents(shown->contents());
+    shown->setFrame(shown->frame());
+    clear->setOpacity(0);
+    renderer.frame(root, 1, 1, opaqueBlack);
+    EXPECT_FALSE(renderer.drewLastFrame());
+
+    // The renderer knows edits by the tree's revision alone: moving a layer
+    // that cannot show draws once, the same picture.
+    under->setPosition({1.5, 1.5});
+    const auto moved = renderer.frame(root, 1, 1, opaqueBlack);
+    EXPECT_TRUE(renderer.drewLastFrame());
+    EXPECT_EQ(*moved, *first);
+    renderer.frame(root, 1.5, 1, opaqueBlack);
+    EXPECT_FALSE(renderer.drewLastFrame());
+}
+
+TEST_F(RenderTest, NearestMagnificationDrawsEachImagePixelAsABlock) {
+    // Opaque, clear and half-covered pixels, over a background they blend with.
+    const std::vector<Pixel> pixels{red, {}, {0, 128, 0, 128}, {0, 0, 90, 180}, {255, 255, 255, 255}, black};
+    auto imageOf = [&](int k) {
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < 2 * k; ++y) {
+            for (int x = 0; x < 3 * k; ++x) {
+                const Pixel p = pixels[static_cast<std::size_t>(y / k * 3 + x / k)];
+                bytes.insert(bytes.end(), {p.r, p.g, p.b, p.a});
+            }
+        }
+        return raster::Image::make(3 * k, 2 * k, std::move(bytes));
+    };
+    root->setBounds({0, 0, 40, 20});
+    root->setBackgroundColor(Color{0.2, 0.4, 0.6, 1});
+    const LayerRef layer = Layer::make();
+    layer->setMagnificationFilter(Filter::nearest);
+    root->addSublayer(layer);
+    const struct {
+        int k;         // image pixels a side of each block
+        double ppp;    // picture pixels per point
+        Point origin;  // where the layer stands, in points
+        double opacity;
+    } cases[] = {
+        {2, 1, {3, 5}, 1}, {4, 1, {7, 1}, 0.6}, {4, 2, {1.5, 2}, 1}, {3, 1, {5, 3}, 0.8}, {8, 0.5, {2, 4}, 1},
+    };
+    for (const auto& c : cases) {
+        layer->setFrame({c.origin.x, c.origin.y, 3 * c.k / c.ppp, 2 * c.k / c.ppp});
+        layer->setOpacity(c.opacity);
+        layer->setContents(imageOf(1));
+        const auto magnified = render(*root, 0, c.ppp, opaqueBlack);
+        layer->setContents(imageOf(c.k));  // already at the picture's size
+        const auto drawnAsIs = render(*root, 0, c.ppp, opaqueBlack);
+        ASSERT_TRUE(magnified && drawnAsIs);
+        EXPECT_EQ(*magnified, *drawnAsIs) << c.k << " at " << c.ppp << " pixels a point, opacity " << c.opacity;
+    }
 }
 
 TEST_F(RenderTest, SceneStillTakesTheLayerOffItsParentAndDrawsItAtTheGivenTime) {

@@ -92,6 +92,8 @@ TEST(SceneHash, ABusySceneDrawsTheSameEveryTime) {
     const auto image = render(*root, 1 + 2.0 / 12, 2, {0, 0, 0, 1});
     ASSERT_TRUE(image);
     EXPECT_EQ(fnv1a(image->bytes()), 7127972963476561773u);
+    // Composed premultiplied through and through: the checking maker takes the bytes as they are.
+    EXPECT_TRUE(raster::Image::make(image->width(), image->height(), image->bytes()));
 }
 
 }  // namespace

@@ -22,7 +22,15 @@ TEST(Image, MakesOnlyWholePremultipliedPictures) {
         {1, 1, {200, 0, 0, 100}, false},  // colour above alpha: not premultiplied
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Image::make(c.width, c.height, c.bytes) != nullptr, c.made) << c.width << "x" << c.height;
+        const ImageRef image = Image::make(c.width, c.height, c.bytes);
+        EXPECT_EQ(image != nullptr, c.made) << c.width << "x" << c.height;
+        // The maker for composed pixels checks the size alike and keeps the same bytes.
+        const bool premultiplied = c.bytes.size() < 4 || c.bytes[0] <= c.bytes[3];
+        if (premultiplied) {
+            const ImageRef composed = Image::makeComposed(c.width, c.height, c.bytes);
+            EXPECT_EQ(composed != nullptr, c.made) << c.width << "x" << c.height;
+            EXPECT_TRUE(!image || (composed && *composed == *image && composed->bytes() == c.bytes));
+        }
     }
 }
 
