@@ -116,6 +116,8 @@ SaveStore::ReadResult SaveStore::decode(std::string_view bytes) {
     return result;
 }
 
+std::string SaveStore::encode(const SaveFile& file) { return toJson(file).dump(2) + "\n"; }
+
 SaveStore::ReadResult SaveStore::read(const fs::path& path) const {
     std::string bytes;
     if (readFileLimited(path, maxFileBytes, bytes)) {
@@ -161,7 +163,7 @@ void SaveStore::write(const SaveFile& file) const {
         }
     }
 
-    const std::string bytes = toJson(file).dump(2) + "\n";
+    const std::string bytes = encode(file);
     const std::string stamp = compactStamp(file.savedAt);
 
     if (present(next) && !pending.ok()) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace kestrovan {
@@ -69,6 +70,9 @@ public:
     // Reads a save file's bytes the way load, write and peek read each file:
     // one parse, older versions lifted in place. Never throws.
     static ReadResult decode(std::string_view bytes);
+    // The bytes write puts in a save file for `file`; throws JsonError when
+    // the file cannot be encoded.
+    static std::string encode(const SaveFile& file);
 
 private:
     ReadResult read(const std::filesystem::path& file) const;
