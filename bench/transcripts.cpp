@@ -137,37 +137,35 @@ Day generate(std::uint64_t targetBytes, Shape shape) {
         // Files end where the day so far reaches its share of the target, so
         // that the big lines do not push the day far beyond its size.
         const std::uint64_t share = perFile * (f + 1);
+        // A reply of textBytes of text, then its usage of `output` tokens.
+        const auto reply = [&](std::size_t textBytes, std::int64_t output) {
+            appendAssistant(out, words, session, stamp, textBytes, output, message);
+            day.expectedTotal += output;
+            ++message;
+        };
         while (day.bytes + out.size() < share) {
             const std::uint64_t kind = words.below(1000);
             if (shape == Shape::longReplies) {
                 if (kind < 40) {
                     // A reply that writes large files: its usage follows megabytes of text.
                     const auto output = static_cast<std::int64_t>(500 + words.below(4000));
-                    appendAssistant(out, words, session, stamp, (1u << 20) + words.below(5u << 20), output, message);
-                    day.expectedTotal += output;
-                    ++message;
+                    reply((1u << 20) + words.below(5u << 20), output);
                 } else if (kind < 500) {
                     appendUser(out, words, session, stamp, 200 + words.below(3000));
                 } else {
                     const auto output = static_cast<std::int64_t>(1 + words.below(800));
-                    appendAssistant(out, words, session, stamp, 100 + words.below(2500), output, message);
-                    day.expectedTotal += output;
-                    ++message;
+                    reply(100 + words.below(2500), output);
                 }
             } else if (kind < 3) {
                 appendUser(out, words, session, stamp, (2u << 20) + words.below(6u << 20));  // a big tool result
             } else if (kind < 5) {
                 // A reply that writes a large file carries its usage too.
-                appendAssistant(out, words, session, stamp, (1u << 20) + words.below(2u << 20), 4000, message);
-                day.expectedTotal += 4000;
-                ++message;
+                reply((1u << 20) + words.below(2u << 20), 4000);
             } else if (kind < 500) {
                 appendUser(out, words, session, stamp, 200 + words.below(3000));
             } else {
                 const auto output = static_cast<std::int64_t>(1 + words.below(800));
-                appendAssistant(out, words, session, stamp, 100 + words.below(2500), output, message);
-                day.expectedTotal += output;
-                ++message;
+                reply(100 + words.below(2500), output);
             }
         }
         const auto path = folder / (session + ".jsonl");

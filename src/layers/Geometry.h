@@ -23,6 +23,8 @@ struct Rect {
     double width = 0;
     double height = 0;
 
+    double minX() const { return x; }
+    double minY() const { return y; }
     double maxX() const { return x + width; }
     double maxY() const { return y + height; }
     friend bool operator==(const Rect&, const Rect&) = default;

@@ -1,31 +1,20 @@
 #include "kit/agents/Calendar.h"
 
+#include "platform/HostTimeZones.h"
+
 #include <date/tz.h>
 
-#include <cstdlib>
 #include <exception>
 
 namespace kestrovan {
 
-namespace {
-
-const date::time_zone* findZone(std::string_view identifier) {
-    try {
-        return date::locate_zone(identifier);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
-}  // namespace
-
 Calendar Calendar::utc() {
-    static const date::time_zone* const zone = findZone("UTC");
+    static const date::time_zone* const zone = findTimeZone("UTC");
     return Calendar(zone);
 }
 
 std::optional<Calendar> Calendar::named(std::string_view identifier) {
-    if (const date::time_zone* zone = findZone(identifier)) {
+    if (const date::time_zone* zone = findTimeZone(identifier)) {
         return Calendar(zone);
     }
     return std::nullopt;
@@ -34,15 +23,9 @@ std::optional<Calendar> Calendar::named(std::string_view identifier) {
 Calendar Calendar::current() {
     // Like the C library, a zone named in TZ ("Europe/Berlin", ":Europe/Berlin")
     // wins over the machine's /etc/localtime.
-    if (const char* variable = std::getenv("TZ")) {
-        std::string_view name(variable);
-        if (name.starts_with(':')) {
-            name.remove_prefix(1);
-        }
-        if (!name.empty()) {
-            if (const date::time_zone* zone = findZone(name)) {
-                return Calendar(zone);
-            }
+    if (const auto name = timeZoneVariable(); name && !name->empty()) {
+        if (const date::time_zone* zone = findTimeZone(*name)) {
+            return Calendar(zone);
         }
     }
     try {

@@ -1,5 +1,6 @@
 #include "kit/agents/LineReducer.h"
 
+#include "core/HexDigit.h"
 #include "kit/agents/StringBytes.h"
 
 #include <simdjson.h>
@@ -25,19 +26,6 @@ bool isSpace(char c) {
 
 bool isNumberByte(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // Where the next quotation mark, backslash or control character is at or
@@ -624,7 +612,7 @@ void LineReducer::escapeByte(char c) {
             return;
         }
     }
-    const int digit = hexValue(c);
+    const int digit = hexDigitValue(c);
     if (digit < 0) {
         fail(Outcome::broken);
         return;

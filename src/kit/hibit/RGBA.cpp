@@ -1,27 +1,12 @@
 #include "kit/hibit/RGBA.h"
 
+#include "core/HexDigit.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace kestrovan {
-
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
 
 std::optional<RGBA> RGBA::parse(std::string_view text) {
     if (text.size() != 7 || text[0] != '#') {
@@ -29,7 +14,7 @@ std::optional<RGBA> RGBA::parse(std::string_view text) {
     }
     std::uint32_t v = 0;
     for (std::size_t i = 1; i < 7; ++i) {
-        const int digit = hexDigit(text[i]);
+        const int digit = hexDigitValue(text[i]);
         if (digit < 0) {
             return std::nullopt;
         }

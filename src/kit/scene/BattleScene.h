@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -152,6 +153,10 @@ public:
     layers::Rect heroFrame() const { return rect(*hero); }
     // A hold on the scene for completion blocks: empty once the scene is gone.
     std::weak_ptr<BattleScene*> weakHandle() const { return alive_; }
+    // Begins a transaction that keeps `layer` among the transient layers until
+    // it completes, then takes it off the stage. The caller adds the layer's
+    // animations and commits.
+    void beginTransient(const layers::LayerRef& layer);
     int heroRight() const;
 
     // Keyframes and temporary layers.
@@ -378,6 +383,8 @@ public:
 
 private:
     void buildTree(layers::Rect bounds);
+    // The given nodes that exist, then every monster and spirit.
+    std::vector<NodeRef> actorNodes(std::initializer_list<NodeRef> fixed) const;
     // A layer whose art box starts at art x `left`, `bottom` rows above the
     // ground line, `width` x `height` art pixels, with nearest filters.
     layers::LayerRef artLayer(const raster::ImageRef& image, double left, double bottom, double width,

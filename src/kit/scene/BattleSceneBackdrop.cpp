@@ -23,29 +23,17 @@ std::map<std::string, std::vector<RGBA>> extraColors(const LandPalette& palette)
 }  // namespace
 
 std::vector<BattleScene::NodeRef> BattleScene::tintedNodes() const {
-    std::vector<NodeRef> out;
     if (!skyLayers) {
-        return out;
+        return {};
     }
-    for (const NodeRef& n : {hero, boss, campfire, tomb}) {
-        if (n) {
-            out.push_back(n);
-        }
-    }
-    for (const auto& [slot, n] : monsters) {
-        out.push_back(n);
-    }
-    if (spirits_) {
-        for (auto& n : spirits_->allNodes()) {
-            out.push_back(std::move(n));
-        }
-    }
-    return out;
+    return actorNodes({hero, boss, campfire, tomb});
 }
 
-std::vector<BattleScene::NodeRef> BattleScene::shadowedNodes() const {
+std::vector<BattleScene::NodeRef> BattleScene::shadowedNodes() const { return actorNodes({hero, boss}); }
+
+std::vector<BattleScene::NodeRef> BattleScene::actorNodes(std::initializer_list<NodeRef> fixed) const {
     std::vector<NodeRef> out;
-    for (const NodeRef& n : {hero, boss}) {
+    for (const NodeRef& n : fixed) {
         if (n) {
             out.push_back(n);
         }

@@ -132,14 +132,7 @@ double BattleScene::die(const NodeRef& node, double begin, bool animate, const s
         node->root()->removeFromSuperlayer();
         return begin;
     }
-    transientLayers[node->root().get()] = node->root();
-    layers::Transaction::begin();
-    layers::Transaction::setCompletionBlock([scene = weakHandle(), node] {
-        if (const auto alive = scene.lock()) {
-            node->root()->removeFromSuperlayer();
-            (*alive)->transientLayers.erase(node->root().get());
-        }
-    });
+    beginTransient(node->root());
     const SpriteNode::Track death = node->once("death", begin, true, std::nullopt, "once");
     const double end = begin + FrameTiming::seconds(death.timing.steps);
     if (then) {
@@ -159,14 +152,7 @@ void BattleScene::slideOut(const NodeRef& node, bool animate, double begin) {
     KeyframeAnimation track = offsetTrack("position.x", offsets, scale_, 1, begin);
     track.fillMode = FillMode::forwards;
     track.removedOnCompletion = false;
-    transientLayers[node->root().get()] = node->root();
-    layers::Transaction::begin();
-    layers::Transaction::setCompletionBlock([scene = weakHandle(), node] {
-        if (const auto alive = scene.lock()) {
-            node->root()->removeFromSuperlayer();
-            (*alive)->transientLayers.erase(node->root().get());
-        }
-    });
+    beginTransient(node->root());
     node->root()->addAnimation(std::move(track), "leave");
     layers::Transaction::commit();
 }

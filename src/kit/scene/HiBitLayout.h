@@ -9,34 +9,17 @@
 // Coordinates are not flipped: x grows to the right, y upwards from the
 // bottom edge of the stage rectangle, in points and in art pixels alike.
 
+#include "layers/Geometry.h"
+
 #include <array>
 #include <cstddef>
 #include <functional>
 
 namespace kestrovan {
 
-struct StagePoint {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const StagePoint&, const StagePoint&) = default;
-};
-
-struct StageSize {
-    double width = 0;
-    double height = 0;
-    friend bool operator==(const StageSize&, const StageSize&) = default;
-};
-
-struct StageRect {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-
-    double minX() const { return x; }
-    double minY() const { return y; }
-    friend bool operator==(const StageRect&, const StageRect&) = default;
-};
+using StagePoint = layers::Point;
+using StageSize = layers::Size;
+using StageRect = layers::Rect;
 
 class HiBitLayout {
 public:

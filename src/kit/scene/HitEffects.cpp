@@ -98,8 +98,14 @@ void BattleScene::transient(const LayerRef& layer, AnimationGroup animations, co
     layer->setOpacity(0);
     animations.fillMode = layers::FillMode::forwards;
     animations.removedOnCompletion = false;
-    transientLayers[layer.get()] = layer;
+    beginTransient(layer);
+    (parent ? parent : effects)->addSublayer(layer);
+    layer->addAnimation(std::move(animations), "oneShot");
+    layers::Transaction::commit();
+}
 
+void BattleScene::beginTransient(const layers::LayerRef& layer) {
+    transientLayers[layer.get()] = layer;
     layers::Transaction::begin();
     layers::Transaction::setCompletionBlock([scene = weakHandle(), layer] {
         if (const auto alive = scene.lock()) {
@@ -107,9 +113,6 @@ void BattleScene::transient(const LayerRef& layer, AnimationGroup animations, co
             (*alive)->transientLayers.erase(layer.get());
         }
     });
-    (parent ? parent : effects)->addSublayer(layer);
-    layer->addAnimation(std::move(animations), "oneShot");
-    layers::Transaction::commit();
 }
 
 void BattleScene::burst(Point at, const std::string& color, double spread, double begin) {

@@ -200,14 +200,7 @@ void SpiritLayer::leave(SpiritID spirit, bool animate, double begin, const std::
         KeyframeAnimation fade = steps("opacity", levels, timing, begin);
         fade.fillMode = layers::FillMode::both;
         fade.removedOnCompletion = false;
-        scene_.transientLayers[layer.get()] = layer;
-        layers::Transaction::begin();
-        layers::Transaction::setCompletionBlock([scene = scene_.weakHandle(), layer] {
-            if (const auto alive = scene.lock()) {
-                layer->removeFromSuperlayer();
-                (*alive)->transientLayers.erase(layer.get());
-            }
-        });
+        scene_.beginTransient(layer);
         layer->addAnimation(fade, "leave");
         layers::Transaction::commit();
     }

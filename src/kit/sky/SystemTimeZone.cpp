@@ -1,25 +1,13 @@
 #include "kit/sky/SystemTimeZone.h"
 
+#include "platform/HostTimeZones.h"
+
 #include <date/tz.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <string_view>
 
 namespace kestrovan {
-
-namespace {
-
-const date::time_zone* findZone(std::string_view identifier) {
-    try {
-        return date::locate_zone(identifier);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
-}  // namespace
 
 HostTimeZone::HostTimeZone() {
     reread();
@@ -28,20 +16,16 @@ HostTimeZone::HostTimeZone() {
 bool HostTimeZone::reread() {
     const date::time_zone* zone = nullptr;
     std::string identifier;
-    if (const char* variable = std::getenv("TZ"); variable != nullptr && *variable != '\0') {
-        std::string_view name(variable);
-        if (name.starts_with(':')) {
-            name.remove_prefix(1);
-        }
-        zone = findZone(name);
-        identifier = zone != nullptr ? std::string(zone->name()) : std::string(name);
+    if (const auto name = timeZoneVariable()) {
+        zone = findTimeZone(*name);
+        identifier = zone != nullptr ? std::string(zone->name()) : std::string(*name);
     } else {
         try {
             zone = date::current_zone();
             identifier = std::string(zone->name());
         } catch (const std::exception&) {
             // No readable /etc/localtime: the C library treats that as UTC.
-            zone = findZone("UTC");
+            zone = findTimeZone("UTC");
             identifier = "UTC";
         }
     }
