@@ -27,4 +27,13 @@ std::filesystem::path resourceRoot() {
     return std::filesystem::path(KESTROVAN_RESOURCE_DIR);
 }
 
+std::optional<std::filesystem::path> resourceFile(const std::filesystem::path& relative) {
+    std::filesystem::path path = resourceRoot() / relative;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 }  // namespace kestrovan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace kestrovan {
 
@@ -9,5 +10,8 @@ namespace kestrovan {
 // share/kestrovan/resources beside the program's prefix, else the source
 // tree's resources folder the program was built from.
 std::filesystem::path resourceRoot();
+
+// The file at `relative` below resourceRoot(), when it is a regular file.
+std::optional<std::filesystem::path> resourceFile(const std::filesystem::path& relative);
 
 }  // namespace kestrovan

@@ -248,12 +248,7 @@ std::optional<LandPalettes> LandPalettes::load(const std::optional<SkyPalettes>&
 }
 
 std::optional<std::filesystem::path> LandPalettes::bundledPath() {
-    std::filesystem::path path = resourceRoot() / "Art" / "backdrops.json";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    return path;
+    return resourceFile(std::filesystem::path("Art") / "backdrops.json");
 }
 
 const std::optional<LandPalettes>& LandPalettes::bundled() {

@@ -266,12 +266,7 @@ std::optional<SkyPalettes> SkyPalettes::load(const std::filesystem::path& path) 
 }
 
 std::optional<std::filesystem::path> SkyPalettes::bundledPath() {
-    std::filesystem::path path = resourceRoot() / "Art" / "sky.json";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    return path;
+    return resourceFile(std::filesystem::path("Art") / "sky.json");
 }
 
 const std::optional<SkyPalettes>& SkyPalettes::bundled() {
