@@ -25,8 +25,4 @@ using Drawing = std::function<void(Bitmap&, Mulberry32&)>;
 // cannot be made.
 raster::ImageRef bake(std::uint32_t seed, const SkyPalette::Haze& haze, bool opaque, const Drawing& draw);
 
-// The Gaussian blur of the drawing kit, or with `repeatEdges` one that takes
-// the nearest edge pixel for taps beyond the buffer.
-void blur(std::vector<double>& pixels, int width, int height, double sigma, bool repeatEdges);
-
 }  // namespace kestrovan::FarCanvas

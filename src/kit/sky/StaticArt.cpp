@@ -25,7 +25,7 @@ raster::ImageRef premultipliedImage(std::span<const std::uint8_t> bytes, int wid
     return raster::Image::make(width, height, std::move(copy));
 }
 
-void gaussianBlur(std::vector<double>& pixels, int width, int height, double sigma) {
+void gaussianBlur(std::vector<double>& pixels, int width, int height, double sigma, BlurEdge edge) {
     if (width < 1 || height < 1 || !(sigma > 0) || pixels.size() < static_cast<std::size_t>(width) * height * 4) {
         return;
     }
@@ -42,14 +42,15 @@ void gaussianBlur(std::vector<double>& pixels, int width, int height, double sig
     }
     std::vector<double> pass(pixels.size(), 0.0);
     const auto at = [width](int x, int y) { return (static_cast<std::size_t>(y) * width + x) * 4; };
+    const bool repeat = edge == BlurEdge::repeat;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             double acc[4] = {0, 0, 0, 0};
-            const int lo = std::max(-radius, -x);
-            const int hi = std::min(radius, width - 1 - x);
+            const int lo = repeat ? -radius : std::max(-radius, -x);
+            const int hi = repeat ? radius : std::min(radius, width - 1 - x);
             for (int i = lo; i <= hi; ++i) {
                 const double k = kernel[static_cast<std::size_t>(i + radius)];
-                const std::size_t src = at(x + i, y);
+                const std::size_t src = at(std::clamp(x + i, 0, width - 1), y);
                 for (int c = 0; c < 4; ++c) {
                     acc[c] += k * pixels[src + c];
                 }
@@ -63,11 +64,11 @@ void gaussianBlur(std::vector<double>& pixels, int width, int height, double sig
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             double acc[4] = {0, 0, 0, 0};
-            const int lo = std::max(-radius, -y);
-            const int hi = std::min(radius, height - 1 - y);
+            const int lo = repeat ? -radius : std::max(-radius, -y);
+            const int hi = repeat ? radius : std::min(radius, height - 1 - y);
             for (int i = lo; i <= hi; ++i) {
                 const double k = kernel[static_cast<std::size_t>(i + radius)];
-                const std::size_t src = at(x, y + i);
+                const std::size_t src = at(x, std::clamp(y + i, 0, height - 1));
                 for (int c = 0; c < 4; ++c) {
                     acc[c] += k * pass[src + c];
                 }

@@ -42,10 +42,14 @@ Color color(RGBA rgba, double alpha = 1);
 // byte above its alpha cannot be premultiplied; it is lowered to the alpha.
 raster::ImageRef premultipliedImage(std::span<const std::uint8_t> bytes, int width, int height);
 
+// What a blur takes for taps beyond the buffer: nothing, so that the edges
+// fade towards zero, or the nearest edge pixel.
+enum class BlurEdge { fade, repeat };
+
 // A separable Gaussian blur in place over width x height pixels of four doubles:
-// radius ceil(3 sigma), a normalised kernel, taps outside the buffer skipped and
-// not made up for, so the edges fade towards zero. All four channels alike.
-void gaussianBlur(std::vector<double>& pixels, int width, int height, double sigma);
+// radius ceil(3 sigma), a normalised kernel, taps beyond the buffer as `edge`
+// says. All four channels alike.
+void gaussianBlur(std::vector<double>& pixels, int width, int height, double sigma, BlurEdge edge = BlurEdge::fade);
 
 // Bytes to doubles (byte / 255) and back (times 255, halves away from zero,
 // clamped to 0...255).
