@@ -6,10 +6,10 @@
 // cells from 16 x 16 to 32 x 32 with 2 to 8 frames, drawn with materials,
 // shadows, glowing and effect characters and some per-frame remaps.
 
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "core/Identifiers.h"
-#include "kit/hibit/ArtLibrary.h"
-#include "kit/hibit/HeroLook.h"
+#include "hibit/ArtLibrary.h"
+#include "hibit/HeroLook.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "kit/hibit/ArtFile.h"
-#include "kit/hibit/HiBitBaker.h"
+#include "hibit/ArtFile.h"
+#include "hibit/HiBitBaker.h"
 
 #include <benchmark/benchmark.h>
 

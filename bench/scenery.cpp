@@ -4,9 +4,9 @@
 // under 50 ms on one core; one mix of two live keys under 0.2 ms, since the
 // mix runs every minute and after every change.
 
-#include "kit/backdrop/LandStill.h"
-#include "kit/backdrop/SkyBakes.h"
-#include "kit/sky/SkyArc.h"
+#include "backdrop/LandStill.h"
+#include "backdrop/SkyBakes.h"
+#include "sky/SkyArc.h"
 
 #include <benchmark/benchmark.h>
 

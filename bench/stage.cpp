@@ -4,8 +4,8 @@
 // many frames a host polling at 60 Hz draws in a media second against how
 // many of them actually differ from the one before.
 
-#include "core/Resources.h"
-#include "kit/scene/StageDriver.h"
+#include "base/Resources.h"
+#include "scene/StageDriver.h"
 #include "layers/Render.h"
 
 #include <benchmark/benchmark.h>

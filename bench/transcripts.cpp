@@ -12,7 +12,7 @@
 //   whose usage comes after their text.
 // Smaller days for quick runs: --transcript-mb=N or KESTROVAN_BENCH_TRANSCRIPT_MB=N.
 
-#include "kit/agents/ClaudeCodeReader.h"
+#include "agents/ClaudeCodeReader.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 // Arbitrary bytes as agents.json: anything but a valid file reads as no
 // states, and whatever is read can be written again.
-#include "kit/agents/AgentsFile.h"
+#include "agents/AgentsFile.h"
 
 #include <cstddef>
 #include <cstdint>

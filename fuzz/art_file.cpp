@@ -1,9 +1,9 @@
 // Arbitrary text through the art file reader, and every accepted frame through
 // the baker in every mode: the reader may refuse, nothing may crash, and what
 // it accepts must bake into frames of the promised shapes.
-#include "kit/hibit/ArtFile.h"
-#include "kit/hibit/FrameTiming.h"
-#include "kit/hibit/HiBitBaker.h"
+#include "hibit/ArtFile.h"
+#include "hibit/FrameTiming.h"
+#include "hibit/HiBitBaker.h"
 
 #include <cstddef>
 #include <cstdint>

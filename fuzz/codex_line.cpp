@@ -1,7 +1,7 @@
 // Arbitrary bytes as one Codex transcript line: the reader may refuse the
 // line, never crash, and what it counts stays within the day's rules.
-#include "kit/agents/CodexReader.h"
-#include "kit/agents/LogTimestamp.h"
+#include "agents/CodexReader.h"
+#include "agents/LogTimestamp.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Arbitrary bytes through the strict JSON readers: they may refuse, never crash.
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 #include "core/SeededRandom.h"
 
 #include <cstddef>

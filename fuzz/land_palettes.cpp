@@ -1,7 +1,7 @@
 // Arbitrary bytes as backdrops.json against the shipped sky palettes: refused
 // or read whole, and the palettes read can be asked for every declared slot
 // and blended.
-#include "kit/backdrop/LandPalettes.h"
+#include "backdrop/LandPalettes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Arbitrary bytes as one transcript line that goes by in pieces: what a
 // reader makes of the members kept of it must be what it makes of the whole
 // line. The first byte picks the reader and the size of the pieces.
-#include "kit/agents/ClaudeCodeReader.h"
-#include "kit/agents/CodexReader.h"
-#include "kit/agents/LineReducer.h"
+#include "agents/ClaudeCodeReader.h"
+#include "agents/CodexReader.h"
+#include "agents/LineReducer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Arbitrary bytes as sky.json: refused or read whole, and every palette read
 // keeps its list counts and reads back from its written form.
-#include "kit/sky/SkyPalette.h"
+#include "sky/SkyPalette.h"
 
 #include <cstddef>
 #include <cstdint>

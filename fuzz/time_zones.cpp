@@ -1,6 +1,6 @@
 // Arbitrary bytes as zones.json: refused or read whole, and every zone and
 // alias of a table read has a coordinate.
-#include "kit/sky/TimeZoneTable.h"
+#include "sky/TimeZoneTable.h"
 
 #include <cstddef>
 #include <cstdint>

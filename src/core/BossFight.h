@@ -4,7 +4,7 @@
 // outcome of the last lost one.
 
 #include "core/Identifiers.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 #include <cstdint>
 #include <optional>

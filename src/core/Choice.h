@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "core/Identifiers.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 namespace kestrovan {
 

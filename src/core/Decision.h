@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Choice.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 #include <cstdint>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "core/Catalog.h"
 #include "core/ClassStats.h"
 #include "core/EngineCache.h"
-#include "core/Saturating.h"
+#include "base/Saturating.h"
 
 namespace kestrovan {
 

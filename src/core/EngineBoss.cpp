@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "core/Engine.h"
-#include "core/Saturating.h"
+#include "base/Saturating.h"
 #include "core/Waves.h"
 
 namespace kestrovan {

@@ -2,7 +2,7 @@
 
 #include "core/Catalog.h"
 #include "core/Engine.h"
-#include "core/Saturating.h"
+#include "base/Saturating.h"
 
 namespace kestrovan {
 

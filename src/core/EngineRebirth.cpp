@@ -5,7 +5,7 @@
 #include "core/Achievements.h"
 #include "core/Engine.h"
 #include "core/EngineCache.h"
-#include "core/Saturating.h"
+#include "base/Saturating.h"
 
 namespace kestrovan {
 

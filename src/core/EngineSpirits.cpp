@@ -2,7 +2,7 @@
 
 #include "core/Engine.h"
 #include "core/EngineCache.h"
-#include "core/Saturating.h"
+#include "base/Saturating.h"
 
 namespace kestrovan {
 

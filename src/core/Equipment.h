@@ -4,7 +4,7 @@
 
 #include "core/Identifiers.h"
 #include "core/Item.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 namespace kestrovan {
 

@@ -4,6 +4,8 @@
 // outside memory (save file, agents file, defaults keys, text keys) as its raw
 // value, which is exactly the case name.
 
+#include "base/Enum.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -44,19 +46,6 @@ enum class Stat {
     damageReduction
 };
 
-// The raw-value table of each enumeration, in declaration order. `listable`
-// says whether the list of all cases is part of the enumeration's interface.
-template <class E>
-struct EnumInfo;
-
-#define KESTROVAN_ENUM_INFO(Type, Listable, ...)                                                \
-    template <>                                                                               \
-    struct EnumInfo<Type> {                                                                   \
-        static constexpr std::string_view typeName = #Type;                                   \
-        static constexpr std::array names{__VA_ARGS__};                                       \
-        static constexpr bool listable = Listable;                                            \
-    }
-
 using namespace std::string_view_literals;
 KESTROVAN_ENUM_INFO(HeroClass, true, "warrior"sv, "mage"sv, "cleric"sv, "rogue"sv, "bard"sv);
 KESTROVAN_ENUM_INFO(Land, true, "ruins"sv, "forest"sv, "mountain"sv, "beach"sv, "dungeon"sv);
@@ -91,43 +80,6 @@ KESTROVAN_ENUM_INFO(Stat, false, "attackPercent"sv, "healthPercent"sv, "critChan
                     "critDamage"sv, "xpPercent"sv, "goldPercent"sv, "lootPercent"sv, "damageReduction"sv);
 
 #undef KESTROVAN_ENUM_INFO
-
-template <class E>
-concept GameEnum = std::is_enum_v<E> && requires { EnumInfo<E>::names; };
-
-template <GameEnum E>
-constexpr std::size_t caseCount() {
-    return EnumInfo<E>::names.size();
-}
-
-// The case name; empty for a value outside the enumeration (never produced by the game).
-template <GameEnum E>
-constexpr std::string_view rawValue(E value) {
-    const auto position = static_cast<std::size_t>(value);
-    return position < caseCount<E>() ? EnumInfo<E>::names[position] : std::string_view{};
-}
-
-// The case whose raw value equals `text` exactly (case-sensitive), or none.
-template <GameEnum E>
-constexpr std::optional<E> enumFromRaw(std::string_view text) {
-    for (std::size_t i = 0; i < caseCount<E>(); ++i) {
-        if (EnumInfo<E>::names[i] == text) {
-            return static_cast<E>(i);
-        }
-    }
-    return std::nullopt;
-}
-
-// Every case in declaration order.
-template <GameEnum E>
-    requires(EnumInfo<E>::listable)
-constexpr std::array<E, caseCount<E>()> allCases() {
-    std::array<E, caseCount<E>()> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        cases[i] = static_cast<E>(i);
-    }
-    return cases;
-}
 
 // Position of a rarity: 0 for common up to 3 for legendary. Rarities compare
 // with < in this order.

@@ -7,7 +7,7 @@
 
 #include "core/Identifiers.h"
 #include "core/IndexedMap.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 #include <array>
 #include <compare>

@@ -6,7 +6,7 @@
 // which the engine does many times a second.
 
 #include "core/Identifiers.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 #include <array>
 #include <bit>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Identifiers.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 namespace kestrovan {
 

@@ -1,6 +1,6 @@
 #include "core/ManaLedger.h"
 
-#include "core/Saturating.h"
+#include "base/Saturating.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "core/Identifiers.h"
 #include "core/IsoDate.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 #include "core/Rules.h"
 
 #include <cstdint>

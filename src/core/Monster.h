@@ -2,7 +2,7 @@
 
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Identifiers.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 namespace kestrovan {
 

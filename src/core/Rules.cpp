@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/Saturating.h"
+#include "base/Saturating.h"
 
 namespace kestrovan {
 

@@ -8,7 +8,7 @@
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
 #include "core/Item.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 #include "core/Monster.h"
 
 #include <cstdint>

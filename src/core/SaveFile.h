@@ -4,7 +4,7 @@
 
 #include "core/GameState.h"
 #include "core/IsoDate.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 #include "core/ManaLedger.h"
 #include "core/RestLedger.h"
 

@@ -1,7 +1,7 @@
 #include "core/SaveMigrations.h"
 
-#include "core/JsonCodec.h"
-#include "core/Saturating.h"
+#include "base/JsonCodec.h"
+#include "base/Saturating.h"
 #include "core/SaveFile.h"
 
 #include <algorithm>

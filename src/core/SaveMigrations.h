@@ -3,7 +3,7 @@
 // Lifts a save document written by an older version of the game to the
 // current version, one version step at a time.
 
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "core/SaveStore.h"
 
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "core/SaveMigrations.h"
 
 #include <pwd.h>

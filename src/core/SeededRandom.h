@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 
 #include "desktop/DpmsScreenWatch.h"
 #include "desktop/LoginManager.h"
-#include "kit/focus/ActivityNotifications.h"
+#include "focus/ActivityNotifications.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "desktop/QtLocationService.h"
 
 #include "desktop/QtMainQueue.h"
-#include "kit/sky/SkyCoordinateStore.h"
+#include "sky/SkyCoordinateStore.h"
 
 #include <QtCore/QThreadPool>
 #include <QtPositioning/QGeoCoordinate>

@@ -12,7 +12,7 @@
 // location services on. Every callback runs on the main thread of the
 // QCoreApplication, which must exist before this object is made.
 
-#include "kit/sky/LocationService.h"
+#include "sky/LocationService.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>

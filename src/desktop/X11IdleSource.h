@@ -5,7 +5,7 @@
 // is inert, says so once, and reports 0 seconds: the user then counts as
 // always at work.
 
-#include "kit/focus/IdleSource.h"
+#include "focus/IdleSource.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "platform/FileUserDefaults.h"
 
-#include "core/AtomicFile.h"
-#include "core/JsonCodec.h"
+#include "base/AtomicFile.h"
+#include "base/JsonCodec.h"
 #include "platform/UserHome.h"
 
 #include <fmt/format.h>

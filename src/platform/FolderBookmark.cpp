@@ -1,6 +1,6 @@
 #include "platform/FolderBookmark.h"
 
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "platform/InotifyEventSource.h"
 
-#include "core/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 #include <algorithm>
 #include <array>

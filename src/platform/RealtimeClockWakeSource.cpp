@@ -1,6 +1,6 @@
 #include "platform/RealtimeClockWakeSource.h"
 
-#include "core/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 #include <array>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "text/TextCatalog.h"
 
-#include "core/AtomicFile.h"
-#include "core/Resources.h"
+#include "base/AtomicFile.h"
+#include "base/Resources.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "kit/agents/AgentGrantError.h"
-#include "kit/agents/AgentGrants.h"
-#include "kit/agents/SystemSecurityScope.h"
+#include "agents/AgentGrantError.h"
+#include "agents/AgentGrants.h"
+#include "agents/SystemSecurityScope.h"
 #include "platform/MemoryUserDefaults.h"
 
 #include "AgentsTestSupport.h"

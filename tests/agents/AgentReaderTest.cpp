@@ -1,9 +1,9 @@
-#include "kit/agents/AgentReader.h"
+#include "agents/AgentReader.h"
 
 #include "TranscriptFolder.h"
-#include "kit/agents/AgentsFile.h"
-#include "kit/agents/ClaudeCodeReader.h"
-#include "kit/agents/CodexReader.h"
+#include "agents/AgentsFile.h"
+#include "agents/ClaudeCodeReader.h"
+#include "agents/CodexReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kit/agents/AgentRefreshTriggers.h"
+#include "agents/AgentRefreshTriggers.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/ManualSystemEvents.h"
 

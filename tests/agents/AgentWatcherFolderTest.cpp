@@ -1,8 +1,8 @@
 // The watcher over real folders: inotify events, plain bookmarks, the
 // defaults file, real queues and the Claude Code reader.
 
-#include "kit/agents/AgentWatcher.h"
-#include "kit/agents/SystemSecurityScope.h"
+#include "agents/AgentWatcher.h"
+#include "agents/SystemSecurityScope.h"
 #include "platform/DelayedCalls.h"
 #include "platform/EventLoop.h"
 #include "platform/FileUserDefaults.h"

@@ -3,9 +3,9 @@
 // left idle: no thread may wake up on its own. Set KESTROVAN_LONG=1 to watch
 // for a minute instead of a few seconds.
 
-#include "kit/agents/AgentRefreshTriggers.h"
-#include "kit/agents/AgentWatcher.h"
-#include "kit/agents/SystemSecurityScope.h"
+#include "agents/AgentRefreshTriggers.h"
+#include "agents/AgentWatcher.h"
+#include "agents/SystemSecurityScope.h"
 #include "platform/EventLoop.h"
 #include "platform/FileUserDefaults.h"
 #include "platform/InotifyEventSource.h"

@@ -1,5 +1,5 @@
-#include "kit/agents/AgentWatcher.h"
-#include "kit/agents/AgentsFile.h"
+#include "agents/AgentWatcher.h"
+#include "agents/AgentsFile.h"
 #include "platform/ManualExecutor.h"
 #include "platform/ManualFolderEventSource.h"
 #include "platform/ManualMainQueue.h"

@@ -6,8 +6,8 @@
 // in ".log", kept below "projects" (or, when asked, below "logs"). The
 // temporary folder comes from "support/TempFolder.h".
 
-#include "kit/agents/AgentReader.h"
-#include "kit/agents/SecurityScope.h"
+#include "agents/AgentReader.h"
+#include "agents/SecurityScope.h"
 #include "support/TempFolder.h"
 
 #include <atomic>

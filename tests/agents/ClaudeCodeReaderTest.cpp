@@ -1,4 +1,4 @@
-#include "kit/agents/ClaudeCodeReader.h"
+#include "agents/ClaudeCodeReader.h"
 
 #include "TranscriptFolder.h"
 

@@ -1,4 +1,4 @@
-#include "kit/agents/CodexReader.h"
+#include "agents/CodexReader.h"
 
 #include "TranscriptFolder.h"
 

@@ -1,7 +1,7 @@
-#include "kit/agents/LineReducer.h"
+#include "agents/LineReducer.h"
 
-#include "kit/agents/ClaudeCodeReader.h"
-#include "kit/agents/CodexReader.h"
+#include "agents/ClaudeCodeReader.h"
+#include "agents/CodexReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kit/agents/LogTimestamp.h"
+#include "agents/LogTimestamp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "kit/agents/ReadState.h"
+#include "agents/ReadState.h"
 
 #include "TranscriptFolder.h"
-#include "kit/agents/AgentsFile.h"
+#include "agents/AgentsFile.h"
 
 #include <gtest/gtest.h>
 

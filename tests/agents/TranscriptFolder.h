@@ -3,7 +3,7 @@
 // A temporary agent home folder for the reader tests, with helpers that write
 // transcript files and set their modification dates.
 
-#include "kit/agents/LogTimestamp.h"
+#include "agents/LogTimestamp.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "kit/backdrop/LandArt.h"
+#include "backdrop/LandArt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "kit/backdrop/BeachArt.h"
-#include "kit/backdrop/DungeonArt.h"
-#include "kit/backdrop/ForestArt.h"
-#include "kit/backdrop/MountainArt.h"
+#include "backdrop/BeachArt.h"
+#include "backdrop/DungeonArt.h"
+#include "backdrop/ForestArt.h"
+#include "backdrop/MountainArt.h"
 
 #include <gtest/gtest.h>
 

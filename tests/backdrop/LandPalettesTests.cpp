@@ -1,6 +1,6 @@
-#include "kit/backdrop/LandPalettes.h"
+#include "backdrop/LandPalettes.h"
 
-#include "core/Resources.h"
+#include "base/Resources.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

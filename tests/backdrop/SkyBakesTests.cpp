@@ -1,9 +1,9 @@
-#include "kit/backdrop/Backdrop.h"
-#include "kit/backdrop/FarCanvas.h"
-#include "kit/backdrop/LandStill.h"
-#include "kit/backdrop/RuinsArt.h"
-#include "kit/backdrop/SceneryBaker.h"
-#include "kit/backdrop/SkyBakes.h"
+#include "backdrop/Backdrop.h"
+#include "backdrop/FarCanvas.h"
+#include "backdrop/LandStill.h"
+#include "backdrop/RuinsArt.h"
+#include "backdrop/SceneryBaker.h"
+#include "backdrop/SkyBakes.h"
 #include "platform/ManualExecutor.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/Identifiers.h"
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/JsonCodec.h"
+#include "base/JsonCodec.h"
 #include "core/SaveMigrations.h"
 
 #include <gtest/gtest.h>

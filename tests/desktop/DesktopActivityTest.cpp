@@ -3,8 +3,8 @@
 #include "desktop/LoginManager.h"
 #include "desktop/QtMainQueue.h"
 #include "desktop/X11IdleSource.h"
-#include "kit/focus/Activity.h"
-#include "kit/focus/ActivityObservers.h"
+#include "focus/Activity.h"
+#include "focus/ActivityObservers.h"
 #include "platform/ManualMainQueue.h"
 
 #include "QtTestSupport.h"

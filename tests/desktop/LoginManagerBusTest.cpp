@@ -1,8 +1,8 @@
 #include "desktop/DBusLoginManager.h"
 #include "desktop/DesktopActivityNotifications.h"
 #include "desktop/QtMainQueue.h"
-#include "kit/focus/Activity.h"
-#include "kit/focus/ActivityObservers.h"
+#include "focus/Activity.h"
+#include "focus/ActivityObservers.h"
 
 #include "QtTestSupport.h"
 #include "support/TempFolder.h"

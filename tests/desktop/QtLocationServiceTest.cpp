@@ -1,6 +1,6 @@
 #include "desktop/QtLocationService.h"
 #include "desktop/QtMainQueue.h"
-#include "kit/sky/SkyLocation.h"
+#include "sky/SkyLocation.h"
 #include "platform/MemoryUserDefaults.h"
 
 #include "QtTestSupport.h"

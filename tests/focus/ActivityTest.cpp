@@ -1,5 +1,5 @@
-#include "kit/focus/Activity.h"
-#include "kit/focus/ActivityObservers.h"
+#include "focus/Activity.h"
+#include "focus/ActivityObservers.h"
 #include "platform/ManualMainQueue.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "kit/game/DebugStage.h"
+#include "game/DebugStage.h"
 
 #include "core/Engine.h"
 

@@ -1,4 +1,4 @@
-#include "kit/game/GameClock.h"
+#include "game/GameClock.h"
 #include "platform/Clocks.h"
 #include "platform/ManualMainQueue.h"
 

@@ -1,4 +1,4 @@
-#include "kit/game/GameController.h"
+#include "game/GameController.h"
 
 #include "GameFixtures.h"
 

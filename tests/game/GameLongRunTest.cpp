@@ -2,9 +2,9 @@
 // saved and reloaded through the real store at random moments. The reloaded
 // game must continue exactly as the uninterrupted one.
 
-#include "kit/focus/Activity.h"
-#include "kit/game/GameClock.h"
-#include "kit/game/GameController.h"
+#include "focus/Activity.h"
+#include "game/GameClock.h"
+#include "game/GameController.h"
 #include "platform/ManualMainQueue.h"
 
 #include "GameFixtures.h"

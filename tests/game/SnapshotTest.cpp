@@ -1,4 +1,4 @@
-#include "kit/game/Snapshot.h"
+#include "game/Snapshot.h"
 
 #include "core/Engine.h"
 

@@ -1,4 +1,4 @@
-#include "kit/game/Store.h"
+#include "game/Store.h"
 
 #include "GameFixtures.h"
 

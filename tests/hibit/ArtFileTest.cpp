@@ -1,5 +1,5 @@
-#include "kit/hibit/ArtFile.h"
-#include "kit/hibit/Ramps.h"
+#include "hibit/ArtFile.h"
+#include "hibit/Ramps.h"
 
 #include <gtest/gtest.h>
 

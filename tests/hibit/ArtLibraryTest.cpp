@@ -1,5 +1,5 @@
-#include "kit/hibit/ArtLibrary.h"
-#include "kit/hibit/Ramps.h"
+#include "hibit/ArtLibrary.h"
+#include "hibit/Ramps.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>

@@ -1,12 +1,12 @@
 // The shipped art set: the list of every animation the game asks for
 // (resources/Art/required.json) against the art files in resources/Art.
 
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "core/Identifiers.h"
-#include "core/Resources.h"
-#include "kit/hibit/ArtFile.h"
-#include "kit/hibit/ArtLibrary.h"
-#include "kit/hibit/HeroLook.h"
+#include "base/Resources.h"
+#include "hibit/ArtFile.h"
+#include "hibit/ArtLibrary.h"
+#include "hibit/HeroLook.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "kit/hibit/Ramps.h"
+#include "hibit/Ramps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kit/hibit/FrameTiming.h"
+#include "hibit/FrameTiming.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "kit/hibit/ColorRegion.h"
-#include "kit/hibit/HeroLook.h"
-#include "kit/hibit/HeroPalette.h"
-#include "kit/hibit/HiBitBaker.h"
-#include "kit/hibit/Ramps.h"
+#include "hibit/ColorRegion.h"
+#include "hibit/HeroLook.h"
+#include "hibit/HeroPalette.h"
+#include "hibit/HiBitBaker.h"
+#include "hibit/Ramps.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

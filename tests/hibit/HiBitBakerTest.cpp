@@ -1,5 +1,5 @@
-#include "kit/hibit/HiBitBaker.h"
-#include "kit/hibit/Ramps.h"
+#include "hibit/HiBitBaker.h"
+#include "hibit/Ramps.h"
 
 #include <gtest/gtest.h>
 

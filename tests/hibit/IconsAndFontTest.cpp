@@ -1,5 +1,5 @@
-#include "kit/hibit/EffectArt.h"
-#include "kit/hibit/NumberFont.h"
+#include "hibit/EffectArt.h"
+#include "hibit/NumberFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kit/hibit/LookModel.h"
+#include "hibit/LookModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kit/hibit/PixelBuffer.h"
+#include "hibit/PixelBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "SceneArt.h"
 
-#include "kit/scene/BattleScene.h"
+#include "scene/BattleScene.h"
 #include "layers/Timeline.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "kit/scene/BattlePlan.h"
+#include "scene/BattlePlan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "BattleArt.h"
 
-#include "kit/hibit/EffectArt.h"
-#include "kit/hibit/Ramps.h"
+#include "hibit/EffectArt.h"
+#include "hibit/Ramps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "SceneArt.h"
 
-#include "core/Resources.h"
-#include "kit/scene/StageDriver.h"
+#include "base/Resources.h"
+#include "scene/StageDriver.h"
 #include "layers/SceneRender.h"
 
 #include <gtest/gtest.h>

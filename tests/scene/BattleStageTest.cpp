@@ -1,12 +1,12 @@
 #include "BattleArt.h"
 
 #include "core/Rules.h"
-#include "kit/backdrop/LandPalettes.h"
-#include "kit/backdrop/SkyBakes.h"
-#include "kit/hibit/LookModel.h"
-#include "kit/scene/MonsterArt.h"
-#include "kit/scene/SpiritLayer.h"
-#include "kit/sky/SkyPalette.h"
+#include "backdrop/LandPalettes.h"
+#include "backdrop/SkyBakes.h"
+#include "hibit/LookModel.h"
+#include "scene/MonsterArt.h"
+#include "scene/SpiritLayer.h"
+#include "sky/SkyPalette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "BattleArt.h"
 
-#include "kit/scene/SpiritLayer.h"
+#include "scene/SpiritLayer.h"
 #include "layers/SceneRender.h"
 #include "raster/Png.h"
 

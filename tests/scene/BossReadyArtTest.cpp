@@ -1,6 +1,6 @@
-#include "kit/hibit/HiBitBaker.h"
-#include "kit/scene/BossReadyArt.h"
-#include "kit/scene/BossReadyCue.h"
+#include "hibit/HiBitBaker.h"
+#include "scene/BossReadyArt.h"
+#include "scene/BossReadyCue.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

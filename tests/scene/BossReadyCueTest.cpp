@@ -1,7 +1,7 @@
 #include "SceneArt.h"
 
-#include "kit/scene/BossReadyArt.h"
-#include "kit/scene/BossReadyCue.h"
+#include "scene/BossReadyArt.h"
+#include "scene/BossReadyCue.h"
 #include "layers/SceneRender.h"
 #include "raster/Png.h"
 

@@ -1,4 +1,4 @@
-#include "kit/scene/Choreographer.h"
+#include "scene/Choreographer.h"
 
 #include "CommandPrinting.h"
 #include "core/Rules.h"

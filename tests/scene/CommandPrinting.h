@@ -2,7 +2,7 @@
 
 // Readable scene commands in test failures.
 
-#include "kit/scene/SceneCommand.h"
+#include "scene/SceneCommand.h"
 
 #include <cxxabi.h>
 

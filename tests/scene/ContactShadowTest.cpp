@@ -1,6 +1,6 @@
-#include "kit/scene/ContactShadow.h"
+#include "scene/ContactShadow.h"
 
-#include "kit/hibit/Ramps.h"
+#include "hibit/Ramps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "kit/scene/DivePath.h"
-#include "kit/scene/MonsterArt.h"
+#include "scene/DivePath.h"
+#include "scene/MonsterArt.h"
 
 #include <gtest/gtest.h>
 

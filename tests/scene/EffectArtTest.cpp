@@ -1,7 +1,7 @@
-#include "kit/scene/BeachEffectArt.h"
-#include "kit/scene/DungeonEffectArt.h"
-#include "kit/scene/IceArt.h"
-#include "kit/scene/PixelSheet.h"
+#include "scene/BeachEffectArt.h"
+#include "scene/DungeonEffectArt.h"
+#include "scene/IceArt.h"
+#include "scene/PixelSheet.h"
 
 #include "../../tools/effect-sheet/EffectSamples.h"
 

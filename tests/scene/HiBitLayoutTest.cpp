@@ -1,4 +1,4 @@
-#include "kit/scene/HiBitLayout.h"
+#include "scene/HiBitLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // Small art files written into a temporary folder, for tests that need an
 // art library with sprites of their own.
 
-#include "kit/hibit/ArtLibrary.h"
-#include "kit/sky/SkyMoment.h"
-#include "kit/sky/SkyWeights.h"
+#include "hibit/ArtLibrary.h"
+#include "sky/SkyMoment.h"
+#include "sky/SkyWeights.h"
 #include "layers/Timeline.h"
 #include "raster/Image.h"
 #include "raster/Png.h"

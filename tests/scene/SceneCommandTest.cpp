@@ -1,4 +1,4 @@
-#include "kit/scene/SceneCommand.h"
+#include "scene/SceneCommand.h"
 
 #include "CommandPrinting.h"
 

@@ -3,9 +3,9 @@
 // which sets the sky's number band.
 
 #include "core/Identifiers.h"
-#include "core/Resources.h"
-#include "kit/hibit/ArtLibrary.h"
-#include "kit/scene/MonsterArt.h"
+#include "base/Resources.h"
+#include "hibit/ArtLibrary.h"
+#include "scene/MonsterArt.h"
 
 #include <gtest/gtest.h>
 

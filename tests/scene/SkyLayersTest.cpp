@@ -1,10 +1,10 @@
 #include "SceneArt.h"
 
-#include "kit/backdrop/LandPalettes.h"
-#include "kit/scene/SkyLayers.h"
-#include "kit/scene/StaticLayers.h"
-#include "kit/sky/SkyArc.h"
-#include "kit/sky/SkyPalette.h"
+#include "backdrop/LandPalettes.h"
+#include "scene/SkyLayers.h"
+#include "scene/StaticLayers.h"
+#include "sky/SkyArc.h"
+#include "sky/SkyPalette.h"
 #include "layers/Render.h"
 #include "raster/Png.h"
 

@@ -1,7 +1,7 @@
 #include "SceneArt.h"
 
-#include "kit/scene/ContactShadow.h"
-#include "kit/scene/SpriteNode.h"
+#include "scene/ContactShadow.h"
+#include "scene/SpriteNode.h"
 #include "layers/SceneRender.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "SceneArt.h"
 
-#include "kit/scene/SpriteNode.h"
+#include "scene/SpriteNode.h"
 #include "layers/SceneRender.h"
 #include "raster/Png.h"
 

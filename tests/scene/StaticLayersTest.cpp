@@ -1,6 +1,6 @@
-#include "kit/scene/StaticLayers.h"
+#include "scene/StaticLayers.h"
 
-#include "kit/backdrop/RuinsArt.h"
+#include "backdrop/RuinsArt.h"
 #include "layers/Render.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "BattleArt.h"
 
-#include "kit/backdrop/RuinsArt.h"
+#include "backdrop/RuinsArt.h"
 
 #include <gtest/gtest.h>
 

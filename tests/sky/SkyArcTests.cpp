@@ -1,4 +1,4 @@
-#include "kit/sky/SkyArc.h"
+#include "sky/SkyArc.h"
 
 #include "support/TempFolder.h"
 

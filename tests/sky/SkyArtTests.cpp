@@ -1,4 +1,4 @@
-#include "kit/sky/SkyArt.h"
+#include "sky/SkyArt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "kit/sky/ManualLocationService.h"
-#include "kit/sky/SkyLocation.h"
+#include "sky/ManualLocationService.h"
+#include "sky/SkyLocation.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "kit/sky/SkyMoment.h"
+#include "sky/SkyMoment.h"
 
 #include <gtest/gtest.h>
 

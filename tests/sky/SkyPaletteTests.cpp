@@ -1,6 +1,6 @@
-#include "kit/sky/SkyPalette.h"
+#include "sky/SkyPalette.h"
 
-#include "core/Resources.h"
+#include "base/Resources.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

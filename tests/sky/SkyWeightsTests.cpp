@@ -1,4 +1,4 @@
-#include "kit/sky/SkyWeights.h"
+#include "sky/SkyWeights.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kit/sky/Solar.h"
+#include "sky/Solar.h"
 
 #include <gtest/gtest.h>
 

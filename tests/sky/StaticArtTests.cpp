@@ -1,4 +1,4 @@
-#include "kit/sky/StaticArt.h"
+#include "sky/StaticArt.h"
 
 #include <gtest/gtest.h>
 

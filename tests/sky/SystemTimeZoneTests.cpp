@@ -1,4 +1,4 @@
-#include "kit/sky/SystemTimeZone.h"
+#include "sky/SystemTimeZone.h"
 
 #include "support/TempFolder.h"
 

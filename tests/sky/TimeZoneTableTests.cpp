@@ -1,4 +1,4 @@
-#include "kit/sky/TimeZoneTable.h"
+#include "sky/TimeZoneTable.h"
 
 #include "support/TempFolder.h"
 

@@ -7,10 +7,10 @@
 // names some: shade, white, flat, hurt, hurtFade), with one column per frame, each frame with its own remap and its glow behind it,
 // on a dark checkerboard. Files that are refused are reported and left out.
 
-#include "core/AtomicFile.h"
-#include "kit/hibit/ArtFile.h"
-#include "kit/hibit/HiBitBaker.h"
-#include "kit/hibit/Ramps.h"
+#include "base/AtomicFile.h"
+#include "hibit/ArtFile.h"
+#include "hibit/HiBitBaker.h"
+#include "hibit/Ramps.h"
 #include "raster/Png.h"
 
 #include <fmt/format.h>

@@ -3,10 +3,10 @@
 // A fixed set of procedural effects, every step of each, drawn for review by
 // the effect-sheet tool and pinned by the scene tests.
 
-#include "kit/hibit/HiBitBaker.h"
-#include "kit/scene/BeachEffectArt.h"
-#include "kit/scene/DungeonEffectArt.h"
-#include "kit/scene/IceArt.h"
+#include "hibit/HiBitBaker.h"
+#include "scene/BeachEffectArt.h"
+#include "scene/DungeonEffectArt.h"
+#include "scene/IceArt.h"
 
 #include <string>
 #include <unordered_set>

@@ -6,8 +6,8 @@
 //   effect-sheet <out.png> [magnification, default 4]
 
 #include "EffectSamples.h"
-#include "core/AtomicFile.h"
-#include "kit/scene/PixelSheet.h"
+#include "base/AtomicFile.h"
+#include "scene/PixelSheet.h"
 #include "raster/Png.h"
 
 #include <algorithm>

@@ -9,13 +9,13 @@
 // are a day of sky over the forest at one place, every two hours from 00:00
 // UTC: the mixed sky with the sun and moon on their arc.
 
-#include "core/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "core/IsoDate.h"
-#include "kit/backdrop/Backdrop.h"
-#include "kit/backdrop/LandPalettes.h"
-#include "kit/backdrop/SkyBakes.h"
-#include "kit/sky/SkyArc.h"
-#include "kit/sky/SkyMoment.h"
+#include "backdrop/Backdrop.h"
+#include "backdrop/LandPalettes.h"
+#include "backdrop/SkyBakes.h"
+#include "sky/SkyArc.h"
+#include "sky/SkyMoment.h"
 #include "raster/Png.h"
 
 #include <fmt/format.h>

@@ -11,9 +11,9 @@
 // sheet folder/sheet.png of every `--sheet-every`-th frame, four to a row,
 // each labelled by nothing but its place (row-major, in time order).
 
-#include "core/AtomicFile.h"
-#include "core/Resources.h"
-#include "kit/scene/StageDriver.h"
+#include "base/AtomicFile.h"
+#include "base/Resources.h"
+#include "scene/StageDriver.h"
 #include "layers/SceneRender.h"
 #include "raster/Png.h"
 

@@ -1,0 +1,289 @@
+#include "scene/BattleScene.h"
+
+#include "backdrop/RuinsArt.h"
+#include "hibit/EffectArt.h"
+#include "hibit/FrameTiming.h"
+#include "hibit/Ramps.h"
+#include "scene/EffectGroups.h"
+#include "scene/SpiritLayer.h"
+#include "sky/SkyArc.h"
+#include "sky/StaticArt.h"
+#include "layers/Timeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kestrovan {
+
+using stage::fill;
+using stage::nearest;
+using layers::Layer;
+using layers::LayerRef;
+using layers::Point;
+using layers::Rect;
+
+namespace {
+
+}  // namespace
+
+BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool sky, BackingScaleSource screen)
+    : layer_(Layer::make()),
+      scale_(scale),
+      layout_(StageRect{0, 0, bounds.width, bounds.height}, scale),
+      statics(layout_),
+      stage(Layer::make()),
+      pools(Layer::make()),
+      actors(Layer::make()),
+      effects(Layer::make()),
+      hud(Layer::make()),
+      unknownHero(Layer::make()),
+      heroPool(Layer::make()),
+      pendingBadge(Layer::make()),
+      bossBadge(Layer::make()),
+      runeBadge(Layer::make()),
+      waveTrack(Layer::make()),
+      waveFill(Layer::make()),
+      healthTrack(Layer::make()),
+      healthFill(Layer::make()),
+      library(artLibrary),
+      alive_(std::make_shared<BattleScene*>(this)) {
+    const std::optional<double> screenScale = screen ? screen() : std::nullopt;
+    backingScale_ = screenScale.value_or(2);
+    numberBand = SkyArc::numberBand(SkyArc::bandSprites(library, bandArt()));
+    if (sky) {
+        skyLayers = std::make_shared<SkyLayers>(statics, layout_, Rect{0, 0, bounds.width, bounds.height}, numberBand);
+    }
+    hero = std::make_shared<SpriteNode>("warrior", library, scale_, ArtRemap{}, "idle", 0.9f, sky, true, 0);
+
+    nearest(heroPool);
+    heroPool->setOpacity(0.22);
+    if (const auto pool = StaticArt::pool(24, 0.5, 18, 3.2, "#ffb070")) {
+        heroPool->setContents(pool->image);
+        heroPool->setFrame({layout_.bounds().minX() + scale_ * pool->x,
+                            layout_.ground() - scale_ * (pool->top + pool->height), scale_ * pool->width,
+                            scale_ * pool->height});
+    }
+    const double radius = std::max(std::min(bounds.height * 0.5, 8.0), 0.0);
+    readyCue = std::make_unique<BossReadyCue>(layout_, library, StripShape{StripShape::Corners::bottom, radius});
+
+    layers::Transaction::begin();
+    layers::Transaction::setDisableActions(true);
+    buildTree(bounds);
+    layers::Transaction::commit();
+    applyBackingScale(layer_);
+}
+
+BattleScene::~BattleScene() = default;
+
+void BattleScene::buildTree(Rect bounds) {
+    layer_->setFrame(bounds);
+    layer_->setBackgroundColor(fill("#000000"));
+    layer_->setMasksToBounds(true);
+    const Rect whole{0, 0, bounds.width, bounds.height};
+    for (const LayerRef& container : {stage, pools, actors, effects, hud}) {
+        container->setFrame(whole);
+    }
+
+    layer_->addSublayer(statics.backdrop);
+    if (skyLayers) {
+        layer_->addSublayer(skyLayers->skyTop);
+        layer_->addSublayer(skyLayers->sky);
+    }
+    layer_->addSublayer(stage);
+    layer_->addSublayer(statics.vignette);
+    layer_->addSublayer(hud);
+    statics.sky = skyLayers;
+
+    if (skyLayers) {
+        stage->addSublayer(skyLayers->objects);
+    }
+    stage->addSublayer(statics.far);
+    stage->addSublayer(statics.ground);
+    stage->addSublayer(pools);
+    stage->addSublayer(actors);
+    stage->addSublayer(effects);
+    readyCue->attach(stage, statics.ground, hud);
+
+    pools->addSublayer(heroPool);
+    hero->root()->setPosition({layout_.hero().x, layout_.hero().y});
+    hero->root()->setZPosition(20);
+    actors->addSublayer(hero->root());
+
+    healthTrack->setBackgroundColor(fill("#3a1020"));
+    for (const LayerRef& bar : {healthTrack, healthFill, waveTrack, waveFill}) {
+        bar->setHidden(true);
+        bar->setAnchorPoint({0, 0});
+        hud->addSublayer(bar);
+    }
+    const auto cyan = fill("#29e3ff");
+    waveTrack->setBackgroundColor(cyan);
+    waveTrack->setOpacity(0.12);
+    waveFill->setBackgroundColor(cyan);
+    waveFill->setOpacity(0.55);
+
+    for (const LayerRef& badge : {pendingBadge, bossBadge, runeBadge}) {
+        badge->setHidden(true);
+        nearest(badge);
+        hud->addSublayer(badge);
+    }
+    if (auto skull = EffectArt::image(EffectArt::skull(), 1)) {
+        bossBadge->setFrame(
+            {layout_.badges()[1].x, layout_.badges()[1].y, scale_ * skull->width(), scale_ * skull->height()});
+        bossBadge->setContents(std::move(skull));
+    }
+    if (auto rune = EffectArt::image(EffectArt::rune(), 1)) {
+        runeBadge->setFrame({layout_.badges()[2].x + scale_, layout_.badges()[2].y + scale_, scale_ * rune->width(),
+                             scale_ * rune->height()});
+        runeBadge->setContents(std::move(rune));
+    }
+
+    unknownHero->setContents(EffectArt::image(EffectArt::question(), 2));
+    nearest(unknownHero);
+    const Rect box = heroFrame();
+    unknownHero->setFrame({std::round(box.x + box.width / 2 - 6 * scale_),
+                           std::round(box.y + box.height / 2 - 8 * scale_), scale_ * 12, scale_ * 16});
+    unknownHero->setHidden(true);
+    actors->addSublayer(unknownHero);
+}
+
+const std::vector<std::string>& BattleScene::bandArt() {
+    static const std::vector<std::string> names{"rat",  "roach",    "skeleton",  "bat",    "ghost", "goblin",
+                                                "wolf", "mushroom", "beetle",    "orc",    "harpy", "yeti",
+                                                "crab", "pirate",   "jellyfish", "spider", "mimic", "cultist"};
+    return names;
+}
+
+const std::map<std::string, std::string>& BattleScene::monsterColor() {
+    static const std::map<std::string, std::string> colors = [] {
+        std::map<std::string, std::string> m{{"beetle", "#e4f45c"}, {"king", "#e4f45c"}, {"boss", "#ff3b75"}};
+        const std::pair<const char*, const char*> ramps[] = {
+            {"ghost", "GH"},   {"orc", "OR"},      {"slime", "M"},      {"harpy", "HP"}, {"yeti", "YT"},
+            {"rat", "RT"},     {"troll", "TR"},    {"roach", "RC"},     {"crab", "CB"},  {"roachling", "RC"},
+            {"pirate", "W"},   {"skeleton", "BN"}, {"jellyfish", "JF"}, {"bat", "BT"},   {"octopus", "OC"},
+            {"tower", "GM"},   {"spider", "SP"},   {"goblin", "GB"},    {"mimic", "MW"}, {"wolf", "WF"},
+            {"cultist", "CU"}, {"mushroom", "MS"}, {"lich", "LC"},
+        };
+        for (const auto& [sprite, ramp] : ramps) {
+            m[sprite] = spark(ramp);
+        }
+        return m;
+    }();
+    return colors;
+}
+
+RGBA BattleScene::numberOutline() {
+    return RGBA::hex("#120a1c");
+}
+
+RGBA BattleScene::heroNumberColor() {
+    static const RGBA color = Ramps::named().at("O")[1];
+    return color;
+}
+
+const std::set<std::string>& BattleScene::bossOwnFrames() {
+    static const std::set<std::string> names{"tower", "king", "troll", "octopus", "lich"};
+    return names;
+}
+
+const std::map<std::string, std::string>& BattleScene::scurryLoop() {
+    static const std::map<std::string, std::string> loops{{"rat", "cue"}, {"wolf", "run"}, {"harpy", "fly"}};
+    return loops;
+}
+
+std::string BattleScene::spark(const std::string& ramp) {
+    const auto& named = Ramps::named();
+    const auto found = named.find(ramp);
+    if (found == named.end()) {
+        std::fprintf(stderr, "unknown ramp %s\n", ramp.c_str());
+        std::abort();
+    }
+    return literal(found->second[2]);
+}
+
+std::string BattleScene::literal(RGBA c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
+std::map<std::int64_t, std::int64_t> BattleScene::ranks(const std::set<std::int64_t>& slots) {
+    std::map<std::int64_t, std::int64_t> out;
+    std::int64_t rank = 0;
+    for (const std::int64_t slot : slots) {
+        out[slot] = rank++;
+    }
+    return out;
+}
+
+void BattleScene::setBackingScale(double value) {
+    backingScale_ = value;
+    applyBackingScale(layer_);
+}
+
+void BattleScene::applyBackingScale(const LayerRef& layer) const {
+    if (!layer) {
+        return;
+    }
+    layer->setContentsScale(backingScale_);
+    for (const LayerRef& sublayer : layer->sublayers()) {
+        applyBackingScale(sublayer);
+    }
+}
+
+void BattleScene::setStripShape(StripShape shape) {
+    layers::Transaction::begin();
+    layers::Transaction::setDisableActions(true);
+    readyCue->setShape(shape);
+    layers::Transaction::commit();
+}
+
+SpiritLayer& BattleScene::spirits() {
+    if (!spirits_) {
+        spirits_ = std::make_unique<SpiritLayer>(*this);
+    }
+    return *spirits_;
+}
+
+BattleScene::NodeRef BattleScene::character(const std::string& sprite, const ArtRemap& remap, const std::string& loop,
+                                            float glowStrength, bool shadow, int shadowElevation) {
+    auto node = std::make_shared<SpriteNode>(sprite, library, scale_, remap, loop, glowStrength, skyLayers != nullptr,
+                                             shadow, shadowElevation);
+    node->setTint(tint);
+    if (node->shadow()) {
+        layers::Transaction::begin();
+        layers::Transaction::setDisableActions(true);
+        node->shadow()->setOpacity(shadowOpacity);
+        layers::Transaction::commit();
+    }
+    return node;
+}
+
+Rect BattleScene::rect(const SpriteNode& node) const {
+    const Point p = node.root()->position();
+    const SpriteNode::Box& box = node.box();
+    return {p.x + box.minX * scale_, p.y + box.minY * scale_, (box.maxX - box.minX) * scale_,
+            (box.maxY - box.minY) * scale_};
+}
+
+Point BattleScene::center(const SpriteNode& node) const {
+    const Rect r = rect(node);
+    return {scale_ * std::round((r.x + r.width / 2) / scale_), scale_ * std::round((r.y + r.height / 2) / scale_)};
+}
+
+int BattleScene::heroRight() const {
+    return static_cast<int>(std::trunc(hero->box().maxX + 6)) - 2;
+}
+
+LayerRef BattleScene::artLayer(const raster::ImageRef& image, double left, double bottom, double width,
+                               double height) const {
+    LayerRef layer = Layer::make();
+    layer->setContents(image);
+    nearest(layer);
+    layer->setFrame(
+        {layout_.bounds().minX() + left * scale_, layout_.ground() + bottom * scale_, width * scale_, height * scale_});
+    return layer;
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,399 @@
+#pragma once
+
+// One battle stage: the whole layer tree in which the hero, the monsters, the
+// boss, the spirits, the backdrop, the numbers and effects, the badges and
+// bars are drawn, with the state the stage keeps between batches. Everything
+// it shows is scheduled as keyframe animations from media times it is handed;
+// temporary layers remove themselves through transaction completion blocks,
+// which hold the scene weakly. Main thread only.
+
+#include "core/GameState.h"
+#include "core/Identifiers.h"
+#include "hibit/ArtLibrary.h"
+#include "hibit/NumberFont.h"
+#include "hibit/RGBA.h"
+#include "backdrop/LandStill.h"
+#include "hibit/PixelBuffer.h"
+#include "scene/BattlePlan.h"
+#include "scene/BossReadyCue.h"
+#include "scene/EffectPixels.h"
+#include "scene/HiBitLayout.h"
+#include "scene/SceneCommand.h"
+#include "scene/SkyLayers.h"
+#include "scene/SpecialGate.h"
+#include "scene/SpriteNode.h"
+#include "scene/StaticLayers.h"
+#include "scene/StripShape.h"
+#include "sky/SkyPalette.h"
+#include "layers/Animation.h"
+#include "layers/Layer.h"
+#include "raster/Image.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kestrovan {
+
+class SpiritLayer;
+
+// Where a scene reads the screen's backing scale (device pixels per point);
+// none when there is no screen.
+using BackingScaleSource = std::function<std::optional<double>()>;
+
+class BattleScene {
+    // Declared first: the layers below are built from them.
+    layers::LayerRef layer_;
+    double scale_;
+    HiBitLayout layout_;
+    double backingScale_ = 2;
+
+public:
+    using NodeRef = std::shared_ptr<SpriteNode>;
+    using NodeID = const SpriteNode*;
+
+    enum class HeroAction { attack, special };
+
+    struct Target {
+        enum class Kind { monster, boss };
+        Kind kind = Kind::boss;
+        std::int64_t slot = 0;
+        static Target monster(std::int64_t slot) { return {Kind::monster, slot}; }
+        static Target boss() { return {Kind::boss, 0}; }
+        friend bool operator==(const Target& a, const Target& b) {
+            return a.kind == b.kind && (a.kind == Kind::boss || a.slot == b.slot);
+        }
+    };
+
+    // A one-shot played on a sprite in the current batch.
+    struct HitFlash {
+        double begin = 0;
+        std::string key;
+        std::string name;
+        friend bool operator==(const HitFlash&, const HitFlash&) = default;
+    };
+
+    struct Span {
+        double lo = 0;
+        double hi = 0;
+    };
+
+    struct Deaths {
+        std::set<std::int64_t> live;
+        std::set<std::int64_t> removed;
+        std::optional<double> end;
+    };
+
+    static constexpr double behindSpiritsZ = 9.25;
+    static constexpr double bossLongWait = 600;
+
+    // Builds the whole scene: `bounds` in points (only its size enters the
+    // layout), `sky` for the sky layers and a sky-tinted hero. The backing
+    // scale comes from `screen`, 2 when it has none.
+    BattleScene(double scale, layers::Rect bounds, ArtLibrary& library, bool sky, BackingScaleSource screen = {});
+    ~BattleScene();
+    BattleScene(const BattleScene&) = delete;
+    BattleScene& operator=(const BattleScene&) = delete;
+
+    // Tables.
+    static const std::vector<std::string>& bandArt();
+    static const std::map<std::string, std::string>& monsterColor();
+    static RGBA numberOutline();
+    static RGBA heroNumberColor();
+    static const std::set<std::string>& bossOwnFrames();
+    static const std::map<std::string, std::string>& scurryLoop();
+
+    // A named ramp's third colour as "#rrggbb"; an unknown ramp stops the program.
+    static std::string spark(const std::string& ramp);
+    // A colour as its literal "#rrggbb", two lower-case digits a channel.
+    static std::string literal(RGBA color);
+    // The slots in ascending order, each mapped to its index (the front monster is 0).
+    static std::map<std::int64_t, std::int64_t> ranks(const std::set<std::int64_t>& slots);
+    template <class V>
+    static std::map<std::int64_t, std::int64_t> ranks(const std::map<std::int64_t, V>& bySlot) {
+        std::set<std::int64_t> slots;
+        for (const auto& [slot, value] : bySlot) {
+            slots.insert(slot);
+        }
+        return ranks(slots);
+    }
+
+    const layers::LayerRef& layer() const { return layer_; }
+    double scale() const { return scale_; }
+    const HiBitLayout& layout() const { return layout_; }
+    Land land() const { return land_; }
+    bool skyEnabled() const { return skyLayers != nullptr; }
+
+    double backingScale() const { return backingScale_; }
+    // Stores the value and applies it to the whole tree, also when unchanged.
+    void setBackingScale(double value);
+    // Sets the contents scale of the layer and of every layer below it.
+    void applyBackingScale(const layers::LayerRef& layer) const;
+
+    StripShape stripShape() const { return readyCue->shape(); }
+    void setStripShape(StripShape shape);
+
+    // The spirit layer, made on first use.
+    SpiritLayer& spirits();
+
+    // The scene's sprite factory.
+    NodeRef character(const std::string& sprite, const ArtRemap& remap, const std::string& loop, float glowStrength,
+                      bool shadow, int shadowElevation);
+
+    layers::Rect rect(const SpriteNode& node) const;
+    layers::Point center(const SpriteNode& node) const;
+    layers::Rect heroFrame() const { return rect(*hero); }
+    // A hold on the scene for completion blocks: empty once the scene is gone.
+    std::weak_ptr<BattleScene*> weakHandle() const { return alive_; }
+    // Begins a transaction that keeps `layer` among the transient layers until
+    // it completes, then takes it off the stage. The caller adds the layer's
+    // animations and commits.
+    void beginTransient(const layers::LayerRef& layer);
+    int heroRight() const;
+
+    // Keyframes and temporary layers.
+    static layers::KeyframeAnimation inner(const std::string& keyPath, layers::KeyframeValues values,
+                                           const std::vector<std::int64_t>& steps, bool additive);
+    void transient(const layers::LayerRef& layer, layers::AnimationGroup group, const layers::LayerRef& parent);
+
+    // Hits, numbers and particles.
+    void burst(layers::Point at, const std::string& color, double spread, double begin);
+    void hitFlash(SpriteNode& node, double begin, bool spirit);
+    void hitCue(SpriteNode& node, double begin, double hit);
+    void flinch(double begin);
+    void whiteFlash(double begin);
+    void number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger);
+    void floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin);
+    void mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin);
+    void coin(double x, double begin);
+    void streak(int muzzle, double begin);
+    void behindSpirits(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin, double z);
+    void overMonsters(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin);
+
+    // Status and aura effects.
+    void edgeLight(SpriteNode& node, RGBA color, const std::vector<float>& values, double begin);
+    void pulse(const layers::LayerRef& layer, double begin);
+    void clearInk(double at);
+    void levelUp(double begin);
+    void glint(Rarity rarity, double begin);
+    void freezeHero(double begin);
+    void inkCloud(std::int64_t seconds, double begin);
+    void healFlash(SpriteNode& node, double begin);
+    void blinkVenomRim(double begin);
+
+    // Rest camp and tomb.
+    void showRest();
+    void startRestLoops(double begin);
+    void removeRest();
+    void showTomb(std::optional<double> begin);
+
+    // Layers.
+    StaticLayers statics;
+    std::shared_ptr<SkyLayers> skyLayers;
+    layers::LayerRef stage;
+    layers::LayerRef pools;
+    layers::LayerRef actors;
+    layers::LayerRef effects;
+    layers::LayerRef hud;
+    layers::LayerRef unknownHero;
+    layers::LayerRef heroPool;
+    layers::LayerRef pendingBadge;
+    layers::LayerRef bossBadge;
+    layers::LayerRef runeBadge;
+    layers::LayerRef waveTrack;
+    layers::LayerRef waveFill;
+    layers::LayerRef healthTrack;
+    layers::LayerRef healthFill;
+    std::unique_ptr<BossReadyCue> readyCue;
+
+    ArtLibrary& library;
+    int numberBand = 0;
+    std::map<std::string, std::map<std::string, std::string>> appearance;
+
+    // Sky and land.
+    SkyTint tint;
+    float shadowOpacity = 0.6f;
+    std::shared_ptr<MotionLayers> motion;
+    bool litBySky = false;
+    std::optional<std::map<std::string, std::vector<RGBA>>> motionColors;
+    std::optional<double> stepOrigin;
+    std::int64_t fadeGeneration = 0;
+
+    // Actors and stage state.
+    NodeRef hero;
+    std::map<std::int64_t, double> spiritArrivals;
+    std::map<NodeID, std::pair<NodeRef, double>> spiritDeaths;
+    std::optional<HeroClass> heroClass;
+    std::optional<GameState> state;
+    std::map<std::int64_t, NodeRef> monsters;
+    NodeRef boss;
+    bool bossEnraged = false;
+    BossKind bossKind = BossKind::bugBoss;
+    bool bossCracked = false;
+    layers::LayerRef bossPool;
+    std::unordered_map<RGBA, layers::LayerRef> rimPools;
+    layers::LayerRef shieldRing;
+    NodeRef campfire;
+    NodeRef tomb;
+    std::vector<layers::LayerRef> restLayers;
+    std::vector<layers::LayerRef> restZ;
+    layers::LayerRef inkLayer;
+    std::optional<double> inkBegin;
+    std::optional<std::int64_t> syncedInk;
+    std::vector<layers::LayerRef> venomRim;
+    std::optional<double> bossReadySince;
+    bool arrivalPending = false;
+    bool reduceMotion = false;
+
+    // Playback state.
+    SpecialGate gate;
+    double heroBusyUntil = 0;
+    bool running = false;
+    bool resting = false;
+    bool slideIn = true;
+    std::map<const layers::Layer*, layers::LayerRef> transientLayers;
+    std::int64_t burstCount = 0;
+    std::map<std::string, raster::ImageRef> icons;
+
+    // Per-batch fields.
+    std::set<std::int64_t> batchFading;
+    std::set<std::int64_t> batchStrikes;
+    std::set<std::int64_t> batchSpores;
+    bool batchHeroDies = false;
+    std::optional<double> batchBroodEnd;
+    std::optional<std::pair<std::string, double>> batchBossCue;
+    bool batchBossInks = false;
+    bool batchBossRages = false;
+    std::optional<double> batchInkAt;
+    std::optional<Deaths> batchDeaths;
+    std::map<NodeID, std::int64_t> batchNumbers;
+    std::map<NodeID, Span> batchSpans;
+    std::map<NodeID, double> batchNumberBegins;
+    double heroTextUntil = 0;
+    std::optional<double> bugStrike;
+    std::map<NodeID, std::vector<HitFlash>> batchHitFlashes;
+    std::map<std::int64_t, double> batchHealAt;
+    std::set<std::int64_t> batchEnvenoms;
+
+    // ---- Stage behaviour: playback, dispatch, sync, motion, strikes, backdrop ----
+
+    // Plays one batch from media time `now` (dropped while resting).
+    void apply(const std::vector<SceneCommand>& commands, double now);
+    // Plays the hero's "attack" or "special" and returns when its blow lands.
+    double playHero(const std::string& name, double begin);
+    // Plays one command of a batch; the batch's fields must be set up.
+    void run(const SceneCommand& command, double now, double hit);
+    // Clears the per-batch fields and sets up the ones computed from the whole batch.
+    void resetBatch(const std::vector<SceneCommand>& commands);
+
+    // Makes the stage match a game state at once, without animation.
+    void sync(const GameState& state, bool resting);
+    void setRunning(bool value);
+    void startLoops();
+    void startLoopsAt(double t);
+    void stopStage();
+    void showUnknownHero();
+    void heroLookChanged();
+    void setAppearance(std::map<std::string, std::map<std::string, std::string>> value);
+    void setBadges(std::int64_t pending, bool bossReady, BossKind readyBoss, bool rebirthWorth,
+                   std::optional<double> waves, std::optional<double> health);
+    void updateBadges(std::int64_t pending, bool bossReady, bool rebirthWorth, std::optional<double> waves,
+                      std::optional<double> health);
+    static double waveProgress(const GameState& state);
+    // The badge and bar values of a game state, as the strip shows them after a batch.
+    struct BadgeValues {
+        std::int64_t pending = 0;
+        bool bossReady = false;
+        BossKind readyBoss = BossKind::bugBoss;
+        bool rebirthWorth = false;
+        double waves = 0;
+        double health = 0;
+    };
+    static BadgeValues badgeValues(const GameState& state);
+    // Seconds a scene takes to rebake its hero in the class's sample look.
+    static double rebakeSeconds(HeroClass heroClass, ArtLibrary& library);
+    static BossKind landBoss(Land land);
+    void setReadyCue(bool ready, bool shown);
+    void startReadyCue(double begin);
+    void setHero(HeroClass heroClass);
+    void addBoss();
+    void removeBoss();
+    void addMonster(std::int64_t slot, const std::string& art);
+    void clearMonsters();
+    void dropTransients();
+    void relayoutMonsters(std::optional<double> begin, const std::map<std::int64_t, std::int64_t>& walks);
+    void showShield();
+    void showVenomRim();
+    void removeVenomRim();
+    static void stopAll(const layers::LayerRef& layer);
+    raster::ImageRef icon(const std::string& key, const std::function<PixelBuffer()>& draw);
+    static PixelBuffer pendingDot();
+
+    // Actor motion.
+    NodeRef node(std::int64_t slot) const;
+    double landing(std::int64_t slot, double time) const;
+    std::int64_t rankOf(std::int64_t slot) const;
+    void slide(SpriteNode& node, double begin, bool shuffle);
+    static bool drops(const std::string& sprite, std::int64_t slot, bool reduceMotion);
+    void drop(SpriteNode& node, double now, double begin);
+    void move(const layers::LayerRef& layer, const std::string& keyPath, const std::vector<std::int64_t>& offsets,
+              std::int64_t steps, double begin, const std::string& key, bool backwards) const;
+    double bugAttack(SpriteNode& node, double begin, const std::string& animation);
+    double die(const NodeRef& node, double begin, bool animate, const std::optional<std::string>& then);
+    void slideOut(const NodeRef& node, bool animate, double begin);
+    void leaveBrood(bool animate, double begin);
+    void heroDied(bool animate, double begin);
+    void heroRespawned(bool animate, double begin);
+    void setBossPool();
+    void shake(double begin);
+    void blink(SpriteNode& node, const std::vector<float>& values, const std::vector<std::int64_t>& steps,
+               double begin);
+    void hide(SpriteNode& node, double from, double until);
+    void replayHitFlashes(SpriteNode& node);
+
+    // Spirit strikes.
+    void spiritStrike(SpiritID spirit, const std::vector<SpiritShotHit>& hits, double now);
+    void endSpiritStrikes(double now);
+    layers::LayerRef rimPool(RGBA color);
+
+    // Backdrop, sky and land.
+    void setSky(const std::optional<SkyRender>& render, bool animated);
+    void setLand(const LandStill& still, bool animated);
+    void setReduceMotion(bool value);
+    void startMotion();
+    std::shared_ptr<MotionLayers> makeMotion();
+    void landFadeEnded(std::int64_t generation);
+    void setShadowOpacity(float opacity);
+    void applyBackdrop(Land newLand, const raster::ImageRef& far, const raster::ImageRef& ground,
+                       const std::vector<MotionTrack>& tracks, bool animated,
+                       const std::vector<layers::LayerRef>& alsoFading, const std::function<void()>& applyRest);
+    std::vector<NodeRef> tintedNodes() const;
+    std::vector<NodeRef> shadowedNodes() const;
+    static constexpr double landFadeSeconds = 1.5;
+    static constexpr const char* landFadeKey = "transition";
+
+
+private:
+    void buildTree(layers::Rect bounds);
+    // The given nodes that exist, then every monster and spirit.
+    std::vector<NodeRef> actorNodes(std::initializer_list<NodeRef> fixed) const;
+    // A layer whose art box starts at art x `left`, `bottom` rows above the
+    // ground line, `width` x `height` art pixels, with nearest filters.
+    layers::LayerRef artLayer(const raster::ImageRef& image, double left, double bottom, double width,
+                              double height) const;
+    raster::ImageRef letterImage(const std::string& color);
+
+    Land land_ = Land::ruins;
+    std::unique_ptr<SpiritLayer> spirits_;
+    std::shared_ptr<BattleScene*> alive_;
+};
+
+}  // namespace kestrovan

@@ -1,0 +1,64 @@
+#pragma once
+
+// Small helpers the stage's layers share: an animation group of whole steps
+// at the art's frame rate, runs of one-step durations, layer colours from
+// colour literals, layers that show art pixels as sharp squares, and a
+// transaction for the length of a scope.
+
+#include "hibit/FrameTiming.h"
+#include "hibit/RGBA.h"
+#include "sky/StaticArt.h"
+#include "layers/Animation.h"
+#include "layers/Layer.h"
+#include "layers/Timeline.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kestrovan::stage {
+
+inline layers::AnimationGroup group(std::vector<layers::KeyframeAnimation> animations, std::int64_t steps,
+                                    double begin) {
+    layers::AnimationGroup g;
+    g.animations = std::move(animations);
+    g.duration = FrameTiming::seconds(std::max<std::int64_t>(steps, 1));
+    g.beginTime = begin;
+    g.preferredFrameRate = 12;
+    return g;
+}
+
+inline std::vector<std::int64_t> ones(std::size_t n) {
+    return std::vector<std::int64_t>(n, 1);
+}
+
+inline layers::Color fill(std::string_view hex) {
+    const auto c = StaticArt::color(RGBA::hex(hex), 1);
+    return {c.r, c.g, c.b, c.a};
+}
+
+inline void nearest(const layers::LayerRef& layer) {
+    layer->setMagnificationFilter(layers::Filter::nearest);
+    layer->setMinificationFilter(layers::Filter::nearest);
+}
+
+// A new layer that scales its art with nearest-neighbour filtering.
+inline layers::LayerRef pixelLayer() {
+    layers::LayerRef layer = layers::Layer::make();
+    nearest(layer);
+    return layer;
+}
+
+// Changes made while one lives are committed together, without implicit actions.
+struct QuietTransaction {
+    QuietTransaction() {
+        layers::Transaction::begin();
+        layers::Transaction::setDisableActions(true);
+    }
+    ~QuietTransaction() { layers::Transaction::commit(); }
+    QuietTransaction(const QuietTransaction&) = delete;
+    QuietTransaction& operator=(const QuietTransaction&) = delete;
+};
+
+}  // namespace kestrovan::stage

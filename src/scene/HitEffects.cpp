@@ -1,0 +1,340 @@
+// Short self-cleaning effects: particle bursts, hit reactions, flinches,
+// stage flashes, floating numbers and words, coins, marks, streaks and pixel
+// sheets, with the keyframe builder and the temporary-layer mechanism that
+// every effect of the stage goes through.
+
+#include "scene/BattleScene.h"
+
+#include "hibit/EffectArt.h"
+#include "hibit/FrameTiming.h"
+#include "scene/BeachEffectArt.h"
+#include "scene/EffectGroups.h"
+#include "scene/PixelSheet.h"
+#include "sky/StaticArt.h"
+#include "layers/Timeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kestrovan {
+
+using layers::AnimationGroup;
+using layers::KeyframeAnimation;
+using layers::Layer;
+using layers::LayerRef;
+using layers::Point;
+
+namespace {
+
+using stage::fill;
+using stage::group;
+using stage::ones;
+
+struct StyleLook {
+    std::string text;
+    RGBA color;
+};
+
+StyleLook look(std::int64_t value, NumberStyle style) {
+    using K = NumberStyle::Kind;
+    const std::string digits = std::to_string(value);
+    switch (style.kind()) {
+        case K::normal:
+            return {digits, RGBA::hex("#ffffff")};
+        case K::critical:
+            return {digits + "!", RGBA::hex("#ffd84d")};
+        case K::small:
+            return {digits, RGBA::hex("#29e3ff")};
+        case K::poison:
+        case K::spore:
+            return {digits, RGBA::hex("#7dff9a")};
+        case K::miss:
+            return {"MISS", RGBA::hex("#ffffff")};
+        case K::block:
+            return {"BLOCK", RGBA::hex("#ffffff")};
+        case K::capped:
+            return {digits, RGBA::hex("#a9b2d1")};
+        case K::zapDamage:
+            return {digits, RGBA::hex("#9ff0ff")};
+        case K::heal:
+            return {"+" + digits, RGBA::hex("#b8f5a0")};
+        case K::spirit:
+            return {digits, RGBA::hex(style.spiritID() == SpiritID::knotling ? "#a6ec84" : "#ffae6e")};
+        case K::ice:
+            return {"ICE", RGBA::hex("#bff4ff")};
+        case K::zap:
+            return {"ZAP", RGBA::hex("#fff2a0")};
+        case K::ink:
+            return {"INK", RGBA::hex("#c9b4ff")};
+    }
+    return {digits, RGBA::hex("#ffffff")};
+}
+
+}  // namespace
+
+KeyframeAnimation BattleScene::inner(const std::string& keyPath, layers::KeyframeValues values,
+                                     const std::vector<std::int64_t>& steps, bool additive) {
+    const FrameTiming timing(steps);
+    KeyframeAnimation a;
+    a.keyPath = keyPath;
+    a.values = std::move(values);
+    a.keyTimes = timing.keyTimes;
+    a.duration = timing.duration();
+    a.beginTime = 0;
+    a.preferredFrameRate = timing.frameRate;
+    a.additive = additive;
+    return a;
+}
+
+void BattleScene::transient(const LayerRef& layer, AnimationGroup animations, const LayerRef& parent) {
+    applyBackingScale(layer);
+    const bool fades = std::any_of(animations.animations.begin(), animations.animations.end(),
+                                   [](const KeyframeAnimation& a) { return a.keyPath == "opacity"; });
+    if (!fades) {
+        const auto n = std::max<std::int64_t>(std::llround(animations.duration * 12), 1);
+        animations.animations.push_back(inner("opacity", std::vector<double>{1.0}, {n}, false));
+    }
+    layer->setOpacity(0);
+    animations.fillMode = layers::FillMode::forwards;
+    animations.removedOnCompletion = false;
+    beginTransient(layer);
+    (parent ? parent : effects)->addSublayer(layer);
+    layer->addAnimation(std::move(animations), "oneShot");
+    layers::Transaction::commit();
+}
+
+void BattleScene::beginTransient(const layers::LayerRef& layer) {
+    transientLayers[layer.get()] = layer;
+    layers::Transaction::begin();
+    layers::Transaction::setCompletionBlock([scene = weakHandle(), layer] {
+        if (const auto alive = scene.lock()) {
+            layer->removeFromSuperlayer();
+            (*alive)->transientLayers.erase(layer.get());
+        }
+    });
+}
+
+void BattleScene::burst(Point at, const std::string& color, double spread, double begin) {
+    ++burstCount;
+    const double phase = static_cast<double>(burstCount % 6) * 0.35;
+    for (int e = 0; e < 6; ++e) {
+        const LayerRef particle = Layer::make();
+        particle->setBackgroundColor(fill(e == 0 || e == 3 ? "#ffffff" : color));
+        particle->setFrame({at.x, at.y, scale_, scale_});
+        const double direction = phase + e * std::numbers::pi / 3;
+        const double reach = spread * (e % 2 == 1 ? 7 : 5);
+        std::vector<Point> path;
+        for (int k = 1; k <= 6; ++k) {
+            const double f = k / 6.0;
+            path.push_back({std::round(std::cos(direction) * reach * f) * scale_,
+                            std::round(std::sin(direction) * reach * f + 2 * f - 6 * f * f) * scale_});
+        }
+        std::vector<double> fade;
+        for (int k = 6; k >= 1; --k) {
+            fade.push_back(k / 6.0);
+        }
+        transient(particle,
+                  group({inner("position", path, ones(6), true), inner("opacity", fade, ones(6), false)}, 6, begin),
+                  effects);
+    }
+}
+
+void BattleScene::hitFlash(SpriteNode& node, double begin, bool spirit) {
+    if (&node == boss.get() && !bossOwnFrames().contains(node.sprite())) {
+        const BakedFrameRef white = library.frame(node.sprite(), node.loopName(), 0, {}, BakeMode::white);
+        node.flash({white}, {2}, begin, spirit ? "spiritFlash" : "flash");
+        return;
+    }
+    const std::string key = spirit ? "spiritHit" : "once";
+    node.once("hit", begin, false, std::nullopt, key);
+    batchHitFlashes[&node].push_back({begin, key, "hit"});
+}
+
+void BattleScene::hitCue(SpriteNode& node, double begin, double hit) {
+    const std::string key = hit < begin ? "spiritHit" : "once";
+    node.once("cue", begin, false, std::nullopt, key);
+    auto& played = batchHitFlashes[&node];
+    std::erase_if(played, [&](const HitFlash& f) { return f.key == key && f.begin == begin; });
+    played.push_back({begin, key, "cue"});
+}
+
+void BattleScene::flinch(double begin) {
+    const BakedFrameRef hurt = library.frame(hero->sprite(), "idle", 0, hero->remap(), BakeMode::hurt);
+    const BakedFrameRef fade = library.frame(hero->sprite(), "idle", 0, hero->remap(), BakeMode::hurtFade);
+    hero->flash({hurt, fade}, {1, 1}, begin, "flash");
+    if (reduceMotion) {
+        return;
+    }
+    KeyframeAnimation lean = inner("position.x", std::vector<double>(3, -scale_), ones(3), true);
+    lean.beginTime = begin;
+    hero->root()->addAnimation(lean, "lean");
+}
+
+void BattleScene::whiteFlash(double begin) {
+    const LayerRef flash = Layer::make();
+    flash->setFrame(layer_->bounds());
+    flash->setBackgroundColor(fill("#ffffff"));
+    transient(flash, group({inner("opacity", std::vector<double>{0.55, 0.3, 0.12}, ones(3), false)}, 3, begin), layer_);
+}
+
+void BattleScene::number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger) {
+    using K = NumberStyle::Kind;
+    const StyleLook styled = look(value, style);
+    const K kind = style.kind();
+    if (kind == K::ice || kind == K::zap || kind == K::ink) {
+        if (batchHeroDies) {
+            return;
+        }
+        const raster::ImageRef word =
+            NumberFont::image(styled.text, NumberFont::Size::small, styled.color, numberOutline());
+        if (!word) {
+            return;
+        }
+        const double t = std::max(heroTextUntil, begin);
+        floatImage(word, 26, std::max(hero->box().maxY + 1, static_cast<double>(numberBand)), 6, 12, t);
+        if (kind == K::ice) {
+            heroTextUntil = t + 1;
+        } else if (kind == K::zap) {
+            heroTextUntil = std::max(heroTextUntil, t + 8.0 / 12);
+        } else {
+            heroTextUntil = t;
+        }
+        return;
+    }
+
+    const NodeID id = &over;
+    const bool overHero = id == hero.get();
+    const std::int64_t i = batchNumbers[id]++;
+    double t = begin;
+    if (stagger) {
+        const auto previous = batchNumberBegins.find(id);
+        if (kind == K::heal && previous != batchNumberBegins.end()) {
+            t = std::max(begin, previous->second + 0.5);
+        } else {
+            t = begin + static_cast<double>(i) * 0.5;
+        }
+    }
+    if (overHero) {
+        t = std::max(t, heroTextUntil);
+    }
+    batchNumberBegins[id] = t;
+
+    const RGBA color = overHero && kind != K::spore && kind != K::zapDamage ? heroNumberColor() : styled.color;
+    const raster::ImageRef image = NumberFont::image(styled.text, NumberFont::Size::large, color, numberOutline());
+    if (!image) {
+        return;
+    }
+    const double c = overHero ? 26 : over.root()->position().x / scale_ + (id == boss.get() ? 18 : 12);
+    const double w = image->width();
+    const auto span = batchSpans.find(id);
+    double x = 0;
+    if (i == 0 || span == batchSpans.end()) {
+        x = std::floor(c - w / 2);
+    } else if (i % 2 == 1) {
+        x = span->second.hi + 2;
+    } else {
+        x = span->second.lo - 2 - w;
+    }
+    if (span == batchSpans.end()) {
+        batchSpans[id] = {x, x + w};
+    } else {
+        span->second = {std::min(span->second.lo, x), std::max(span->second.hi, x + w)};
+    }
+    floatImage(image, x + w / 2, std::max(over.box().maxY + 1, static_cast<double>(numberBand)), 6, 12, t);
+}
+
+void BattleScene::floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
+                             double begin) {
+    if (!image) {
+        return;
+    }
+    const int n = std::max(steps, 1);
+    const double canvas = layout_.artSize().height;
+    const double h = image->height();
+    const double w = image->width();
+    const double headroom = canvas - 3 - (bottom + h);
+    std::vector<double> offsets;
+    if (headroom < 2) {
+        bottom = std::max(0.0, canvas - 4 - h);
+        for (int i = 0; i < n; ++i) {
+            offsets.push_back(-std::min(i / 2, 3) * scale_);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            offsets.push_back(std::min({static_cast<double>(i), static_cast<double>(rise), headroom}) * scale_);
+        }
+    }
+    const LayerRef layer = artLayer(image, std::floor(centerX - w / 2), bottom, w, h);
+    KeyframeAnimation fade = n > 2 ? inner("opacity", std::vector<double>{1, 0.5}, {n - 2, 2}, false)
+                                   : inner("opacity", std::vector<double>{0.5}, {n}, false);
+    transient(layer, group({inner("position.y", offsets, ones(static_cast<std::size_t>(n)), true), fade}, n, begin),
+              effects);
+}
+
+void BattleScene::mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin) {
+    if (!image) {
+        return;
+    }
+    const int n = std::max(steps, 1);
+    const double w = image->width();
+    const double h = image->height();
+    const SpriteNode::Box& box = over.box();
+    const double left = std::floor(over.root()->position().x / scale_ + (box.minX + box.maxX) / 2 - w / 2);
+    const double bottom = std::min(layout_.artSize().height - 3 - h, box.maxY + 1);
+    const LayerRef layer = artLayer(image, left, bottom, w, h);
+    KeyframeAnimation fade = n > 2 ? inner("opacity", std::vector<double>{1, 0.5}, {n - 2, 2}, false)
+                                   : inner("opacity", std::vector<double>{0.5}, {n}, false);
+    transient(layer, group({fade}, n, begin), effects);
+}
+
+void BattleScene::coin(double x, double begin) {
+    raster::ImageRef& image = icons["coin"];
+    if (!image) {
+        image = EffectArt::buffer(EffectArt::coin(), 1).image();
+    }
+    if (!image) {
+        icons.erase("coin");
+        return;
+    }
+    const LayerRef layer = Layer::make();
+    layer->setContents(image);
+    stage::nearest(layer);
+    layer->setAnchorPoint({0, 0});
+    layer->setBounds({0, 0, 4 * scale_, 4 * scale_});
+    layer->setPosition({layout_.bounds().minX() + std::round(x) * scale_, layout_.ground()});
+    std::vector<double> heights;
+    for (int i = 0; i < 14; ++i) {
+        const double arc = std::round(std::sin(std::min(i / 8.0, 1.0) * std::numbers::pi) * 6);
+        heights.push_back(std::max(0.0, arc + 6 - 2 * (std::max(i, 8) - 8)) * scale_);
+    }
+    transient(layer, group({inner("position.y", heights, ones(14), true)}, 14, begin), effects);
+}
+
+void BattleScene::streak(int muzzle, double begin) {
+    const int right = heroRight();
+    behindSpirits({ShotArt::pixels(right, muzzle, 0), ShotArt::pixels(right, muzzle, 1)}, begin, behindSpiritsZ);
+}
+
+void BattleScene::behindSpirits(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin, double z) {
+    const auto sheet = PixelSheet::make(frames);
+    if (!sheet) {
+        return;
+    }
+    const LayerRef layer = artLayer(sheet->images.front(), sheet->left, sheet->bottom, sheet->width, sheet->height);
+    layer->setZPosition(z);
+    const auto n = static_cast<std::int64_t>(sheet->images.size());
+    transient(layer, group({inner("contents", sheet->images, ones(sheet->images.size()), false)}, n, begin), actors);
+}
+
+void BattleScene::overMonsters(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin) {
+    const auto sheet = PixelSheet::make(frames);
+    if (!sheet) {
+        return;
+    }
+    const LayerRef layer = artLayer(sheet->images.front(), sheet->left, sheet->bottom, sheet->width, sheet->height);
+    const auto n = static_cast<std::int64_t>(sheet->images.size());
+    transient(layer, group({inner("contents", sheet->images, ones(sheet->images.size()), false)}, n, begin), effects);
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,171 @@
+// The two still scenes that replace the battle: the camp where the hero
+// sleeps beside a fire while the game banks rest, and the tomb of a dead hero.
+
+#include "scene/BattleScene.h"
+
+#include "backdrop/RuinsArt.h"
+#include "scene/EffectGroups.h"
+#include "layers/Timeline.h"
+
+#include <cmath>
+
+namespace kestrovan {
+
+using layers::KeyframeAnimation;
+using layers::Layer;
+using layers::LayerRef;
+using layers::Point;
+
+namespace {
+
+constexpr const char* letterColors[] = {"#8a6ad8", "#a98cff", "#c9b4ff", "#8a6ad8"};
+
+}  // namespace
+
+raster::ImageRef BattleScene::letterImage(const std::string& color) {
+    const std::string key = "z" + color;
+    const auto found = icons.find(key);
+    if (found != icons.end()) {
+        return found->second;
+    }
+    raster::ImageRef image = NumberFont::buffer("z", NumberFont::Size::small, RGBA::hex(color)).image();
+    if (image) {
+        icons[key] = image;
+    }
+    return image;
+}
+
+void BattleScene::showRest() {
+    hero->setLoop("rest",
+                  SpriteNode::LoopRim{RGBA::hex("#ffc890"), {0.75f, 0.6f, 0.85f, 0.65f}, RimLight::Side::right});
+
+    campfire = character("campfire", {}, "idle", 0.9f, false, 0);
+    const StagePoint fire = layout_.point(44, 3);
+    campfire->root()->setPosition({fire.x, fire.y});
+    campfire->root()->setZPosition(15);
+    actors->addSublayer(campfire->root());
+    applyBackingScale(campfire->root());
+
+    const HiBitLayout& ground = statics.layout;
+    std::vector<LayerRef> glows;
+    const struct {
+        double cy, rx, ry;
+        const char* color;
+        double opacity;
+    } poolArt[] = {{0, 34, 6, "#ff9a48", 0.5}, {-8, 22, 12, "#ff7a30", 0.125}};
+    for (const auto& art : poolArt) {
+        const LayerRef glow = Layer::make();
+        stage::nearest(glow);
+        glow->setOpacity(art.opacity);
+        if (const auto pool = StaticArt::pool(50, art.cy, art.rx, art.ry, art.color)) {
+            glow->setContents(pool->image);
+            glow->setFrame({ground.bounds().minX() + ground.scale() * pool->x,
+                            ground.ground() - ground.scale() * (pool->top + pool->height), ground.scale() * pool->width,
+                            ground.scale() * pool->height});
+        }
+        pools->addSublayer(glow);
+        applyBackingScale(glow);
+        glows.push_back(glow);
+    }
+
+    std::vector<LayerRef> letters;
+    const struct {
+        const char* color;
+        double x, y, opacity;
+    } letterArt[] = {{"#8a6ad8", 29, 28, 1}, {"#6a4fb8", 34, 34, 0}};
+    for (const auto& art : letterArt) {
+        const LayerRef letter = Layer::make();
+        letter->setContents(letterImage(art.color));
+        stage::nearest(letter);
+        letter->setAnchorPoint({0, 0});
+        letter->setBounds({0, 0, 3 * scale_, 5 * scale_});
+        const StagePoint at = layout_.point(art.x, art.y);
+        letter->setPosition({at.x, at.y});
+        letter->setOpacity(art.opacity);
+        effects->addSublayer(letter);
+        applyBackingScale(letter);
+        letters.push_back(letter);
+    }
+    restZ = letters;
+    restLayers = {glows[0], glows[1], letters[0], letters[1]};
+}
+
+void BattleScene::startRestLoops(double begin) {
+    if (!campfire || restLayers.size() != 4) {
+        return;
+    }
+    campfire->startLoop(begin, 0, true);
+    hero->startLoop(begin, 0, true);
+
+    const FrameTiming timing(std::vector<std::int64_t>{4, 4, 4, 4});
+    auto loop = [&](const LayerRef& layer, const std::string& keyPath, layers::KeyframeValues values,
+                    const std::vector<double>& keyTimes) {
+        KeyframeAnimation a = SpriteNode::keyframes(keyPath, std::move(values), timing, begin);
+        a.keyTimes = keyTimes;
+        a.repeatCount = layers::repeatForever;
+        layer->addAnimation(a, "loop." + keyPath);
+    };
+    const std::vector<double> even{0, 0.25, 0.5, 0.75, 1};
+    auto point = [&](double x, double y) {
+        const StagePoint p = layout_.point(x, y);
+        return Point{p.x, p.y};
+    };
+    loop(restLayers[0], "opacity", std::vector<double>{0.5, 0.42, 0.56, 0.46}, even);
+    loop(restLayers[1], "opacity", std::vector<double>{0.125, 0.105, 0.14, 0.115}, even);
+
+    // A colour whose image cannot be made drops out of the cycle; the
+    // remaining images share the period in their order.
+    std::vector<raster::ImageRef> images;
+    for (const char* color : letterColors) {
+        if (raster::ImageRef image = letterImage(color)) {
+            images.push_back(std::move(image));
+        }
+    }
+    if (!images.empty()) {
+        std::vector<double> times;
+        for (std::size_t i = 0; i <= images.size(); ++i) {
+            times.push_back(static_cast<double>(i) / static_cast<double>(images.size()));
+        }
+        loop(restLayers[2], "contents", images, times);
+    }
+    loop(restLayers[2], "position", std::vector<Point>{point(29, 28), point(30, 30), point(31, 32), point(32, 34)},
+         even);
+    loop(restLayers[3], "opacity", std::vector<double>{0, 0, 1, 1}, even);
+    loop(restLayers[3], "position", std::vector<Point>{point(34, 34), point(35, 34), point(36, 34), point(37, 36)},
+         even);
+}
+
+void BattleScene::removeRest() {
+    if (campfire) {
+        campfire->root()->removeFromSuperlayer();
+    }
+    for (const LayerRef& layer : restLayers) {
+        layer->removeFromSuperlayer();
+    }
+    campfire = nullptr;
+    restLayers.clear();
+    restZ.clear();
+}
+
+void BattleScene::showTomb(std::optional<double> begin) {
+    if (tomb) {
+        tomb->root()->removeFromSuperlayer();
+        tomb = nullptr;
+    }
+    tomb = character("tomb", {}, "idle", 0, false, 0);
+    const StagePoint at = layout_.point(7, 3);
+    tomb->root()->setPosition({at.x, at.y});
+    tomb->root()->setZPosition(19);
+    actors->addSublayer(tomb->root());
+    applyBackingScale(tomb->root());
+    if (!begin) {
+        return;
+    }
+    KeyframeAnimation appear = SpriteNode::keyframes("opacity", std::vector<double>{0, 0.4, 0.8, 1},
+                                                     FrameTiming(std::vector<std::int64_t>{1, 1, 1, 1}), *begin);
+    appear.fillMode = layers::FillMode::backwards;
+    tomb->root()->addAnimation(appear, "appear");
+    burst(center(*tomb), "#a98cff", 1, *begin);
+}
+
+}  // namespace kestrovan
