@@ -1,12 +1,13 @@
 #include "backdrop/LandPalettes.h"
 
+#include "base/Fatal.h"
 #include "base/AtomicFile.h"
 #include "base/JsonCodec.h"
 #include "base/Resources.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
+#include <string>
 
 namespace kestrovan {
 
@@ -172,8 +173,7 @@ LandPalettes parse(const Json& document, const SkyPalettes& sky) {
 }
 
 [[noreturn]] void missingSlot(std::string_view slot) {
-    std::fprintf(stderr, "land palette has no slot %.*s\n", static_cast<int>(slot.size()), slot.data());
-    std::abort();
+    fatal("land palette has no slot " + std::string(slot));
 }
 
 std::vector<RGBA> mixLists(const std::vector<std::pair<const LandPalette*, double>>& listed,
@@ -267,9 +267,7 @@ LandPalette LandPalettes::palette(Land land, SkyKey key) const {
     }
     const auto perLand = keys.find(land);
     if (perLand == keys.end() || !perLand->second.contains(key)) {
-        std::fprintf(stderr, "land palettes lack %.*s\n", static_cast<int>(rawValue(land).size()),
-                     rawValue(land).data());
-        std::abort();
+        fatal("land palettes lack " + std::string(rawValue(land)));
     }
     return perLand->second.at(key);
 }

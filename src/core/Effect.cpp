@@ -1,7 +1,7 @@
 #include "core/Effect.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "base/Fatal.h"
+
 #include <type_traits>
 #include <utility>
 
@@ -28,8 +28,7 @@ bool Action::isModifier() const {
 Effect::Effect(Trigger trigger_, double chance_, Action action_)
     : trigger(std::move(trigger_)), chance(chance_), action(std::move(action_)) {
     if (const auto* every = std::get_if<trigger::Every>(&trigger); every && every->seconds < 1) {
-        std::fputs("Effect: an every-trigger needs at least 1 second\n", stderr);
-        std::abort();
+        fatal("Effect: an every-trigger needs at least 1 second");
     }
 }
 

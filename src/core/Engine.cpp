@@ -4,20 +4,26 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "core/Catalog.h"
 #include "core/ClassStats.h"
 #include "core/EngineCache.h"
+#include "base/Fatal.h"
 #include "base/Saturating.h"
 
 namespace kestrovan {
 
 Engine::Engine(GameState state, Rules rules) : rules(std::move(rules)), state(std::move(state)) {
     if (!this->rules.problems().empty()) {
-        std::abort();  // Invalid rules are a programming error, never a recoverable failure.
+        // Invalid rules are a programming error, never a recoverable failure.
+        std::string problems;
+        for (const auto& problem : this->rules.problems()) {
+            problems += (problems.empty() ? "" : "; ") + problem;
+        }
+        fatal("Engine: the rules have problems: " + problems);
     }
     const double maximum = currentStats().maxHealth;
     auto& run = this->state.run;

@@ -1,7 +1,7 @@
 #include "core/Equipment.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "base/Fatal.h"
+
 #include <utility>
 
 namespace kestrovan {
@@ -26,8 +26,7 @@ const std::optional<Item>& Equipment::operator[](Slot slot) const { return this-
 
 void Equipment::set(Slot slot, std::optional<Item> item) {
     if (item && item->slot != slot) {
-        std::fputs("Equipment: an item was stored under a slot it does not fit\n", stderr);
-        std::abort();
+        fatal("Equipment: an item was stored under a slot it does not fit");
     }
     this->*slotMember(slot) = std::move(item);
 }

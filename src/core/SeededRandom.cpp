@@ -1,15 +1,14 @@
 #include "core/SeededRandom.h"
 
+#include "base/Fatal.h"
+
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace kestrovan {
 
 std::int64_t SeededRandom::intBelow(std::int64_t n) {
     if (n < 1) {
-        std::fputs("SeededRandom::intBelow needs a bound of at least 1\n", stderr);
-        std::abort();
+        fatal("SeededRandom::intBelow needs a bound of at least 1");
     }
     const double draw = next();
     return std::min(n - 1, static_cast<std::int64_t>(draw * static_cast<double>(n)));

@@ -1,11 +1,10 @@
 #include "hibit/ArtLibrary.h"
 
+#include "base/Fatal.h"
 #include "base/AtomicFile.h"
 #include "base/Resources.h"
 #include "base/Utf8.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <system_error>
 #include <tuple>
 
@@ -151,8 +150,7 @@ void ArtLibrary::loadFile(const std::filesystem::path& file) {
 
 void ArtLibrary::checkThread() const {
     if (std::this_thread::get_id() != owner_) {
-        std::fputs("ArtLibrary used from a thread other than the one that built it\n", stderr);
-        std::abort();
+        fatal("ArtLibrary used from a thread other than the one that built it");
     }
 }
 
@@ -317,8 +315,7 @@ const BakedFrameRef& ArtLibrary::silhouetteFrame() {
     static const BakedFrameRef baked = [] {
         std::optional<BakedFrame> made = HiBitBaker::bake(silhouette().animation.frames.front().rows, BakeMode::flat);
         if (!made) {
-            std::fputs("the silhouette cannot be baked\n", stderr);
-            std::abort();
+            fatal("the silhouette cannot be baked");
         }
         return std::make_shared<const BakedFrame>(std::move(*made));
     }();

@@ -1,11 +1,11 @@
 #include "hibit/HeroPalette.h"
 
+#include "base/Fatal.h"
 #include "hibit/Ramps.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,7 +17,7 @@ const Ramp& named(const std::string& name) {
     const auto& ramps = Ramps::named();
     const auto found = ramps.find(name);
     if (found == ramps.end()) {
-        std::abort();
+        fatal("hero palette names the unknown ramp " + name);
     }
     return found->second;
 }
@@ -74,8 +74,7 @@ const ColorIndex& byID() {
         ColorIndex built;
         for (const HeroColor& color : HeroPalette::all()) {
             if (!built.emplace(color.id, &color).second) {
-                std::fprintf(stderr, "hero colour %s listed twice\n", color.id.c_str());
-                std::abort();
+                fatal("hero colour " + color.id + " listed twice");
             }
         }
         return built;

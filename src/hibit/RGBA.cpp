@@ -1,10 +1,10 @@
 #include "hibit/RGBA.h"
 
+#include "base/Fatal.h"
 #include "base/HexDigit.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace kestrovan {
 
@@ -28,8 +28,7 @@ RGBA RGBA::hex(std::string_view text) {
     if (const auto colour = parse(text)) {
         return *colour;
     }
-    std::fprintf(stderr, "bad color %.*s\n", static_cast<int>(text.size()), text.data());
-    std::abort();
+    fatal("bad color " + std::string(text));
 }
 
 std::uint8_t roundToByte(double value) {

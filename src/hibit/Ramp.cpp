@@ -1,12 +1,14 @@
 #include "hibit/Ramp.h"
 
-#include <cstdlib>
+#include "base/Fatal.h"
+
+#include <string>
 
 namespace kestrovan {
 
 Ramp::Ramp(std::initializer_list<std::string_view> hexTexts) {
     if (hexTexts.size() != colors.size()) {
-        std::abort();
+        fatal("a ramp needs " + std::to_string(colors.size()) + " colours, not " + std::to_string(hexTexts.size()));
     }
     std::size_t i = 0;
     for (const std::string_view text : hexTexts) {
@@ -16,7 +18,7 @@ Ramp::Ramp(std::initializer_list<std::string_view> hexTexts) {
 
 const RGBA& Ramp::operator[](std::size_t index) const {
     if (index >= colors.size()) {
-        std::abort();
+        fatal("ramp index " + std::to_string(index) + " is past the ramp's " + std::to_string(colors.size()) + " colours");
     }
     return colors[index];
 }

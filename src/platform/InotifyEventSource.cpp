@@ -1,13 +1,12 @@
 #include "platform/InotifyEventSource.h"
 
+#include "base/Fatal.h"
 #include "base/FileDescriptor.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -78,8 +77,7 @@ public:
             return;
         }
         if (thread_.get_id() == std::this_thread::get_id()) {
-            std::fputs("InotifyEventStream::stop called from its own onChange\n", stderr);
-            std::abort();
+            fatal("InotifyEventStream::stop called from its own onChange");
         }
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);

@@ -1,5 +1,6 @@
 #include "scene/BattleScene.h"
 
+#include "base/Fatal.h"
 #include "backdrop/RuinsArt.h"
 #include "hibit/EffectArt.h"
 #include "hibit/FrameTiming.h"
@@ -13,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace kestrovan {
 
@@ -196,8 +197,7 @@ std::string BattleScene::spark(const std::string& ramp) {
     const auto& named = Ramps::named();
     const auto found = named.find(ramp);
     if (found == named.end()) {
-        std::fprintf(stderr, "unknown ramp %s\n", ramp.c_str());
-        std::abort();
+        fatal("unknown ramp " + ramp);
     }
     return literal(found->second[2]);
 }

@@ -1,13 +1,12 @@
 #include "scene/EffectGroups.h"
 #include "scene/SpriteNode.h"
 
+#include "base/Fatal.h"
 #include "scene/ContactShadow.h"
 #include "layers/Timeline.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
 #include <set>
 #include <utility>
 
@@ -54,8 +53,7 @@ const raster::ImageRef& SpriteNode::clear() {
     static const raster::ImageRef image = [] {
         raster::ImageRef made = PixelBuffer(1, 1).image();
         if (!made) {
-            std::cerr << "cannot make the transparent stand-in image\n";
-            std::abort();
+            fatal("cannot make the transparent stand-in image");
         }
         return made;
     }();

@@ -1,13 +1,14 @@
 #include "sky/SkyPalette.h"
 
+#include "base/Fatal.h"
 #include "base/AtomicFile.h"
 #include "base/JsonCodec.h"
 #include "base/Resources.h"
 
 #include <fmt/format.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
+
 
 namespace kestrovan {
 
@@ -280,9 +281,7 @@ const std::optional<SkyPalettes>& SkyPalettes::bundled() {
 const SkyPalette& SkyPalettes::operator[](SkyKey key) const {
     const auto found = keys.find(key);
     if (found == keys.end()) {
-        std::fprintf(stderr, "sky palettes lack the key %.*s\n", static_cast<int>(rawValue(key).size()),
-                     rawValue(key).data());
-        std::abort();
+        fatal("sky palettes lack the key " + std::string(rawValue(key)));
     }
     return found->second;
 }
