@@ -13,11 +13,7 @@ namespace kestrovan::StaticArt {
 raster::ImageRef farBackground(const SkyPalette& palette) {
     const auto seeds = LandArt::seeds(Land::ruins);
     return FarCanvas::bake(seeds.far, palette.haze, false, [&palette](Bitmap& bitmap, Mulberry32& rng) {
-        std::vector<ArtPointF> ridge;
-        for (const auto& p : SkyArt::ruinsRidge()) {
-            ridge.push_back({p.x, p.y});
-        }
-        bitmap.fillPolygon(ridge, color(palette.ridge));
+        bitmap.fillPolygon(SkyArt::ruinsRidge(), color(palette.ridge));
         for (const SkyArt::Tower& t : SkyArt::ruinsTowers) {
             bitmap.fill(t.x, t.top, t.width, 36 - t.top, color(palette.tower));
             bitmap.fill(t.x, t.top, 1, 36 - t.top, color(palette.edge));

@@ -63,8 +63,8 @@ raster::ImageRef gradient(const SkyPalette& palette) {
     return StaticArt::premultipliedImage(bytes, width, height);
 }
 
-std::vector<RidgePoint> ruinsRidge() {
-    std::vector<RidgePoint> points{{0, 36}};
+std::vector<ArtPointF> ruinsRidge() {
+    std::vector<ArtPointF> points{{0, 36}};
     for (int x = 0; x <= 220; x += 6) {
         points.push_back({static_cast<double>(x), 27 + 2.5 * std::sin(x / 23.0) + 1.2 * std::sin(x / 7.0)});
     }
@@ -75,12 +75,12 @@ std::vector<RidgePoint> ruinsRidge() {
 namespace {
 
 Mask ruinsMask() {
-    const std::vector<RidgePoint> ridge = ruinsRidge();
+    const std::vector<ArtPointF> ridge = ruinsRidge();
     const auto inRidge = [&ridge](double px, double py) {
         bool inside = false;
         for (std::size_t i = 0, j = ridge.size() - 1; i < ridge.size(); j = i++) {
-            const RidgePoint& p = ridge[j];
-            const RidgePoint& q = ridge[i];
+            const ArtPointF& p = ridge[j];
+            const ArtPointF& q = ridge[i];
             if ((py < p.y) != (py < q.y) && px < p.x + (py - p.y) * (q.x - p.x) / (q.y - p.y)) {
                 inside = !inside;
             }

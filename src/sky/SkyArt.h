@@ -5,6 +5,7 @@
 // towers. Both are 220 x 39 art pixels with the horizon line at row 36.
 
 #include "sky/SkyPalette.h"
+#include "sky/StaticArt.h"
 #include "raster/Image.h"
 
 #include <cstdint>
@@ -50,11 +51,7 @@ const Mask& mask();
 
 // The ruins' ridge outline, shared with their far background: (0, 36), the
 // crest at x = 0, 6, ... 216, then (220, 36).
-struct RidgePoint {
-    double x;
-    double y;
-};
-std::vector<RidgePoint> ruinsRidge();
+std::vector<ArtPointF> ruinsRidge();
 
 // The ruins' towers (x, top, width).
 struct Tower {
