@@ -175,7 +175,6 @@ void Layer::setFrame(Rect frame) {
 }
 
 void Layer::setContents(raster::ImageRef image) { assign(contents_, std::move(image)); }
-void Layer::setContentsScale(double scale) { assign(contentsScale_, scale); }
 void Layer::setMagnificationFilter(Filter filter) { assign(magnificationFilter_, filter); }
 void Layer::setMinificationFilter(Filter filter) { assign(minificationFilter_, filter); }
 void Layer::setBackgroundColor(std::optional<Color> color) { assign(backgroundColor_, color); }
@@ -368,7 +367,6 @@ void Layer::copyLookInto(Layer& copy) const {
     copy.anchorPoint_ = anchorPoint_;
     copy.zPosition_ = zPosition_;
     copy.contents_ = contents_;
-    copy.contentsScale_ = contentsScale_;
     copy.magnificationFilter_ = magnificationFilter_;
     copy.minificationFilter_ = minificationFilter_;
     copy.backgroundColor_ = backgroundColor_;

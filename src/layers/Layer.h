@@ -95,10 +95,6 @@ public:
     // Look.
     const raster::ImageRef& contents() const { return contents_; }
     void setContents(raster::ImageRef image);
-    // Image pixels per point, kept for the host; drawing stretches the image
-    // over the bounds whatever its value.
-    double contentsScale() const { return contentsScale_; }
-    void setContentsScale(double scale);
     Filter magnificationFilter() const { return magnificationFilter_; }
     void setMagnificationFilter(Filter filter);
     Filter minificationFilter() const { return minificationFilter_; }
@@ -190,7 +186,6 @@ private:
     Point anchorPoint_{0.5, 0.5};
     double zPosition_ = 0;
     raster::ImageRef contents_;
-    double contentsScale_ = 1;
     Filter magnificationFilter_ = Filter::linear;
     Filter minificationFilter_ = Filter::linear;
     std::optional<Color> backgroundColor_;

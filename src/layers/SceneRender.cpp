@@ -20,7 +20,6 @@ raster::ImageRef SceneRender::image(const LayerRef& layer, double pixelsPerPoint
     }
     const LayerRef root = Layer::make();
     Transaction::begin();
-    Transaction::setDisableActions(true);
     layer->removeFromSuperlayer();
     layer->setPosition({bounds.width * layer->anchorPoint().x, bounds.height * layer->anchorPoint().y});
     root->setAnchorPoint({0, 0});

@@ -97,13 +97,12 @@ private:
     std::uint64_t created_ = 0;
 };
 
-// Groups layer changes; may nest. Implicit animations do not exist, so
-// disabling them is accepted and changes nothing.
+// Groups layer changes; may nest. Changes never animate implicitly: only
+// animations added to a layer move it.
 class Transaction {
 public:
     static void begin();
     static void commit();
-    static void setDisableActions(bool) {}
     // Outside any transaction the block simply runs at the next tick.
     static void setCompletionBlock(std::function<void()> completion);
 };

@@ -25,11 +25,7 @@ using layers::LayerRef;
 using layers::Point;
 using layers::Rect;
 
-namespace {
-
-}  // namespace
-
-BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool sky, BackingScaleSource screen)
+BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool sky)
     : layer_(Layer::make()),
       scale_(scale),
       layout_(StageRect{0, 0, bounds.width, bounds.height}, scale),
@@ -50,8 +46,6 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
       healthFill(Layer::make()),
       library(artLibrary),
       alive_(std::make_shared<BattleScene*>(this)) {
-    const std::optional<double> screenScale = screen ? screen() : std::nullopt;
-    backingScale_ = screenScale.value_or(2);
     numberBand = SkyArc::numberBand(SkyArc::bandSprites(library, bandArt()));
     if (sky) {
         skyLayers = std::make_shared<SkyLayers>(statics, layout_, Rect{0, 0, bounds.width, bounds.height}, numberBand);
@@ -70,10 +64,8 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
     readyCue = std::make_unique<BossReadyCue>(layout_, library, StripShape{StripShape::Corners::bottom, radius});
 
     layers::Transaction::begin();
-    layers::Transaction::setDisableActions(true);
     buildTree(bounds);
     layers::Transaction::commit();
-    applyBackingScale(layer_);
 }
 
 BattleScene::~BattleScene() = default;
@@ -217,24 +209,8 @@ std::map<std::int64_t, std::int64_t> BattleScene::ranks(const std::set<std::int6
     return out;
 }
 
-void BattleScene::setBackingScale(double value) {
-    backingScale_ = value;
-    applyBackingScale(layer_);
-}
-
-void BattleScene::applyBackingScale(const LayerRef& layer) const {
-    if (!layer) {
-        return;
-    }
-    layer->setContentsScale(backingScale_);
-    for (const LayerRef& sublayer : layer->sublayers()) {
-        applyBackingScale(sublayer);
-    }
-}
-
 void BattleScene::setStripShape(StripShape shape) {
     layers::Transaction::begin();
-    layers::Transaction::setDisableActions(true);
     readyCue->setShape(shape);
     layers::Transaction::commit();
 }
@@ -253,7 +229,6 @@ BattleScene::NodeRef BattleScene::character(const std::string& sprite, const Art
     node->setTint(tint);
     if (node->shadow()) {
         layers::Transaction::begin();
-        layers::Transaction::setDisableActions(true);
         node->shadow()->setOpacity(shadowOpacity);
         layers::Transaction::commit();
     }

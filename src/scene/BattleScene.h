@@ -45,16 +45,11 @@ namespace kestrovan {
 
 class SpiritLayer;
 
-// Where a scene reads the screen's backing scale (device pixels per point);
-// none when there is no screen.
-using BackingScaleSource = std::function<std::optional<double>()>;
-
 class BattleScene {
     // Declared first: the layers below are built from them.
     layers::LayerRef layer_;
     double scale_;
     HiBitLayout layout_;
-    double backingScale_ = 2;
 
 public:
     using NodeRef = std::shared_ptr<SpriteNode>;
@@ -96,9 +91,8 @@ public:
     static constexpr double bossLongWait = 600;
 
     // Builds the whole scene: `bounds` in points (only its size enters the
-    // layout), `sky` for the sky layers and a sky-tinted hero. The backing
-    // scale comes from `screen`, 2 when it has none.
-    BattleScene(double scale, layers::Rect bounds, ArtLibrary& library, bool sky, BackingScaleSource screen = {});
+    // layout), `sky` for the sky layers and a sky-tinted hero.
+    BattleScene(double scale, layers::Rect bounds, ArtLibrary& library, bool sky);
     ~BattleScene();
     BattleScene(const BattleScene&) = delete;
     BattleScene& operator=(const BattleScene&) = delete;
@@ -131,12 +125,6 @@ public:
     const HiBitLayout& layout() const { return layout_; }
     Land land() const { return land_; }
     bool skyEnabled() const { return skyLayers != nullptr; }
-
-    double backingScale() const { return backingScale_; }
-    // Stores the value and applies it to the whole tree, also when unchanged.
-    void setBackingScale(double value);
-    // Sets the contents scale of the layer and of every layer below it.
-    void applyBackingScale(const layers::LayerRef& layer) const;
 
     StripShape stripShape() const { return readyCue->shape(); }
     void setStripShape(StripShape shape);

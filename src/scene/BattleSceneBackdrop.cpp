@@ -61,7 +61,6 @@ void BattleScene::setShadowOpacity(float opacity) {
 
 std::shared_ptr<MotionLayers> BattleScene::makeMotion() {
     motion = std::make_shared<MotionLayers>(statics.far->frame(), scale_);
-    motion->container()->setContentsScale(backingScale_);
     motion->container()->setOpacity(statics.far->opacity());
     stage->insertSublayerAbove(motion->container(), statics.far);
     statics.motion = motion->container();
@@ -125,10 +124,10 @@ void BattleScene::applyBackdrop(Land newLand, const raster::ImageRef& far, const
             if (!motion) {
                 makeMotion();
             }
-            motion->set(tracks, layout_.visibleWidth(), backingScale_);
+            motion->set(tracks, layout_.visibleWidth());
         } else if (fades) {
             if (motion) {
-                motion->set({}, layout_.visibleWidth(), backingScale_);
+                motion->set({}, layout_.visibleWidth());
             }
         } else if (motion) {
             motion->container()->removeFromSuperlayer();

@@ -217,7 +217,6 @@ void BattleScene::setBossPool() {
     nearest(bossPool);
     bossPool->setOpacity(bossEnraged ? 0.4 : 0.22);
     pools->addSublayer(bossPool);
-    applyBackingScale(bossPool);
 }
 
 void BattleScene::shake(double begin) {

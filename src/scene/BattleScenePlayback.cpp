@@ -93,7 +93,6 @@ void BattleScene::apply(const std::vector<SceneCommand>& commands, double now) {
     std::erase_if(spiritDeaths, [&](const auto& entry) { return entry.second.second <= now; });
 
     layers::Transaction::begin();
-    layers::Transaction::setDisableActions(true);
     double hit = now;
     if (running) {
         if (const auto action = plan::heroAction(list, gate)) {

@@ -94,7 +94,6 @@ LayerRef BattleScene::rimPool(RGBA color) {
     layer->setMinificationFilter(layers::Filter::nearest);
     layer->setOpacity(0);
     pools->addSublayer(layer);
-    applyBackingScale(layer);
     rimPools[color] = layer;
     return layer;
 }

@@ -131,7 +131,6 @@ void BattleScene::setHero(HeroClass heroClass_) {
     hero->root()->setHidden(hidden);
     hero->root()->setOpacity(opacity);
     actors->addSublayer(hero->root());
-    applyBackingScale(hero->root());
     if (venom) {
         showVenomRim();
     }
@@ -174,7 +173,6 @@ void BattleScene::addBoss() {
     boss->root()->setPosition({layout_.boss().x, layout_.boss().y});
     boss->root()->setZPosition(10);
     actors->addSublayer(boss->root());
-    applyBackingScale(boss->root());
     statics.setBoss(true, bossEnraged);
     setBossPool();
 }
@@ -198,7 +196,6 @@ void BattleScene::addMonster(std::int64_t slot, const std::string& artName) {
     n->root()->setPosition({slots[i].x, slots[i].y});
     n->root()->setZPosition(10);
     actors->addSublayer(n->root());
-    applyBackingScale(n->root());
     monsters[slot] = std::move(n);
 }
 
@@ -257,7 +254,6 @@ void BattleScene::showShield() {
     shieldRing->setOpacity(0.7);
     shieldRing->setZPosition(21);
     actors->addSublayer(shieldRing);
-    applyBackingScale(shieldRing);
 }
 
 void BattleScene::showVenomRim() {
@@ -276,7 +272,6 @@ void BattleScene::showVenomRim() {
         rim->setFrame(hero->body()->frame());
         rim->setOpacity(0.9);
         hero->offset()->addSublayer(rim);
-        applyBackingScale(rim);
         venomRim.push_back(std::move(rim));
     }
     if (running) {

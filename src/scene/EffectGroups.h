@@ -50,11 +50,10 @@ inline layers::LayerRef pixelLayer() {
     return layer;
 }
 
-// Changes made while one lives are committed together, without implicit actions.
+// Changes made while one lives are committed together.
 struct QuietTransaction {
     QuietTransaction() {
         layers::Transaction::begin();
-        layers::Transaction::setDisableActions(true);
     }
     ~QuietTransaction() { layers::Transaction::commit(); }
     QuietTransaction(const QuietTransaction&) = delete;

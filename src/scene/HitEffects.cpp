@@ -88,7 +88,6 @@ KeyframeAnimation BattleScene::inner(const std::string& keyPath, layers::Keyfram
 }
 
 void BattleScene::transient(const LayerRef& layer, AnimationGroup animations, const LayerRef& parent) {
-    applyBackingScale(layer);
     const bool fades = std::any_of(animations.animations.begin(), animations.animations.end(),
                                    [](const KeyframeAnimation& a) { return a.keyPath == "opacity"; });
     if (!fades) {

@@ -44,7 +44,6 @@ void BattleScene::showRest() {
     campfire->root()->setPosition({fire.x, fire.y});
     campfire->root()->setZPosition(15);
     actors->addSublayer(campfire->root());
-    applyBackingScale(campfire->root());
 
     const HiBitLayout& ground = statics.layout;
     std::vector<LayerRef> glows;
@@ -64,7 +63,6 @@ void BattleScene::showRest() {
                             ground.scale() * pool->height});
         }
         pools->addSublayer(glow);
-        applyBackingScale(glow);
         glows.push_back(glow);
     }
 
@@ -83,7 +81,6 @@ void BattleScene::showRest() {
         letter->setPosition({at.x, at.y});
         letter->setOpacity(art.opacity);
         effects->addSublayer(letter);
-        applyBackingScale(letter);
         letters.push_back(letter);
     }
     restZ = letters;
@@ -157,7 +154,6 @@ void BattleScene::showTomb(std::optional<double> begin) {
     tomb->root()->setPosition({at.x, at.y});
     tomb->root()->setZPosition(19);
     actors->addSublayer(tomb->root());
-    applyBackingScale(tomb->root());
     if (!begin) {
         return;
     }

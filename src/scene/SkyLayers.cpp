@@ -20,11 +20,10 @@ using layers::LayerRef;
 
 namespace {
 
-// Changes made together, without implicit animation.
+// Changes committed together.
 struct Changes {
     Changes() {
         layers::Transaction::begin();
-        layers::Transaction::setDisableActions(true);
     }
     ~Changes() { layers::Transaction::commit(); }
     Changes(const Changes&) = delete;
@@ -132,7 +131,7 @@ MotionLayers::MotionLayers(layers::Rect frame, double scale) : container_(layers
     container_->setName("motion");
 }
 
-void MotionLayers::set(const std::vector<MotionTrack>& tracks, double visibleWidth, double contentsScale) {
+void MotionLayers::set(const std::vector<MotionTrack>& tracks, double visibleWidth) {
     const Changes changes;
     for (const Strip& strip : strips_) {
         strip.layer->removeFromSuperlayer();
@@ -140,7 +139,6 @@ void MotionLayers::set(const std::vector<MotionTrack>& tracks, double visibleWid
     strips_.clear();
     for (MotionTrack& track : MotionTrack::visible(tracks, visibleWidth)) {
         LayerRef layer = pixelLayer();
-        layer->setContentsScale(contentsScale);
         layer->setName(track.id);
         const PixelRect& r = track.rect;
         layer->setFrame({scale_ * r.x, scale_ * (39 - (r.y + r.height)), scale_ * r.width, scale_ * r.height});

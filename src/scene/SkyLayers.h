@@ -91,7 +91,7 @@ public:
     double scale() const { return scale_; }
 
     // Replaces the strips with the tracks that start within the visible width; starts nothing.
-    void set(const std::vector<MotionTrack>& tracks, double visibleWidth, double contentsScale);
+    void set(const std::vector<MotionTrack>& tracks, double visibleWidth);
     // Starts every strip not running, each `phase` steps after `origin`.
     void start(double origin);
     // Swaps in recoloured tracks by id, keeping each running strip's begin time.

@@ -103,7 +103,6 @@ std::shared_ptr<SpriteNode> SpiritLayer::add(SpiritID spirit) {
     node->root()->setPosition(spotPoint(spirit));
     node->root()->setZPosition(spirit == SpiritID::emberwisp ? 19 : 9.5);
     scene_.actors->addSublayer(node->root());
-    scene_.applyBackingScale(node->root());
     nodes_[spirit] = node;
 
     const HiBitLayout& layout = scene_.statics.layout;
@@ -118,7 +117,6 @@ std::shared_ptr<SpriteNode> SpiritLayer::add(SpiritID spirit) {
     stage::nearest(light);
     light->setOpacity(resting ? 0.08 : 0.14);
     scene_.pools->addSublayer(light);
-    scene_.applyBackingScale(light);
     lights_[spirit] = light;
     return node;
 }
@@ -418,7 +416,6 @@ SpiritLayer::Shot& SpiritLayer::makeShot(SpiritID spirit) {
     node->setLoop("fly", std::nullopt);
     node->root()->setOpacity(0);
     scene_.effects->addSublayer(node->root());
-    scene_.applyBackingScale(node->root());
 
     const HiBitLayout& layout = scene_.statics.layout;
     const LayerRef light = Layer::make();
@@ -431,7 +428,6 @@ SpiritLayer::Shot& SpiritLayer::makeShot(SpiritID spirit) {
     stage::nearest(light);
     light->setOpacity(0);
     scene_.pools->addSublayer(light);
-    scene_.applyBackingScale(light);
     return shots_[spirit] = Shot{std::move(node), light};
 }
 

@@ -242,7 +242,6 @@ void SpriteNode::setTint(const SkyTint& tint) {
         return;
     }
     layers::Transaction::begin();
-    layers::Transaction::setDisableActions(true);
     body_->setFilterVector("filters.tint.inputRVector", {srgbToLinear(tint.r), 0, 0, 0});
     body_->setFilterVector("filters.tint.inputGVector", {0, srgbToLinear(tint.g), 0, 0});
     body_->setFilterVector("filters.tint.inputBVector", {0, 0, srgbToLinear(tint.b), 0});

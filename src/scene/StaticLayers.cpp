@@ -74,7 +74,6 @@ void StaticLayers::setBoss(bool shown, bool enraged) {
     }
     if (const auto layers = sky.lock()) {
         layers::Transaction::begin();
-        layers::Transaction::setDisableActions(true);
         layers->bossShown = shown;
         layers->sky->setHidden(shown);
         layers->skyTop->setHidden(shown);

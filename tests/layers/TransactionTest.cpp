@@ -48,7 +48,6 @@ TEST_F(TransactionTest, CompletionRunsOnTheMainQueueOnceItsLastAnimationEnds) {
     const LayerRef a = Layer::make();
     const LayerRef b = Layer::make();
     Transaction::begin();
-    Transaction::setDisableActions(true);
     Transaction::setCompletionBlock(note("done"));
     a->addAnimation(step(1, 1), "x");
     b->addAnimation(step(1, 2.5), "x");

@@ -71,36 +71,6 @@ TEST(BattleScene, BadgesStandOnTheirPoints) {
     }
 }
 
-TEST(BattleScene, BackingScaleComesFromTheScreenAndReachesEveryLayer) {
-    testing::ManualTimeline time;
-    testing::ArtFixture art(testing::battleArt());
-    BattleScene noScreen(2, {0, 0, 440, 78}, *art.library, false);
-    EXPECT_EQ(noScreen.backingScale(), 2);
-    EXPECT_EQ(noScreen.hero->body()->contentsScale(), 2);
-
-    BattleScene screen(2, {0, 0, 440, 78}, *art.library, false, [] { return std::optional<double>(3); });
-    EXPECT_EQ(screen.backingScale(), 3);
-    EXPECT_EQ(screen.hero->body()->contentsScale(), 3);
-
-    screen.setBackingScale(1);
-    EXPECT_EQ(screen.hero->body()->contentsScale(), 1);
-    EXPECT_EQ(screen.readyCue->eyePixels()->contentsScale(), 1);
-
-    // A subtree added later gets the current scale at every depth.
-    const LayerRef top = layers::Layer::make();
-    const LayerRef middle = layers::Layer::make();
-    const LayerRef leaf = layers::Layer::make();
-    middle->addSublayer(leaf);
-    top->addSublayer(middle);
-    screen.effects->addSublayer(top);
-    screen.applyBackingScale(top);
-    EXPECT_EQ(leaf->contentsScale(), 1);
-    // Writing the same value still re-applies it.
-    leaf->setContentsScale(5);
-    screen.setBackingScale(1);
-    EXPECT_EQ(leaf->contentsScale(), 1);
-}
-
 TEST(BattleScene, Tables) {
     EXPECT_EQ(BattleScene::ranks(std::set<std::int64_t>{3, 0, 2}),
               (std::map<std::int64_t, std::int64_t>{{0, 0}, {2, 1}, {3, 2}}));

@@ -154,19 +154,18 @@ TEST(MotionLayers, SetPlacesTheVisibleStripsAndStartsNothing) {
     const auto a = dot(1);
     motion.set({frames("torch", {10, 30, 4, 3}, {a, dot(2)}), slider("mist", {-5, 0, 8, 2}, {0, 1}),
                 frames("far", {230, 0, 4, 4}, {dot(3)})},
-               220, 2);
+               220);
     ASSERT_EQ(motion.strips().size(), 2u);
     const auto& torch = *motion.strips()[0].layer;
     EXPECT_EQ(torch.frame(), (layers::Rect{20, 12, 8, 6}));
     EXPECT_EQ(torch.contents(), a);
     EXPECT_EQ(torch.name(), "torch");
-    EXPECT_EQ(torch.contentsScale(), 2);
     EXPECT_EQ(torch.magnificationFilter(), layers::Filter::nearest);
     EXPECT_EQ(motion.strips()[1].layer->frame(), (layers::Rect{-10, 74, 16, 4}));
     EXPECT_THAT(motion.container()->sublayers(), ElementsAre(motion.strips()[0].layer, motion.strips()[1].layer));
     EXPECT_FALSE(torch.hasAnimations());
 
-    motion.set({frames("far", {230, 0, 4, 4}, {dot(3)})}, 220, 2);
+    motion.set({frames("far", {230, 0, 4, 4}, {dot(3)})}, 220);
     EXPECT_TRUE(motion.container()->sublayers().empty());
     motion.start(1);
     EXPECT_TRUE(motion.strips().empty());
@@ -175,7 +174,7 @@ TEST(MotionLayers, SetPlacesTheVisibleStripsAndStartsNothing) {
 TEST(MotionLayers, StartsPhasedAndRecoloursInStep) {
     ManualTimeline time;
     MotionLayers motion({0, 0, 440, 78}, 2);
-    motion.set({frames("torch", {10, 30, 4, 3}, {dot(1), dot(2)}, 6), slider("mist", {0, 0, 8, 2}, {0, 1, 3})}, 220, 1);
+    motion.set({frames("torch", {10, 30, 4, 3}, {dot(1), dot(2)}, 6), slider("mist", {0, 0, 8, 2}, {0, 1, 3})}, 220);
     motion.start(100);
     const auto& torch = *motion.strips()[0].layer;
     const auto& mist = *motion.strips()[1].layer;
@@ -213,7 +212,7 @@ TEST(MotionLayers, AlphasComeFromThePaletteSlots) {
     auto missing = frames("missing", {0, 0, 2, 2}, {dot(1)});
     missing.alphaSlot = "nowhere";
     auto plain = frames("plain", {0, 0, 2, 2}, {dot(1)});
-    motion.set({glow, mist, missing, plain}, 220, 1);
+    motion.set({glow, mist, missing, plain}, 220);
     motion.strips()[2].layer->setOpacity(0.3);
     motion.strips()[3].layer->setOpacity(0.4);
 
