@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,6 +110,30 @@ std::map<std::string, ModuleRow> readTable(const fs::path& table, std::vector<st
     return rows;
 }
 
+// The delimiter ('"' or '<') and the path of an #include line; none for other lines.
+std::optional<std::pair<char, std::string>> includeOf(const std::string& line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') {
+        return std::nullopt;
+    }
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) {
+        return std::nullopt;
+    }
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || (line[at] != '"' && line[at] != '<')) {
+        return std::nullopt;
+    }
+    const char open = line[at];
+    const std::size_t end = line.find(open == '"' ? '"' : '>', at + 1);
+    if (end == std::string::npos) {
+        return std::nullopt;
+    }
+    return std::pair{open, line.substr(at + 1, end - at - 1)};
+}
+
+bool isLower(char c) { return (c >= 'a' && c <= 'z'); }
+
 // Which of the libraries kept to their own modules an angle-bracket header
 // belongs to, by the name a row's "outside libraries" cell must give it.
 std::vector<std::string> restrictedLibraries(const std::string& header) {
@@ -126,8 +152,6 @@ std::vector<std::string> restrictedLibraries(const std::string& header) {
 
 void checkIncludes(const fs::path& root, const std::string& name, const ModuleRow& row,
                    const std::map<std::string, ModuleRow>& rows, std::vector<std::string>& problems) {
-    static const std::regex quoted(R"(^\s*#\s*include\s*"([^"/]+)/[^"]*")");
-    static const std::regex angled(R"(^\s*#\s*include\s*<([^>]+)>)");
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root / "src" / name)) {
         const auto extension = entry.path().extension();
@@ -138,24 +162,29 @@ void checkIncludes(const fs::path& root, const std::string& name, const ModuleRo
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         std::ifstream in(file);
+        const std::string shown = fs::relative(file, root).string();
         int lineNumber = 0;
         for (std::string line; std::getline(in, line);) {
             ++lineNumber;
-            const std::string where = fs::relative(file, root).string() + ":" + std::to_string(lineNumber) + ": ";
-            std::smatch match;
-            if (std::regex_search(line, match, quoted)) {
-                const std::string target = match[1];
+            const std::string where = shown + ":" + std::to_string(lineNumber) + ": ";
+            const auto include = includeOf(line);
+            if (!include) {
+                continue;
+            }
+            const auto& [open, path] = *include;
+            if (open == '"' && path.find('/') != std::string::npos) {
+                const std::string target = path.substr(0, path.find('/'));
                 if (target == name || row.deps.contains(target)) {
                     continue;
                 }
-                problems.push_back(where + "includes " + match[0].str().substr(match[0].str().find('"')) + ", but " +
+                problems.push_back(where + "includes \"" + path + "\", but " +
                                    (rows.contains(target) ? name + "'s row in src/MODULES.md does not list " + target
                                                           : target + " is no module in src/MODULES.md"));
-            } else if (std::regex_search(line, match, angled)) {
-                for (const auto& library : restrictedLibraries(match[1])) {
+            } else if (open == '<') {
+                for (const auto& library : restrictedLibraries(path)) {
                     if (row.outsideLibraries.find(library) == std::string::npos) {
-                        problems.push_back(where + "includes <" + match[1].str() + "> (" + library + "), but " +
-                                           name + "'s row in src/MODULES.md does not allow " + library);
+                        problems.push_back(where + "includes <" + path + "> (" + library + "), but " + name +
+                                           "'s row in src/MODULES.md does not allow " + library);
                     }
                 }
             }
@@ -169,12 +198,14 @@ void checkCMakeDeps(const fs::path& root, const std::string& name, const ModuleR
                     std::vector<std::string>& problems) {
     const std::string where = "src/" + name + "/CMakeLists.txt: ";
     const std::string text = readFile(root / "src" / name / "CMakeLists.txt");
-    std::smatch call;
-    if (!std::regex_search(text, call, std::regex(R"(kestrovan_module\s*\(([^)]*)\))"))) {
+    const std::size_t call = text.find("kestrovan_module(");
+    const std::size_t close = call == std::string::npos ? call : text.find(')', call);
+    if (close == std::string::npos) {
         problems.push_back(where + "no kestrovan_module(...) call");
         return;
     }
-    std::istringstream words(call[1].str());
+    const std::size_t open = call + std::string_view("kestrovan_module(").size();
+    std::istringstream words(text.substr(open, close - open));
     std::string word;
     words >> word;
     if (word != name) {
@@ -199,11 +230,19 @@ void checkCMakeDeps(const fs::path& root, const std::string& name, const ModuleR
     if (deps != row.deps) {
         problems.push_back(where + "DEPS are " + listed(deps) + ", but src/MODULES.md lists " + listed(row.deps));
     }
-    static const std::regex target(R"(\b(?:kestrovan_|Kestrovan::)([a-z]+)\b)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), target); it != std::sregex_iterator(); ++it) {
-        const std::string other = (*it)[1];
-        if (other != "module" && other != name) {
-            problems.push_back(where + "links " + (*it)[0].str() + " outside kestrovan_module's DEPS");
+    for (const std::string prefix : {"kestrovan_", "Kestrovan::"}) {
+        for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+            if (at > 0 && (isLower(text[at - 1]) || text[at - 1] == '_')) {
+                continue;
+            }
+            std::size_t end = at + prefix.size();
+            while (end < text.size() && isLower(text[end])) {
+                ++end;
+            }
+            const std::string other = text.substr(at + prefix.size(), end - at - prefix.size());
+            if (other != "module" && other != name) {
+                problems.push_back(where + "links " + text.substr(at, end - at) + " outside kestrovan_module's DEPS");
+            }
         }
     }
 }
