@@ -56,7 +56,7 @@ namespace LandArt {
 // alpha, where `open` holds.
 void motes(Bitmap& bitmap, const SkyPalette& palette, Mulberry32& generator, const std::function<bool(int, int)>& open);
 // The painting colour of a land palette's colour.
-inline StaticArt::Color paint(RGBA color, double alpha = 1) {
+inline Color paint(RGBA color, double alpha = 1) {
     return StaticArt::color(color, alpha);
 }
 }  // namespace LandArt

@@ -16,7 +16,7 @@ MotionCanvas::MotionCanvas(int width, int height)
       height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_ * 4, 0.0) {}
 
-void MotionCanvas::paint(int x, int y, StaticArt::Color c) {
+void MotionCanvas::paint(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return;
     }
@@ -28,7 +28,7 @@ void MotionCanvas::paint(int x, int y, StaticArt::Color c) {
     p[3] = c.a + p[3] * keep;
 }
 
-void MotionCanvas::set(int x, int y, StaticArt::Color c) {
+void MotionCanvas::set(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return;
     }

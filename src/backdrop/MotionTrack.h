@@ -63,9 +63,9 @@ public:
     const std::vector<double>& pixels() const { return pixels_; }
 
     // Source-over; nothing outside the canvas.
-    void paint(int x, int y, StaticArt::Color color);
+    void paint(int x, int y, Color color);
     // Replaces the pixel with the colour, premultiplied.
-    void set(int x, int y, StaticArt::Color color);
+    void set(int x, int y, Color color);
 
     // Every component times 255, halves away from zero, clamped.
     raster::ImageRef image() const;

@@ -2,7 +2,7 @@
 
 namespace kestrovan {
 
-void IslandGate::update(const std::optional<ScreenRect>& candidate, double now) {
+void IslandGate::update(const std::optional<Rect>& candidate, double now) {
     if (!candidate) {
         seen.reset();
         seenSince.reset();

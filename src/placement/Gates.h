@@ -4,7 +4,7 @@
 // other applications' windows that only flash by. Times are seconds of a
 // monotonic clock, read by the caller.
 
-#include "placement/ScreenGeometry.h"
+#include "base/Geometry.h"
 
 #include <optional>
 
@@ -16,14 +16,14 @@ struct IslandGate {
     static constexpr double delay = 2;
 
     // The accepted island.
-    std::optional<ScreenRect> island;
+    std::optional<Rect> island;
     // The candidate of the latest update, and since when it has had that rectangle.
-    std::optional<ScreenRect> seen;
+    std::optional<Rect> seen;
     std::optional<double> seenSince;
     // Since when no candidate has been seen.
     std::optional<double> missingSince;
 
-    void update(const std::optional<ScreenRect>& candidate, double now);
+    void update(const std::optional<Rect>& candidate, double now);
     // When the next pending change falls due, or none.
     std::optional<double> deadline() const;
 

@@ -25,11 +25,11 @@ bool NotchApps::featureOff(std::string_view bundleID, const PreferenceReader& re
 
 std::optional<DefaultsValue> NotchApps::readPreference(std::string_view, std::string_view) { return std::nullopt; }
 
-std::vector<ScreenRect> NotchApps::statusItems(const std::vector<WindowInfo>& windows, const ScreenRect& screen,
+std::vector<Rect> NotchApps::statusItems(const std::vector<WindowInfo>& windows, const Rect& screen,
                                                double menuBarHeight, std::int32_t ownPID) {
-    std::vector<ScreenRect> items;
+    std::vector<Rect> items;
     for (const WindowInfo& window : windows) {
-        const ScreenRect& b = window.bounds;
+        const Rect& b = window.bounds;
         if (window.layer == statusLevel && window.pid != ownPID && b.height <= menuBarHeight &&
             b.width < statusItemMaxWidth && b.intersects(screen)) {
             items.push_back(b);
@@ -38,9 +38,9 @@ std::vector<ScreenRect> NotchApps::statusItems(const std::vector<WindowInfo>& wi
     return items;
 }
 
-bool NotchApps::isIsland(const WindowInfo& window, const ScreenRect& screen, double menuBarHeight,
+bool NotchApps::isIsland(const WindowInfo& window, const Rect& screen, double menuBarHeight,
                          std::int32_t ownPID) {
-    const ScreenRect& b = window.bounds;
+    const Rect& b = window.bounds;
     const double bar = menuBarHeight > 0 ? menuBarHeight : 40;
     return window.pid != ownPID && window.layer >= 0 && b.height <= islandMaxHeight && b.width >= islandMinWidth &&
            b.width < islandMaxWidthFraction * screen.width && b.maxY() >= screen.maxY() - 1 &&
@@ -48,9 +48,9 @@ bool NotchApps::isIsland(const WindowInfo& window, const ScreenRect& screen, dou
            screen.midX() < b.maxX();
 }
 
-std::optional<ScreenRect> NotchApps::island(const std::vector<WindowInfo>& windows, const ScreenRect& screen,
+std::optional<Rect> NotchApps::island(const std::vector<WindowInfo>& windows, const Rect& screen,
                                             double menuBarHeight, std::int32_t ownPID) {
-    std::optional<ScreenRect> found;
+    std::optional<Rect> found;
     for (const WindowInfo& window : windows) {
         if (isIsland(window, screen, menuBarHeight, ownPID)) {
             found = found ? found->united(window.bounds) : window.bounds;
@@ -60,7 +60,7 @@ std::optional<ScreenRect> NotchApps::island(const std::vector<WindowInfo>& windo
 }
 
 std::vector<WindowInfo> NotchApps::withoutIsland(const std::vector<WindowInfo>& windows,
-                                                 const std::optional<ScreenRect>& island) {
+                                                 const std::optional<Rect>& island) {
     if (!island) {
         return windows;
     }
@@ -74,7 +74,7 @@ std::vector<WindowInfo> NotchApps::withoutIsland(const std::vector<WindowInfo>& 
 }
 
 bool NotchApps::isFullscreen(const std::vector<WindowInfo>& windows, std::optional<std::int32_t> frontPID,
-                             const ScreenRect& screen) {
+                             const Rect& screen) {
     if (!frontPID) {
         return false;
     }
@@ -86,10 +86,10 @@ bool NotchApps::isFullscreen(const std::vector<WindowInfo>& windows, std::option
     return false;
 }
 
-bool NotchApps::tallWindowAtTopCenter(const std::vector<WindowInfo>& windows, const ScreenRect& screen,
+bool NotchApps::tallWindowAtTopCenter(const std::vector<WindowInfo>& windows, const Rect& screen,
                                       std::int32_t ownPID) {
     for (const WindowInfo& window : windows) {
-        const ScreenRect& b = window.bounds;
+        const Rect& b = window.bounds;
         if (window.pid != ownPID && b.height > tallWindowHeight && b.width < screen.width &&
             b.maxY() >= screen.maxY() - 1 && b.minY() < screen.maxY() && b.minX() < screen.midX() &&
             screen.midX() < b.maxX()) {
@@ -99,11 +99,11 @@ bool NotchApps::tallWindowAtTopCenter(const std::vector<WindowInfo>& windows, co
     return false;
 }
 
-ScreenRect NotchApps::appKitRect(const ScreenRect& fromWindowList, double primaryHeight) {
+Rect NotchApps::appKitRect(const Rect& fromWindowList, double primaryHeight) {
     return {fromWindowList.minX(), primaryHeight - fromWindowList.maxY(), fromWindowList.width, fromWindowList.height};
 }
 
-NotchAreas NotchApps::notchAreas(const ScreenRect& left, const ScreenRect& right, const ScreenRect& screen) {
+NotchAreas NotchApps::notchAreas(const Rect& left, const Rect& right, const Rect& screen) {
     if (screen.contains(left) && screen.contains(right)) {
         return {left, right};
     }

@@ -7,7 +7,7 @@
 // running applications' identifiers, which the probe reads.
 
 #include "placement/Placement.h"
-#include "placement/ScreenGeometry.h"
+#include "base/Geometry.h"
 #include "platform/UserDefaults.h"
 
 #include <cstdint>
@@ -27,7 +27,7 @@ struct WindowInfo {
     // windows, 25 for status items.
     int layer = 0;
     // In global screen coordinates (see NotchApps::appKitRect).
-    ScreenRect bounds;
+    Rect bounds;
     friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
 };
 
@@ -73,35 +73,35 @@ bool featureOff(std::string_view bundleID, const PreferenceReader& read);
 std::optional<DefaultsValue> readPreference(std::string_view key, std::string_view app);
 
 // The bounds, in list order, of the other applications' status items on `screen`.
-std::vector<ScreenRect> statusItems(const std::vector<WindowInfo>& windows, const ScreenRect& screen,
+std::vector<Rect> statusItems(const std::vector<WindowInfo>& windows, const Rect& screen,
                                     double menuBarHeight, std::int32_t ownPID);
 
 // A small window of another application at the top of the screen, over its
 // centre, reaching a little below the menu bar.
-bool isIsland(const WindowInfo& window, const ScreenRect& screen, double menuBarHeight, std::int32_t ownPID);
+bool isIsland(const WindowInfo& window, const Rect& screen, double menuBarHeight, std::int32_t ownPID);
 
 // The union of every island window, or none.
-std::optional<ScreenRect> island(const std::vector<WindowInfo>& windows, const ScreenRect& screen,
+std::optional<Rect> island(const std::vector<WindowInfo>& windows, const Rect& screen,
                                  double menuBarHeight, std::int32_t ownPID);
 
 // The windows, in list order, whose bounds do not lie inside the island.
-std::vector<WindowInfo> withoutIsland(const std::vector<WindowInfo>& windows, const std::optional<ScreenRect>& island);
+std::vector<WindowInfo> withoutIsland(const std::vector<WindowInfo>& windows, const std::optional<Rect>& island);
 
 // True when the frontmost application has an ordinary window exactly covering `screen`.
 bool isFullscreen(const std::vector<WindowInfo>& windows, std::optional<std::int32_t> frontPID,
-                  const ScreenRect& screen);
+                  const Rect& screen);
 
 // True when another application's window, narrower than the screen and
 // taller than 40 points, hangs from the top of `screen` over its centre.
-bool tallWindowAtTopCenter(const std::vector<WindowInfo>& windows, const ScreenRect& screen, std::int32_t ownPID);
+bool tallWindowAtTopCenter(const std::vector<WindowInfo>& windows, const Rect& screen, std::int32_t ownPID);
 
 // A window-list rectangle (origin at the primary screen's top-left, y down)
 // in global screen coordinates.
-ScreenRect appKitRect(const ScreenRect& fromWindowList, double primaryHeight);
+Rect appKitRect(const Rect& fromWindowList, double primaryHeight);
 
 // The notch areas in global coordinates: unchanged when `screen` holds both,
 // else taken as relative to the screen's origin.
-NotchAreas notchAreas(const ScreenRect& left, const ScreenRect& right, const ScreenRect& screen);
+NotchAreas notchAreas(const Rect& left, const Rect& right, const Rect& screen);
 
 }  // namespace NotchApps
 

@@ -4,10 +4,10 @@
 
 namespace kestrovan {
 
-ScreenRect panelFrame(ScreenSize size, const ScreenRect& screen, double visibleTop,
-                      const std::optional<ScreenRect>& strip, std::optional<double> notchCenter,
-                      bool knownAppRunning, bool belowNotch, const std::optional<ScreenRect>& island,
-                      const std::optional<ScreenRect>& statusItem) {
+Rect panelFrame(Size size, const Rect& screen, double visibleTop,
+                      const std::optional<Rect>& strip, std::optional<double> notchCenter,
+                      bool knownAppRunning, bool belowNotch, const std::optional<Rect>& island,
+                      const std::optional<Rect>& statusItem) {
     double top = visibleTop;
     double left = 0;
     if (!strip) {

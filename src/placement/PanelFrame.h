@@ -4,7 +4,7 @@
 // strip, the notch or the status item, kept inside the screen and below an
 // island window that overlaps it.
 
-#include "placement/ScreenGeometry.h"
+#include "base/Geometry.h"
 
 #include <optional>
 
@@ -14,9 +14,9 @@ namespace kestrovan {
 // visible frame (below the menu bar); `strip` the strip's frame while it is
 // on screen; `notchCenter` the middle of the notch on a notched screen;
 // `statusItem` the frame of the status item's button, when it has one.
-ScreenRect panelFrame(ScreenSize size, const ScreenRect& screen, double visibleTop,
-                      const std::optional<ScreenRect>& strip, std::optional<double> notchCenter,
-                      bool knownAppRunning, bool belowNotch, const std::optional<ScreenRect>& island,
-                      const std::optional<ScreenRect>& statusItem);
+Rect panelFrame(Size size, const Rect& screen, double visibleTop,
+                      const std::optional<Rect>& strip, std::optional<double> notchCenter,
+                      bool knownAppRunning, bool belowNotch, const std::optional<Rect>& island,
+                      const std::optional<Rect>& statusItem);
 
 }  // namespace kestrovan

@@ -37,7 +37,7 @@ Span spanRightOfNotch(const PlacementInput& input) {
     Span span{notch.right.minX() + Placement::notchClearance, notch.right.maxX()};
     const auto& island = input.island;
     if (!island || island->maxX() <= notch.right.minX()) {
-        for (const ScreenRect& item : input.statusItems) {
+        for (const Rect& item : input.statusItems) {
             if (item.maxX() > notch.right.minX()) {
                 span.end = std::min(span.end, item.minX() - itemClearance);
             }
@@ -45,10 +45,10 @@ Span spanRightOfNotch(const PlacementInput& input) {
         return span;
     }
     span.start = std::max(span.start, island->maxX() + itemClearance);
-    std::vector<ScreenRect> items = input.statusItems;
+    std::vector<Rect> items = input.statusItems;
     std::stable_sort(items.begin(), items.end(),
-                     [](const ScreenRect& a, const ScreenRect& b) { return a.minX() < b.minX(); });
-    for (const ScreenRect& item : items) {
+                     [](const Rect& a, const Rect& b) { return a.minX() < b.minX(); });
+    for (const Rect& item : items) {
         if (item.maxX() <= island->maxX()) {
             continue;
         }
@@ -96,11 +96,11 @@ PlacementResult belowNotch(const PlacementInput& input) {
     return PlacementResult::frame({centre - width / 2, top - height, width, height}, scale);
 }
 
-PlacementResult besideIsland(const PlacementInput& input, const ScreenRect& island, double bottom, double height,
+PlacementResult besideIsland(const PlacementInput& input, const Rect& island, double bottom, double height,
                              double scale) {
     Span leftPart{input.screenFrame.minX(), island.minX() - itemClearance};
     Span rightPart{island.maxX() + itemClearance, input.screenFrame.maxX()};
-    for (const ScreenRect& item : input.statusItems) {
+    for (const Rect& item : input.statusItems) {
         if (item.maxX() <= island.minX()) {
             leftPart.start = std::max(leftPart.start, item.maxX() + itemClearance);
         } else if (item.minX() >= island.maxX()) {
@@ -137,7 +137,7 @@ PlacementResult pill(const PlacementInput& input) {
     const double centre = input.screenFrame.midX();
     double start = input.screenFrame.minX();
     double end = input.screenFrame.maxX();
-    for (const ScreenRect& item : input.statusItems) {
+    for (const Rect& item : input.statusItems) {
         if (item.midX() < centre) {
             start = std::max(start, item.maxX() + itemClearance);
         } else {
@@ -165,7 +165,7 @@ std::optional<double> Placement::hiBitScale(double height, double backingScale) 
     return std::nullopt;
 }
 
-double Placement::notchCap(StripSide side, const ScreenRect& frame, const std::optional<NotchAreas>& notch) {
+double Placement::notchCap(StripSide side, const Rect& frame, const std::optional<NotchAreas>& notch) {
     if (side != StripSide::belowNotch || !notch) {
         return 0;
     }
@@ -185,7 +185,7 @@ PlacementResult place(const PlacementInput& input) {
     return besideNotch(input, barHeight);
 }
 
-bool shouldMove(const ScreenRect& from, const ScreenRect& to) {
+bool shouldMove(const Rect& from, const Rect& to) {
     const auto moved = [](double a, double b) { return std::abs(a - b) > Placement::moveThreshold; };
     return moved(from.minX(), to.minX()) || moved(from.maxX(), to.maxX()) || moved(from.minY(), to.minY()) ||
            moved(from.maxY(), to.maxY());

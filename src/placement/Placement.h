@@ -6,7 +6,7 @@
 // one). Everything here takes values and gives values; the probe measures
 // the screen and the coordinator moves the window.
 
-#include "placement/ScreenGeometry.h"
+#include "base/Geometry.h"
 #include "placement/StripSide.h"
 
 #include <optional>
@@ -19,20 +19,20 @@ namespace kestrovan {
 // The notch is the gap between left.maxX() and right.minX(); the areas'
 // bottoms are the bottom of the menu bar beside the notch.
 struct NotchAreas {
-    ScreenRect left;
-    ScreenRect right;
+    Rect left;
+    Rect right;
     friend bool operator==(const NotchAreas&, const NotchAreas&) = default;
 };
 
 // One measurement of the target screen.
 struct PlacementInput {
-    ScreenRect screenFrame;
+    Rect screenFrame;
     // Screen frame top minus visible frame top; 0 while the menu bar is hidden.
     double menuBarHeight = 0;
     // None on a screen without a notch.
     std::optional<NotchAreas> notch;
     // Other applications' status items in this screen's menu bar.
-    std::vector<ScreenRect> statusItems;
+    std::vector<Rect> statusItems;
     StripSide side = StripSide::left;
     // The frontmost application shows a full-screen window on this screen.
     bool isFullscreenSpace = false;
@@ -40,7 +40,7 @@ struct PlacementInput {
     double lastMenuBarHeight = 0;
     double backingScale = 1;
     // The accepted island window, if any.
-    std::optional<ScreenRect> island;
+    std::optional<Rect> island;
 };
 
 enum class HiddenReason {
@@ -52,14 +52,14 @@ enum class HiddenReason {
 // The strip's window rectangle with the scale of its pixel art (1 = the
 // art's full 35-point height).
 struct PlacedStrip {
-    ScreenRect rect;
+    Rect rect;
     double scale = 1;
     friend bool operator==(const PlacedStrip&, const PlacedStrip&) = default;
 };
 
 class PlacementResult {
 public:
-    static PlacementResult frame(const ScreenRect& rect, double scale) { return PlacementResult(PlacedStrip{rect, scale}); }
+    static PlacementResult frame(const Rect& rect, double scale) { return PlacementResult(PlacedStrip{rect, scale}); }
     static PlacementResult hidden(HiddenReason reason) { return PlacementResult(reason); }
 
     // The frame, or none when hidden.
@@ -100,14 +100,14 @@ std::optional<double> hiBitScale(double height, double backingScale);
 // The extra height added above a strip that hangs from the notch, so that its
 // window reaches up into the notch: 8 when the side is below the notch and the
 // frame's top is within half a point of the notch areas' lower bottom, else 0.
-double notchCap(StripSide side, const ScreenRect& frame, const std::optional<NotchAreas>& notch);
+double notchCap(StripSide side, const Rect& frame, const std::optional<NotchAreas>& notch);
 
 }  // namespace Placement
 
 PlacementResult place(const PlacementInput& input);
 
 // True when some edge of the two rectangles differs by more than the move threshold.
-bool shouldMove(const ScreenRect& from, const ScreenRect& to);
+bool shouldMove(const Rect& from, const Rect& to);
 
 // True when the input's island changes the placement.
 bool islandMovesStrip(const PlacementInput& input);

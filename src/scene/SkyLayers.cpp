@@ -96,7 +96,7 @@ SkyLayers::SkyLayers(const StaticLayers& statics, const HiBitLayout& layout, lay
 
 layers::Color SkyLayers::topColor(const raster::Image& image) {
     const raster::Pixel p = image.pixel(0, 0);
-    const StaticArt::Color c = StaticArt::color(RGBA(p.r, p.g, p.b, 255), 1);
+    const Color c = StaticArt::color(RGBA(p.r, p.g, p.b, 255), 1);
     return {c.r, c.g, c.b, 1};
 }
 

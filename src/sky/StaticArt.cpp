@@ -100,7 +100,7 @@ Bitmap::Bitmap(int width, int height)
       height_(std::max(height, 0)),
       bytes_(static_cast<std::size_t>(width_) * height_ * 4, 0) {}
 
-void Bitmap::blend(std::size_t index, StaticArt::Color color, double coverage) {
+void Bitmap::blend(std::size_t index, Color color, double coverage) {
     const double a = std::clamp(color.a * coverage, 0.0, 1.0);
     if (!(a > 0)) {
         return;
@@ -113,7 +113,7 @@ void Bitmap::blend(std::size_t index, StaticArt::Color color, double coverage) {
     p[3] = unitToByte(a + p[3] / 255.0 * keep);
 }
 
-void Bitmap::fill(int x, int y, int w, int h, StaticArt::Color color) {
+void Bitmap::fill(int x, int y, int w, int h, Color color) {
     const int x0 = std::max(x, 0);
     const int y0 = std::max(y, 0);
     const long x1 = std::min<long>(static_cast<long>(x) + w, width_);
@@ -125,7 +125,7 @@ void Bitmap::fill(int x, int y, int w, int h, StaticArt::Color color) {
     }
 }
 
-void Bitmap::fillPolygon(std::span<const ArtPointF> points, StaticArt::Color color) {
+void Bitmap::fillPolygon(std::span<const ArtPointF> points, Color color) {
     if (points.size() < 3 || width_ == 0 || height_ == 0) {
         return;
     }

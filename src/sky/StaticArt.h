@@ -13,6 +13,7 @@
 // Float buffers hold four premultiplied doubles a pixel (red, green, blue,
 // alpha, 0...1), rows from the top.
 
+#include "base/Geometry.h"
 #include "hibit/RGBA.h"
 #include "raster/Image.h"
 
@@ -23,15 +24,6 @@
 namespace kestrovan {
 
 namespace StaticArt {
-
-// A drawing colour: straight sRGB components and an alpha, all 0...1.
-struct Color {
-    double r = 0;
-    double g = 0;
-    double b = 0;
-    double a = 1;
-    friend bool operator==(const Color&, const Color&) = default;
-};
 
 // The colour's red, green and blue over 255 with the given alpha; the colour's
 // own alpha byte is ignored.
@@ -74,16 +66,16 @@ public:
 
     // Paints the colour source-over on the whole pixels x...x+w-1, y...y+h-1,
     // clipped to the bitmap.
-    void fill(int x, int y, int w, int h, StaticArt::Color color);
-    void paint(int x, int y, StaticArt::Color color) { fill(x, y, 1, 1, color); }
+    void fill(int x, int y, int w, int h, Color color);
+    void paint(int x, int y, Color color) { fill(x, y, 1, 1, color); }
     // Paints the closed polygon with anti-aliased edges (exact area coverage,
     // non-zero winding), clipped to the bitmap.
-    void fillPolygon(std::span<const ArtPointF> points, StaticArt::Color color);
+    void fillPolygon(std::span<const ArtPointF> points, Color color);
 
     raster::ImageRef image() const { return StaticArt::premultipliedImage(bytes_, width_, height_); }
 
 private:
-    void blend(std::size_t index, StaticArt::Color color, double coverage);
+    void blend(std::size_t index, Color color, double coverage);
 
     int width_;
     int height_;

@@ -10,12 +10,12 @@
 namespace kestrovan {
 namespace {
 
-const ScreenRect R{600, 922, 312, 60};
-const ScreenRect moved{601, 922, 312, 60};
+const Rect R{600, 922, 312, 60};
+const Rect moved{601, 922, 312, 60};
 
 struct Sighting {
     double at;
-    std::optional<ScreenRect> candidate;
+    std::optional<Rect> candidate;
 };
 
 IslandGate fed(const std::vector<Sighting>& sightings) {
@@ -30,7 +30,7 @@ TEST(IslandGate, AcceptsAfterTwoSteadySecondsAndDropsTwoSecondsAfterItVanished) 
     struct Case {
         std::string name;
         std::vector<Sighting> sightings;
-        std::optional<ScreenRect> island;
+        std::optional<Rect> island;
         std::optional<double> deadline;
     };
     const std::vector<Case> cases = {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::int32_t own = 100;
 constexpr std::int32_t other = 200;
-const ScreenRect laptop{0, 0, 1512, 982};
+const Rect laptop{0, 0, 1512, 982};
 
 TEST(NotchApps, IslandIsASmallWindowOverTheTopCentreReachingBelowTheBar) {
     struct Case {
@@ -49,7 +49,7 @@ TEST(NotchApps, IslandIsTheUnionOfIslandWindows) {
         {other, 0, {0, 0, 800, 600}},  // an ordinary window
         {other + 1, 0, {700, 930, 212, 52}},
     };
-    EXPECT_EQ(NotchApps::island(windows, laptop, 37, own), (ScreenRect{600, 922, 312, 60}));
+    EXPECT_EQ(NotchApps::island(windows, laptop, 37, own), (Rect{600, 922, 312, 60}));
     EXPECT_EQ(NotchApps::island({windows[1]}, laptop, 37, own), std::nullopt);
 }
 
@@ -64,7 +64,7 @@ TEST(NotchApps, StatusItemsAreNarrowStatusLevelWindowsOfOthersOnTheScreen) {
         {other, 0, {700, 958, 30, 24}},     // not at the status level
         {other, 25, {-10, 958, 30, 24}},    // partly on the screen: kept
     };
-    const std::vector<ScreenRect> expected = {{1100, 958, 399, 24}, {-10, 958, 30, 24}};
+    const std::vector<Rect> expected = {{1100, 958, 399, 24}, {-10, 958, 30, 24}};
     EXPECT_EQ(NotchApps::statusItems(windows, laptop, 37, own), expected);
     EXPECT_TRUE(NotchApps::statusItems(windows, laptop, 0, own).empty());
 }
@@ -96,7 +96,7 @@ TEST(NotchApps, WithoutIslandDropsTheWindowsInsideIt) {
         {other, 0, {700, 930, 212, 52}},
     };
     EXPECT_EQ(NotchApps::withoutIsland(windows, std::nullopt), windows);
-    EXPECT_EQ(NotchApps::withoutIsland(windows, ScreenRect{600, 922, 312, 60}),
+    EXPECT_EQ(NotchApps::withoutIsland(windows, Rect{600, 922, 312, 60}),
               (std::vector<WindowInfo>{windows[1]}));
 }
 
@@ -132,15 +132,15 @@ TEST(NotchApps, KnownNotchAppsAndTheOrganisersSwitch) {
 }
 
 TEST(NotchApps, CoordinateConversions) {
-    EXPECT_EQ(NotchApps::appKitRect({100, 0, 300, 37}, 982), (ScreenRect{100, 945, 300, 37}));
-    EXPECT_EQ(NotchApps::appKitRect({100, 50, 300, 40}, 1080), (ScreenRect{100, 990, 300, 40}));
+    EXPECT_EQ(NotchApps::appKitRect({100, 0, 300, 37}, 982), (Rect{100, 945, 300, 37}));
+    EXPECT_EQ(NotchApps::appKitRect({100, 50, 300, 40}, 1080), (Rect{100, 990, 300, 40}));
 
-    const ScreenRect left{0, 945, 661, 37};
-    const ScreenRect right{851, 945, 661, 37};
+    const Rect left{0, 945, 661, 37};
+    const Rect right{851, 945, 661, 37};
     const NotchAreas same{left, right};
     EXPECT_EQ(NotchApps::notchAreas(left, right, laptop), same);
     // A screen to the right of the primary one, areas reported relative to it.
-    const ScreenRect second{1920, 100, 1512, 982};
+    const Rect second{1920, 100, 1512, 982};
     const NotchAreas moved{{1920, 1045, 661, 37}, {2771, 1045, 661, 37}};
     EXPECT_EQ(NotchApps::notchAreas(left, right, second), moved);
     EXPECT_EQ(NotchApps::notchAreas(moved.left, moved.right, second), moved);

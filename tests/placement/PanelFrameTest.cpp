@@ -13,41 +13,41 @@ namespace {
 // A 460 × 300 panel on a notched laptop screen whose visible frame ends at
 // 945; the notch's middle is at 756.
 struct Inputs {
-    ScreenRect screen{0, 0, 1512, 982};
+    Rect screen{0, 0, 1512, 982};
     double visibleTop = 945;
-    std::optional<ScreenRect> strip;
+    std::optional<Rect> strip;
     std::optional<double> notchCenter = 756;
     bool knownAppRunning = false;
     bool belowNotch = false;
-    std::optional<ScreenRect> island;
-    std::optional<ScreenRect> statusItem;
+    std::optional<Rect> island;
+    std::optional<Rect> statusItem;
 };
 
-ScreenRect frameFor(const Inputs& in) {
+Rect frameFor(const Inputs& in) {
     return panelFrame({460, 300}, in.screen, in.visibleTop, in.strip, in.notchCenter, in.knownAppRunning,
                       in.belowNotch, in.island, in.statusItem);
 }
 
 TEST(PanelFrame, HangsUnderTheStripNotchOrStatusItemInsideTheScreen) {
-    const ScreenRect leftStrip{441, 945, 220, 37};
-    const ScreenRect hanging{661, 914, 190, 30};
-    const ScreenRect island{600, 922, 312, 60};
+    const Rect leftStrip{441, 945, 220, 37};
+    const Rect hanging{661, 914, 190, 30};
+    const Rect island{600, 922, 312, 60};
     struct Case {
         std::string name;
         Inputs in;
-        ScreenRect expected;
+        Rect expected;
     };
     std::vector<Case> cases;
-    auto add = [&](std::string name, auto edit, ScreenRect expected) {
+    auto add = [&](std::string name, auto edit, Rect expected) {
         Inputs in;
         edit(in);
         cases.push_back({std::move(name), in, expected});
     };
     add("no strip: under the notch", [](Inputs&) {}, {526, 645, 460, 300});
-    add("no strip: under the status item", [](Inputs& in) { in.statusItem = ScreenRect{1000, 950, 30, 32}; },
+    add("no strip: under the status item", [](Inputs& in) { in.statusItem = Rect{1000, 950, 30, 32}; },
         {785, 645, 460, 300});
     add("no strip: status item off the screen, notch", [](Inputs& in) {
-            in.statusItem = ScreenRect{2000, 950, 30, 32};
+            in.statusItem = Rect{2000, 950, 30, 32};
             in.notchCenter = 700;
         },
         {470, 645, 460, 300});
@@ -61,7 +61,7 @@ TEST(PanelFrame, HangsUnderTheStripNotchOrStatusItemInsideTheScreen) {
             in.notchCenter.reset();
             in.screen = {0, 0, 1920, 1080};
             in.visibleTop = 1056;
-            in.strip = ScreenRect{1000, 1015, 220, 35};
+            in.strip = Rect{1000, 1015, 220, 35};
         },
         {880, 715, 460, 300});
     add("beside the notch: centred, under the menu bar", [&](Inputs& in) { in.strip = leftStrip; },
@@ -77,17 +77,17 @@ TEST(PanelFrame, HangsUnderTheStripNotchOrStatusItemInsideTheScreen) {
         },
         {201, 645, 460, 300});
     add("island, strip right of it: left edges meet", [](Inputs& in) {
-            in.strip = ScreenRect{918, 945, 220, 37};
-            in.island = ScreenRect{600, 922, 312, 60};
+            in.strip = Rect{918, 945, 220, 37};
+            in.island = Rect{600, 922, 312, 60};
         },
         {918, 645, 460, 300});
     add("island over the panel lowers its top", [&](Inputs& in) { in.island = island; }, {526, 622, 460, 300});
     add("clamped on the left", [](Inputs& in) {
-            in.strip = ScreenRect{0, 945, 220, 37};
+            in.strip = Rect{0, 945, 220, 37};
             in.knownAppRunning = true;
         },
         {0, 645, 460, 300});
-    add("clamped on the right", [](Inputs& in) { in.statusItem = ScreenRect{1490, 950, 20, 32}; },
+    add("clamped on the right", [](Inputs& in) { in.statusItem = Rect{1490, 950, 20, 32}; },
         {1052, 645, 460, 300});
     for (const auto& c : cases) {
         EXPECT_EQ(frameFor(c.in), c.expected) << c.name;

@@ -48,7 +48,7 @@ PlacementResult frame(double x, double y, double w, double h, double scale) {
 PlacementResult hidden(HiddenReason reason) { return PlacementResult::hidden(reason); }
 
 TEST(Place, LayoutsBesideBelowAndWithoutANotch) {
-    const ScreenRect island{600, 922, 312, 60};
+    const Rect island{600, 922, 312, 60};
     const double below = 190.0 / 220;
     struct Case {
         std::string name;
@@ -117,24 +117,24 @@ TEST(Place, LayoutsBesideBelowAndWithoutANotch) {
     add("pill, narrowed symmetrically", plain(), [](PlacementInput& in) { in.statusItems = {{854, 1056, 30, 24}}; },
         frame(890, 1039, 140, 35, 1));
     add("pill right of an island", plain(StripSide::right),
-        [](PlacementInput& in) { in.island = ScreenRect{860, 1040, 200, 40}; }, frame(1066, 1039, 220, 35, 1));
+        [](PlacementInput& in) { in.island = Rect{860, 1040, 200, 40}; }, frame(1066, 1039, 220, 35, 1));
     add("pill left of an island", plain(StripSide::left),
-        [](PlacementInput& in) { in.island = ScreenRect{860, 1040, 200, 40}; }, frame(634, 1039, 220, 35, 1));
+        [](PlacementInput& in) { in.island = Rect{860, 1040, 200, 40}; }, frame(634, 1039, 220, 35, 1));
     add("pill left of an island and an item overlapping it", plain(StripSide::belowNotch),
         [](PlacementInput& in) {
-            in.island = ScreenRect{860, 1040, 200, 40};
+            in.island = Rect{860, 1040, 200, 40};
             in.statusItems = {{850, 1056, 20, 24}};
         },
         frame(624, 1039, 220, 35, 1));
     add("pill beside an island, right part too short", plain(StripSide::right),
         [](PlacementInput& in) {
-            in.island = ScreenRect{860, 1040, 200, 40};
+            in.island = Rect{860, 1040, 200, 40};
             in.statusItems = {{1150, 1056, 30, 24}};
         },
         frame(634, 1039, 220, 35, 1));
     add("pill beside an island, no room", plain(StripSide::right),
         [](PlacementInput& in) {
-            in.island = ScreenRect{860, 1040, 200, 40};
+            in.island = Rect{860, 1040, 200, 40};
             in.statusItems = {{1150, 1056, 30, 24}, {700, 1056, 30, 24}};
         },
         hidden(HiddenReason::noSpace));
@@ -177,14 +177,14 @@ TEST(Place, NotchCapOnlyForAStripHangingFromTheNotch) {
         {StripSide::left, 940, true, 0},         {StripSide::belowNotch, 940, false, 0},
     };
     for (const auto& c : cases) {
-        const ScreenRect frame{661, c.top - 30, 190, 30};
+        const Rect frame{661, c.top - 30, 190, 30};
         const auto areas = c.withNotch ? std::optional(notch) : std::nullopt;
         EXPECT_EQ(Placement::notchCap(c.side, frame, areas), c.cap) << "top " << c.top;
     }
 }
 
 TEST(Place, ShouldMoveOnlyBeyondFourPoints) {
-    const ScreenRect from{0, 0, 100, 20};
+    const Rect from{0, 0, 100, 20};
     EXPECT_FALSE(shouldMove(from, from));
     EXPECT_FALSE(shouldMove(from, {4, 0, 100, 20}));
     EXPECT_TRUE(shouldMove(from, {4.5, 0, 100, 20}));
@@ -196,8 +196,8 @@ TEST(Place, ShouldMoveOnlyBeyondFourPoints) {
 TEST(Place, IslandMovesStripOnlyWhenThePlacementDiffers) {
     EXPECT_FALSE(islandMovesStrip(notched(StripSide::belowNotch, 37)));
     EXPECT_FALSE(islandMovesStrip(plain()));
-    const ScreenRect insideGap{670, 950, 170, 32};
-    const ScreenRect lower{670, 930, 170, 52};
+    const Rect insideGap{670, 950, 170, 32};
+    const Rect lower{670, 930, 170, 52};
     for (const auto side : {StripSide::left, StripSide::right}) {
         auto input = notched(side, 37);
         input.island = lower;
@@ -209,7 +209,7 @@ TEST(Place, IslandMovesStripOnlyWhenThePlacementDiffers) {
     below.island = lower;
     EXPECT_TRUE(islandMovesStrip(below));
     auto pill = plain();
-    pill.island = ScreenRect{860, 1040, 200, 40};
+    pill.island = Rect{860, 1040, 200, 40};
     EXPECT_TRUE(islandMovesStrip(pill));
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "placement/Placement.h"
-#include "placement/ScreenGeometry.h"
+#include "base/Geometry.h"
 
 #include <ostream>
 
 namespace kestrovan {
 
-inline void PrintTo(const ScreenRect& r, std::ostream* os) {
+inline void PrintTo(const Rect& r, std::ostream* os) {
     *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
 }
 

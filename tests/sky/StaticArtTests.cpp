@@ -17,7 +17,7 @@ double alphaSum(const Bitmap& bitmap) {
 
 TEST(StaticArt, ColorIgnoresTheColoursOwnAlpha) {
     const auto c = StaticArt::color(RGBA(255, 51, 0, 7), 0.25);
-    EXPECT_EQ(c, (StaticArt::Color{1.0, 0.2, 0.0, 0.25}));
+    EXPECT_EQ(c, (Color{1.0, 0.2, 0.0, 0.25}));
 }
 
 TEST(StaticArt, PremultipliedImageChecksItsSize) {
