@@ -79,8 +79,6 @@ KESTROVAN_ENUM_INFO(BossLossTier, true, "far"sv, "close"sv, "almost"sv);
 KESTROVAN_ENUM_INFO(Stat, false, "attackPercent"sv, "healthPercent"sv, "critChance"sv,
                     "critDamage"sv, "xpPercent"sv, "goldPercent"sv, "lootPercent"sv, "damageReduction"sv);
 
-#undef KESTROVAN_ENUM_INFO
-
 // Position of a rarity: 0 for common up to 3 for legendary. Rarities compare
 // with < in this order.
 constexpr int index(Rarity rarity) {

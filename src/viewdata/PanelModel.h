@@ -29,14 +29,8 @@ namespace kestrovan {
 
 // The panel's tabs, in the tab bar's order.
 enum class PanelTab { battle, upgrades, gear, grimoire, runes, history, spirits, settings };
-// Written out by hand: core/Identifiers.h retires the table macro after its own use.
-template <>
-struct EnumInfo<PanelTab> {
-    static constexpr std::string_view typeName = "PanelTab";
-    static constexpr std::array names{"battle"sv, "upgrades"sv, "gear"sv,    "grimoire"sv,
-                                      "runes"sv,  "history"sv,  "spirits"sv, "settings"sv};
-    static constexpr bool listable = true;
-};
+KESTROVAN_ENUM_INFO(PanelTab, true, "battle"sv, "upgrades"sv, "gear"sv, "grimoire"sv, "runes"sv, "history"sv,
+                    "spirits"sv, "settings"sv);
 
 namespace upgrade_category {
 // An upgrade only one hero class can take.
