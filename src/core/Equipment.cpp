@@ -1,5 +1,7 @@
 #include "core/Equipment.h"
 
+#include "base/JsonCodec.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <utility>

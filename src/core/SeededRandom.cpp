@@ -1,5 +1,7 @@
 #include "core/SeededRandom.h"
 
+#include "base/JsonCodec.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
