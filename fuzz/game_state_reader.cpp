@@ -1,5 +1,6 @@
 // Arbitrary bytes through the game-state reader: it may refuse a document,
 // never crash, and whatever it accepts must write and read back to an equal state.
+#include "base/JsonCodec.h"
 #include "core/GameState.h"
 
 #include <cstddef>

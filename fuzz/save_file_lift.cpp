@@ -1,6 +1,7 @@
 // One migration step on arbitrary documents: the first byte is the version to lift from ('1'
 // for version 1; any other byte is some other, often unknown, version), the rest the document.
 // The step may refuse, never crash, and a lifted document carries the next version.
+#include "base/JsonCodec.h"
 #include "core/SaveMigrations.h"
 
 #include <cstddef>

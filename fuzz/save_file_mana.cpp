@@ -1,5 +1,6 @@
 // Arbitrary bytes through the mana ledger's tolerant reader, the "mana" of a save file: it may
 // refuse a document, never crash.
+#include "base/JsonCodec.h"
 #include "core/ManaLedger.h"
 #include "core/SaveMigrations.h"
 

@@ -2,6 +2,8 @@
 // keeps its list counts and reads back from its written form.
 #include "sky/SkyPalette.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "agents/AgentsFile.h"
 
+#include "base/JsonCodec.h"
 #include "base/AtomicFile.h"
 
 namespace kestrovan {

@@ -1,5 +1,6 @@
 #include "agents/ReadState.h"
 
+#include "base/JsonCodec.h"
 #include "base/Saturating.h"
 #include "agents/LogTimestamp.h"
 

@@ -4,7 +4,7 @@
 // launches: a cursor per transcript file, the day its counters belong to,
 // the output tokens counted that day and the record ids already counted.
 
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 #include "agents/Calendar.h"
 
 #include <chrono>

@@ -10,6 +10,7 @@
 // number fails with JsonError; JSON has no place for it.
 
 #include "base/Enum.h"
+#include "base/JsonFwd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,13 +24,6 @@
 #include <vector>
 
 namespace kestrovan {
-
-using Json = nlohmann::json;
-
-class JsonError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The member `key` of the object `object`; throws when `object` is not an
 // object or the member is missing or null.

@@ -1,5 +1,6 @@
 #include "core/BossFight.h"
 
+#include "base/JsonCodec.h"
 #include "core/Rules.h"
 
 namespace kestrovan {

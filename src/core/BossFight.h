@@ -4,7 +4,7 @@
 // outcome of the last lost one.
 
 #include "core/Identifiers.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 #include <cstdint>
 #include <optional>

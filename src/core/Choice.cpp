@@ -1,5 +1,7 @@
 #include "core/Choice.h"
 
+#include "base/JsonCodec.h"
+
 namespace kestrovan {
 
 namespace {

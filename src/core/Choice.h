@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "core/Identifiers.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 namespace kestrovan {
 

@@ -1,5 +1,7 @@
 #include "core/Decision.h"
 
+#include "base/JsonCodec.h"
+
 namespace kestrovan {
 
 Json toJson(const std::vector<Choice>& choices) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Choice.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 #include <cstdint>
 #include <vector>

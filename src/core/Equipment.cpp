@@ -1,6 +1,7 @@
 #include "core/Equipment.h"
 
 #include "base/Fatal.h"
+#include "base/JsonCodec.h"
 
 #include <utility>
 

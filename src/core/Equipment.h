@@ -4,7 +4,7 @@
 
 #include "core/Identifiers.h"
 #include "core/Item.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 namespace kestrovan {
 

@@ -1,5 +1,6 @@
 #include "core/GameState.h"
 
+#include "core/IndexedMapJson.h"
 #include "core/Rules.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "core/IndexedMap.h"
 #include "core/Identifiers.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 #include "core/Preferences.h"
 #include "core/RunRecord.h"
 #include "core/RunState.h"

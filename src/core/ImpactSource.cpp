@@ -1,5 +1,7 @@
 #include "core/ImpactSource.h"
 
+#include "base/JsonCodec.h"
+
 namespace kestrovan {
 
 namespace {

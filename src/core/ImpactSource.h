@@ -7,7 +7,7 @@
 
 #include "core/Identifiers.h"
 #include "core/IndexedMap.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 #include <array>
 #include <compare>

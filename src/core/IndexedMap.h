@@ -6,7 +6,6 @@
 // which the engine does many times a second.
 
 #include "core/Identifiers.h"
-#include "base/JsonCodec.h"
 
 #include <array>
 #include <bit>
@@ -216,16 +215,5 @@ struct EnumIndex {
 
 template <GameEnum K, class V>
 using EnumMap = IndexedMap<K, V, EnumIndex<K>>;
-
-/// Counts keyed by an enumeration as a JSON object of integers, and back (strictly).
-template <GameEnum K>
-Json countsToJson(const EnumMap<K, std::int64_t>& counts) {
-    return enumMapToJson(counts, [](std::int64_t count) { return Json(count); });
-}
-
-template <GameEnum K>
-EnumMap<K, std::int64_t> readCounts(const Json& json) {
-    return readEnumMap<EnumMap<K, std::int64_t>>(json, [](const Json& count) { return readInt64(count); });
-}
 
 }  // namespace kestrovan

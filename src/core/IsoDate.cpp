@@ -1,5 +1,7 @@
 #include "core/IsoDate.h"
 
+#include "base/JsonCodec.h"
+
 #include <fmt/format.h>
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // in UTC with whole seconds ("2026-12-13T15:08:03Z"). Written and read by our
 // own code, so no locale or time-zone setting of the machine plays a part.
 
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 #include <chrono>
 #include <optional>

@@ -1,5 +1,7 @@
 #include "core/Item.h"
 
+#include "base/JsonCodec.h"
+
 #include <fmt/format.h>
 
 #include <utility>

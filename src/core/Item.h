@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Identifiers.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 namespace kestrovan {
 

@@ -1,5 +1,6 @@
 #include "core/ManaLedger.h"
 
+#include "base/JsonCodec.h"
 #include "base/Saturating.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "core/Identifiers.h"
 #include "core/IsoDate.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 #include "core/Rules.h"
 
 #include <cstdint>

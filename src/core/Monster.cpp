@@ -1,5 +1,7 @@
 #include "core/Monster.h"
 
+#include "base/JsonCodec.h"
+
 namespace kestrovan {
 
 Json toJson(const Monster& monster) {

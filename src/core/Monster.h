@@ -2,7 +2,7 @@
 
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 #include <cstdint>
 #include <optional>

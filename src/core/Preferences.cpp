@@ -1,5 +1,7 @@
 #include "core/Preferences.h"
 
+#include "base/JsonCodec.h"
+
 namespace kestrovan {
 
 Json toJson(const Preferences& preferences) {

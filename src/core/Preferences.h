@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Identifiers.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 namespace kestrovan {
 

@@ -1,5 +1,7 @@
 #include "core/RestLedger.h"
 
+#include "base/JsonCodec.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 
 // Rest: time spent away, banked as seconds of rest bonus.
 
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 #include "core/Rules.h"
 
 namespace kestrovan {

@@ -1,5 +1,7 @@
 #include "core/RunRecord.h"
 
+#include "core/IndexedMapJson.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "core/IndexedMap.h"
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "core/RunState.h"
 
+#include "core/IndexedMapJson.h"
+
 namespace kestrovan {
 
 Json toJson(const RunState& run) {

@@ -8,7 +8,7 @@
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
 #include "core/Item.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 #include "core/Monster.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "core/SaveFile.h"
 
+#include "base/JsonCodec.h"
+
 #include <charconv>
 
 namespace kestrovan {

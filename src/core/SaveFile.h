@@ -4,7 +4,7 @@
 
 #include "core/GameState.h"
 #include "core/IsoDate.h"
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 #include "core/ManaLedger.h"
 #include "core/RestLedger.h"
 

@@ -3,7 +3,7 @@
 // Lifts a save document written by an older version of the game to the
 // current version, one version step at a time.
 
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "core/SaveStore.h"
 
 #include "base/AtomicFile.h"
+#include "base/JsonCodec.h"
 #include "core/SaveMigrations.h"
 
 #include <pwd.h>

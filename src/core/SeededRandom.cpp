@@ -1,6 +1,7 @@
 #include "core/SeededRandom.h"
 
 #include "base/Fatal.h"
+#include "base/JsonCodec.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/JsonCodec.h"
+#include "base/JsonFwd.h"
 
 #include <cstdint>
 

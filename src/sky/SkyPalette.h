@@ -4,10 +4,9 @@
 // sky.json, the built-in night palette, and the tint the sky casts on the
 // stage's sprites.
 
+#include "base/JsonFwd.h"
 #include "hibit/RGBA.h"
 #include "sky/SkyWeights.h"
-
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <filesystem>
@@ -72,10 +71,10 @@ struct SkyPalette {
 
     // Reads one palette object. Throws SkyPaletteError for a value outside the
     // rules and JsonError for a missing member or a value of the wrong type.
-    static SkyPalette decode(const nlohmann::json& object, const std::string& codingPath = "");
+    static SkyPalette decode(const Json& object, const std::string& codingPath = "");
 
     // The written form: the members of a palette object, colours as "#rrggbb".
-    nlohmann::json encode() const;
+    Json encode() const;
 
     friend bool operator==(const SkyPalette&, const SkyPalette&) = default;
 };

@@ -1,4 +1,5 @@
 #include "core/BossFight.h"
+#include "base/JsonCodec.h"
 #include "core/Rules.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "core/Catalog.h"
+#include "base/JsonCodec.h"
 #include "core/Choice.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "core/Engine.h"
+#include "base/JsonCodec.h"
 #include "core/GameState.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "core/GameState.h"
+#include "base/JsonCodec.h"
 #include "core/Rules.h"
 
 #include "StateFixtures.h"

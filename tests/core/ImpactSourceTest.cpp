@@ -1,4 +1,5 @@
 #include "core/ImpactSource.h"
+#include "base/JsonCodec.h"
 #include "core/RunRecord.h"
 
 #include "StateFixtures.h"

@@ -1,4 +1,5 @@
 #include "core/IsoDate.h"
+#include "base/JsonCodec.h"
 
 #include <gtest/gtest.h>
 

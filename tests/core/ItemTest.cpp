@@ -1,4 +1,5 @@
 #include "core/Equipment.h"
+#include "base/JsonCodec.h"
 #include "core/Item.h"
 
 #include <gtest/gtest.h>

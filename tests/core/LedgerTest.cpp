@@ -1,4 +1,5 @@
 #include "core/ManaLedger.h"
+#include "base/JsonCodec.h"
 #include "core/RestLedger.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "core/SaveStore.h"
+#include "base/JsonCodec.h"
 
 #include "SaveFixtures.h"
 #include "support/TempFolder.h"

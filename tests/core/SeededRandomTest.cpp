@@ -1,4 +1,5 @@
 #include "core/SeededRandom.h"
+#include "base/JsonCodec.h"
 
 #include <gtest/gtest.h>
 
