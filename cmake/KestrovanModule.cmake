@@ -37,12 +37,16 @@ function(kestrovan_module name)
   set_property(GLOBAL APPEND PROPERTY KESTROVAN_MODULES ${name})
 endfunction()
 
-# kestrovan_programs(<prefix> [LIBS <target>...] [LINK_OPTIONS <option>...])
+# kestrovan_programs(<prefix> [MODULES <module>...] [LIBS <target>...] [LINK_OPTIONS <option>...])
 # Builds every .cpp beside this CMakeLists.txt into its own program
-# <prefix><file name>, linked with every module and with LIBS.
+# <prefix><file name>, linked with the MODULES (by default every module) and with LIBS.
 function(kestrovan_programs prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS;LINK_OPTIONS" ${ARGN})
-  get_property(modules GLOBAL PROPERTY KESTROVAN_MODULES)
+  cmake_parse_arguments(ARG "" "" "MODULES;LIBS;LINK_OPTIONS" ${ARGN})
+  if(ARG_MODULES)
+    set(modules ${ARG_MODULES})
+  else()
+    get_property(modules GLOBAL PROPERTY KESTROVAN_MODULES)
+  endif()
   list(TRANSFORM modules PREPEND Kestrovan:: OUTPUT_VARIABLE module_targets)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(source IN LISTS sources)

@@ -1,5 +1,6 @@
 // Arbitrary bytes through the strict JSON readers: they may refuse, never crash.
 #include "base/JsonCodec.h"
+#include "core/Identifiers.h"
 #include "core/SeededRandom.h"
 
 #include <cstddef>
