@@ -17,7 +17,8 @@ build_release() {
 # configure_check: configures build/check, the build the tests and the fuzz
 # targets share: clang, AddressSanitizer and UBSan, libFuzzer's coverage
 # instrumentation, warnings as errors. -O1 with line tables (-g1) is all the
-# sanitizers' reports need, and builds much faster than -O2 -g.
+# sanitizers' reports need, and builds much faster than -O2 -g. Unity batches of
+# eight sources share the headers' parsing and the templates' code generation.
 configure_check() {
   local folder=build/check
   # A folder configured earlier with another compiler cannot switch to clang.
@@ -27,6 +28,7 @@ configure_check() {
   fi
   CC=clang CXX=clang++ cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 \
     -DKESTROVAN_FUZZ=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=ON
 }
 
