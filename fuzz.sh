@@ -6,8 +6,9 @@
 #
 # Targets are named without the fuzz_ prefix (save_file_current, json_codec ...); without
 # names every target runs. --jobs runs up to J targets at once, each writing its output to
-# build/fuzz/findings/<target>.log. New inputs a target finds go to build/fuzz/findings/<target>/,
-# crashing inputs beside them; the script fails when a target fails.
+# build/check/findings/<target>.log. New inputs a target finds go to build/check/findings/<target>/,
+# crashing inputs beside them; the script fails when a target fails. The targets are those of
+# the sanitized build ./test.sh makes (build/check); only they are built here.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -44,16 +45,16 @@ done
 
 ./tools/install-deps.sh
 . tools/build.sh
-build_fuzz
+build_check --target fuzz-targets
 
 if [ ${#targets[@]} -eq 0 ]; then
-  for program in build/fuzz/fuzz/fuzz_*; do
+  for program in build/check/fuzz/fuzz_*; do
     name=$(basename "$program")
     targets+=("${name#fuzz_}")
   done
 fi
 for name in "${targets[@]}"; do
-  if [ ! -x "build/fuzz/fuzz/fuzz_$name" ]; then
+  if [ ! -x "build/check/fuzz/fuzz_$name" ]; then
     echo "no fuzz target named $name" >&2
     exit 2
   fi
@@ -62,9 +63,9 @@ done
 # fuzz_one <target>: runs it to its limit; with --jobs its output goes to its log.
 fuzz_one() {
   local name=$1
-  local findings=build/fuzz/findings/$name
+  local findings=build/check/findings/$name
   mkdir -p "$findings"
-  "build/fuzz/fuzz/fuzz_$name" "$limit" -print_final_stats=1 -artifact_prefix="$findings/" \
+  "build/check/fuzz/fuzz_$name" "$limit" -print_final_stats=1 -artifact_prefix="$findings/" \
     "$findings" "fuzz/corpus/$name"
 }
 
@@ -84,7 +85,7 @@ reap() {
   local done_pid status=0
   wait -n -p done_pid "${!pids[@]}" || status=$?
   local name=${pids[$done_pid]}
-  local log=build/fuzz/findings/$name.log
+  local log=build/check/findings/$name.log
   if [ "$status" -eq 0 ]; then
     echo "$name: $(grep -E '^Done [0-9]+ runs' "$log" | tail -1)"
   else
@@ -98,9 +99,9 @@ for name in "${targets[@]}"; do
   if [ "$running" -ge "$jobs" ]; then
     reap
   fi
-  echo "fuzzing $name $describe (log: build/fuzz/findings/$name.log)"
-  mkdir -p build/fuzz/findings
-  fuzz_one "$name" >"build/fuzz/findings/$name.log" 2>&1 &
+  echo "fuzzing $name $describe (log: build/check/findings/$name.log)"
+  mkdir -p build/check/findings
+  fuzz_one "$name" >"build/check/findings/$name.log" 2>&1 &
   pids[$!]=$name
   running=$((running + 1))
 done

@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UBSan, builds the fuzz targets and
-# runs each briefly over its seeds, then runs the whole test suite.
+# Builds everything with AddressSanitizer and UBSan, fuzz targets included, runs
+# each fuzz target briefly over its seeds, then runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
 . tools/build.sh
 
-# Line tables (-g1) are all the sanitizers' reports need, and build much faster than -g.
-build check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DKESTROVAN_SANITIZE=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=ON
+# Tests, benchmarks and fuzz targets, all in one sanitized build (tools/build.sh).
+build_check
 
 fuzz_seconds=${KESTROVAN_FUZZ_SECONDS:-5}
-build_fuzz -DKESTROVAN_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-for target in build/fuzz/fuzz/fuzz_*; do
+for target in build/check/fuzz/fuzz_*; do
   name=$(basename "$target"); name=${name#fuzz_}
   scratch=$(mktemp -d)
   echo "fuzzing $name for ${fuzz_seconds}s"

@@ -14,8 +14,27 @@ build_release() {
   build release -DCMAKE_BUILD_TYPE=Release -DKESTROVAN_TESTS=OFF
 }
 
-# The libFuzzer targets, built with clang in build/fuzz; further cmake options
-# may follow.
-build_fuzz() {
-  CC=clang CXX=clang++ build fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVAN_FUZZ=ON "$@"
+# configure_check: configures build/check, the build the tests and the fuzz
+# targets share: clang, AddressSanitizer and UBSan, libFuzzer's coverage
+# instrumentation, warnings as errors. -O1 with line tables (-g1) is all the
+# sanitizers' reports need, and builds much faster than -O2 -g. Unity batches of
+# eight sources share the headers' parsing and the templates' code generation.
+configure_check() {
+  local folder=build/check
+  # A folder configured earlier with another compiler cannot switch to clang.
+  if [ -f "$folder/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$folder/CMakeCache.txt"; then
+    echo "build/check was configured with another compiler; starting it afresh"
+    rm -rf "$folder"
+  fi
+  CC=clang CXX=clang++ cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 \
+    -DKESTROVAN_FUZZ=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=ON
+}
+
+# build_check [cmake --build option...]: configures build/check and builds it
+# (everything, or e.g. --target fuzz-targets) on every processor.
+build_check() {
+  configure_check
+  cmake --build build/check -j "$(nproc)" "$@"
 }

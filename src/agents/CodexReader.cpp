@@ -20,10 +20,10 @@ using transcript_json::Read;
 using transcript_json::Strictness;
 using transcript_json::text;
 
-constexpr std::array searchFolderNames{"sessions"sv, "archived_sessions"sv};
-constexpr std::array markerBytes{"token_usage"sv, "token_count"sv};
+constexpr std::array codexSearchFolderNames{"sessions"sv, "archived_sessions"sv};
+constexpr std::array codexMarkerBytes{"token_usage"sv, "token_count"sv};
 
-// The members decode() reads, for lines too long to hold.
+// The members decodeCodexEntry() reads, for lines too long to hold.
 using Kind = LineMember::Kind;
 constexpr LineMember outputMembers[] = {{"output_tokens", Kind::integer, {}}};
 constexpr LineMember totalMembers[] = {{"total_tokens", Kind::integer, {}}};
@@ -34,22 +34,22 @@ constexpr LineMember payloadMembers[] = {
     {"id", Kind::text, {}},          {"response_id", Kind::text, {}},     {"request_id", Kind::text, {}},
     {"output_tokens", Kind::integer, {}}, {"usage", Kind::object, outputMembers}, {"token_usage", Kind::object, outputMembers},
     {"type", Kind::text, {}},        {"info", Kind::object, infoMembers}};
-constexpr LineMember topMembers[] = {
+constexpr LineMember codexTopMembers[] = {
     {"id", Kind::text, {}},          {"response_id", Kind::text, {}},     {"request_id", Kind::text, {}},
     {"output_tokens", Kind::integer, {}}, {"usage", Kind::object, outputMembers}, {"token_usage", Kind::object, outputMembers},
     {"timestamp", Kind::text, {}},   {"type", Kind::text, {}},            {"payload", Kind::object, payloadMembers}};
 
 // Every value is read on its own: one of the wrong type counts as absent and
 // leaves the rest of the line alone. Only broken JSON spoils the line.
-constexpr Strictness strictness = Strictness::tolerant;
+constexpr Strictness codexStrictness = Strictness::tolerant;
 
 // One integer member of a usage object.
 bool usageMember(value member, std::string_view wanted, std::optional<std::int64_t>& out) {
     bool present = false;
     out.reset();
-    return nested<strictness>(member, present, [&](std::string_view key, value inner) {
+    return nested<codexStrictness>(member, present, [&](std::string_view key, value inner) {
         if (key == wanted) {
-            return integer<strictness>(inner, out);
+            return integer<codexStrictness>(inner, out);
         }
         return transcript_json::validate(inner);
     });
@@ -81,16 +81,16 @@ struct Fields {
     bool read(std::string_view key, value member, bool& handled) {
         handled = true;
         if (key == "id") {
-            return text<strictness>(member, id);
+            return text<codexStrictness>(member, id);
         }
         if (key == "response_id") {
-            return text<strictness>(member, responseId);
+            return text<codexStrictness>(member, responseId);
         }
         if (key == "request_id") {
-            return text<strictness>(member, requestId);
+            return text<codexStrictness>(member, requestId);
         }
         if (key == "output_tokens") {
-            return integer<strictness>(member, output);
+            return integer<codexStrictness>(member, output);
         }
         if (key == "usage") {
             return usageMember(member, "output_tokens", usageOutput);
@@ -113,7 +113,7 @@ struct Payload {
     Fields fields;
 };
 
-struct Entry {
+struct CodexEntry {
     std::optional<std::string_view> timestamp;
     std::optional<std::string_view> type;
     bool hasPayload = false;
@@ -134,7 +134,7 @@ bool readInfo(value member, Payload& payload) {
         break;
     }
     bool present = false;
-    const bool read = nested<strictness>(member, present, [&](std::string_view key, value inner) {
+    const bool read = nested<codexStrictness>(member, present, [&](std::string_view key, value inner) {
         if (key == "last_token_usage") {
             return usageMember(inner, "output_tokens", payload.lastOutput);
         }
@@ -147,11 +147,11 @@ bool readInfo(value member, Payload& payload) {
     return read;
 }
 
-bool readPayload(value member, Entry& entry) {
+bool readPayload(value member, CodexEntry& entry) {
     entry.payload = Payload{};
-    return nested<strictness>(member, entry.hasPayload, [&](std::string_view key, value inner) {
+    return nested<codexStrictness>(member, entry.hasPayload, [&](std::string_view key, value inner) {
         if (key == "type") {
-            return text<strictness>(inner, entry.payload.type);
+            return text<codexStrictness>(inner, entry.payload.type);
         }
         if (key == "info") {
             return readInfo(inner, entry.payload);
@@ -162,13 +162,13 @@ bool readPayload(value member, Entry& entry) {
     });
 }
 
-bool decode(std::string_view line, Entry& entry) {
+bool decodeCodexEntry(std::string_view line, CodexEntry& entry) {
     return transcript_json::forEachLineMember(line, [&](std::string_view key, value member) {
         if (key == "timestamp") {
-            return text<strictness>(member, entry.timestamp);
+            return text<codexStrictness>(member, entry.timestamp);
         }
         if (key == "type") {
-            return text<strictness>(member, entry.type);
+            return text<codexStrictness>(member, entry.type);
         }
         if (key == "payload") {
             return readPayload(member, entry);
@@ -182,15 +182,15 @@ bool decode(std::string_view line, Entry& entry) {
 }  // namespace
 
 std::span<const std::string_view> CodexReader::searchFolders() const {
-    return searchFolderNames;
+    return codexSearchFolderNames;
 }
 
 std::span<const std::string_view> CodexReader::markers() const {
-    return markerBytes;
+    return codexMarkerBytes;
 }
 
 std::span<const LineMember> CodexReader::lineMembers() const {
-    return topMembers;
+    return codexTopMembers;
 }
 
 bool CodexReader::isLogFile(std::string_view relativeName) const {
@@ -200,8 +200,8 @@ bool CodexReader::isLogFile(std::string_view relativeName) const {
 }
 
 LineResult CodexReader::parsePadded(std::string_view line, const LineContext& context) const {
-    Entry entry;
-    if (!decode(line, entry) || !entry.type) {
+    CodexEntry entry;
+    if (!decodeCodexEntry(line, entry) || !entry.type) {
         return LineResult::unknown();
     }
     const std::optional<std::chrono::system_clock::time_point> date =

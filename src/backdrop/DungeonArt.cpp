@@ -13,7 +13,7 @@ namespace kestrovan {
 
 namespace {
 
-int floorInt(double v) {
+int dungeonFloorInt(double v) {
     return static_cast<int>(std::floor(v));
 }
 
@@ -42,7 +42,7 @@ raster::ImageRef DungeonArt::far(const LandPalette& palette) const {
         }
         for (int c = 0; c <= 8; ++c) {
             for (int o = c % 2 == 0 ? 0 : -4; o <= (c % 2 == 0 ? 216 : 212); o += 8) {
-                const auto index = static_cast<std::size_t>(floorInt(unitHash(o + 999, c) * 3));
+                const auto index = static_cast<std::size_t>(dungeonFloorInt(unitHash(o + 999, c) * 3));
                 bitmap.fill(o + 1, 4 * c + 1, 7, 3, LandArt::paint(palette.color("bricks", index)));
             }
         }
@@ -62,8 +62,8 @@ raster::ImageRef DungeonArt::far(const LandPalette& palette) const {
             }
         }
         for (int i = 0; i < 7; ++i) {
-            const int x = floorInt(rng.next() * 200) + 8;
-            const int y = floorInt(rng.next() * 8) + 25;
+            const int x = dungeonFloorInt(rng.next() * 200) + 8;
+            const int y = dungeonFloorInt(rng.next() * 8) + 25;
             if (base.runeAlpha > 0) {
                 bitmap.paint(x, y, LandArt::paint(base.runes[static_cast<std::size_t>(i % 2)], base.runeAlpha));
             }
@@ -78,7 +78,7 @@ raster::ImageRef DungeonArt::ground(const LandPalette& palette) const {
     int seam = 0;
     for (int x = 0; x < 220; ++x) {
         if (x == seam) {
-            seam = x + floorInt(rng.next() * 4) + 6;
+            seam = x + dungeonFloorInt(rng.next() * 4) + 6;
             buffer.set(x, 3, g.mid[1]);
             buffer.set(x, 4, g.low);
         } else {

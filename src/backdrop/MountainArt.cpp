@@ -10,7 +10,7 @@ namespace kestrovan {
 
 namespace {
 
-int floorInt(double v) {
+int mountainFloorInt(double v) {
     return static_cast<int>(std::floor(v));
 }
 
@@ -22,7 +22,7 @@ bool rising(int x) {
     return MountainArt::peakY(x + 1) < MountainArt::peakY(x);
 }
 
-SkyArt::Mask computeMask() {
+SkyArt::Mask computeMountainMask() {
     std::vector<bool> covered(220 * 39, false);
     for (int y = 0; y < 39; ++y) {
         for (int x = 0; x < 220; ++x) {
@@ -57,11 +57,11 @@ double MountainArt::peakY(double x) {
 }
 
 int MountainArt::peakTop(int x) {
-    return floorInt(peakY(x) + 0.6 * std::sin(1.7 * x) + 0.5);
+    return mountainFloorInt(peakY(x) + 0.6 * std::sin(1.7 * x) + 0.5);
 }
 
 int MountainArt::ridgeTop(int x) {
-    return floorInt((1.6 * std::sin(x / 13.0) + 28 + 0.8 * std::sin(x / 5.0) - 31.6) * valleyLift(x) + 31.6 + 0.5);
+    return mountainFloorInt((1.6 * std::sin(x / 13.0) + 28 + 0.8 * std::sin(x / 5.0) - 31.6) * valleyLift(x) + 31.6 + 0.5);
 }
 
 const std::vector<MountainArt::Spike>& MountainArt::fringe() {
@@ -71,7 +71,7 @@ const std::vector<MountainArt::Spike>& MountainArt::fringe() {
             if (unitHash(x, 9) < 0.45 || valleyLift(x) < 0.99) {
                 continue;
             }
-            const int h = floorInt(unitHash(x, 10) * 3) + 1;
+            const int h = mountainFloorInt(unitHash(x, 10) * 3) + 1;
             out.push_back({x, ridgeTop(x) - h, h});
         }
         return out;
@@ -89,7 +89,7 @@ raster::ImageRef MountainArt::far(const LandPalette& palette) const {
                 bitmap.fill(x, top, 1, 36 - top, LandArt::paint(up ? base.edge : base.tower));
             }
             if (top <= 16) {
-                const int depth = floorInt(unitHash(x, 2) * 1.5 + (17 - top) * 0.45 + 0.5);
+                const int depth = mountainFloorInt(unitHash(x, 2) * 1.5 + (17 - top) * 0.45 + 0.5);
                 bitmap.fill(x, top, 1, std::max(1, depth), LandArt::paint(palette.color("snow", up ? 0 : 1)));
             }
         }
@@ -138,7 +138,7 @@ raster::ImageRef MountainArt::ground(const LandPalette& palette) const {
 }
 
 const SkyArt::Mask* MountainArt::mask() const {
-    static const SkyArt::Mask shared = computeMask();
+    static const SkyArt::Mask shared = computeMountainMask();
     return &shared;
 }
 

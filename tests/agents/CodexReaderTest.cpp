@@ -12,10 +12,10 @@ namespace {
 using testing::at;
 
 const std::string K = ReadState::key("rollout-a.jsonl");
-const LineContext context{K, 120};
+const LineContext codexContext{K, 120};
 
-LineResult parse(const std::string& line) {
-    return CodexReader().parse(line, context);
+LineResult parseCodexLine(const std::string& line) {
+    return CodexReader().parse(line, codexContext);
 }
 
 LineResult record(std::string id, std::int64_t output) {
@@ -81,16 +81,16 @@ TEST(CodexReaderTest, TurnsTokenCountsAndUsageRecordsIntoRecords) {
         {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"turn_context","note":"token_usage"})", LineResult::other()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(parse(c.line), c.expected) << c.line;
+        EXPECT_EQ(parseCodexLine(c.line), c.expected) << c.line;
     }
 }
 
 TEST(CodexReaderTest, HostileNestingIsRefusedWithoutExhaustingTheStack) {
     const std::string head = R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","id":"i","output_tokens":7,"x":)";
     const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    EXPECT_EQ(parse(head + nested(100) + "}"), record("i", 7));
-    EXPECT_EQ(parse(head + nested(50000) + "}"), LineResult::unknown());
-    EXPECT_EQ(parse(R"({"timestamp":)" + std::string(50000, '[') + "eetoken_counte}"), LineResult::unknown());
+    EXPECT_EQ(parseCodexLine(head + nested(100) + "}"), record("i", 7));
+    EXPECT_EQ(parseCodexLine(head + nested(50000) + "}"), LineResult::unknown());
+    EXPECT_EQ(parseCodexLine(R"({"timestamp":)" + std::string(50000, '[') + "eetoken_counte}"), LineResult::unknown());
 }
 
 TEST(CodexReaderTest, KnowsItsFoldersAndFiles) {

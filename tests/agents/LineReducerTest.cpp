@@ -12,7 +12,7 @@
 namespace kestrovan {
 namespace {
 
-const LineContext context = LineContext::forFileName("rollout-a.jsonl", 120);
+const LineContext reducerContext = LineContext::forFileName("rollout-a.jsonl", 120);
 
 // What the reader makes of the line when it goes by in pieces of `piece` bytes.
 LineResult streamed(const AgentReader& reader, std::string_view line, std::size_t piece,
@@ -24,7 +24,7 @@ LineResult streamed(const AgentReader& reader, std::string_view line, std::size_
     if (reducer.finish() != LineReducer::Outcome::reduced) {
         return LineResult::unknown();
     }
-    return reader.parse(reducer.line(), context);
+    return reader.parse(reducer.line(), reducerContext);
 }
 
 // Lines of every kind, well-formed or not: whatever the pieces, the kept
@@ -87,7 +87,7 @@ TEST(LineReducerTest, KeptMembersGiveTheWholeLinesResult) {
     const CodexReader codex;
     for (const AgentReader* reader : {static_cast<const AgentReader*>(&claude), static_cast<const AgentReader*>(&codex)}) {
         for (const std::string& line : lines) {
-            const LineResult whole = reader->parse(line, context);
+            const LineResult whole = reader->parse(line, reducerContext);
             if (line == R"({"type":"user","a":{"b":"c":5}}})") {
                 EXPECT_EQ(whole, LineResult::unknown()) << "the colon after a string value breaks the line";
             }
@@ -109,7 +109,7 @@ TEST(LineReducerTest, NestingLimitMatchesTheReaders) {
     for (const int depth : {255, 256, 257}) {
         for (const std::string& line :
              {nested(R"("other")", depth), std::string(R"({"type":"x","payload":)") + nested(R"("info")", depth) + "}"}) {
-            EXPECT_EQ(streamed(codex, line, 5), codex.parse(line, context)) << depth << " " << line.substr(0, 40);
+            EXPECT_EQ(streamed(codex, line, 5), codex.parse(line, reducerContext)) << depth << " " << line.substr(0, 40);
         }
     }
     EXPECT_EQ(streamed(codex, nested(R"("other")", 256), 5), LineResult::other());

@@ -26,18 +26,18 @@ const SkyPalettes& sky() {
     return *SkyPalettes::bundled();
 }
 
-const LandPalettes& shipped() {
+const LandPalettes& shippedPalettes() {
     return *LandPalettes::bundled();
 }
 
 TEST(LandPalettes, ShippedFileIsAccepted) {
     ASSERT_TRUE(SkyPalettes::bundled());
     ASSERT_TRUE(LandPalettes::bundled());
-    EXPECT_EQ(shipped(), LandPalettes::read(shippedDocument().dump(), sky()));
+    EXPECT_EQ(shippedPalettes(), LandPalettes::read(shippedDocument().dump(), sky()));
     for (Land land : {Land::forest, Land::mountain, Land::beach}) {
-        ASSERT_EQ(shipped().keys.at(land).size(), 6u);
+        ASSERT_EQ(shippedPalettes().keys.at(land).size(), 6u);
         for (SkyKey key : allSkyKeys) {
-            const LandPalette palette = shipped().palette(land, key);
+            const LandPalette palette = shippedPalettes().palette(land, key);
             // An outdoor land keeps the sky's own colours, runes, motes and tint.
             EXPECT_EQ(palette.base.sky, sky()[key].sky);
             EXPECT_EQ(palette.base.runes, sky()[key].runes);
@@ -50,16 +50,16 @@ TEST(LandPalettes, ShippedFileIsAccepted) {
             }
         }
     }
-    EXPECT_EQ(shipped().fixed.at(Land::dungeon).colors("bricks").size(), 3u);
+    EXPECT_EQ(shippedPalettes().fixed.at(Land::dungeon).colors("bricks").size(), 3u);
 }
 
 TEST(LandPalettes, PaletteOfALandAndKey) {
-    EXPECT_EQ(shipped().palette(Land::ruins, SkyKey::dawn), (LandPalette{sky()[SkyKey::dawn], {}}));
+    EXPECT_EQ(shippedPalettes().palette(Land::ruins, SkyKey::dawn), (LandPalette{sky()[SkyKey::dawn], {}}));
     for (SkyKey key : allSkyKeys) {
-        EXPECT_EQ(shipped().palette(Land::dungeon, key), shipped().fixed.at(Land::dungeon));
+        EXPECT_EQ(shippedPalettes().palette(Land::dungeon, key), shippedPalettes().fixed.at(Land::dungeon));
     }
-    EXPECT_EQ(shipped().palette(Land::beach, SkyKey::noon), shipped().keys.at(Land::beach).at(SkyKey::noon));
-    const LandPalette beach = shipped().palette(Land::beach, SkyKey::night);
+    EXPECT_EQ(shippedPalettes().palette(Land::beach, SkyKey::noon), shippedPalettes().keys.at(Land::beach).at(SkyKey::noon));
+    const LandPalette beach = shippedPalettes().palette(Land::beach, SkyKey::night);
     EXPECT_TRUE(beach.colors("lamp").empty());
     EXPECT_EQ(beach.alpha("lamp"), 1.0);
     EXPECT_EQ(beach.alpha("sea"), 1.0);
@@ -161,7 +161,7 @@ TEST(LandPalettes, MixRoundsHalvesAwayFromZeroAndClamps) {
 }
 
 TEST(LandPalettes, BlendMixesTheLivePalettes) {
-    LandPalettes palettes = shipped();
+    LandPalettes palettes = shippedPalettes();
     LandPalette& dawn = palettes.keys[Land::forest][SkyKey::dawn];
     LandPalette& morning = palettes.keys[Land::forest][SkyKey::morning];
     dawn.base.ridge = RGBA(10, 0, 200, 255);
@@ -192,22 +192,22 @@ TEST(LandPalettes, BlendMixesTheLivePalettes) {
 }
 
 TEST(LandPalettes, BlendShortcuts) {
-    const LandPalette& dungeon = shipped().fixed.at(Land::dungeon);
+    const LandPalette& dungeon = shippedPalettes().fixed.at(Land::dungeon);
     for (const SkyWeights& weights : {SkyWeights::at(-20, 0), SkyWeights::at(29, 0), SkyWeights::at(6, -90)}) {
-        EXPECT_EQ(shipped().blend(Land::dungeon, weights), dungeon);
+        EXPECT_EQ(shippedPalettes().blend(Land::dungeon, weights), dungeon);
     }
-    EXPECT_EQ(shipped().blend(Land::beach, SkyWeights::at(40, 0)), shipped().palette(Land::beach, SkyKey::noon));
-    EXPECT_EQ(shipped().blend(Land::ruins, SkyWeights::at(0, -60)), shipped().palette(Land::ruins, SkyKey::dawn));
-    EXPECT_EQ(shipped().blend(Land::mountain, SkyWeights{{0, 0, 0, 0, 0, 0}}),
-              shipped().palette(Land::mountain, SkyKey::night));
+    EXPECT_EQ(shippedPalettes().blend(Land::beach, SkyWeights::at(40, 0)), shippedPalettes().palette(Land::beach, SkyKey::noon));
+    EXPECT_EQ(shippedPalettes().blend(Land::ruins, SkyWeights::at(0, -60)), shippedPalettes().palette(Land::ruins, SkyKey::dawn));
+    EXPECT_EQ(shippedPalettes().blend(Land::mountain, SkyWeights{{0, 0, 0, 0, 0, 0}}),
+              shippedPalettes().palette(Land::mountain, SkyKey::night));
     // A ruins blend has the sky's colours and no slots.
-    const LandPalette ruins = shipped().blend(Land::ruins, SkyWeights::at(29, 0));
+    const LandPalette ruins = shippedPalettes().blend(Land::ruins, SkyWeights::at(29, 0));
     EXPECT_TRUE(ruins.extra.empty());
     EXPECT_EQ(ruins.base.sky.size(), 4u);
 }
 
 TEST(LandPaletteDeathTest, AskingForAnUndeclaredSlotStops) {
-    const LandPalette forest = shipped().palette(Land::forest, SkyKey::noon);
+    const LandPalette forest = shippedPalettes().palette(Land::forest, SkyKey::noon);
     EXPECT_DEATH(forest.colors("sea"), "no slot sea");
     EXPECT_DEATH(forest.color("cap", 1), "no slot cap");
 }

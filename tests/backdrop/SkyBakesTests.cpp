@@ -15,7 +15,7 @@
 namespace kestrovan {
 namespace {
 
-const LandPalettes& shipped() {
+const LandPalettes& shippedLandPalettes() {
     return *LandPalettes::bundled();
 }
 
@@ -75,11 +75,11 @@ TEST(SkyBakes, EveryLandAndKeyBakesToItsRecordedPixels) {
           "00efb5af08bde346", "00efb5af08bde346", "00efb5af08bde346"}},
     };
     for (const Land land : landOrder()) {
-        const auto bakes = SkyBakes::bake(shipped(), land);
+        const auto bakes = SkyBakes::bake(shippedLandPalettes(), land);
         ASSERT_TRUE(bakes);
         EXPECT_EQ(bakes->land(), land);
         EXPECT_EQ(bakes->hasSky(), land != Land::dungeon);
-        EXPECT_EQ(bakes->palettes(), shipped());
+        EXPECT_EQ(bakes->palettes(), shippedLandPalettes());
         for (std::size_t k = 0; k < 6; ++k) {
             const auto& images = bakes->images(allSkyKeys[k]);
             EXPECT_EQ(images.sky->height(), 39);
@@ -95,8 +95,8 @@ TEST(SkyBakes, EveryLandAndKeyBakesToItsRecordedPixels) {
 
 TEST(SkyBakes, BakesAreRepeatable) {
     for (const Land land : landOrder()) {
-        const auto a = SkyBakes::bake(shipped(), land);
-        const auto b = SkyBakes::bake(shipped(), land);
+        const auto a = SkyBakes::bake(shippedLandPalettes(), land);
+        const auto b = SkyBakes::bake(shippedLandPalettes(), land);
         for (const SkyKey key : allSkyKeys) {
             EXPECT_EQ(a->images(key).farBytes, b->images(key).farBytes);
             EXPECT_EQ(a->images(key).groundBytes, b->images(key).groundBytes);
@@ -105,14 +105,14 @@ TEST(SkyBakes, BakesAreRepeatable) {
 }
 
 TEST(SkyBakes, RuinsFromTheSkyPalettesAlone) {
-    const auto bakes = SkyBakes::bake(shipped().sky);
+    const auto bakes = SkyBakes::bake(shippedLandPalettes().sky);
     ASSERT_TRUE(bakes);
     EXPECT_EQ(bakes->land(), Land::ruins);
     EXPECT_FALSE(bakes->palettes());
     EXPECT_TRUE(bakes->hasSky());
     EXPECT_EQ(bakes->arc(), (SkyArc::Profile{3, 9, 0}));
     EXPECT_EQ(bakes->mask().bytes, SkyArt::mask().bytes);
-    const auto land = SkyBakes::bake(shipped(), Land::ruins);
+    const auto land = SkyBakes::bake(shippedLandPalettes(), Land::ruins);
     for (const SkyKey key : allSkyKeys) {
         EXPECT_EQ(*bakes->images(key).far, *land->images(key).far);
     }
@@ -125,12 +125,12 @@ TEST(SkyBakes, RuinsFromTheSkyPalettesAlone) {
 }
 
 TEST(SkyBakes, DungeonHasAFlatSkyAndNoMask) {
-    const auto bakes = SkyBakes::bake(shipped(), Land::dungeon);
+    const auto bakes = SkyBakes::bake(shippedLandPalettes(), Land::dungeon);
     ASSERT_TRUE(bakes);
     EXPECT_FALSE(bakes->hasSky());
     EXPECT_EQ(bakes->mask().bytes, std::vector<std::uint8_t>(34320, 0));
     EXPECT_TRUE(bakes->mask().towers.empty());
-    const LandPalette fixed = shipped().palette(Land::dungeon, SkyKey::noon);
+    const LandPalette fixed = shippedLandPalettes().palette(Land::dungeon, SkyKey::noon);
     const RGBA first = fixed.base.sky[0];
     const auto& night = bakes->images(SkyKey::night);
     for (int row = 0; row < 39; ++row) {
@@ -151,7 +151,7 @@ TEST(SkyBakes, DungeonHasAFlatSkyAndNoMask) {
 TEST(SkyMixer, OneLiveKeyGivesItsOwnImages) {
     SkyWeights nightOnly{{1, 0, 0, 0, 0, 0}};
     for (const Land land : landOrder()) {
-        const auto bakes = SkyBakes::bake(shipped(), land);
+        const auto bakes = SkyBakes::bake(shippedLandPalettes(), land);
         const auto mixed = SkyMixer::images(*bakes, nightOnly);
         EXPECT_EQ(mixed.sky, bakes->images(SkyKey::night).sky);
         EXPECT_EQ(mixed.far, bakes->images(SkyKey::night).far);
@@ -160,7 +160,7 @@ TEST(SkyMixer, OneLiveKeyGivesItsOwnImages) {
 }
 
 TEST(SkyMixer, HalvesMixToRoundedMeans) {
-    const auto bakes = SkyBakes::bake(shipped(), Land::beach);
+    const auto bakes = SkyBakes::bake(shippedLandPalettes(), Land::beach);
     const SkyWeights half{{0, 0.5, 0, 0.5, 0, 0}};
     const auto mixed = SkyMixer::images(*bakes, half);
     const auto& dawn = bakes->images(SkyKey::dawn);
@@ -196,13 +196,13 @@ TEST(LandStill, BakesTheNightOrFallsBackToTheRuins) {
     EXPECT_EQ(fallback->palette, (LandPalette{SkyPalette::night(), {}}));
     EXPECT_EQ(*fallback->far, *StaticArt::farBackground(SkyPalette::night()));
 
-    const auto forest = LandStill::bake(&shipped(), Land::forest);
+    const auto forest = LandStill::bake(&shippedLandPalettes(), Land::forest);
     ASSERT_TRUE(forest);
     EXPECT_EQ(forest->tracks.size(), 12u);
-    EXPECT_EQ(forest->palette, shipped().palette(Land::forest, SkyKey::night));
-    const auto dungeon = LandStill::bake(&shipped(), Land::dungeon);
+    EXPECT_EQ(forest->palette, shippedLandPalettes().palette(Land::forest, SkyKey::night));
+    const auto dungeon = LandStill::bake(&shippedLandPalettes(), Land::dungeon);
     EXPECT_EQ(dungeon->tracks.size(), 4u);
-    EXPECT_EQ(dungeon->palette, shipped().fixed.at(Land::dungeon));
+    EXPECT_EQ(dungeon->palette, shippedLandPalettes().fixed.at(Land::dungeon));
 
     // far + ground + every track frame of each land's still.
     const std::map<Land, const char*> recorded{
@@ -213,7 +213,7 @@ TEST(LandStill, BakesTheNightOrFallsBackToTheRuins) {
         {Land::dungeon, "18633ce2cc738063"},
     };
     for (const Land land : landOrder()) {
-        const auto still = LandStill::bake(&shipped(), land);
+        const auto still = LandStill::bake(&shippedLandPalettes(), land);
         ASSERT_TRUE(still);
         const std::uint64_t h = hashImages({still->far.get(), still->ground.get()}) ^ hashTracks(still->tracks);
         EXPECT_EQ(hex(h), recorded.at(land)) << "land " << static_cast<int>(land);
@@ -234,7 +234,7 @@ TEST(SkyMixer, MixesBakeToRecordedPixels) {
         {Land::ruins, {{0.1, 0.2, 0.3, 0.4, 0, 0}}, "4ff19f5be6c558ab"},
     };
     for (const Case& c : cases) {
-        const auto bakes = SkyBakes::bake(shipped(), c.land);
+        const auto bakes = SkyBakes::bake(shippedLandPalettes(), c.land);
         const auto mixed = SkyMixer::images(*bakes, c.weights);
         EXPECT_EQ(hex(hashImages({mixed.sky.get(), mixed.far.get(), mixed.ground.get()})), c.hash)
             << "land " << static_cast<int>(c.land);
@@ -244,7 +244,7 @@ TEST(SkyMixer, MixesBakeToRecordedPixels) {
 TEST(StaticArt, GroundStripsAreSolidBelowAndOpenAbove) {
     for (const Land land : landOrder()) {
         for (const SkyKey key : {SkyKey::night, SkyKey::noon}) {
-            const auto ground = Backdrops::forLand(land).ground(shipped().palette(land, key));
+            const auto ground = Backdrops::forLand(land).ground(shippedLandPalettes().palette(land, key));
             ASSERT_TRUE(ground);
             ASSERT_EQ(ground->width(), 220);
             ASSERT_EQ(ground->height(), 6);
@@ -324,7 +324,7 @@ TEST(SceneryBaker, OnlyTheNewestBakeIsAccepted) {
     ManualExecutor worker;
     ManualExecutor main;
     std::vector<SceneryBaker::Result> accepted;
-    auto palettes = std::make_shared<const LandPalettes>(shipped());
+    auto palettes = std::make_shared<const LandPalettes>(shippedLandPalettes());
     {
         SceneryBaker baker(worker, main, [&](const SceneryBaker::Result& r) { accepted.push_back(r); });
         baker.start(Land::forest, palettes, nullptr);
@@ -343,7 +343,7 @@ TEST(SceneryBaker, OnlyTheNewestBakeIsAccepted) {
         EXPECT_EQ(accepted[0].sky->land(), Land::beach);
 
         // Without land palettes: the ruins still, and the ruins' sky from the sky palettes.
-        baker.start(Land::mountain, nullptr, std::make_shared<const SkyPalettes>(shipped().sky));
+        baker.start(Land::mountain, nullptr, std::make_shared<const SkyPalettes>(shippedLandPalettes().sky));
         worker.runAll();
         baker.start(Land::dungeon, nullptr, nullptr);
         main.runAll();

@@ -49,31 +49,31 @@ TEST(HeroClass, StatsOfEveryClass) {
     EXPECT_EQ(stats(HeroClass::bard), (ClassStats{5.5, 0.75, 55.0, 11.0}));
 }
 
-Effect passive(Action a) { return Effect(trigger::Passive{}, 1.0, std::move(a)); }
+Effect passiveEffect(Action a) { return Effect(trigger::Passive{}, 1.0, std::move(a)); }
 
 TEST(HeroClass, EffectsWithoutModifiers) {
     const std::vector<Effect> none;
-    EXPECT_EQ(effects(HeroClass::warrior, none), std::vector{passive(action::Stat{Stat::damageReduction, 0.2})});
+    EXPECT_EQ(effects(HeroClass::warrior, none), std::vector{passiveEffect(action::Stat{Stat::damageReduction, 0.2})});
     EXPECT_EQ(effects(HeroClass::mage, none), std::vector{Effect(trigger::OnHit{}, 1.0, action::Chain{1, 0.3})});
     EXPECT_EQ(effects(HeroClass::cleric, none), std::vector{Effect(trigger::Every{1}, 1.0, action::Heal{0.03})});
     EXPECT_EQ(effects(HeroClass::rogue, none),
-              (std::vector{passive(action::Stat{Stat::critChance, 0.15}),
-                           passive(action::Stat{Stat::critDamage, 0.5}), passive(action::FirstHitCrit{})}));
+              (std::vector{passiveEffect(action::Stat{Stat::critChance, 0.15}),
+                           passiveEffect(action::Stat{Stat::critDamage, 0.5}), passiveEffect(action::FirstHitCrit{})}));
     EXPECT_EQ(effects(HeroClass::bard, none),
-              (std::vector{passive(action::Stat{Stat::xpPercent, 0.3}), passive(action::Stat{Stat::goldPercent, 0.3}),
-                           passive(action::Stat{Stat::lootPercent, 0.3})}));
+              (std::vector{passiveEffect(action::Stat{Stat::xpPercent, 0.3}), passiveEffect(action::Stat{Stat::goldPercent, 0.3}),
+                           passiveEffect(action::Stat{Stat::lootPercent, 0.3})}));
 }
 
 TEST(HeroClass, LastMatchingModifierWinsAndOthersAreIgnored) {
     const std::vector<Effect> active{
         Effect(trigger::OnHit{}, 0.5, action::ClassChain{2, 0.4}),
-        passive(action::ClassHeal{0.1}),
-        passive(action::ClassChain{3, 0.35}),
-        passive(action::Stat{Stat::attackPercent, 1.0}),
+        passiveEffect(action::ClassHeal{0.1}),
+        passiveEffect(action::ClassChain{3, 0.35}),
+        passiveEffect(action::Stat{Stat::attackPercent, 1.0}),
     };
     EXPECT_EQ(effects(HeroClass::mage, active), std::vector{Effect(trigger::OnHit{}, 1.0, action::Chain{3, 0.35})});
     EXPECT_EQ(effects(HeroClass::cleric, active), std::vector{Effect(trigger::Every{1}, 1.0, action::Heal{0.1})});
-    EXPECT_EQ(effects(HeroClass::cleric, {passive(action::ClassChain{3, 0.35})}),
+    EXPECT_EQ(effects(HeroClass::cleric, {passiveEffect(action::ClassChain{3, 0.35})}),
               std::vector{Effect(trigger::Every{1}, 1.0, action::Heal{0.03})});
     EXPECT_EQ(effects(HeroClass::warrior, active), effects(HeroClass::warrior, {}));
 }

@@ -6,7 +6,7 @@
 namespace kestrovan {
 namespace {
 
-Date at(std::int64_t seconds) {
+Date isoTime(std::int64_t seconds) {
     return Date{std::chrono::seconds{seconds}};
 }
 
@@ -23,18 +23,18 @@ TEST(IsoDateTest, WritesAndReadsWholeSecondsInUtc) {
         {253402300799, "9999-12-31T23:59:59Z", "99991231-235959"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatIsoDate(at(c.seconds)), c.iso);
-        EXPECT_EQ(compactStamp(at(c.seconds)), c.stamp);
-        EXPECT_EQ(parseIsoDate(c.iso), at(c.seconds)) << c.iso;
+        EXPECT_EQ(formatIsoDate(isoTime(c.seconds)), c.iso);
+        EXPECT_EQ(compactStamp(isoTime(c.seconds)), c.stamp);
+        EXPECT_EQ(parseIsoDate(c.iso), isoTime(c.seconds)) << c.iso;
     }
-    EXPECT_THROW(formatIsoDate(at(253402300800)), JsonError);
-    EXPECT_THROW(formatIsoDate(at(-62167219201)), JsonError);
+    EXPECT_THROW(formatIsoDate(isoTime(253402300800)), JsonError);
+    EXPECT_THROW(formatIsoDate(isoTime(-62167219201)), JsonError);
     EXPECT_THROW(formatIsoDate(Date::max()), JsonError);
 }
 
 TEST(IsoDateTest, ReadsOffsetsAsTheSameInstant) {
-    EXPECT_EQ(parseIsoDate("2026-12-13T16:08:03+01:00"), at(1797174483));
-    EXPECT_EQ(parseIsoDate("2026-12-13T10:38:03-04:30"), at(1797174483));
+    EXPECT_EQ(parseIsoDate("2026-12-13T16:08:03+01:00"), isoTime(1797174483));
+    EXPECT_EQ(parseIsoDate("2026-12-13T10:38:03-04:30"), isoTime(1797174483));
 }
 
 TEST(IsoDateTest, RefusesEveryOtherForm) {
@@ -48,7 +48,7 @@ TEST(IsoDateTest, RefusesEveryOtherForm) {
     }
     EXPECT_THROW(readDate(Json(1797174483)), JsonError);
     EXPECT_THROW(readDate(Json("yesterday")), JsonError);
-    EXPECT_EQ(readDate(dateToJson(at(42))), at(42));
+    EXPECT_EQ(readDate(dateToJson(isoTime(42))), isoTime(42));
 }
 
 }  // namespace

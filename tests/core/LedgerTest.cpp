@@ -13,7 +13,7 @@ namespace {
 using Shares = std::map<Agent, std::int64_t>;
 constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
 
-Date at(std::int64_t seconds) {
+Date ledgerTime(std::int64_t seconds) {
     return Date{std::chrono::seconds{seconds}};
 }
 
@@ -81,9 +81,9 @@ TEST(ManaLedgerTest, DaysRollOverForwardAndAdoptEarlierDaysWithoutReset) {
 
 TEST(ManaLedgerTest, ActivityTimesOnlyMoveForward) {
     ManaLedger ledger;
-    ledger.update({}, {{Agent::codex, at(200)}}, "2026-12-13", Rules::standard());
-    ledger.update({}, {{Agent::codex, at(100)}, {Agent::kimi, at(50)}}, "2026-12-13", Rules::standard());
-    EXPECT_EQ(ledger.lastTokensAt, (std::map<Agent, Date>{{Agent::codex, at(200)}, {Agent::kimi, at(50)}}));
+    ledger.update({}, {{Agent::codex, ledgerTime(200)}}, "2026-12-13", Rules::standard());
+    ledger.update({}, {{Agent::codex, ledgerTime(100)}, {Agent::kimi, ledgerTime(50)}}, "2026-12-13", Rules::standard());
+    EXPECT_EQ(ledger.lastTokensAt, (std::map<Agent, Date>{{Agent::codex, ledgerTime(200)}, {Agent::kimi, ledgerTime(50)}}));
 }
 
 TEST(ManaLedgerTest, SplitsByLargestRemainder) {
@@ -123,7 +123,7 @@ TEST(ManaLedgerTest, SpendingRanksByLatestActivity) {
     Rules rules;
     ManaLedger ledger;
     ledger.balance = {{Agent::claudeCode, 5}, {Agent::codex, 1}, {Agent::cursor, 5}, {Agent::kimi, 5}};
-    ledger.lastTokensAt = {{Agent::codex, at(200)}, {Agent::kimi, at(100)}};
+    ledger.lastTokensAt = {{Agent::codex, ledgerTime(200)}, {Agent::kimi, ledgerTime(100)}};
     EXPECT_EQ(ledger.consumeSecond(rules), (std::vector{Agent::codex, Agent::kimi, Agent::claudeCode}));
     EXPECT_EQ(ledger.balance, (Shares{{Agent::claudeCode, 4}, {Agent::cursor, 5}, {Agent::kimi, 4}}));
     EXPECT_EQ(ledger.consumeSecond(rules), (std::vector{Agent::kimi, Agent::claudeCode, Agent::cursor}));
@@ -152,7 +152,7 @@ TEST(ManaLedgerTest, CountersSaturateInsteadOfOverflowing) {
 
 TEST(ManaLedgerTest, JsonRoundTripsAndRepairsOnReading) {
     ManaLedger ledger;
-    ledger.update({{Agent::claudeCode, 30000}}, {{Agent::claudeCode, at(1797174483)}}, "2026-12-13", Rules::standard());
+    ledger.update({{Agent::claudeCode, 30000}}, {{Agent::claudeCode, ledgerTime(1797174483)}}, "2026-12-13", Rules::standard());
     const Json json = ledger;
     EXPECT_EQ(json["lastTokensAt"]["claudeCode"], "2026-12-13T15:08:03Z");
     EXPECT_EQ(json.get<ManaLedger>(), ledger);
@@ -171,7 +171,7 @@ TEST(ManaLedgerTest, JsonRoundTripsAndRepairsOnReading) {
     EXPECT_EQ(repaired.outputToday, (Shares{{Agent::codex, 5}, {Agent::cursor, 0}}));
     EXPECT_EQ(repaired.earnedToday, 6000);
     EXPECT_EQ(repaired.balance, (Shares{{Agent::codex, 4500}, {Agent::kimi, 1500}}));
-    EXPECT_EQ(repaired.lastTokensAt, (std::map<Agent, Date>{{Agent::codex, at(1797174483)}}));
+    EXPECT_EQ(repaired.lastTokensAt, (std::map<Agent, Date>{{Agent::codex, ledgerTime(1797174483)}}));
 
     EXPECT_EQ(Json::parse(R"({"earnedToday": -4})").get<ManaLedger>().earnedToday, 0);
     const auto overflowing =

@@ -126,7 +126,7 @@ TEST(WakeEventsTest, EveryObserverHearsEachWakeOnTheMainQueue) {
 }
 
 // Waits up to a second for `count` wake-ups.
-bool waitFor(const std::atomic<int>& wakes, int count) {
+bool waitForWakes(const std::atomic<int>& wakes, int count) {
     const auto deadline = std::chrono::steady_clock::now() + 1s;
     while (wakes.load() < count && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
@@ -157,13 +157,13 @@ TEST(RealtimeClockWakeSourceTest, StaysSilentUntilTheWallClockJumps) {
     if (std::getenv("KESTROVAN_CLOCK_STEP") != nullptr) {
         ASSERT_TRUE(stepWallClock(1000));
         ASSERT_TRUE(stepWallClock(-1000));
-        EXPECT_TRUE(waitFor(wakes, 1));
+        EXPECT_TRUE(waitForWakes(wakes, 1));
         std::this_thread::sleep_for(100ms);
         EXPECT_LE(wakes.load(), 2);  // one per jump at most, and the timer is armed again
         const int afterSteps = wakes.load();
         ASSERT_TRUE(stepWallClock(1000));
         ASSERT_TRUE(stepWallClock(-1000));
-        EXPECT_TRUE(waitFor(wakes, afterSteps + 1));
+        EXPECT_TRUE(waitForWakes(wakes, afterSteps + 1));
     }
     source.stop();
     source.stop();

@@ -45,7 +45,7 @@ AnimationArt bugBoss() {
                        {.rows = {"......", ".RRRR.", "RPRRpR", "RRRRRR", "R.RR.R"}}}};
 }
 
-struct Stage {
+struct CueStage {
     ManualTimeline time;
     ArtFixture art{
         {bugBoss(),
@@ -97,7 +97,7 @@ TEST(BossReadyTiming, BreathMergesRunsOfEqualLevels) {
 }
 
 TEST(BossReadyCue, StartsHiddenAndStillAndStaysSoUntilShown) {
-    Stage s;
+    CueStage s;
     for (const layers::LayerRef& layer :
          {layers::LayerRef(s.cue.haze()), s.cue.body(), s.cue.eyes(), s.cue.rim(), s.cue.glow()}) {
         EXPECT_TRUE(layer->isHidden());
@@ -124,7 +124,7 @@ TEST(BossReadyCue, StartsHiddenAndStillAndStaysSoUntilShown) {
 }
 
 TEST(BossReadyCue, BakesTheBossBesideTheRightEdge) {
-    Stage s;
+    CueStage s;
     s.cue.setShown(true);
     // Anchor column 22 art pixels left of the visible right edge, anchor row on the ground.
     const layers::Rect place{(220 - 22 - 3) * 2, 6, 12, 10};
@@ -140,7 +140,7 @@ TEST(BossReadyCue, BakesTheBossBesideTheRightEdge) {
 }
 
 TEST(BossReadyCue, BreathesBlinksAndPlaysItsFramesInAMode) {
-    Stage s;
+    CueStage s;
     s.cue.setShown(true);
     s.cue.start(Mode::breath, 5);
     EXPECT_EQ(s.cue.loopMode(), Mode::breath);
@@ -177,7 +177,7 @@ TEST(BossReadyCue, BreathesBlinksAndPlaysItsFramesInAMode) {
 }
 
 TEST(BossReadyCue, ArrivalSlidesInWithAFlashingRim) {
-    Stage s;
+    CueStage s;
     s.cue.setShown(true);
     s.cue.arrive(10);
     EXPECT_TRUE(s.cue.isAnimating());
@@ -202,7 +202,7 @@ TEST(BossReadyCue, ArrivalSlidesInWithAFlashingRim) {
 }
 
 TEST(BossReadyCue, ANewBossRebakesAndRestartsTheRunningMode) {
-    Stage s;
+    CueStage s;
     s.cue.setShown(true);
     s.cue.start(Mode::slow, 1);
     const auto* before = s.cue.rim()->animation("loop.breath");
@@ -241,7 +241,7 @@ std::vector<std::string> rimRows(const BossReadyCue& cue) {
 }
 
 TEST(BossReadyCue, RimFollowsTheStripShape) {
-    Stage s;
+    CueStage s;
     s.cue.setShown(true);
     EXPECT_EQ(s.cue.rim()->frame(), (layers::Rect{0, 0, 440, 78}));
     EXPECT_EQ(s.cue.glow()->frame(), s.cue.rim()->frame());
@@ -271,7 +271,7 @@ TEST(BossReadyCue, RimFollowsTheStripShape) {
 }
 
 TEST(BossReadyCue, AttachesUnderTheHudAndAboveTheBackdrop) {
-    Stage s;
+    CueStage s;
     const layers::LayerRef stage = layers::Layer::make();
     const layers::LayerRef far = layers::Layer::make();
     const layers::LayerRef actors = layers::Layer::make();
@@ -287,7 +287,7 @@ TEST(BossReadyCue, AttachesUnderTheHudAndAboveTheBackdrop) {
 
 // The shown cue on a small strip, pinned. Set KESTROVAN_SPRITE_PNG to a folder to see it.
 TEST(BossReadyCue, ShownCueDrawsTheSameEveryTime) {
-    Stage s;
+    CueStage s;
     const HiBitLayout layout({0, 0, 440, 78}, 2);
     BossReadyCue cue(layout, *s.art.library, {StripShape::Corners::bottom, 8});
     cue.setBoss(BossKind::lichQueen);

@@ -46,7 +46,7 @@ TEST(ContactShadow, BufferIsAThreeRowPill) {
         {4, 2, 3, {0, 153, 153, 0}, {0, 0, 0, 0}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.canvas << " " << row.width << " " << row.strength);
+        SCOPED_TRACE(::testing::Message() << row.canvas << " " << row.width << " " << row.strength);
         const PixelBuffer shadow = ContactShadow::buffer(row.canvas, row.width, row.strength);
         EXPECT_EQ(shadow.width, std::max(row.canvas, 1));
         EXPECT_EQ(shadow.height, 3);

@@ -30,7 +30,7 @@ const std::vector<T>& valuesOf(const layers::Layer& layer, const std::string& ke
     return std::get<std::vector<T>>(std::get<layers::KeyframeAnimation>(*animation).values);
 }
 
-const layers::KeyframeAnimation& keyframed(const layers::Layer& layer, const std::string& key) {
+const layers::KeyframeAnimation& keyframedNode(const layers::Layer& layer, const std::string& key) {
     return std::get<layers::KeyframeAnimation>(*layer.animation(key));
 }
 
@@ -153,7 +153,7 @@ TEST(SpriteNode, LoopsAddOffsetAnimationsOnlyWhenFramesShift) {
     n.setLoop("bob", std::nullopt);
     n.startLoop(7, 0.25, true);
     EXPECT_THAT(valuesOf<layers::Point>(*n.offset(), "loop"), ElementsAre(layers::Point{0, 0}, layers::Point{0, 2}));
-    const auto& loop = keyframed(*n.body(), "loop");
+    const auto& loop = keyframedNode(*n.body(), "loop");
     EXPECT_EQ(loop.beginTime, 7);
     EXPECT_EQ(loop.timeOffset, 0.25);
     EXPECT_EQ(loop.repeatCount, layers::repeatForever);
@@ -168,9 +168,9 @@ TEST(SpriteNode, StartingAgainNeedsForce) {
     SpriteNode n = node(art, "hero", "idle");
     n.startLoop(1, 0, false);
     n.startLoop(2, 0, false);
-    EXPECT_EQ(keyframed(*n.body(), "loop").beginTime, 1);
+    EXPECT_EQ(keyframedNode(*n.body(), "loop").beginTime, 1);
     n.startLoop(3, 0, true);
-    EXPECT_EQ(keyframed(*n.body(), "loop").beginTime, 3);
+    EXPECT_EQ(keyframedNode(*n.body(), "loop").beginTime, 3);
 }
 
 TEST(SpriteNode, OneShotShowsOverTheLoopAndHoldsOnlyWhenAsked) {
@@ -297,7 +297,7 @@ TEST(SpriteNode, ShuffleRunsTheLoopAtDoubleSpeed) {
          {.name = "rat.run", .anchorX = 2, .anchorY = 3, .durations = {6}, .frames = {{.rows = block(4, 3, 'G')}}}});
     SpriteNode n = node(art, "rat", "idle");
     n.shuffle(2, 5);
-    const auto& shuffle = keyframed(*n.body(), "shuffle");
+    const auto& shuffle = keyframedNode(*n.body(), "shuffle");
     EXPECT_THAT(std::get<Images>(shuffle.values),
                 ElementsAre(art.library->frame("rat", "idle", 0)->image, art.library->frame("rat", "idle", 1)->image,
                             art.library->frame("rat", "idle", 2)->image));
@@ -308,7 +308,7 @@ TEST(SpriteNode, ShuffleRunsTheLoopAtDoubleSpeed) {
     EXPECT_EQ(n.offset()->animation("shuffle"), nullptr);
 
     n.shuffle(3, 4, "run");
-    EXPECT_THAT(keyframed(*n.body(), "shuffle").keyTimes, ElementsAre(0, 0.75, 1));
+    EXPECT_THAT(keyframedNode(*n.body(), "shuffle").keyTimes, ElementsAre(0, 0.75, 1));
 
     SpriteNode quiet = node(art, "rat", "idle");
     quiet.shuffle(2, 0);
@@ -341,8 +341,8 @@ TEST(SpriteNode, PathFliesOneStepPerEntry) {
                             ContactShadow::image(14, 4, 0.6f)));
     EXPECT_EQ(valuesOf<layers::Point>(*n.shadow(), "dive.position")[0], (layers::Point{18 - 14, -4}));
     EXPECT_THAT(valuesOf<double>(*n.rim(), "dive"), ElementsAre(0));
-    EXPECT_DOUBLE_EQ(keyframed(*n.rim(), "dive").duration, 3 / 12.0);
-    EXPECT_EQ(keyframed(*n.body(), "dive").preferredFrameRate, 12);
+    EXPECT_DOUBLE_EQ(keyframedNode(*n.rim(), "dive").duration, 3 / 12.0);
+    EXPECT_EQ(keyframedNode(*n.body(), "dive").preferredFrameRate, 12);
 
     SpriteNode still = node(art, "bat", "idle");
     still.path({}, 0, 1, "dive");
