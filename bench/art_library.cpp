@@ -105,14 +105,15 @@ struct Shape {
 std::vector<Shape> fullSet() {
     std::vector<Shape> set;
     const std::vector<std::string> heroAnimations{"idle", "walk", "attack", "cast", "hurt", "die", "victory", "rest"};
-    const std::array<Palette, 5> heroPalettes{{{'R', 'r', 'Y', 'S'},
-                                               {'N', 'n', 'Y', 'C'},
-                                               {'W', 'w', 'Y', 'S'},
-                                               {'V', 'B', 'Y', 'S'},
-                                               {'O', 'o', 'Y', 'T'}}};
+    const std::array<Palette, 5> heroPalettes{
+        {{'R', 'r', 'Y', 'S'}, {'N', 'n', 'Y', 'C'}, {'W', 'w', 'Y', 'S'}, {'V', 'B', 'Y', 'S'}, {'O', 'o', 'Y', 'T'}}};
     for (std::size_t c = 0; c < caseCount<HeroClass>(); ++c) {
-        set.push_back({std::string(rawValue(static_cast<HeroClass>(c))), heroAnimations, 32, 32,
-                       {4, 8, 6, 6, 2, 6, 4, 4}, heroPalettes[c]});
+        set.push_back({std::string(rawValue(static_cast<HeroClass>(c))),
+                       heroAnimations,
+                       32,
+                       32,
+                       {4, 8, 6, 6, 2, 6, 4, 4},
+                       heroPalettes[c]});
     }
     const std::vector<std::string> monsterAnimations{"idle", "attack", "hurt", "die"};
     const std::array<Palette, 6> monsterPalettes{{{'J', 'j', 'M', 'J'},
@@ -124,11 +125,19 @@ std::vector<Shape> fullSet() {
     for (int m = 0; m < 30; ++m) {
         const bool boss = m >= 24;
         const int side = boss ? 32 : 16 + (m % 5) * 4;
-        set.push_back({"monster" + letters(m), monsterAnimations, side, side, {4, 6, 2, 5},
+        set.push_back({"monster" + letters(m),
+                       monsterAnimations,
+                       side,
+                       side,
+                       {4, 6, 2, 5},
                        monsterPalettes[static_cast<std::size_t>(m) % monsterPalettes.size()]});
     }
     for (int i = 0; i < 40; ++i) {
-        set.push_back({"item" + letters(i), {"icon"}, 16, 16, {2},
+        set.push_back({"item" + letters(i),
+                       {"icon"},
+                       16,
+                       16,
+                       {2},
                        monsterPalettes[static_cast<std::size_t>(i) % monsterPalettes.size()]});
     }
     return set;

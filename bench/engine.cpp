@@ -34,9 +34,9 @@ Engine midGame() {
     run.bossGate = 40;
     run.level = 60;
     run.forgeLevel = 14;
-    run.upgradeLevels = {{UpgradeID::overclock, 5},  {UpgradeID::edgeCase, 5},     {UpgradeID::stackOverflow, 5},
-                         {UpgradeID::fireball, 5},   {UpgradeID::arcaneEcho, 4},   {UpgradeID::memoryLeak, 3},
-                         {UpgradeID::firewall, 3},   {UpgradeID::hotfix, 2},       {UpgradeID::frostNova, 2},
+    run.upgradeLevels = {{UpgradeID::overclock, 5},    {UpgradeID::edgeCase, 5},   {UpgradeID::stackOverflow, 5},
+                         {UpgradeID::fireball, 5},     {UpgradeID::arcaneEcho, 4}, {UpgradeID::memoryLeak, 3},
+                         {UpgradeID::firewall, 3},     {UpgradeID::hotfix, 2},     {UpgradeID::frostNova, 2},
                          {UpgradeID::criticalPath, 4}, {UpgradeID::redundancy, 3}, {UpgradeID::cacheHit, 2}};
     run.evolutions = {EvolutionID::raceCondition};
     run.equipment.set(Slot::weapon, Item{1, Slot::weapon, 4, Rarity::epic, 120});
@@ -70,11 +70,11 @@ Engine lateGame() {
     run.bossGate = 80;
     run.level = 140;
     run.forgeLevel = 20;
-    run.upgradeLevels = {{UpgradeID::overclock, 5},    {UpgradeID::redundancy, 5},       {UpgradeID::edgeCase, 5},
-                         {UpgradeID::criticalPath, 5}, {UpgradeID::cacheHit, 3},         {UpgradeID::billableHours, 2},
+    run.upgradeLevels = {{UpgradeID::overclock, 5},        {UpgradeID::redundancy, 5},    {UpgradeID::edgeCase, 5},
+                         {UpgradeID::criticalPath, 5},     {UpgradeID::cacheHit, 3},      {UpgradeID::billableHours, 2},
                          {UpgradeID::garbageCollector, 2}, {UpgradeID::stackOverflow, 5}, {UpgradeID::breakpoint, 3},
-                         {UpgradeID::memoryLeak, 4},   {UpgradeID::hotfix, 4},           {UpgradeID::firewall, 5},
-                         {UpgradeID::cleave, 5},       {UpgradeID::ironSkin, 5},         {UpgradeID::retaliate, 5}};
+                         {UpgradeID::memoryLeak, 4},       {UpgradeID::hotfix, 4},        {UpgradeID::firewall, 5},
+                         {UpgradeID::cleave, 5},           {UpgradeID::ironSkin, 5},      {UpgradeID::retaliate, 5}};
     run.evolutions = {EvolutionID::raceCondition, EvolutionID::kernelPanic};
     std::int64_t id = 1;
     run.equipment.set(Slot::weapon, Item{id++, Slot::weapon, 2, Rarity::legendary, 3.5 * 94});

@@ -89,8 +89,8 @@ void bakeEveryFrameInEveryMode(benchmark::State& state) {
         }
     }
     const double bakes = static_cast<double>(allBakeModes.size() * art.animation.frames.size());
-    state.counters["per_frame"] = benchmark::Counter(
-        bakes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] =
+        benchmark::Counter(bakes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(bakeEveryFrameInEveryMode)->Unit(benchmark::kMicrosecond);
 

@@ -121,9 +121,9 @@ Sprite sprite(const LayerRef& actors, Point foot, int width, int height, std::ui
     s.root->setAnchorPoint({0, 0});
     s.root->setPosition(foot);
     actors->addSublayer(s.root);
-    add(s.root, {-2 * scale, -1 * scale, (width + 4) * scale, 3 * scale}, art(width + 4, 3, [](int x, int y) {
-            return (y == 1 || (x > 1 && x < 6)) ? 0x00000090u : 0u;
-        }))->setOpacity(0.6);
+    add(s.root, {-2 * scale, -1 * scale, (width + 4) * scale, 3 * scale},
+        art(width + 4, 3, [](int x, int y) { return (y == 1 || (x > 1 && x < 6)) ? 0x00000090u : 0u; }))
+        ->setOpacity(0.6);
     const LayerRef offset = add(s.root, {0, 0, 0, 0});
     offset->setAnchorPoint({0, 0});
     const Rect bodyFrame{-width / 2.0 * scale, 0, width * scale, height * scale};
@@ -139,10 +139,10 @@ Sprite sprite(const LayerRef& actors, Point foot, int width, int height, std::ui
         s.body->setFilterVector("filters.tint.inputBVector", {0, 0, 0.8, 0});
     }
     s.body->addAnimation(loopOf(frames, steps, 1, phase), "loop");
-    const LayerRef glow = add(offset,
-                              {bodyFrame.x - 4 * scale, bodyFrame.y - 4 * scale, bodyFrame.width + 8 * scale,
-                               bodyFrame.height + 8 * scale},
-                              glowOf(width + 8, height + 8, color));
+    const LayerRef glow = add(
+        offset,
+        {bodyFrame.x - 4 * scale, bodyFrame.y - 4 * scale, bodyFrame.width + 8 * scale, bodyFrame.height + 8 * scale},
+        glowOf(width + 8, height + 8, color));
     glow->setCompositing(Compositing::addition);
     glow->setOpacity(0.8);
     return s;
@@ -193,8 +193,8 @@ LayerRef strip() {
     for (int f = 0; f < 3; ++f) {
         motes.push_back(art(40, 8, [f](int x, int y) { return hash(x + f * 3, y, 5) % 31 == 0 ? 0xfff8d0c0u : 0u; }));
     }
-    add(motion, {60 * scale, 20 * scale, 40 * scale, 8 * scale}, motes[0])->addAnimation(loopOf(motes, {4, 4, 4}, 1, 0),
-                                                                                          "motion");
+    add(motion, {60 * scale, 20 * scale, 40 * scale, 8 * scale}, motes[0])
+        ->addAnimation(loopOf(motes, {4, 4, 4}, 1, 0), "motion");
     const LayerRef torch = add(motion, {120 * scale, 26 * scale, 2 * scale, 3 * scale}, motes[1]);
     KeyframeAnimation drift;
     drift.keyPath = "position.x";

@@ -5,8 +5,8 @@
 // many of them actually differ from the one before.
 
 #include "base/Resources.h"
-#include "scene/StageDriver.h"
 #include "layers/Render.h"
+#include "scene/StageDriver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -57,9 +57,10 @@ public:
 
     // Prose-like text as it sits inside a JSON string, escapes included.
     void text(std::string& out, std::size_t bytes) {
-        static const char* const words[] = {"the", "function", "returns", "a", "value", "when", "called", "with",
-                                            "config", "error", "path", "src/main.cpp", "we", "should", "test",
-                                            "this", "file", "line", "build", "=>", "{", "}", "const", "auto"};
+        static const char* const words[] = {"the",    "function", "returns", "a",     "value", "when",
+                                            "called", "with",     "config",  "error", "path",  "src/main.cpp",
+                                            "we",     "should",   "test",    "this",  "file",  "line",
+                                            "build",  "=>",       "{",       "}",     "const", "auto"};
         const std::size_t end = out.size() + bytes;
         while (out.size() < end) {
             const std::uint64_t pick = below(40);
@@ -89,28 +90,29 @@ std::string isoNow() {
 
 void appendUser(std::string& out, Words& words, const std::string& session, const std::string& stamp,
                 std::size_t textBytes) {
-    out += R"({"parentUuid":"7f1c2a64-0d7e-4a51-9d39-)" + std::to_string(words.below(1000000000)) +
-           R"(","isSidechain":false,"userType":"external","cwd":"/home/me/src/app","sessionId":")" + session +
-           R"(","version":"1.0.51","gitBranch":"main","type":"user","message":{"role":"user","content":[{"tool_use_id":"toolu_01)" +
-           std::to_string(words.below(1000000000)) + R"(","type":"tool_result","content":")";
+    out +=
+        R"({"parentUuid":"7f1c2a64-0d7e-4a51-9d39-)" + std::to_string(words.below(1000000000)) +
+        R"(","isSidechain":false,"userType":"external","cwd":"/home/me/src/app","sessionId":")" + session +
+        R"(","version":"1.0.51","gitBranch":"main","type":"user","message":{"role":"user","content":[{"tool_use_id":"toolu_01)" +
+        std::to_string(words.below(1000000000)) + R"(","type":"tool_result","content":")";
     words.text(out, textBytes);
-    out += R"("}]},"uuid":"c0a8f1d2-)" + std::to_string(words.below(1000000000)) + R"(","timestamp":")" + stamp +
-           "\"}\n";
+    out +=
+        R"("}]},"uuid":"c0a8f1d2-)" + std::to_string(words.below(1000000000)) + R"(","timestamp":")" + stamp + "\"}\n";
 }
 
 void appendAssistant(std::string& out, Words& words, const std::string& session, const std::string& stamp,
                      std::size_t textBytes, std::int64_t output, std::uint64_t messageNumber) {
-    out += R"({"parentUuid":"c0a8f1d2-)" + std::to_string(words.below(1000000000)) +
-           R"(","isSidechain":false,"userType":"external","cwd":"/home/me/src/app","sessionId":")" + session +
-           R"(","version":"1.0.51","gitBranch":"main","message":{"id":"msg_01)" + std::to_string(messageNumber) +
-           R"(","type":"message","role":"assistant","model":"claude-sonnet-4-20250514","content":[{"type":"text","text":")";
+    out +=
+        R"({"parentUuid":"c0a8f1d2-)" + std::to_string(words.below(1000000000)) +
+        R"(","isSidechain":false,"userType":"external","cwd":"/home/me/src/app","sessionId":")" + session +
+        R"(","version":"1.0.51","gitBranch":"main","message":{"id":"msg_01)" + std::to_string(messageNumber) +
+        R"(","type":"message","role":"assistant","model":"claude-sonnet-4-20250514","content":[{"type":"text","text":")";
     words.text(out, textBytes);
     out += R"("}],"stop_reason":null,"stop_sequence":null,"usage":{"input_tokens":4,"cache_creation_input_tokens":)" +
            std::to_string(words.below(5000)) + R"(,"cache_read_input_tokens":)" + std::to_string(words.below(90000)) +
-           R"(,"output_tokens":)" + std::to_string(output) +
-           R"(,"service_tier":"standard"}},"requestId":"req_011)" + std::to_string(messageNumber) +
-           R"(","type":"assistant","uuid":"5e9b7c11-)" + std::to_string(words.below(1000000000)) +
-           R"(","timestamp":")" + stamp + "\"}\n";
+           R"(,"output_tokens":)" + std::to_string(output) + R"(,"service_tier":"standard"}},"requestId":"req_011)" +
+           std::to_string(messageNumber) + R"(","type":"assistant","uuid":"5e9b7c11-)" +
+           std::to_string(words.below(1000000000)) + R"(","timestamp":")" + stamp + "\"}\n";
 }
 
 enum class Shape { mixed, longReplies };
@@ -124,7 +126,8 @@ Day generate(std::uint64_t targetBytes, Shape shape) {
     }
     day.root = pattern;
     const std::string stamp = isoNow();
-    const std::uint64_t fileCount = std::clamp<std::uint64_t>(targetBytes / (3u << 20), 4, shape == Shape::mixed ? 320 : 357);
+    const std::uint64_t fileCount =
+        std::clamp<std::uint64_t>(targetBytes / (3u << 20), 4, shape == Shape::mixed ? 320 : 357);
     const std::uint64_t perFile = targetBytes / fileCount;
     Words words(shape == Shape::mixed ? 0x9E3779B97F4A7C15ull : 0xD1B54A32D192ED03ull);
     std::uint64_t message = 1;
@@ -204,9 +207,11 @@ double secondsOf(const std::chrono::steady_clock::time_point start) {
 // Processor seconds used so far by this process's threads, or by the
 // programs it ran and waited for.
 double processorSeconds(int who) {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(who, &usage);
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; };
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -300,25 +305,27 @@ void measure(const char* name, std::uint64_t megabytes, Shape shape) {
     std::printf("load average %.2f over %u processors\n", loadAverage(), std::thread::hardware_concurrency());
     std::printf("wc -l                 %7.3f s  %5.2f GB/s  (%.3f processor s)\n", wc.seconds, rate(wc.seconds),
                 wc.processor);
-    std::printf("cold pass, 1 thread   %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f, by processor time %.2f "
-                "(target at least 0.5)\n",
-                single.timing.seconds, rate(single.timing.seconds), single.timing.processor,
-                wc.seconds / single.timing.seconds, wc.processor / single.timing.processor);
+    std::printf(
+        "cold pass, 1 thread   %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f, by processor time %.2f "
+        "(target at least 0.5)\n",
+        single.timing.seconds, rate(single.timing.seconds), single.timing.processor, wc.seconds / single.timing.seconds,
+        wc.processor / single.timing.processor);
     const double busy = threaded.timing.processor / threaded.timing.seconds;
-    std::printf("cold pass, %u threads %7.3f s  %5.2f GB/s  (%.3f processor s, %.2f processors busy on average)  "
-                "ratio %.2f (target at least 1.0)\n",
-                threaded.stats.threads, threaded.timing.seconds, rate(threaded.timing.seconds),
-                threaded.timing.processor, busy, wc.seconds / threaded.timing.seconds);
+    std::printf(
+        "cold pass, %u threads %7.3f s  %5.2f GB/s  (%.3f processor s, %.2f processors busy on average)  "
+        "ratio %.2f (target at least 1.0)\n",
+        threaded.stats.threads, threaded.timing.seconds, rate(threaded.timing.seconds), threaded.timing.processor, busy,
+        wc.seconds / threaded.timing.seconds);
     // Fewer processors busy than threads: other programs' load, or threads
     // done before the last files are. Processor time per thread leaves both out.
     const double perThread = threaded.timing.processor / threaded.stats.threads;
     std::printf("  by processor time: %.3f s per thread, ratio %.2f to wc -l's %.3f processor s\n", perThread,
                 wc.processor / perThread, wc.processor);
-    std::printf("bytes read %llu of %llu file bytes (%s), at most %.1f MB held for one file's lines\n",
-                static_cast<unsigned long long>(single.stats.bytesRead), static_cast<unsigned long long>(day.bytes),
-                single.stats.bytesRead == day.bytes && threaded.stats.bytesRead == day.bytes ? "each byte once"
-                                                                                              : "NOT once",
-                static_cast<double>(std::max(single.stats.heldBytes, threaded.stats.heldBytes)) / 1e6);
+    std::printf(
+        "bytes read %llu of %llu file bytes (%s), at most %.1f MB held for one file's lines\n",
+        static_cast<unsigned long long>(single.stats.bytesRead), static_cast<unsigned long long>(day.bytes),
+        single.stats.bytesRead == day.bytes && threaded.stats.bytesRead == day.bytes ? "each byte once" : "NOT once",
+        static_cast<double>(std::max(single.stats.heldBytes, threaded.stats.heldBytes)) / 1e6);
     std::printf("second pass over %zu unchanged files read %llu transcript bytes\n", day.files.size(),
                 static_cast<unsigned long long>(secondPassBytes(day)));
     std::error_code ignored;

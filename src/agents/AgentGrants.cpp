@@ -32,23 +32,23 @@ const std::vector<Agent>& AgentGrants::supportedAgents() {
 
 std::shared_ptr<const AgentReader> AgentGrants::reader(Agent agent) {
     switch (agent) {
-    case Agent::claudeCode:
-        return std::make_shared<ClaudeCodeReader>();
-    case Agent::codex:
-        return std::make_shared<CodexReader>();
-    default:
-        return nullptr;
+        case Agent::claudeCode:
+            return std::make_shared<ClaudeCodeReader>();
+        case Agent::codex:
+            return std::make_shared<CodexReader>();
+        default:
+            return nullptr;
     }
 }
 
 std::optional<std::string> AgentGrants::defaultFolderName(Agent agent) {
     switch (agent) {
-    case Agent::claudeCode:
-        return ".claude";
-    case Agent::codex:
-        return ".codex";
-    default:
-        return std::nullopt;
+        case Agent::claudeCode:
+            return ".claude";
+        case Agent::codex:
+            return ".codex";
+        default:
+            return std::nullopt;
     }
 }
 

@@ -5,11 +5,11 @@
 // user defaults under "spirits.grant.<agent>", and `startAccess` reopens the
 // folder from it later.
 
-#include "core/Identifiers.h"
 #include "agents/AgentReader.h"
 #include "agents/ConnectResult.h"
 #include "agents/GrantAccess.h"
 #include "agents/SecurityScope.h"
+#include "core/Identifiers.h"
 #include "platform/FolderPanel.h"
 #include "platform/UserDefaults.h"
 

@@ -1,10 +1,10 @@
 #include "agents/AgentReader.h"
 
-#include "base/FileDescriptor.h"
-#include "base/Saturating.h"
 #include "agents/LogTimestamp.h"
 #include "agents/MarkerSearch.h"
 #include "agents/TranscriptJson.h"
+#include "base/FileDescriptor.h"
+#include "base/Saturating.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -431,8 +431,8 @@ private:
                 fold(result);
             }
             FileJob& job = jobs_[head_];
-            state_.cursors.insert_or_assign(
-                job.key, ReadState::Cursor{job.file.fileNumber, job.file.size, job.file.modified, ready.next, ready.held});
+            state_.cursors.insert_or_assign(job.key, ReadState::Cursor{job.file.fileNumber, job.file.size,
+                                                                       job.file.modified, ready.next, ready.held});
             done_[head_].reset();
             ++head_;
         }
@@ -591,8 +591,8 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
     LineContext context = LineContext::forFileName(file.path.filename().string(), 0);
     // At most maxHeldLineBytes per read, so that the buffer never holds much
     // more than one line of that length.
-    const std::size_t chunk = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(chunkSize, 1, static_cast<std::int64_t>(maxHeldLineBytes)));
+    const std::size_t chunk =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(chunkSize, 1, static_cast<std::int64_t>(maxHeldLineBytes)));
     MarkerSearch search(markers());
     const std::span<const LineMember> members = lineMembers();
     std::optional<LineReducer> reducer;
@@ -714,7 +714,8 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
                 }
                 const std::size_t after = std::max(lineFrom, std::min(fresh, hit));
                 const auto* before = static_cast<const char*>(::memrchr(data + after, '\n', hit - after));
-                const std::size_t lineStart = before != nullptr ? static_cast<std::size_t>(before - data) + 1 : lineFrom;
+                const std::size_t lineStart =
+                    before != nullptr ? static_cast<std::size_t>(before - data) + 1 : lineFrom;
                 const auto lineEnd = static_cast<std::size_t>(
                     static_cast<const char*>(std::memchr(data + hit, '\n', end + 1 - hit)) - data);
                 std::size_t length = lineEnd - lineStart;
@@ -724,7 +725,7 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
                 context.offset = base + lineStart;
                 const std::string_view line(data + lineStart, length);
                 if (!deliver(length >= reducedFromBytes && !members.empty() ? parseReduced(line)
-                                                                             : parsePadded(line, context))) {
+                                                                            : parsePadded(line, context))) {
                     consumed = base + lineStart;
                     return finish(true);
                 }

@@ -14,7 +14,6 @@
 // blocking, and must be the very regular file the listing found; nothing is
 // ever written below the granted folder.
 
-#include "core/Identifiers.h"
 #include "agents/AgentReaderError.h"
 #include "agents/Calendar.h"
 #include "agents/LineContext.h"
@@ -23,6 +22,7 @@
 #include "agents/ReadOutcome.h"
 #include "agents/ReadState.h"
 #include "agents/TokenRecord.h"
+#include "core/Identifiers.h"
 
 #include <chrono>
 #include <cstddef>
@@ -117,24 +117,21 @@ public:
     // One incremental pass over today's transcripts. Throws
     // AgentReaderFailure(folderMissing), leaving the state untouched, when
     // the root lacks the required subfolder.
-    ReadOutcome read(const std::filesystem::path& root, ReadState& state,
-                     std::chrono::system_clock::time_point now, const Calendar& calendar) const;
-    ReadOutcome read(const std::filesystem::path& root, ReadState& state,
-                     std::chrono::system_clock::time_point now, const Calendar& calendar,
-                     std::int64_t chunkSize) const;
+    ReadOutcome read(const std::filesystem::path& root, ReadState& state, std::chrono::system_clock::time_point now,
+                     const Calendar& calendar) const;
+    ReadOutcome read(const std::filesystem::path& root, ReadState& state, std::chrono::system_clock::time_point now,
+                     const Calendar& calendar, std::int64_t chunkSize) const;
     // Files are listed in order, read and parsed on up to `options.threads`
     // threads, and their lines folded into the state in listing order.
-    ReadOutcome read(const std::filesystem::path& root, ReadState& state,
-                     std::chrono::system_clock::time_point now, const Calendar& calendar,
-                     const Options& options) const;
+    ReadOutcome read(const std::filesystem::path& root, ReadState& state, std::chrono::system_clock::time_point now,
+                     const Calendar& calendar, const Options& options) const;
 
     // Reads the complete lines of `file` that begin in [from, to), in chunks.
     // Returns the offset at which the next pass must start (always the start
     // of a line) and whether reading stopped in front of a held-back record.
     std::pair<std::uint64_t, bool> readLines(const LogFile& file, std::uint64_t from, std::uint64_t to,
                                              std::int64_t chunkSize, ReadState& state,
-                                             std::chrono::system_clock::time_point now,
-                                             const Calendar& calendar) const;
+                                             std::chrono::system_clock::time_point now, const Calendar& calendar) const;
 
     // Folds one line into the state. False means: stop in front of this line
     // and read it again at a later pass.

@@ -18,8 +18,8 @@ public:
 
     const char* what() const noexcept override {
         switch (error_) {
-        case AgentReaderError::folderMissing:
-            return "the agent's transcript folder is missing";
+            case AgentReaderError::folderMissing:
+                return "the agent's transcript folder is missing";
         }
         return "transcript reading failed";
     }

@@ -4,8 +4,8 @@
 // output-token totals of the agents read successfully, the time of each
 // one's latest tokens, the day, and every served agent's status.
 
-#include "core/Identifiers.h"
 #include "agents/AgentStatus.h"
+#include "core/Identifiers.h"
 
 #include <chrono>
 #include <cstdint>

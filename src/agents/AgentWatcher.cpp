@@ -251,8 +251,8 @@ void AgentWatcher::Core::refreshOnce(Continue done) {
                            generation(agent)});
     }
     read(std::move(jobs), now, calendar,
-         [self = shared_from_this(), day = std::move(day), done = std::move(done)](
-             std::vector<JobResult> results) mutable {
+         [self = shared_from_this(), day = std::move(day),
+          done = std::move(done)](std::vector<JobResult> results) mutable {
              self->apply(results);
              self->lastDay_ = day;
              self->deliver(day, std::move(done));
@@ -488,7 +488,8 @@ void AgentWatcher::statuses(std::function<void(std::map<Agent, AgentStatus>)> re
 
 void AgentWatcher::refresh(std::function<void()> done) {
     core_->strand().post([core = core_, done = std::move(done)]() mutable {
-        core->refreshLoop([core, done = std::move(done)]() mutable { finishOnMain(core->mainQueue(), std::move(done)); });
+        core->refreshLoop(
+            [core, done = std::move(done)]() mutable { finishOnMain(core->mainQueue(), std::move(done)); });
     });
 }
 
@@ -522,7 +523,8 @@ void AgentWatcher::connect(Agent agent, AgentGrants::FolderPicker pick, std::fun
 
 void AgentWatcher::disconnect(Agent agent, std::function<void()> done) {
     core_->strand().post([core = core_, agent, done = std::move(done)]() mutable {
-        core->disconnect(agent, [core, done = std::move(done)]() mutable { finishOnMain(core->mainQueue(), std::move(done)); });
+        core->disconnect(
+            agent, [core, done = std::move(done)]() mutable { finishOnMain(core->mainQueue(), std::move(done)); });
     });
 }
 

@@ -12,13 +12,13 @@
 // queue from value copies. Every public operation is safe to call from any
 // thread and returns at once; completions run on the main queue.
 
-#include "core/Identifiers.h"
 #include "agents/AgentGrants.h"
 #include "agents/AgentReader.h"
 #include "agents/AgentStatus.h"
 #include "agents/AgentUpdate.h"
 #include "agents/Calendar.h"
 #include "agents/ConnectResult.h"
+#include "core/Identifiers.h"
 #include "platform/Executor.h"
 #include "platform/FolderEventSource.h"
 

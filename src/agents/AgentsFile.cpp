@@ -1,7 +1,7 @@
 #include "agents/AgentsFile.h"
 
-#include "base/JsonCodec.h"
 #include "base/AtomicFile.h"
+#include "base/JsonCodec.h"
 
 namespace kestrovan {
 
@@ -37,7 +37,7 @@ std::map<Agent, ReadState> AgentsFile::decode(std::string_view bytes) {
             return {};
         }
         return enumMapFromJson<Agent, ReadState>(requiredMember(contents, "states"),
-                                                  [](const Json& state) { return state.get<ReadState>(); });
+                                                 [](const Json& state) { return state.get<ReadState>(); });
     } catch (const std::exception&) {
         return {};
     }

@@ -7,8 +7,8 @@
 // missing, damaged, foreign or of another version reads as no states at all,
 // and the transcripts of the day are then simply counted again.
 
-#include "core/Identifiers.h"
 #include "agents/ReadState.h"
+#include "core/Identifiers.h"
 
 #include <cstddef>
 #include <cstdint>

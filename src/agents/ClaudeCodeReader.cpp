@@ -65,12 +65,13 @@ bool decode(std::string_view line, Entry& entry) {
                 }
                 if (messageKey == "usage") {
                     entry.outputTokens.reset();
-                    return nested<strictness>(messageMember, entry.hasUsage, [&](std::string_view usageKey, value usageMember) {
-                        if (usageKey == "output_tokens") {
-                            return integer<strictness>(usageMember, entry.outputTokens);
-                        }
-                        return transcript_json::validate(usageMember);
-                    });
+                    return nested<strictness>(messageMember, entry.hasUsage,
+                                              [&](std::string_view usageKey, value usageMember) {
+                                                  if (usageKey == "output_tokens") {
+                                                      return integer<strictness>(usageMember, entry.outputTokens);
+                                                  }
+                                                  return transcript_json::validate(usageMember);
+                                              });
                 }
                 return transcript_json::validate(messageMember);
             });

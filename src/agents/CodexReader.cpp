@@ -30,14 +30,23 @@ constexpr LineMember totalMembers[] = {{"total_tokens", Kind::integer, {}}};
 constexpr LineMember infoMembers[] = {{"last_token_usage", Kind::object, outputMembers},
                                       {"total_token_usage", Kind::object, totalMembers}};
 // Fields' members, then the object's own.
-constexpr LineMember payloadMembers[] = {
-    {"id", Kind::text, {}},          {"response_id", Kind::text, {}},     {"request_id", Kind::text, {}},
-    {"output_tokens", Kind::integer, {}}, {"usage", Kind::object, outputMembers}, {"token_usage", Kind::object, outputMembers},
-    {"type", Kind::text, {}},        {"info", Kind::object, infoMembers}};
-constexpr LineMember codexTopMembers[] = {
-    {"id", Kind::text, {}},          {"response_id", Kind::text, {}},     {"request_id", Kind::text, {}},
-    {"output_tokens", Kind::integer, {}}, {"usage", Kind::object, outputMembers}, {"token_usage", Kind::object, outputMembers},
-    {"timestamp", Kind::text, {}},   {"type", Kind::text, {}},            {"payload", Kind::object, payloadMembers}};
+constexpr LineMember payloadMembers[] = {{"id", Kind::text, {}},
+                                         {"response_id", Kind::text, {}},
+                                         {"request_id", Kind::text, {}},
+                                         {"output_tokens", Kind::integer, {}},
+                                         {"usage", Kind::object, outputMembers},
+                                         {"token_usage", Kind::object, outputMembers},
+                                         {"type", Kind::text, {}},
+                                         {"info", Kind::object, infoMembers}};
+constexpr LineMember codexTopMembers[] = {{"id", Kind::text, {}},
+                                          {"response_id", Kind::text, {}},
+                                          {"request_id", Kind::text, {}},
+                                          {"output_tokens", Kind::integer, {}},
+                                          {"usage", Kind::object, outputMembers},
+                                          {"token_usage", Kind::object, outputMembers},
+                                          {"timestamp", Kind::text, {}},
+                                          {"type", Kind::text, {}},
+                                          {"payload", Kind::object, payloadMembers}};
 
 // Every value is read on its own: one of the wrong type counts as absent and
 // leaves the rest of the line alone. Only broken JSON spoils the line.
@@ -125,13 +134,13 @@ bool readInfo(value member, Payload& payload) {
     payload.lastOutput.reset();
     payload.cumulative.reset();
     switch (transcript_json::readNull(member)) {
-    case Read::ok:
-        payload.info = InfoField::null;
-        return true;
-    case Read::invalid:
-        return false;
-    case Read::wrongType:
-        break;
+        case Read::ok:
+            payload.info = InfoField::null;
+            return true;
+        case Read::invalid:
+            return false;
+        case Read::wrongType:
+            break;
     }
     bool present = false;
     const bool read = nested<codexStrictness>(member, present, [&](std::string_view key, value inner) {
@@ -208,8 +217,9 @@ LineResult CodexReader::parsePadded(std::string_view line, const LineContext& co
         entry.timestamp ? LogTimestamp::date(*entry.timestamp) : std::nullopt;
 
     if (*entry.type == "token_usage_record" || (entry.hasPayload && entry.payload.type == "token_usage_record")) {
-        const std::optional<std::int64_t> output =
-            entry.hasPayload && entry.payload.fields.anyOutput() ? entry.payload.fields.anyOutput() : entry.fields.anyOutput();
+        const std::optional<std::int64_t> output = entry.hasPayload && entry.payload.fields.anyOutput()
+                                                       ? entry.payload.fields.anyOutput()
+                                                       : entry.fields.anyOutput();
         if (!output || !date) {
             return LineResult::unknown();
         }

@@ -31,9 +31,8 @@ struct WrongFolder {
 };
 }  // namespace connect_result
 
-struct ConnectResult : std::variant<connect_result::Connected, connect_result::Cancelled,
-                                    connect_result::Unsupported, connect_result::Failed,
-                                    connect_result::WrongFolder> {
+struct ConnectResult : std::variant<connect_result::Connected, connect_result::Cancelled, connect_result::Unsupported,
+                                    connect_result::Failed, connect_result::WrongFolder> {
     using variant::variant;
 
     static ConnectResult connected() { return connect_result::Connected{}; }

@@ -1,7 +1,7 @@
 #include "agents/LineReducer.h"
 
-#include "base/HexDigit.h"
 #include "agents/StringBytes.h"
+#include "base/HexDigit.h"
 
 #include <simdjson.h>
 
@@ -57,11 +57,11 @@ std::size_t nextSpecial(const char* data, std::size_t at, std::size_t size) {
 #if defined(__x86_64__)
 // What 64 bytes of a string's content hold.
 struct StringRun {
-    std::size_t end = 0;  // index of the closing quotation mark, or where the run stopped
-    bool closed = false;  // the closing quotation mark was found
-    bool wrong = false;   // a raw control character or a bad escape comes first
+    std::size_t end = 0;       // index of the closing quotation mark, or where the run stopped
+    bool closed = false;       // the closing quotation mark was found
+    bool wrong = false;        // a raw control character or a bad escape comes first
     bool escapedNext = false;  // stopped right after a backslash that escapes the next byte
-    int hexLeft = 0;      // stopped inside a "\u" escape: digits still to come
+    int hexLeft = 0;           // stopped inside a "\u" escape: digits still to come
 };
 
 // Goes through a string's content 64 bytes at a time from `at`, as long as
@@ -79,7 +79,8 @@ __attribute__((target("avx2"))) StringRun runOfString(const char* data, std::siz
     for (; at + 64 <= size; at += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
-        const std::uint64_t backslash = maskOf(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
+        const std::uint64_t backslash =
+            maskOf(_mm256_cmpeq_epi8(low, backslashByte), _mm256_cmpeq_epi8(high, backslashByte));
         const std::uint64_t quote = maskOf(_mm256_cmpeq_epi8(low, quoteByte), _mm256_cmpeq_epi8(high, quoteByte));
         const std::uint64_t controls = maskOf(_mm256_cmpeq_epi8(_mm256_min_epu8(low, control), low),
                                               _mm256_cmpeq_epi8(_mm256_min_epu8(high, control), high));
@@ -92,7 +93,8 @@ __attribute__((target("avx2"))) StringRun runOfString(const char* data, std::siz
         std::uint64_t wrong = controls & before;
         const std::uint64_t escapedHere = escaped & before;
         wrong |= escapedHere & ~maskOf(escapeChars(low), escapeChars(high));
-        const std::uint64_t unicode = escapedHere & maskOf(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
+        const std::uint64_t unicode =
+            escapedHere & maskOf(_mm256_cmpeq_epi8(low, uByte), _mm256_cmpeq_epi8(high, uByte));
         // "\u" escapes are rare enough for a branch to be guessed right.
         if ((unicode | hexCarry) != 0) {
             const std::uint64_t digits = digitsAfter(unicode, hexCarry);
@@ -225,38 +227,38 @@ void LineReducer::feed(std::string_view piece) {
     std::size_t at = 0;
     while (at < size && state_ != State::failed) {
         switch (state_) {
-        case State::string:
-            at = stringBytes(data, size, at);
-            break;
-        case State::number: {
-            const std::size_t from = at;
-            while (at < size && isNumberByte(data[at])) {
-                ++at;
-            }
-            if (number_.size() + (at - from) > limit_) {
-                fail(Outcome::tooLarge);
+            case State::string:
+                at = stringBytes(data, size, at);
+                break;
+            case State::number: {
+                const std::size_t from = at;
+                while (at < size && isNumberByte(data[at])) {
+                    ++at;
+                }
+                if (number_.size() + (at - from) > limit_) {
+                    fail(Outcome::tooLarge);
+                    break;
+                }
+                number_.append(data + from, at - from);
+                if (at < size) {
+                    endNumber();
+                }
                 break;
             }
-            number_.append(data + from, at - from);
-            if (at < size) {
-                endNumber();
-            }
-            break;
-        }
-        case State::atom:
-            if (data[at] >= 'a' && data[at] <= 'z') {
-                if (atomSize_ == 5) {
-                    fail(Outcome::broken);
+            case State::atom:
+                if (data[at] >= 'a' && data[at] <= 'z') {
+                    if (atomSize_ == 5) {
+                        fail(Outcome::broken);
+                    } else {
+                        atom_[atomSize_++] = data[at++];
+                    }
                 } else {
-                    atom_[atomSize_++] = data[at++];
+                    endAtom();
                 }
-            } else {
-                endAtom();
-            }
-            break;
-        default:
-            structural(data[at++]);
-            break;
+                break;
+            default:
+                structural(data[at++]);
+                break;
         }
     }
 }
@@ -283,76 +285,76 @@ void LineReducer::structural(char c) {
         return;
     }
     switch (state_) {
-    case State::start:
-        if (c != '{') {
-            fail(Outcome::broken);  // not an object
+        case State::start:
+            if (c != '{') {
+                fail(Outcome::broken);  // not an object
+                return;
+            }
+            frames_.push_back(Frame{true, true, false, 0, top_});
+            keep("{");
+            state_ = State::firstKeyOrClose;
+            return;
+        case State::value:
+            startValue(c);
+            return;
+        case State::firstValueOrClose:
+            if (c == ']') {
+                frames_.pop_back();
+                endValue();
+            } else {
+                startValue(c);
+            }
+            return;
+        case State::firstKeyOrClose:
+        case State::key:
+            if (c == '"') {
+                inKey_ = true;
+                keepString_ = false;
+                key_.clear();
+                escape_ = Escape::none;
+                needLow_ = false;
+                state_ = State::string;
+            } else if (c == '}' && state_ == State::firstKeyOrClose) {
+                if (frames_.back().visited) {
+                    keep("}");
+                }
+                frames_.pop_back();
+                endValue();
+            } else {
+                fail(Outcome::broken);
+            }
+            return;
+        case State::colon:
+            if (c == ':') {
+                state_ = State::value;
+            } else {
+                fail(Outcome::broken);
+            }
+            return;
+        case State::afterValue: {
+            const Frame& frame = frames_.back();
+            if (c == ',') {
+                if (frame.object) {
+                    state_ = State::key;
+                } else {
+                    pending_ = nullptr;
+                    pendingLevel_ = frame.level + 1;
+                    state_ = State::value;
+                }
+            } else if (c == (frame.object ? '}' : ']')) {
+                if (frame.visited) {
+                    keep("}");
+                }
+                frames_.pop_back();
+                endValue();
+            } else {
+                fail(Outcome::broken);
+            }
             return;
         }
-        frames_.push_back(Frame{true, true, false, 0, top_});
-        keep("{");
-        state_ = State::firstKeyOrClose;
-        return;
-    case State::value:
-        startValue(c);
-        return;
-    case State::firstValueOrClose:
-        if (c == ']') {
-            frames_.pop_back();
-            endValue();
-        } else {
-            startValue(c);
-        }
-        return;
-    case State::firstKeyOrClose:
-    case State::key:
-        if (c == '"') {
-            inKey_ = true;
-            keepString_ = false;
-            key_.clear();
-            escape_ = Escape::none;
-            needLow_ = false;
-            state_ = State::string;
-        } else if (c == '}' && state_ == State::firstKeyOrClose) {
-            if (frames_.back().visited) {
-                keep("}");
-            }
-            frames_.pop_back();
-            endValue();
-        } else {
+        default:
             fail(Outcome::broken);
-        }
-        return;
-    case State::colon:
-        if (c == ':') {
-            state_ = State::value;
-        } else {
-            fail(Outcome::broken);
-        }
-        return;
-    case State::afterValue: {
-        const Frame& frame = frames_.back();
-        if (c == ',') {
-            if (frame.object) {
-                state_ = State::key;
-            } else {
-                pending_ = nullptr;
-                pendingLevel_ = frame.level + 1;
-                state_ = State::value;
-            }
-        } else if (c == (frame.object ? '}' : ']')) {
-            if (frame.visited) {
-                keep("}");
-            }
-            frames_.pop_back();
-            endValue();
-        } else {
-            fail(Outcome::broken);
-        }
-        return;
-    }
-    default:
-        fail(Outcome::broken);
-        return;
+            return;
     }
 }
 
@@ -594,22 +596,34 @@ void LineReducer::escapeByte(char c) {
         }
         escape_ = Escape::none;
         switch (c) {
-        case '"': case '\\': case '/':
-            keyByte(c);
-            return;
-        case 'b': keyByte('\b'); return;
-        case 'f': keyByte('\f'); return;
-        case 'n': keyByte('\n'); return;
-        case 'r': keyByte('\r'); return;
-        case 't': keyByte('\t'); return;
-        case 'u':
-            escape_ = Escape::hex;
-            hexLeft_ = 4;
-            unit_ = 0;
-            return;
-        default:
-            fail(Outcome::broken);
-            return;
+            case '"':
+            case '\\':
+            case '/':
+                keyByte(c);
+                return;
+            case 'b':
+                keyByte('\b');
+                return;
+            case 'f':
+                keyByte('\f');
+                return;
+            case 'n':
+                keyByte('\n');
+                return;
+            case 'r':
+                keyByte('\r');
+                return;
+            case 't':
+                keyByte('\t');
+                return;
+            case 'u':
+                escape_ = Escape::hex;
+                hexLeft_ = 4;
+                unit_ = 0;
+                return;
+            default:
+                fail(Outcome::broken);
+                return;
         }
     }
     const int digit = hexDigitValue(c);

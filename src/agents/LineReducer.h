@@ -63,14 +63,14 @@ public:
 
 private:
     enum class State : std::uint8_t {
-        start,            // before the top-level object
-        value,            // a value must come
-        firstKeyOrClose,  // after "{"
-        key,              // after "," in an object
-        colon,            // after a key
-        firstValueOrClose,// after "["
-        afterValue,       // "," or a closing bracket
-        done,             // after the top-level object: only white space
+        start,              // before the top-level object
+        value,              // a value must come
+        firstKeyOrClose,    // after "{"
+        key,                // after "," in an object
+        colon,              // after a key
+        firstValueOrClose,  // after "["
+        afterValue,         // "," or a closing bracket
+        done,               // after the top-level object: only white space
         string,
         number,
         atom,
@@ -113,17 +113,17 @@ private:
 
     // Inside a string.
     bool inKey_ = false;
-    bool keyMatters_ = false;   // the key of a looked-into object, compared with the members
-    bool keepString_ = false;   // the value is copied as written
+    bool keyMatters_ = false;  // the key of a looked-into object, compared with the members
+    bool keepString_ = false;  // the value is copied as written
     Escape escape_ = Escape::none;
     int hexLeft_ = 0;
     std::uint32_t unit_ = 0;
-    bool needLow_ = false;      // a high surrogate in a key waits for its low half
+    bool needLow_ = false;  // a high surrogate in a key waits for its low half
     std::string key_;
 
     std::string number_;
     bool keepNumber_ = false;
-    bool wanted_ = false;       // the scalar in progress is a kept member
+    bool wanted_ = false;  // the scalar in progress is a kept member
     char atom_[6] = {};
     int atomSize_ = 0;
 

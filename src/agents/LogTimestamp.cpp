@@ -58,9 +58,9 @@ std::optional<std::chrono::system_clock::time_point> LogTimestamp::date(std::str
     std::size_t at = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!digits(text, at, 4, year) || !literal(text, at, '-') || !digits(text, at, 2, month) ||
-        !literal(text, at, '-') || !digits(text, at, 2, day) || !literal(text, at, 'T') ||
-        !digits(text, at, 2, hour) || !literal(text, at, ':') || !digits(text, at, 2, minute) ||
-        !literal(text, at, ':') || !digits(text, at, 2, second)) {
+        !literal(text, at, '-') || !digits(text, at, 2, day) || !literal(text, at, 'T') || !digits(text, at, 2, hour) ||
+        !literal(text, at, ':') || !digits(text, at, 2, minute) || !literal(text, at, ':') ||
+        !digits(text, at, 2, second)) {
         return std::nullopt;
     }
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||

@@ -21,7 +21,8 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers) {
 }
 
 bool MarkerSearch::contains(const char* data, std::size_t size) const {
-    return std::ranges::any_of(pending_, [&](const Pending& pending) { return find(data, size, pending.marker) != none; });
+    return std::ranges::any_of(pending_,
+                               [&](const Pending& pending) { return find(data, size, pending.marker) != none; });
 }
 
 void MarkerSearch::reset(const char* data, std::size_t size) {
@@ -64,24 +65,52 @@ std::size_t findPortable(const char* data, std::size_t size, std::string_view ma
 // How often a byte turns up in transcript text, roughly, per thousand bytes.
 int commonness(char c) {
     switch (c) {
-    case ' ': return 150;
-    case 'e': return 100;
-    case 't': return 75;
-    case '"': case 'a': case 'o': return 65;
-    case 'i': case 'n': return 60;
-    case 's': case 'r': return 55;
-    case 'h': return 40;
-    case 'l': case 'd': return 35;
-    case 'c': return 30;
-    case 'u': return 25;
-    case 'm': return 22;
-    case 'f': return 20;
-    case 'p': case 'g': case ',': case ':': return 17;
-    case 'w': case 'y': return 15;
-    case 'b': return 12;
-    case '_': case 'v': return 9;
-    case 'k': return 6;
-    default: return c >= '0' && c <= '9' ? 10 : 3;
+        case ' ':
+            return 150;
+        case 'e':
+            return 100;
+        case 't':
+            return 75;
+        case '"':
+        case 'a':
+        case 'o':
+            return 65;
+        case 'i':
+        case 'n':
+            return 60;
+        case 's':
+        case 'r':
+            return 55;
+        case 'h':
+            return 40;
+        case 'l':
+        case 'd':
+            return 35;
+        case 'c':
+            return 30;
+        case 'u':
+            return 25;
+        case 'm':
+            return 22;
+        case 'f':
+            return 20;
+        case 'p':
+        case 'g':
+        case ',':
+        case ':':
+            return 17;
+        case 'w':
+        case 'y':
+            return 15;
+        case 'b':
+            return 12;
+        case '_':
+        case 'v':
+            return 9;
+        case 'k':
+            return 6;
+        default:
+            return c >= '0' && c <= '9' ? 10 : 3;
     }
 }
 
@@ -104,8 +133,7 @@ std::pair<std::size_t, std::size_t> anchors(std::string_view marker) {
 
 // Compares the marker's two rarest bytes at 32 positions at once, and checks
 // the whole marker only where both match.
-__attribute__((target("avx2,bmi"))) std::size_t findWide(const char* data, std::size_t size,
-                                                           std::string_view marker) {
+__attribute__((target("avx2,bmi"))) std::size_t findWide(const char* data, std::size_t size, std::string_view marker) {
     const std::size_t length = marker.size();
     const auto [first, last] = anchors(marker);
     const __m256i firstByte = _mm256_set1_epi8(marker[first]);

@@ -1,8 +1,8 @@
 #include "agents/ReadState.h"
 
+#include "agents/LogTimestamp.h"
 #include "base/JsonCodec.h"
 #include "base/Saturating.h"
-#include "agents/LogTimestamp.h"
 
 #include <fmt/format.h>
 #include <openssl/evp.h>

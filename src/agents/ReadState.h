@@ -4,8 +4,8 @@
 // launches: a cursor per transcript file, the day its counters belong to,
 // the output tokens counted that day and the record ids already counted.
 
-#include "base/JsonFwd.h"
 #include "agents/Calendar.h"
+#include "base/JsonFwd.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,22 +19,22 @@ namespace kestrovan {
 struct ReadState {
     // How far one transcript file has been read.
     struct Cursor {
-        std::uint64_t fileNumber = 0;  // the file system's file number when last read
-        std::uint64_t size = 0;        // the file's size in bytes when last read
+        std::uint64_t fileNumber = 0;                      // the file system's file number when last read
+        std::uint64_t size = 0;                            // the file's size in bytes when last read
         std::chrono::system_clock::time_point modified{};  // its modification date when last read
-        std::uint64_t offset = 0;  // first byte of the first unread line
-        bool heldBack = false;     // stopped in front of a record stamped a little in the future
+        std::uint64_t offset = 0;                          // first byte of the first unread line
+        bool heldBack = false;  // stopped in front of a record stamped a little in the future
 
         friend bool operator==(const Cursor&, const Cursor&) = default;
     };
 
-    std::map<std::string, Cursor> cursors;  // keyed by key(for) of the file's relative name
-    std::optional<std::string> day;         // the day the counters below belong to
-    std::int64_t totalToday = 0;            // output tokens counted on `day`
+    std::map<std::string, Cursor> cursors;                              // keyed by key(for) of the file's relative name
+    std::optional<std::string> day;                                     // the day the counters below belong to
+    std::int64_t totalToday = 0;                                        // output tokens counted on `day`
     std::optional<std::chrono::system_clock::time_point> lastTokensAt;  // latest record that added tokens
     std::map<std::string, std::int64_t> counted;  // record id -> highest output already counted on `day`
-    std::int64_t unknownLinesToday = 0;  // marker lines the reader did not understand
-    std::int64_t recordsToday = 0;       // lines turned into token records
+    std::int64_t unknownLinesToday = 0;           // marker lines the reader did not understand
+    std::int64_t recordsToday = 0;                // lines turned into token records
 
     friend bool operator==(const ReadState&, const ReadState&) = default;
 

@@ -12,7 +12,7 @@ struct TokenRecord {
     // later lines and in other files, and only its growth counts.
     std::string id;
     std::chrono::system_clock::time_point timestamp{};  // when the line was written
-    std::int64_t output = 0;                             // output tokens reported for `id`
+    std::int64_t output = 0;                            // output tokens reported for `id`
 
     friend bool operator==(const TokenRecord&, const TokenRecord&) = default;
 };

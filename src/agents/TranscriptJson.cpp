@@ -70,18 +70,25 @@ bool validEscapeAt(std::string_view line, std::size_t& at) {
         return false;
     }
     switch (line[at + 1]) {
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-        at += 2;
-        return true;
-    case 'u':
-        if (at + 5 >= line.size() || !isHex(line[at + 2]) || !isHex(line[at + 3]) || !isHex(line[at + 4]) ||
-            !isHex(line[at + 5])) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            at += 2;
+            return true;
+        case 'u':
+            if (at + 5 >= line.size() || !isHex(line[at + 2]) || !isHex(line[at + 3]) || !isHex(line[at + 4]) ||
+                !isHex(line[at + 5])) {
+                return false;
+            }
+            at += 6;
+            return true;
+        default:
             return false;
-        }
-        at += 6;
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -180,8 +187,7 @@ simdjson::simdjson_result<simdjson::ondemand::document> iterate(std::string_view
     if (!validEscapes(paddedLine)) {
         return simdjson::STRING_ERROR;
     }
-    return threadParser().iterate(paddedLine.data(), paddedLine.size(),
-                                  paddedLine.size() + AgentReader::linePadding);
+    return threadParser().iterate(paddedLine.data(), paddedLine.size(), paddedLine.size() + AgentReader::linePadding);
 }
 
 bool atEnd(simdjson::ondemand::document& document) {
@@ -203,45 +209,45 @@ bool validateNested(simdjson::ondemand::value value, int depth) {
         return false;
     }
     switch (type) {
-    case json_type::object: {
-        simdjson::ondemand::object object;
-        if (value.get_object().get(object) != simdjson::SUCCESS) {
-            return false;
-        }
-        return forEachMember(object, [depth](std::string_view, simdjson::ondemand::value member) {
-            return validateNested(member, depth + 1);
-        });
-    }
-    case json_type::array: {
-        simdjson::ondemand::array array;
-        if (value.get_array().get(array) != simdjson::SUCCESS) {
-            return false;
-        }
-        for (auto element : array) {
-            simdjson::ondemand::value item;
-            if (std::move(element).get(item) != simdjson::SUCCESS || !validateNested(item, depth + 1)) {
+        case json_type::object: {
+            simdjson::ondemand::object object;
+            if (value.get_object().get(object) != simdjson::SUCCESS) {
                 return false;
             }
+            return forEachMember(object, [depth](std::string_view, simdjson::ondemand::value member) {
+                return validateNested(member, depth + 1);
+            });
         }
-        return true;
-    }
-    case json_type::string: {
-        // Not unescaped: control characters and bad UTF-8 were refused when
-        // the line was indexed, and iterate() checked every escape. Taken as
-        // a string, so that whatever follows it is checked in its turn.
-        simdjson::ondemand::raw_json_string raw;
-        return value.get_raw_json_string().get(raw) == simdjson::SUCCESS;
-    }
-    case json_type::number: {
-        double number = 0;
-        return value.get_double().get(number) == simdjson::SUCCESS;
-    }
-    case json_type::boolean: {
-        bool flag = false;
-        return value.get_bool().get(flag) == simdjson::SUCCESS;
-    }
-    case json_type::null:
-        return readNull(value) == Read::ok;
+        case json_type::array: {
+            simdjson::ondemand::array array;
+            if (value.get_array().get(array) != simdjson::SUCCESS) {
+                return false;
+            }
+            for (auto element : array) {
+                simdjson::ondemand::value item;
+                if (std::move(element).get(item) != simdjson::SUCCESS || !validateNested(item, depth + 1)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case json_type::string: {
+            // Not unescaped: control characters and bad UTF-8 were refused when
+            // the line was indexed, and iterate() checked every escape. Taken as
+            // a string, so that whatever follows it is checked in its turn.
+            simdjson::ondemand::raw_json_string raw;
+            return value.get_raw_json_string().get(raw) == simdjson::SUCCESS;
+        }
+        case json_type::number: {
+            double number = 0;
+            return value.get_double().get(number) == simdjson::SUCCESS;
+        }
+        case json_type::boolean: {
+            bool flag = false;
+            return value.get_bool().get(flag) == simdjson::SUCCESS;
+        }
+        case json_type::null:
+            return readNull(value) == Read::ok;
     }
     return false;
 }
@@ -276,20 +282,20 @@ Read readInteger(simdjson::ondemand::value value, std::int64_t& out) {
         return Read::invalid;
     }
     switch (number.get_number_type()) {
-    case simdjson::ondemand::number_type::signed_integer:
-        out = number.get_int64();
-        return Read::ok;
-    case simdjson::ondemand::number_type::unsigned_integer:
-        return Read::wrongType;  // beyond the signed range
-    case simdjson::ondemand::number_type::floating_point_number: {
-        const double real = number.get_double();
-        constexpr double twoTo63 = 9223372036854775808.0;
-        if (!std::isfinite(real) || std::floor(real) != real || real < -twoTo63 || real >= twoTo63) {
-            return Read::wrongType;
+        case simdjson::ondemand::number_type::signed_integer:
+            out = number.get_int64();
+            return Read::ok;
+        case simdjson::ondemand::number_type::unsigned_integer:
+            return Read::wrongType;  // beyond the signed range
+        case simdjson::ondemand::number_type::floating_point_number: {
+            const double real = number.get_double();
+            constexpr double twoTo63 = 9223372036854775808.0;
+            if (!std::isfinite(real) || std::floor(real) != real || real < -twoTo63 || real >= twoTo63) {
+                return Read::wrongType;
+            }
+            out = static_cast<std::int64_t>(real);
+            return Read::ok;
         }
-        out = static_cast<std::int64_t>(real);
-        return Read::ok;
-    }
     }
     return Read::invalid;
 }

@@ -21,26 +21,26 @@ namespace detail {
 template <Strictness strictness, class T, class ReadValue>
 bool optionalValue(simdjson::ondemand::value member, std::optional<T>& out, ReadValue readValue) {
     switch (readNull(member)) {
-    case Read::ok:
-        out.reset();
-        return true;
-    case Read::invalid:
-        return false;
-    case Read::wrongType:
-        break;
+        case Read::ok:
+            out.reset();
+            return true;
+        case Read::invalid:
+            return false;
+        case Read::wrongType:
+            break;
     }
     T read{};
     switch (readValue(member, read)) {
-    case Read::ok:
-        out = read;
-        return true;
-    case Read::wrongType:
-        if constexpr (strictness == Strictness::tolerant) {
-            out.reset();
-        }
-        return strictness == Strictness::tolerant;
-    case Read::invalid:
-        return false;
+        case Read::ok:
+            out = read;
+            return true;
+        case Read::wrongType:
+            if constexpr (strictness == Strictness::tolerant) {
+                out.reset();
+            }
+            return strictness == Strictness::tolerant;
+        case Read::invalid:
+            return false;
     }
     return false;
 }
@@ -66,27 +66,27 @@ bool nested(simdjson::ondemand::value member, bool& present, Visit&& visit) {
     if constexpr (strictness == Strictness::strict) {
         // Null is the one other value a strict reader takes (as absent).
         switch (readNull(member)) {
-        case Read::ok:
-            present = false;
-            return true;
-        case Read::invalid:
-            return false;
-        case Read::wrongType:
-            break;
+            case Read::ok:
+                present = false;
+                return true;
+            case Read::invalid:
+                return false;
+            case Read::wrongType:
+                break;
         }
     }
     simdjson::ondemand::object inner;
     switch (readObject(member, inner)) {
-    case Read::ok:
-        present = true;
-        return forEachMember(inner, visit);
-    case Read::wrongType:
-        if constexpr (strictness == Strictness::tolerant) {
-            present = false;
-        }
-        return strictness == Strictness::tolerant;
-    case Read::invalid:
-        return false;
+        case Read::ok:
+            present = true;
+            return forEachMember(inner, visit);
+        case Read::wrongType:
+            if constexpr (strictness == Strictness::tolerant) {
+                present = false;
+            }
+            return strictness == Strictness::tolerant;
+        case Read::invalid:
+            return false;
     }
     return false;
 }

@@ -6,14 +6,14 @@
 // and the arc profile of how high they ride over this land. A backdrop holds
 // no mutable state and draws only from its palette and fixed seeds.
 
-#include "core/Identifiers.h"
 #include "backdrop/LandArt.h"
 #include "backdrop/LandPalettes.h"
 #include "backdrop/MotionTrack.h"
+#include "core/Identifiers.h"
+#include "raster/Image.h"
 #include "sky/SkyArc.h"
 #include "sky/SkyArt.h"
 #include "sky/StaticArt.h"
-#include "raster/Image.h"
 
 #include <functional>
 #include <vector>

@@ -72,7 +72,8 @@ const std::vector<BeachArt::Pixel>& BeachArt::palmPixels() {
             for (std::size_t r = 0; r < fronds.size(); ++r) {
                 for (std::size_t j = 0; j < fronds[r].size(); ++j) {
                     if (fronds[r][j] == 'X') {
-                        out.push_back({palm.x + palm.lean - 6 + static_cast<int>(j), palm.top - 2 + static_cast<int>(r)});
+                        out.push_back(
+                            {palm.x + palm.lean - 6 + static_cast<int>(j), palm.top - 2 + static_cast<int>(r)});
                     }
                 }
             }

@@ -34,7 +34,8 @@ public:
         friend bool operator==(const Pixel&, const Pixel&) = default;
     };
 
-    static constexpr std::array<Cloud, 5> clouds{{{74, 24, 26}, {84, 23, 14}, {138, 25, 30}, {148, 24, 16}, {196, 24, 22}}};
+    static constexpr std::array<Cloud, 5> clouds{
+        {{74, 24, 26}, {84, 23, 14}, {138, 25, 30}, {148, 24, 16}, {196, 24, 22}}};
     static constexpr std::array<Palm, 2> palms{{{184, 15, 4}, {201, 18, -3}}};
     static constexpr std::array<std::string_view, 6> fronds{"...XXX..XX...", ".XX...XX..XX.", "X...XXXXX...X",
                                                             "...X..X..X...", "..X...X...X..", ".X....X....X."};

@@ -128,7 +128,11 @@ std::vector<MotionTrack> DungeonArt::tracks(const LandPalette&) const {
             }
             contents.frames.push_back(canvas.image());
         }
-        out.push_back({"torch." + std::to_string(i), std::move(contents), {x - 6, 22, 19, 8}, FrameTiming(3, 3), 2 * i,
+        out.push_back({"torch." + std::to_string(i),
+                       std::move(contents),
+                       {x - 6, 22, 19, 8},
+                       FrameTiming(3, 3),
+                       2 * i,
                        std::nullopt});
     }
     return out;

@@ -10,7 +10,8 @@ raster::ImageRef bake(std::uint32_t seed, const SkyPalette::Haze& haze, bool opa
     Mulberry32 generator(seed);
     draw(bitmap, generator);
     std::vector<double> pixels = StaticArt::toUnit(bitmap.bytes());
-    StaticArt::gaussianBlur(pixels, width, height, 0.7, opaque ? StaticArt::BlurEdge::repeat : StaticArt::BlurEdge::fade);
+    StaticArt::gaussianBlur(pixels, width, height, 0.7,
+                            opaque ? StaticArt::BlurEdge::repeat : StaticArt::BlurEdge::fade);
     const double hr = haze.rgb.r / 255.0;
     const double hg = haze.rgb.g / 255.0;
     const double hb = haze.rgb.b / 255.0;

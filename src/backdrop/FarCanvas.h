@@ -5,9 +5,9 @@
 // sigma 0.7 and laid under a haze that thickens towards the horizon.
 
 #include "backdrop/LandArt.h"
+#include "raster/Image.h"
 #include "sky/SkyPalette.h"
 #include "sky/StaticArt.h"
-#include "raster/Image.h"
 
 #include <cstdint>
 #include <functional>

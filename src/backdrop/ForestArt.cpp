@@ -25,8 +25,8 @@ SkyArt::Mask computeForestMask() {
         for (int x = 0; x < 220; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * 220 + x;
             const bool low = y >= 35;
-            const bool crown =
-                std::any_of(crowns.begin(), crowns.end(), [x, y](const auto& c) { return ForestArt::inCrown(c, x, y); });
+            const bool crown = std::any_of(crowns.begin(), crowns.end(),
+                                           [x, y](const auto& c) { return ForestArt::inCrown(c, x, y); });
             const bool pine = std::any_of(ForestArt::pines.begin(), ForestArt::pines.end(), [x, y](const auto& p) {
                 const int hw = ForestArt::halfWidth(p, y);
                 return hw >= 0 && std::abs(x - p.x) <= hw;
@@ -165,8 +165,12 @@ std::vector<MotionTrack> ForestArt::tracks(const LandPalette& palette) const {
             }
             contents.frames.push_back(canvas.image());
         }
-        out.push_back({"firefly." + std::to_string(i), std::move(contents), {x - 3, y - 2, 7, 5}, FrameTiming(n, 2),
-                       2 * p, std::string("flies")});
+        out.push_back({"firefly." + std::to_string(i),
+                       std::move(contents),
+                       {x - 3, y - 2, 7, 5},
+                       FrameTiming(n, 2),
+                       2 * p,
+                       std::string("flies")});
     }
     return out;
 }

@@ -25,14 +25,8 @@ public:
         int half = 0;
     };
 
-    static constexpr std::array<Pine, 8> pines{{{8, 16, 6},
-                                                {66, 13, 7},
-                                                {77, 18, 5},
-                                                {97, 17, 5},
-                                                {118, 10, 8},
-                                                {128, 16, 5},
-                                                {146, 12, 7},
-                                                {212, 15, 6}}};
+    static constexpr std::array<Pine, 8> pines{
+        {{8, 16, 6}, {66, 13, 7}, {77, 18, 5}, {97, 17, 5}, {118, 10, 8}, {128, 16, 5}, {146, 12, 7}, {212, 15, 6}}};
 
     ForestArt() : Backdrop(Land::forest, {3, 9, 0}) {}
 

@@ -1,7 +1,7 @@
 #include "backdrop/LandPalettes.h"
 
-#include "base/Fatal.h"
 #include "base/AtomicFile.h"
+#include "base/Fatal.h"
 #include "base/JsonCodec.h"
 #include "base/Resources.h"
 

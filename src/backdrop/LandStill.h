@@ -4,9 +4,9 @@
 // tracks and the palette they were drawn with. Shown as soon as a land is
 // entered, before or instead of the sky-following images.
 
-#include "core/Identifiers.h"
 #include "backdrop/LandPalettes.h"
 #include "backdrop/MotionTrack.h"
+#include "core/Identifiers.h"
 #include "raster/Image.h"
 
 #include <memory>
@@ -23,7 +23,11 @@ public:
 
     LandStill(Land land, raster::ImageRef far, raster::ImageRef ground, std::vector<MotionTrack> tracks,
               LandPalette palette)
-        : land(land), far(std::move(far)), ground(std::move(ground)), tracks(std::move(tracks)), palette(std::move(palette)) {}
+        : land(land),
+          far(std::move(far)),
+          ground(std::move(ground)),
+          tracks(std::move(tracks)),
+          palette(std::move(palette)) {}
 
     const Land land;
     // 220 x 39.

@@ -8,8 +8,8 @@
 
 #include "hibit/FrameTiming.h"
 #include "hibit/PixelBuffer.h"
-#include "sky/StaticArt.h"
 #include "raster/Image.h"
+#include "sky/StaticArt.h"
 
 #include <optional>
 #include <string>

@@ -61,7 +61,8 @@ int MountainArt::peakTop(int x) {
 }
 
 int MountainArt::ridgeTop(int x) {
-    return mountainFloorInt((1.6 * std::sin(x / 13.0) + 28 + 0.8 * std::sin(x / 5.0) - 31.6) * valleyLift(x) + 31.6 + 0.5);
+    return mountainFloorInt((1.6 * std::sin(x / 13.0) + 28 + 0.8 * std::sin(x / 5.0) - 31.6) * valleyLift(x) + 31.6 +
+                            0.5);
 }
 
 const std::vector<MountainArt::Spike>& MountainArt::fringe() {
@@ -103,7 +104,8 @@ raster::ImageRef MountainArt::far(const LandPalette& palette) const {
         const double lightsAlpha = palette.alpha("lights");
         for (std::size_t k = 0; k < cabins.size(); ++k) {
             if (lightsAlpha > 0) {
-                bitmap.paint(cabins[k], ridgeTop(cabins[k]) + 2, LandArt::paint(palette.color("lights", k), lightsAlpha));
+                bitmap.paint(cabins[k], ridgeTop(cabins[k]) + 2,
+                             LandArt::paint(palette.color("lights", k), lightsAlpha));
             }
         }
         const SkyArt::Mask* open = mask();
@@ -157,8 +159,12 @@ std::vector<MotionTrack> MountainArt::tracks(const LandPalette& palette) const {
     for (int i = 0; i < 80; ++i) {
         offsets[static_cast<std::size_t>(i)] = i;
     }
-    return {{"mist", MotionTrack::Position{canvas.image(), std::move(offsets)}, {-80, 24, 300, 2}, FrameTiming(80, 6),
-             0, std::string("mist")}};
+    return {{"mist",
+             MotionTrack::Position{canvas.image(), std::move(offsets)},
+             {-80, 24, 300, 2},
+             FrameTiming(80, 6),
+             0,
+             std::string("mist")}};
 }
 
 }  // namespace kestrovan

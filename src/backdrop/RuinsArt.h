@@ -5,8 +5,8 @@
 // small shapes for the stage, a soft elliptical pool and a one-pixel ring.
 
 #include "hibit/RGBA.h"
-#include "sky/SkyPalette.h"
 #include "raster/Image.h"
+#include "sky/SkyPalette.h"
 
 #include <optional>
 #include <string_view>

@@ -6,12 +6,12 @@
 // with a slower, older bake arriving late. The worker touches only immutable
 // values (the palettes, the backdrops' constant tables and masks).
 
-#include "core/Identifiers.h"
 #include "backdrop/LandPalettes.h"
 #include "backdrop/LandStill.h"
 #include "backdrop/SkyBakes.h"
-#include "sky/SkyPalette.h"
+#include "core/Identifiers.h"
 #include "platform/Executor.h"
+#include "sky/SkyPalette.h"
 
 #include <cstdint>
 #include <functional>

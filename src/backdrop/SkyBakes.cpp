@@ -34,8 +34,7 @@ SkyBakes::SkyBakes(const Private&, std::map<SkyKey, SkyKeyImages> keys, SkyArt::
       palettes_(std::move(palettes)) {}
 
 std::shared_ptr<const SkyBakes> SkyBakes::make(std::map<SkyKey, SkyKeyImages> keys, SkyArt::Mask mask, Land land,
-                                               SkyArc::Profile arc, bool hasSky,
-                                               std::optional<LandPalettes> palettes) {
+                                               SkyArc::Profile arc, bool hasSky, std::optional<LandPalettes> palettes) {
     if (keys.size() != allSkyKeys.size()) {
         return nullptr;
     }

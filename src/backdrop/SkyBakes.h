@@ -4,13 +4,13 @@
 // key palettes a sky gradient, a far layer and a ground strip, kept with their
 // bytes. Each redraw mixes the baked images by the current sky weights.
 
-#include "core/Identifiers.h"
 #include "backdrop/LandPalettes.h"
+#include "core/Identifiers.h"
+#include "raster/Image.h"
 #include "sky/SkyArc.h"
 #include "sky/SkyArt.h"
 #include "sky/SkyPalette.h"
 #include "sky/SkyWeights.h"
-#include "raster/Image.h"
 
 #include <cstdint>
 #include <map>
@@ -43,8 +43,7 @@ public:
 
     // None unless `keys` holds exactly the six keys.
     static std::shared_ptr<const SkyBakes> make(std::map<SkyKey, SkyKeyImages> keys, SkyArt::Mask mask, Land land,
-                                                SkyArc::Profile arc, bool hasSky,
-                                                std::optional<LandPalettes> palettes);
+                                                SkyArc::Profile arc, bool hasSky, std::optional<LandPalettes> palettes);
 
     const std::map<SkyKey, SkyKeyImages>& keys() const { return keys_; }
     const SkyKeyImages& images(SkyKey key) const { return keys_.at(key); }

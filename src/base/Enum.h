@@ -17,16 +17,18 @@ namespace kestrovan {
 template <class E>
 struct EnumInfo;
 
-#define KESTROVAN_ENUM_INFO(Type, Listable, ...)                                                \
-    template <>                                                                               \
-    struct EnumInfo<Type> {                                                                   \
-        static constexpr std::string_view typeName = #Type;                                   \
-        static constexpr std::array names{__VA_ARGS__};                                       \
-        static constexpr bool listable = Listable;                                            \
+#define KESTROVAN_ENUM_INFO(Type, Listable, ...)            \
+    template <>                                             \
+    struct EnumInfo<Type> {                                 \
+        static constexpr std::string_view typeName = #Type; \
+        static constexpr std::array names{__VA_ARGS__};     \
+        static constexpr bool listable = Listable;          \
     }
 
 template <class E>
-concept GameEnum = std::is_enum_v<E> && requires { EnumInfo<E>::names; };
+concept GameEnum = std::is_enum_v<E> && requires {
+    EnumInfo<E>::names;
+};
 
 template <GameEnum E>
 constexpr std::size_t caseCount() {
@@ -53,8 +55,7 @@ constexpr std::optional<E> enumFromRaw(std::string_view text) {
 
 // Every case in declaration order.
 template <GameEnum E>
-    requires(EnumInfo<E>::listable)
-constexpr std::array<E, caseCount<E>()> allCases() {
+requires(EnumInfo<E>::listable) constexpr std::array<E, caseCount<E>()> allCases() {
     std::array<E, caseCount<E>()> cases{};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         cases[i] = static_cast<E>(i);

@@ -74,8 +74,7 @@ void from_json(const Json& json, E& value) {
 
 // A map keyed by an enumeration (std::map or EnumMap) as a JSON object keyed by raw values.
 template <class Map, class Encode>
-    requires GameEnum<typename Map::key_type>
-Json enumMapToJson(const Map& map, Encode encodeValue) {
+requires GameEnum<typename Map::key_type> Json enumMapToJson(const Map& map, Encode encodeValue) {
     Json object = Json::object();
     for (const auto& [key, value] : map) {
         object[std::string(rawValue(key))] = encodeValue(value);
@@ -84,8 +83,7 @@ Json enumMapToJson(const Map& map, Encode encodeValue) {
 }
 
 template <class Map, class Decode>
-    requires GameEnum<typename Map::key_type>
-Map readEnumMap(const Json& object, Decode decodeValue) {
+requires GameEnum<typename Map::key_type> Map readEnumMap(const Json& object, Decode decodeValue) {
     using K = typename Map::key_type;
     if (!object.is_object()) {
         throw JsonError("expected an object keyed by " + std::string(EnumInfo<K>::typeName));
@@ -133,8 +131,7 @@ Json writeArray(const Values& values, Write write) {
 
 // Enumeration cases (a std::vector or std::set of them) as an array of raw values.
 template <class Cases>
-    requires GameEnum<typename Cases::value_type>
-Json enumListToJson(const Cases& cases) {
+requires GameEnum<typename Cases::value_type> Json enumListToJson(const Cases& cases) {
     return writeArray(cases, [](auto value) { return std::string(rawValue(value)); });
 }
 

@@ -1,6 +1,5 @@
 #include "core/Achievements.h"
 
-
 namespace kestrovan {
 
 const std::vector<std::string>& classKeys() {

@@ -3,8 +3,8 @@
 // The records a run keeps about boss fights: the fight in progress and the
 // outcome of the last lost one.
 
-#include "core/Identifiers.h"
 #include "base/JsonFwd.h"
+#include "core/Identifiers.h"
 
 #include <cstdint>
 #include <optional>

@@ -12,12 +12,12 @@ struct Range {
     double first;
     double last;
 
-    double at(std::int64_t level) const {
-        return static_cast<double>(level - 1) * (last - first) * 0.25 + first;
-    }
+    double at(std::int64_t level) const { return static_cast<double>(level - 1) * (last - first) * 0.25 + first; }
 };
 
-Effect passive(Action action) { return Effect(trigger::Passive{}, 1.0, std::move(action)); }
+Effect passive(Action action) {
+    return Effect(trigger::Passive{}, 1.0, std::move(action));
+}
 
 using Builder = std::vector<Effect> (*)(std::int64_t level, std::int64_t givenLevel);
 
@@ -117,8 +117,7 @@ const std::array<UpgradeRow, allCases<UpgradeID>().size()> upgradeTable{{
     {HeroClass::mage, defense,
      [](std::int64_t l, std::int64_t) {
          constexpr std::array<std::int64_t, Catalog::maxLevel> seconds{12, 10, 9, 7, 6};
-         return std::vector{Effect(trigger::Every{seconds[static_cast<std::size_t>(l - 1)]}, 1.0,
-                                   action::StunAll{1})};
+         return std::vector{Effect(trigger::Every{seconds[static_cast<std::size_t>(l - 1)]}, 1.0, action::StunAll{1})};
      }},
     // arcaneEcho: the second target comes at level 5, tested on the level as given.
     {HeroClass::mage, attack,
@@ -195,8 +194,7 @@ const std::array<EvolutionRow, allCases<EvolutionID>().size()> evolutionTable{{
     {UpgradeID::fireball, UpgradeID::stackOverflow, true,
      [] { return std::vector{passive(action::ExplosionDepth{3})}; }},
     // rollback
-    {UpgradeID::renew, UpgradeID::hotfix, true,
-     [] { return std::vector{passive(action::LethalSave{0.5})}; }},
+    {UpgradeID::renew, UpgradeID::hotfix, true, [] { return std::vector{passive(action::LethalSave{0.5})}; }},
     // zeroDay: only its own list.
     {UpgradeID::backstab, UpgradeID::edgeCase, false,
      [] {
@@ -209,16 +207,24 @@ const std::array<EvolutionRow, allCases<EvolutionID>().size()> evolutionTable{{
      [] { return std::vector{passive(action::RarityRolls{2})}; }},
 }};
 
-const UpgradeRow& row(UpgradeID id) { return upgradeTable.at(static_cast<std::size_t>(id)); }
-const EvolutionRow& row(EvolutionID id) { return evolutionTable.at(static_cast<std::size_t>(id)); }
+const UpgradeRow& row(UpgradeID id) {
+    return upgradeTable.at(static_cast<std::size_t>(id));
+}
+const EvolutionRow& row(EvolutionID id) {
+    return evolutionTable.at(static_cast<std::size_t>(id));
+}
 
 }  // namespace
 
 namespace Catalog {
 
-std::optional<HeroClass> owner(UpgradeID id) { return row(id).owner; }
+std::optional<HeroClass> owner(UpgradeID id) {
+    return row(id).owner;
+}
 
-UpgradeTag tag(UpgradeID id) { return row(id).tag; }
+UpgradeTag tag(UpgradeID id) {
+    return row(id).tag;
+}
 
 std::vector<Effect> effects(UpgradeID id, std::int64_t level) {
     return row(id).effects(std::clamp<std::int64_t>(level, 1, maxLevel), level);

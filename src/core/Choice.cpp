@@ -15,8 +15,7 @@ std::string encodeChoice(const Choice& choice) {
     return std::visit(
         [](const auto& option) {
             using T = std::decay_t<decltype(option)>;
-            const std::string_view prefix =
-                std::is_same_v<T, choice::Upgrade> ? upgradePrefix : evolutionPrefix;
+            const std::string_view prefix = std::is_same_v<T, choice::Upgrade> ? upgradePrefix : evolutionPrefix;
             return std::string(prefix) + ":" + std::string(rawValue(option.id));
         },
         choice);
@@ -25,9 +24,7 @@ std::string encodeChoice(const Choice& choice) {
 Choice decodeChoice(std::string_view text) {
     // Cut at ":" into at most two pieces, passing over empty pieces: leading separators are
     // skipped, the first piece ends at the next ":" and the rest (when not empty) is the second.
-    const auto fail = [&text]() -> Choice {
-        throw JsonError("Unknown offer option " + std::string(text));
-    };
+    const auto fail = [&text]() -> Choice { throw JsonError("Unknown offer option " + std::string(text)); };
     const std::size_t start = text.find_first_not_of(':');
     if (start == std::string_view::npos) return fail();
     const std::size_t cut = text.find(':', start);
@@ -42,8 +39,12 @@ Choice decodeChoice(std::string_view text) {
     return fail();
 }
 
-void to_json(Json& json, const Choice& choice) { json = encodeChoice(choice); }
+void to_json(Json& json, const Choice& choice) {
+    json = encodeChoice(choice);
+}
 
-void from_json(const Json& json, Choice& choice) { choice = decodeChoice(readString(json)); }
+void from_json(const Json& json, Choice& choice) {
+    choice = decodeChoice(readString(json));
+}
 
 }  // namespace kestrovan

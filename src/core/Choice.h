@@ -3,8 +3,8 @@
 #include <string>
 #include <variant>
 
-#include "core/Identifiers.h"
 #include "base/JsonFwd.h"
+#include "core/Identifiers.h"
 
 namespace kestrovan {
 

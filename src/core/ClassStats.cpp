@@ -45,11 +45,10 @@ std::vector<Effect> effects(HeroClass heroClass, const std::vector<Effect>& modi
             return {Effect(trigger::Every{1}, 1.0, heal)};
         }
         case HeroClass::rogue:
-            return {passive(action::Stat{Stat::critChance, 0.15}),
-                    passive(action::Stat{Stat::critDamage, 0.5}), passive(action::FirstHitCrit{})};
+            return {passive(action::Stat{Stat::critChance, 0.15}), passive(action::Stat{Stat::critDamage, 0.5}),
+                    passive(action::FirstHitCrit{})};
         case HeroClass::bard:
-            return {passive(action::Stat{Stat::xpPercent, 0.3}),
-                    passive(action::Stat{Stat::goldPercent, 0.3}),
+            return {passive(action::Stat{Stat::xpPercent, 0.3}), passive(action::Stat{Stat::goldPercent, 0.3}),
                     passive(action::Stat{Stat::lootPercent, 0.3})};
     }
     return {};

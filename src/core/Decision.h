@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Choice.h"
 #include "base/JsonFwd.h"
+#include "core/Choice.h"
 
 #include <cstdint>
 #include <vector>

@@ -19,8 +19,8 @@ bool Action::isModifier() const {
         [](const auto& alternative) {
             using T = std::decay_t<decltype(alternative)>;
             return isOneOf<T, action::Stat, action::ExecuteRewardMultiplier, action::RarityRolls,
-                           action::ExplosionDepth, action::LethalSave, action::ClassChain,
-                           action::ClassHeal, action::Dodge, action::FirstHitCrit>;
+                           action::ExplosionDepth, action::LethalSave, action::ClassChain, action::ClassHeal,
+                           action::Dodge, action::FirstHitCrit>;
         },
         *this);
 }

@@ -44,9 +44,8 @@ struct OnShieldBroken {
 };
 }  // namespace trigger
 
-struct Trigger : std::variant<trigger::Every, trigger::Passive, trigger::OnHit, trigger::OnCrit,
-                              trigger::OnKill, trigger::OnHurt, trigger::WaveStart,
-                              trigger::OnShieldBroken> {
+struct Trigger : std::variant<trigger::Every, trigger::Passive, trigger::OnHit, trigger::OnCrit, trigger::OnKill,
+                              trigger::OnHurt, trigger::WaveStart, trigger::OnShieldBroken> {
     using variant::variant;
 };
 
@@ -157,10 +156,9 @@ struct FirstHitCrit {
 }  // namespace action
 
 struct Action
-    : std::variant<action::Stat, action::Chain, action::SplashAll, action::Stun, action::Poison,
-                   action::Execute, action::Explode, action::Heal, action::Shield, action::DamageAll,
-                   action::StunAll, action::Thorns, action::ExecuteRewardMultiplier,
-                   action::RarityRolls, action::ExplosionDepth, action::LethalSave,
+    : std::variant<action::Stat, action::Chain, action::SplashAll, action::Stun, action::Poison, action::Execute,
+                   action::Explode, action::Heal, action::Shield, action::DamageAll, action::StunAll, action::Thorns,
+                   action::ExecuteRewardMultiplier, action::RarityRolls, action::ExplosionDepth, action::LethalSave,
                    action::ClassChain, action::ClassHeal, action::Dodge, action::FirstHitCrit> {
     using variant::variant;
 

@@ -8,11 +8,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/Fatal.h"
+#include "base/Saturating.h"
 #include "core/Catalog.h"
 #include "core/ClassStats.h"
 #include "core/EngineCache.h"
-#include "base/Fatal.h"
-#include "base/Saturating.h"
 
 namespace kestrovan {
 
@@ -113,9 +113,9 @@ HeroStats Engine::statsFrom(const EffectSums& sums) const {
                     (base.attackBase + base.attackPerLevel * levelSteps + weapon * rules.weaponAttack +
                      amulet * rules.amuletAttack) *
                     forgeFactor;
-    result.maxHealth = (base.healthBase + base.healthPerLevel * levelSteps + armor * rules.armorHealth +
-                        amulet * rules.amuletHealth) *
-                       forgeFactor * (1 + sums.total(Stat::healthPercent));
+    result.maxHealth =
+        (base.healthBase + base.healthPerLevel * levelSteps + armor * rules.armorHealth + amulet * rules.amuletHealth) *
+        forgeFactor * (1 + sums.total(Stat::healthPercent));
     result.critChance = std::min(rules.critChance + sums.total(Stat::critChance), 1.0);
     result.critMultiplier = rules.critMultiplier + sums.total(Stat::critDamage);
     result.damageTakenMultiplier = 1 - std::min(sums.total(Stat::damageReduction), 0.75);
@@ -131,9 +131,13 @@ HeroStats Engine::statsFrom(const EffectSums& sums) const {
     return result;
 }
 
-double Engine::heroMaxHealth() const { return currentStats().maxHealth; }
+double Engine::heroMaxHealth() const {
+    return currentStats().maxHealth;
+}
 
-double Engine::heroAttack() const { return currentStats().attack; }
+double Engine::heroAttack() const {
+    return currentStats().attack;
+}
 
 std::set<UpgradeID> Engine::consumedUpgrades() const {
     std::set<UpgradeID> consumed;
@@ -211,7 +215,9 @@ const MonsterTraits& Engine::checkedTraitsOf(MonsterKind kind) const {
     return cache().traitsTable[static_cast<std::size_t>(kind)];
 }
 
-const MonsterTraits& Engine::plainTraits() const { return cache().plainTraits; }
+const MonsterTraits& Engine::plainTraits() const {
+    return cache().plainTraits;
+}
 
 double Engine::stageMonsterAttack() const {
     Cache& c = cache();

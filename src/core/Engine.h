@@ -11,13 +11,13 @@
 #include "core/Effect.h"
 #include "core/GameEvent.h"
 #include "core/GameState.h"
-#include "core/Monster.h"
-#include "core/MonsterTraits.h"
 #include "core/HeroStats.h"
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
 #include "core/Item.h"
 #include "core/KillCause.h"
+#include "core/Monster.h"
+#include "core/MonsterTraits.h"
 #include "core/Rules.h"
 #include "core/RunRecord.h"
 #include "core/SlotList.h"
@@ -94,8 +94,8 @@ public:
     // ---- Effects (EngineEffects.cpp) ----------------------------------------------------------
 
     /// Carries out one fired effect.
-    void apply(const Effect& effect, const ImpactSource& source, std::optional<std::int64_t> target,
-               double hitDamage, std::int64_t depth, TickContext& ctx);
+    void apply(const Effect& effect, const ImpactSource& source, std::optional<std::int64_t> target, double hitDamage,
+               std::int64_t depth, TickContext& ctx);
     void stun(std::int64_t index, std::int64_t attacks);
     /// Ends every lasting harm on the hero: spores, venom and frost.
     void cureHero();
@@ -214,8 +214,8 @@ private:
     void refreshTraits() const;
 
     /// Fires the effects of one trigger kind (chance roll, then apply).
-    void fire(std::size_t triggerKind, std::optional<std::int64_t> target, double hitDamage,
-              std::int64_t depth, TickContext& ctx);
+    void fire(std::size_t triggerKind, std::optional<std::int64_t> target, double hitDamage, std::int64_t depth,
+              TickContext& ctx);
     /// Credits damage that has a single source (creditDamage with a source, kept inline).
     void creditTo(double amount, const ImpactSource& source) {
         if (amount > 0) {
@@ -223,8 +223,8 @@ private:
         }
     }
     /// Deals damage to a monster: damage total, credit, health, boss checks, kill.
-    void dealDamage(std::int64_t slot, double damage, const std::optional<ImpactSource>& source,
-                    const KillCause& cause, TickContext& ctx);
+    void dealDamage(std::int64_t slot, double damage, const std::optional<ImpactSource>& source, const KillCause& cause,
+                    TickContext& ctx);
     /// A hit other than the main hit on a standing monster: shell, stoneskin and hit cap, then
     /// `announce(slot, damage, capped)` and the damage.
     template <typename Announce>

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "core/Engine.h"
 #include "base/Saturating.h"
+#include "core/Engine.h"
 #include "core/Waves.h"
 
 namespace kestrovan {
@@ -85,8 +85,8 @@ void Engine::winBossFight(TickContext& ctx) {
 void Engine::loseBossFight(bool escaped, TickContext& ctx) {
     auto& run = state.run;
     // 1.
-    const auto boss = std::find_if(run.monsters.begin(), run.monsters.end(),
-                                   [](const Monster& monster) { return monster.isBoss; });
+    const auto boss =
+        std::find_if(run.monsters.begin(), run.monsters.end(), [](const Monster& monster) { return monster.isBoss; });
     if (boss != run.monsters.end() && boss->maxHealth > 0) {
         double left = boss->health / boss->maxHealth;
         if (left < 0) {
@@ -141,8 +141,8 @@ void Engine::tickBossTimer(TickContext& ctx) {
     }
     // 4. Inking.
     std::int64_t period = 0;
-    const auto boss = std::find_if(run.monsters.begin(), run.monsters.end(),
-                                   [](const Monster& monster) { return monster.isBoss; });
+    const auto boss =
+        std::find_if(run.monsters.begin(), run.monsters.end(), [](const Monster& monster) { return monster.isBoss; });
     if (boss != run.monsters.end() && boss->bossKind.has_value()) {
         period = inkEvery(rules, *boss->bossKind);
     }

@@ -109,7 +109,6 @@ struct Engine::Cache {
     const EffectTable* statsTable = nullptr;
     StatsKey statsKey;
     HeroStats stats;
-
 };
 
 inline Engine::Cache& Engine::cache() const {
@@ -119,12 +118,24 @@ inline Engine::Cache& Engine::cache() const {
     return *cache_.cache;
 }
 
-inline ImpactSource sourceOf(HeroClass id) { return ImpactSource::heroClass(id); }
-inline ImpactSource sourceOf(UpgradeID id) { return ImpactSource::upgrade(id); }
-inline ImpactSource sourceOf(EvolutionID id) { return ImpactSource::evolution(id); }
-inline ImpactSource sourceOf(RuneID id) { return ImpactSource::rune(id); }
-inline ImpactSource basicAttackSource() { return ImpactSource::basicAttack(); }
-inline ImpactSource runePowerSource() { return ImpactSource::runePower(); }
+inline ImpactSource sourceOf(HeroClass id) {
+    return ImpactSource::heroClass(id);
+}
+inline ImpactSource sourceOf(UpgradeID id) {
+    return ImpactSource::upgrade(id);
+}
+inline ImpactSource sourceOf(EvolutionID id) {
+    return ImpactSource::evolution(id);
+}
+inline ImpactSource sourceOf(RuneID id) {
+    return ImpactSource::rune(id);
+}
+inline ImpactSource basicAttackSource() {
+    return ImpactSource::basicAttack();
+}
+inline ImpactSource runePowerSource() {
+    return ImpactSource::runePower();
+}
 
 /// The grimoire key of a monster kind, "monster-" + raw value, built once.
 const std::string& monsterKey(MonsterKind kind);

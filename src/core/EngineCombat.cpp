@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/Saturating.h"
 #include "core/Engine.h"
 #include "core/EngineCache.h"
-#include "base/Saturating.h"
 
 namespace kestrovan {
 
@@ -99,8 +99,8 @@ void Engine::mainHit(std::int64_t target, TickContext& ctx) {
 
     // 6. Damage.
     const double v = rules.damageVariance;
-    double damage = ((1 - v) + v * (varianceDraw + varianceDraw)) * ctx.stats.attack *
-                    (critical ? ctx.stats.critMultiplier : 1.0);
+    double damage =
+        ((1 - v) + v * (varianceDraw + varianceDraw)) * ctx.stats.attack * (critical ? ctx.stats.critMultiplier : 1.0);
     damage = stoneskinScaled(target, damage);
 
     // 7. Hit cap.
@@ -279,8 +279,7 @@ void Engine::counterAttack(TickContext& ctx) {
             if (const auto j = healTarget(slot)) {
                 monster.castSeconds = rules.healEverySeconds;
                 Monster& patient = monsters[static_cast<std::size_t>(*j)];
-                const double amount =
-                    std::min(t.healShare * patient.maxHealth, patient.maxHealth - patient.health);
+                const double amount = std::min(t.healShare * patient.maxHealth, patient.maxHealth - patient.health);
                 patient.health += amount;
                 ctx.events.push_back(event::MonsterHealed{slot, *j, amount});
                 continue;
@@ -462,8 +461,7 @@ void Engine::kill(std::int64_t index, const KillCause& cause, TickContext& ctx) 
     if (monsterTraits.countsAsKill) {
         const double draw = state.rng.next();
         if (draw < rules.dropChance * monsterTraits.dropMultiplier * ctx.stats.lootMultiplier) {
-            dropLoot(saturatingAdd(ctx.stats.rarityRolls, monsterTraits.extraRarityRolls), Rarity::common,
-                     ctx.events);
+            dropLoot(saturatingAdd(ctx.stats.rarityRolls, monsterTraits.extraRarityRolls), Rarity::common, ctx.events);
         }
     }
     // 6.
@@ -473,8 +471,7 @@ void Engine::kill(std::int64_t index, const KillCause& cause, TickContext& ctx) 
     // 7. Spores.
     if (monsterTraits.sporeShare > 0) {
         ctx.events.push_back(event::SporesReleased{index});
-        ctx.pendingSpores =
-            std::max(ctx.pendingSpores.value_or(0), monsterTraits.sporeShare * stageMonsterAttack());
+        ctx.pendingSpores = std::max(ctx.pendingSpores.value_or(0), monsterTraits.sporeShare * stageMonsterAttack());
     }
     // 8. Boss.
     if (isBoss) {
@@ -503,8 +500,7 @@ void Engine::fireOnKill(std::int64_t index, const KillCause& cause, TickContext&
         if (!state.rng.roll(effect.chance)) {
             continue;
         }
-        const ImpactSource& source =
-            explodes && explosion != nullptr ? explosion->source : table.active.sources[i];
+        const ImpactSource& source = explodes && explosion != nullptr ? explosion->source : table.active.sources[i];
         apply(effect, source, index, 0, depth, ctx);
     }
 }

@@ -77,7 +77,8 @@ void Engine::apply(const Effect& effect, const ImpactSource& source, std::option
                 }
             }
             for (std::size_t k = 0; k < candidates.size(); ++k) {
-                effectHit(candidates[k], d, source, killcause::Strike{}, ctx, AnnounceWith<event::ChainHit>{&ctx.events});
+                effectHit(candidates[k], d, source, killcause::Strike{}, ctx,
+                          AnnounceWith<event::ChainHit>{&ctx.events});
             }
             return;
         }
@@ -157,7 +158,8 @@ void Engine::apply(const Effect& effect, const ImpactSource& source, std::option
         }
         case actionKind<action::Heal>(): {
             const double maximum = currentStats().maxHealth;
-            const double healed = std::min(run.heroHealth + maximum * std::get_if<action::Heal>(&action)->fraction, maximum);
+            const double healed =
+                std::min(run.heroHealth + maximum * std::get_if<action::Heal>(&action)->fraction, maximum);
             const double rise = healed - run.heroHealth;
             const bool rose = healed > run.heroHealth;
             run.heroHealth = healed;

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "core/Engine.h"
 #include "base/Saturating.h"
+#include "core/Engine.h"
 
 namespace kestrovan {
 
@@ -60,7 +60,9 @@ void Engine::dropLoot(std::int64_t rarityRolls, Rarity minimum, GameEvents& even
     receive(item, events);
 }
 
-bool Engine::isUpgrade(const Item& item) const { return item.power > state.run.equipment.power(item.slot); }
+bool Engine::isUpgrade(const Item& item) const {
+    return item.power > state.run.equipment.power(item.slot);
+}
 
 void Engine::receive(const Item& item, GameEvents& events) {
     auto& run = state.run;

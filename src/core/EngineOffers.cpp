@@ -1,8 +1,8 @@
 #include <algorithm>
 
+#include "base/Saturating.h"
 #include "core/Catalog.h"
 #include "core/Engine.h"
-#include "base/Saturating.h"
 
 namespace kestrovan {
 
@@ -99,7 +99,9 @@ void Engine::drawOfferIfNeeded(GameEvents& events) {
     }
 }
 
-GameEvents Engine::chooseUpgrade(std::int64_t optionIndex) { return choose(optionIndex, false); }
+GameEvents Engine::chooseUpgrade(std::int64_t optionIndex) {
+    return choose(optionIndex, false);
+}
 
 GameEvents Engine::choose(std::int64_t optionIndex, bool automatic) {
     auto& run = state.run;

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <utility>
 
+#include "base/Saturating.h"
 #include "core/Achievements.h"
 #include "core/Engine.h"
 #include "core/EngineCache.h"
-#include "base/Saturating.h"
 
 namespace kestrovan {
 
@@ -38,9 +38,13 @@ std::int64_t Engine::runesForRebirth() const {
     return runes;
 }
 
-RunRecord Engine::currentRunRecord() const { return record(runesForRebirth()); }
+RunRecord Engine::currentRunRecord() const {
+    return record(runesForRebirth());
+}
 
-bool Engine::canRebirth() const { return state.bossesDefeatedTotal > 0; }
+bool Engine::canRebirth() const {
+    return state.bossesDefeatedTotal > 0;
+}
 
 bool Engine::rebirthWorthIt() const {
     const std::int64_t runes = runesForRebirth();
@@ -111,7 +115,8 @@ void Engine::autoRebirth(GameEvents& events) {
 std::int64_t Engine::runeCost(RuneID rune) const {
     const auto found = state.runeLevels.find(rune);
     const std::int64_t level = found == state.runeLevels.end() ? 0 : found->second;
-    return saturatingToInt64(std::ceil(rules.runeCostBase * std::pow(rules.runeCostGrowth, static_cast<double>(level))));
+    return saturatingToInt64(
+        std::ceil(rules.runeCostBase * std::pow(rules.runeCostGrowth, static_cast<double>(level))));
 }
 
 GameEvents Engine::buyRune(RuneID rune) {

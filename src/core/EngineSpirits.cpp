@@ -1,8 +1,8 @@
 #include <algorithm>
 
+#include "base/Saturating.h"
 #include "core/Engine.h"
 #include "core/EngineCache.h"
-#include "base/Saturating.h"
 
 namespace kestrovan {
 
@@ -10,7 +10,9 @@ namespace {
 
 using SpiritMask = std::uint32_t;
 
-SpiritMask maskOf(SpiritID spirit) { return SpiritMask{1} << static_cast<unsigned>(spirit); }
+SpiritMask maskOf(SpiritID spirit) {
+    return SpiritMask{1} << static_cast<unsigned>(spirit);
+}
 
 SpiritMask maskOf(const std::vector<SpiritID>& spirits) {
     SpiritMask mask = 0;

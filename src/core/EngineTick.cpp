@@ -1,8 +1,8 @@
 #include <algorithm>
 
+#include "base/Saturating.h"
 #include "core/Engine.h"
 #include "core/EngineCache.h"
-#include "base/Saturating.h"
 #include "core/Waves.h"
 
 namespace kestrovan {
@@ -15,7 +15,9 @@ constexpr int maxAutomaticChoices = 512;
 
 }  // namespace
 
-GameEvents Engine::tick(bool restBonus) { return tick(restBonus, {}); }
+GameEvents Engine::tick(bool restBonus) {
+    return tick(restBonus, {});
+}
 
 GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
     auto& run = state.run;
@@ -197,7 +199,8 @@ GameEvents Engine::tick(bool restBonus, const std::vector<SpiritID>& spirits) {
 
 void Engine::spawnWave(TickContext& ctx) {
     auto& run = state.run;
-    const std::int64_t chapter = (std::max<std::int64_t>(run.maxStage, 1) - 1) / std::max<std::int64_t>(rules.bossEvery, 1);
+    const std::int64_t chapter =
+        (std::max<std::int64_t>(run.maxStage, 1) - 1) / std::max<std::int64_t>(rules.bossEvery, 1);
     // The kinds depend only on these numbers; a stage's waves repeat, so they are kept.
     Cache& c = cache();
     if (c.wavesChapter != chapter || c.wavesStage != run.stage || c.wavesSize != rules.monstersPerWave) {

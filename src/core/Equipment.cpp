@@ -23,7 +23,9 @@ constexpr std::optional<Item> Equipment::*slotMember(Slot slot) {
 
 }  // namespace
 
-const std::optional<Item>& Equipment::operator[](Slot slot) const { return this->*slotMember(slot); }
+const std::optional<Item>& Equipment::operator[](Slot slot) const {
+    return this->*slotMember(slot);
+}
 
 void Equipment::set(Slot slot, std::optional<Item> item) {
     if (item && item->slot != slot) {
@@ -53,8 +55,7 @@ void from_json(const Json& json, Equipment& equipment) {
         if (const Json* member = optionalMember(json, key)) {
             Item item = member->get<Item>();
             if (item.slot != slot) {
-                throw JsonError("equipment: a " + std::string(rawValue(item.slot)) +
-                                " item is stored under " + key);
+                throw JsonError("equipment: a " + std::string(rawValue(item.slot)) + " item is stored under " + key);
             }
             result.set(slot, std::move(item));
         }

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "base/JsonFwd.h"
 #include "core/Identifiers.h"
 #include "core/Item.h"
-#include "base/JsonFwd.h"
 
 namespace kestrovan {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/IndexedMap.h"
-#include "core/Identifiers.h"
 #include "base/JsonFwd.h"
+#include "core/Identifiers.h"
+#include "core/IndexedMap.h"
 #include "core/Preferences.h"
 #include "core/RunRecord.h"
 #include "core/RunState.h"

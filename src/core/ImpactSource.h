@@ -5,9 +5,9 @@
 // rune power. A source is written outside memory as its key text
 // ("class.warrior", "upgrade.cleave", "basicAttack", ...).
 
+#include "base/JsonFwd.h"
 #include "core/Identifiers.h"
 #include "core/IndexedMap.h"
-#include "base/JsonFwd.h"
 
 #include <array>
 #include <compare>
@@ -81,7 +81,8 @@ inline constexpr auto starts = []<std::size_t... C>(std::index_sequence<C...>) {
     ((result[C] = next, next += width<C>()), ...);
     result[caseTotal] = next;
     return result;
-}(std::make_index_sequence<caseTotal>{});
+}
+(std::make_index_sequence<caseTotal>{});
 
 template <std::size_t C>
 constexpr ImpactSource sourceAt(std::size_t position) {

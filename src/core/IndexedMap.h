@@ -29,7 +29,7 @@ concept KeyIndex = requires(const K& key, std::size_t position) {
 };
 
 template <class K, class V, class Index>
-    requires KeyIndex<Index, K>
+requires KeyIndex<Index, K>
 class IndexedMap {
     static constexpr std::size_t slotCount = Index::count;
     static_assert(slotCount <= 64, "one bit per key in a 64-bit mask");
@@ -186,7 +186,8 @@ private:
     static constexpr std::array<value_type, slotCount> blank() {
         return []<std::size_t... I>(std::index_sequence<I...>) {
             return std::array<value_type, slotCount>{value_type{Index::keyAt(I), V()}...};
-        }(std::make_index_sequence<slotCount>{});
+        }
+        (std::make_index_sequence<slotCount>{});
     }
     static std::size_t checkedPosition(const K& key) {
         if (position(key) >= slotCount) {

@@ -25,7 +25,9 @@ std::string Item::typeID(Slot slot, std::int64_t typeIndex) {
     return names.front();
 }
 
-std::string Item::typeID() const { return typeID(slot, typeIndex); }
+std::string Item::typeID() const {
+    return typeID(slot, typeIndex);
+}
 
 std::string Item::grimoireKey() const {
     return fmt::format("{}-{}-{}", rawValue(slot), typeIndex, rawValue(rarity));

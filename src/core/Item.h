@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Identifiers.h"
 #include "base/JsonFwd.h"
+#include "core/Identifiers.h"
 
 namespace kestrovan {
 

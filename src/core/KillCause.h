@@ -47,8 +47,7 @@ struct Explosion {
 }  // namespace killcause
 
 struct KillCause : std::variant<killcause::Hit, killcause::Strike, killcause::Splash, killcause::Poison,
-                                killcause::Thorns, killcause::DamageAll, killcause::Execute,
-                                killcause::Explosion> {
+                                killcause::Thorns, killcause::DamageAll, killcause::Execute, killcause::Explosion> {
     using variant::variant;
 };
 

@@ -3,9 +3,9 @@
 // Mana: the agents' output tokens of a day, turned into spirit seconds on a
 // saturating curve and booked per agent.
 
+#include "base/JsonFwd.h"
 #include "core/Identifiers.h"
 #include "core/IsoDate.h"
-#include "base/JsonFwd.h"
 #include "core/Rules.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/JsonFwd.h"
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
-#include "base/JsonFwd.h"
 
 #include <cstdint>
 #include <optional>

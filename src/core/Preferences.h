@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Identifiers.h"
 #include "base/JsonFwd.h"
+#include "core/Identifiers.h"
 
 namespace kestrovan {
 

@@ -16,17 +16,39 @@ double scaled(double base, double growth, std::int64_t exponent) {
 }
 
 // Tests on doubles are written so that a not-a-number always fails them.
-bool positive(std::int64_t v) { return v >= 1; }
-bool notNegative(std::int64_t v) { return v >= 0; }
-bool positive(double v) { return v > 0; }
-bool atLeastOne(double v) { return v >= 1; }
-bool atLeastOneFinite(double v) { return v >= 1 && !std::isinf(v); }
-bool positiveFinite(double v) { return v > 0 && !std::isinf(v); }
-bool finiteNotNegative(double v) { return v >= 0 && !std::isinf(v); }
-bool closedOpen(double v, double a, double b) { return v >= a && v < b; }    // [a, b)
-bool openClosed(double v, double a, double b) { return v > a && v <= b; }    // (a, b]
-bool open(double v, double a, double b) { return v > a && v < b; }          // (a, b)
-bool closed(double v, double a, double b) { return v >= a && v <= b; }      // [a, b]
+bool positive(std::int64_t v) {
+    return v >= 1;
+}
+bool notNegative(std::int64_t v) {
+    return v >= 0;
+}
+bool positive(double v) {
+    return v > 0;
+}
+bool atLeastOne(double v) {
+    return v >= 1;
+}
+bool atLeastOneFinite(double v) {
+    return v >= 1 && !std::isinf(v);
+}
+bool positiveFinite(double v) {
+    return v > 0 && !std::isinf(v);
+}
+bool finiteNotNegative(double v) {
+    return v >= 0 && !std::isinf(v);
+}
+bool closedOpen(double v, double a, double b) {
+    return v >= a && v < b;
+}  // [a, b)
+bool openClosed(double v, double a, double b) {
+    return v > a && v <= b;
+}  // (a, b]
+bool open(double v, double a, double b) {
+    return v > a && v < b;
+}  // (a, b)
+bool closed(double v, double a, double b) {
+    return v >= a && v <= b;
+}  // [a, b]
 
 using NamedValues = std::initializer_list<std::pair<const char*, double>>;
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/JsonFwd.h"
 #include "core/Decision.h"
-#include "core/IndexedMap.h"
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
-#include "base/JsonFwd.h"
+#include "core/IndexedMap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "base/JsonFwd.h"
 #include "core/BossFight.h"
 #include "core/Choice.h"
 #include "core/Decision.h"
-#include "core/IndexedMap.h"
 #include "core/Equipment.h"
 #include "core/Identifiers.h"
 #include "core/ImpactSource.h"
+#include "core/IndexedMap.h"
 #include "core/Item.h"
-#include "base/JsonFwd.h"
 #include "core/Monster.h"
 
 #include <cstdint>

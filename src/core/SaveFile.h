@@ -2,9 +2,9 @@
 
 // The save envelope: everything the game keeps in save.json.
 
+#include "base/JsonFwd.h"
 #include "core/GameState.h"
 #include "core/IsoDate.h"
-#include "base/JsonFwd.h"
 #include "core/ManaLedger.h"
 #include "core/RestLedger.h"
 

@@ -117,7 +117,9 @@ SaveStore::ReadResult SaveStore::decode(std::string_view bytes) {
     return result;
 }
 
-std::string SaveStore::encode(const SaveFile& file) { return toJson(file).dump(2) + "\n"; }
+std::string SaveStore::encode(const SaveFile& file) {
+    return toJson(file).dump(2) + "\n";
+}
 
 SaveStore::ReadResult SaveStore::read(const fs::path& path) const {
     std::string bytes;

@@ -81,7 +81,8 @@ private:
     QString sessionPath_;
 };
 
-DBusLoginManager::DBusLoginManager(QDBusConnection bus) : receiver_(std::make_unique<Receiver>(*this, std::move(bus))) {}
+DBusLoginManager::DBusLoginManager(QDBusConnection bus)
+    : receiver_(std::make_unique<Receiver>(*this, std::move(bus))) {}
 
 std::shared_ptr<DBusLoginManager> DBusLoginManager::onSystemBus() {
     return std::make_shared<DBusLoginManager>(QDBusConnection::systemBus());

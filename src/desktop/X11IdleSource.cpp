@@ -31,8 +31,9 @@ X11IdleSource::X11IdleSource() : connection_(std::make_unique<Connection>()) {
     int errorBase = 0;
     if (!XScreenSaverQueryExtension(connection_->display, &eventBase, &errorBase) ||
         (connection_->info = XScreenSaverAllocInfo()) == nullptr) {
-        desktopNotice("the X display has no screensaver extension: idle time is unknown, so the user counts as "
-                      "always at work");
+        desktopNotice(
+            "the X display has no screensaver extension: idle time is unknown, so the user counts as "
+            "always at work");
         XCloseDisplay(connection_->display);
         connection_->display = nullptr;
     }
@@ -46,8 +47,7 @@ bool X11IdleSource::available() const {
 
 double X11IdleSource::secondsSinceInput() {
     Display* display = connection_->display;
-    if (display == nullptr ||
-        XScreenSaverQueryInfo(display, DefaultRootWindow(display), connection_->info) == 0) {
+    if (display == nullptr || XScreenSaverQueryInfo(display, DefaultRootWindow(display), connection_->info) == 0) {
         return 0;
     }
     return static_cast<double>(connection_->info->idle) / 1000.0;

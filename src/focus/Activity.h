@@ -44,7 +44,9 @@ public:
     std::function<void(const ActivityState&)> onChange = [](const ActivityState&) {};
 
     // Observers of `state`, told of each change.
-    ObserverList::Token observeState(std::function<void()> observer) { return stateObservers_.add(std::move(observer)); }
+    ObserverList::Token observeState(std::function<void()> observer) {
+        return stateObservers_.add(std::move(observer));
+    }
     void removeStateObserver(ObserverList::Token token) { stateObservers_.remove(token); }
 
 private:

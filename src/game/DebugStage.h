@@ -85,9 +85,8 @@ struct Malformed {
 };
 }  // namespace debug_stage_flag
 
-struct DebugStageFlag
-    : std::variant<debug_stage_flag::Valid, debug_stage_flag::Refused, debug_stage_flag::Absent,
-                   debug_stage_flag::Malformed> {
+struct DebugStageFlag : std::variant<debug_stage_flag::Valid, debug_stage_flag::Refused, debug_stage_flag::Absent,
+                                     debug_stage_flag::Malformed> {
     using variant::variant;
 };
 

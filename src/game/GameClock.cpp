@@ -6,7 +6,9 @@ namespace kestrovan {
 
 GameClock::GameClock(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<const MonotonicClock> clock,
                      std::function<void(std::int64_t)> onTicks)
-    : mainQueue_(std::move(mainQueue)), clock_(std::move(clock)), onTicks_(std::move(onTicks)),
+    : mainQueue_(std::move(mainQueue)),
+      clock_(std::move(clock)),
+      onTicks_(std::move(onTicks)),
       baseline_(clock_->now()) {}
 
 GameClock::~GameClock() {

@@ -14,7 +14,10 @@ std::uint32_t GameRandomness::systemSeed() {
 GameController::GameController(std::shared_ptr<Store> store, std::shared_ptr<const MonotonicClock> clock,
                                std::function<Date()> now, StartState start, std::optional<DebugStage> debugStage,
                                GameRandomness randomness)
-    : store_(std::move(store)), debugStage_(debugStage), clock_(std::move(clock)), now_(std::move(now)),
+    : store_(std::move(store)),
+      debugStage_(debugStage),
+      clock_(std::move(clock)),
+      now_(std::move(now)),
       randomness_(std::move(randomness)) {
     if (auto* run = std::get_if<start_state::Run>(&start)) {
         Engine engine(std::move(run->file.game), Rules::standard());
@@ -185,8 +188,8 @@ void GameController::setLook(const Look& look, HeroClass heroClass) {
     saveNow();
 }
 
-void GameController::applyAgents(const std::map<Agent, std::int64_t>& totals,
-                                 const std::map<Agent, Date>& lastTokensAt, const std::string& day) {
+void GameController::applyAgents(const std::map<Agent, std::int64_t>& totals, const std::map<Agent, Date>& lastTokensAt,
+                                 const std::string& day) {
     const ManaLedger before = mana_;
     mana_.update(totals, lastTokensAt, day, Rules::standard());
     notify(Field::mana);
@@ -243,7 +246,8 @@ void GameController::saveNow() {
     for (const RunRecord& record : engine_->state.history) {
         kept.insert(record.number);
     }
-    const auto dropped = std::erase_if(runEndDates_, [&kept](const auto& entry) { return !kept.contains(entry.first); });
+    const auto dropped =
+        std::erase_if(runEndDates_, [&kept](const auto& entry) { return !kept.contains(entry.first); });
     if (dropped > 0) {
         notify(Field::runEndDates);
     }

@@ -11,12 +11,12 @@
 // written through setters only when they change; the in-place updates of
 // rest, mana, run end dates and looks every time; the engine at every write.
 
+#include "agents/AgentStatus.h"
 #include "core/Engine.h"
 #include "core/IsoDate.h"
 #include "core/ManaLedger.h"
 #include "core/Preferences.h"
 #include "core/RestLedger.h"
-#include "agents/AgentStatus.h"
 #include "game/AppMessage.h"
 #include "game/DebugStage.h"
 #include "game/MonotonicClock.h"
@@ -57,8 +57,8 @@ public:
     enum class Field : std::uint8_t { engine, rest, mana, agentStatuses, runEndDates, appearance, snapshot, message };
 
     // Without a store the game is never written (the debug stage).
-    GameController(std::shared_ptr<Store> store, std::shared_ptr<const MonotonicClock> clock,
-                   std::function<Date()> now, StartState start, std::optional<DebugStage> debugStage = std::nullopt,
+    GameController(std::shared_ptr<Store> store, std::shared_ptr<const MonotonicClock> clock, std::function<Date()> now,
+                   StartState start, std::optional<DebugStage> debugStage = std::nullopt,
                    GameRandomness randomness = {});
     GameController(const GameController&) = delete;
     GameController& operator=(const GameController&) = delete;

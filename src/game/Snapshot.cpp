@@ -1,7 +1,7 @@
 #include "game/Snapshot.h"
 
-#include "core/Catalog.h"
 #include "base/Saturating.h"
+#include "core/Catalog.h"
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 // panel shows, derived once per change. Two snapshots compare field by
 // field, so a view handed an equal snapshot has nothing to redraw.
 
+#include "agents/AgentStatus.h"
 #include "core/Engine.h"
 #include "core/GameState.h"
 #include "core/Identifiers.h"
 #include "core/ManaLedger.h"
 #include "core/RunRecord.h"
-#include "agents/AgentStatus.h"
 
 #include <cstdint>
 #include <map>

@@ -1,25 +1,30 @@
 #include "hibit/ArtFile.h"
 
-#include "hibit/Ramps.h"
 #include "base/Utf8.h"
+#include "hibit/Ramps.h"
 
 #include <fmt/format.h>
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace kestrovan {
 
 std::string_view rawValue(BakeMode mode) {
     switch (mode) {
-        case BakeMode::shade: return "shade";
-        case BakeMode::white: return "white";
-        case BakeMode::flat: return "flat";
-        case BakeMode::hurt: return "hurt";
-        case BakeMode::hurtFade: return "hurtFade";
+        case BakeMode::shade:
+            return "shade";
+        case BakeMode::white:
+            return "white";
+        case BakeMode::flat:
+            return "flat";
+        case BakeMode::hurt:
+            return "hurt";
+        case BakeMode::hurtFade:
+            return "hurtFade";
     }
     return "shade";
 }
@@ -185,9 +190,12 @@ public:
     }
 
     ArtFile finish() const {
-        for (const auto& [present, key] : {std::pair{name_.has_value(), "name"}, {size_.has_value(), "size"},
-                                          {frameCount_.has_value(), "frames"}, {durations_.has_value(), "durations"},
-                                          {anchor_.has_value(), "anchor"}, {alpha_.has_value(), "alpha"}}) {
+        for (const auto& [present, key] : {std::pair{name_.has_value(), "name"},
+                                           {size_.has_value(), "size"},
+                                           {frameCount_.has_value(), "frames"},
+                                           {durations_.has_value(), "durations"},
+                                           {anchor_.has_value(), "anchor"},
+                                           {alpha_.has_value(), "alpha"}}) {
             if (!present) {
                 throw Fault{fmt::format("missing header field \"{}\"", key)};
             }
@@ -214,7 +222,8 @@ public:
         for (std::size_t i = 0; i < frames_.size(); ++i) {
             const FrameRecord& record = frames_[i];
             for (const auto& [present, key] : {std::pair{record.mode.has_value(), "mode"},
-                                              {record.dx.has_value(), "dx"}, {record.dy.has_value(), "dy"}}) {
+                                               {record.dx.has_value(), "dx"},
+                                               {record.dy.has_value(), "dy"}}) {
                 if (!present) {
                     throw Fault{fmt::format("frame {} is missing \"{}\"", i, key)};
                 }

@@ -27,8 +27,8 @@ namespace kestrovan {
 enum class BakeMode { shade, white, flat, hurt, hurtFade };
 
 inline constexpr std::array<BakeMode, 3> fileBakeModes{BakeMode::shade, BakeMode::white, BakeMode::flat};
-inline constexpr std::array<BakeMode, 5> allBakeModes{BakeMode::shade, BakeMode::white, BakeMode::flat,
-                                                     BakeMode::hurt, BakeMode::hurtFade};
+inline constexpr std::array<BakeMode, 5> allBakeModes{BakeMode::shade, BakeMode::white, BakeMode::flat, BakeMode::hurt,
+                                                      BakeMode::hurtFade};
 
 std::string_view rawValue(BakeMode mode);
 std::optional<BakeMode> bakeModeFromRaw(std::string_view raw);

@@ -1,7 +1,7 @@
 #include "hibit/ArtLibrary.h"
 
-#include "base/Fatal.h"
 #include "base/AtomicFile.h"
+#include "base/Fatal.h"
 #include "base/Resources.h"
 #include "base/Utf8.h"
 
@@ -186,7 +186,8 @@ BakedFrameRef ArtLibrary::bakeFrame(std::string_view sprite, std::string_view na
         return silhouetteFrame();
     }
     const ArtFrame& source = art.frames[static_cast<std::size_t>(index)];
-    std::optional<BakedFrame> baked = HiBitBaker::bake(source.rows, mode.value_or(source.mode), bakeRemap(remap, source));
+    std::optional<BakedFrame> baked =
+        HiBitBaker::bake(source.rows, mode.value_or(source.mode), bakeRemap(remap, source));
     if (!baked) {
         logOnce(frameKey, "bake failed");
         return silhouetteFrame();

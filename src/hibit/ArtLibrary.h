@@ -19,9 +19,9 @@
 // work elsewhere bakes through HiBitBaker itself or through a library of its
 // own.
 
+#include "base/Log.h"
 #include "hibit/ArtFile.h"
 #include "hibit/HiBitBaker.h"
-#include "base/Log.h"
 #include "hibit/RGBA.h"
 #include "raster/Image.h"
 
@@ -67,13 +67,13 @@ public:
 
     // Frame `index` of the animation baked with the caller's remap (under the
     // frame's own remap) and mode (else the frame's own).
-    BakedFrameRef frame(std::string_view sprite, std::string_view name, std::int64_t index,
-                        const ArtRemap& remap = {}, std::optional<BakeMode> mode = std::nullopt);
+    BakedFrameRef frame(std::string_view sprite, std::string_view name, std::int64_t index, const ArtRemap& remap = {},
+                        std::optional<BakeMode> mode = std::nullopt);
 
     // The rim mask of a frame (baked without a mode) for a side and colour,
     // or null when the baker makes none.
-    raster::ImageRef rimMask(std::string_view sprite, std::string_view name, std::int64_t index,
-                             const ArtRemap& remap, RimLight::Side side, RGBA color);
+    raster::ImageRef rimMask(std::string_view sprite, std::string_view name, std::int64_t index, const ArtRemap& remap,
+                             RimLight::Side side, RGBA color);
 
     // The frame's glowing pixels alone, or null when nothing glows.
     raster::ImageRef emissive(const BakedFrame& frame);
@@ -120,8 +120,8 @@ private:
     void load(const std::filesystem::path& directory);
     void loadFile(const std::filesystem::path& file);
     void logOnce(const std::string& key, std::string_view reason);
-    BakedFrameRef bakeFrame(std::string_view sprite, std::string_view name, std::int64_t index,
-                            const ArtRemap& remap, std::optional<BakeMode> mode);
+    BakedFrameRef bakeFrame(std::string_view sprite, std::string_view name, std::int64_t index, const ArtRemap& remap,
+                            std::optional<BakeMode> mode);
     void dropStaleEmissives();
     void checkThread() const;
 

@@ -18,8 +18,7 @@ namespace kestrovan {
 
 enum class ColorSet { cloth, metal, hair, skin };
 
-inline constexpr std::array<ColorSet, 4> allColorSets{ColorSet::cloth, ColorSet::metal, ColorSet::hair,
-                                                     ColorSet::skin};
+inline constexpr std::array<ColorSet, 4> allColorSets{ColorSet::cloth, ColorSet::metal, ColorSet::hair, ColorSet::skin};
 
 std::string_view rawValue(ColorSet set);
 // The set of exactly that name ("cloth", "metal", "hair", "skin"), or none.

@@ -19,8 +19,8 @@ EffectArt::Icon icon(std::vector<std::string> rows, std::initializer_list<std::p
 }  // namespace
 
 const EffectArt::Icon& EffectArt::skull() {
-    static const Icon art = icon({".PPPPP.", "PPPPPPP", "PEPPPEP", "PPPEPPP", ".PPPPP.", ".P.P.P."},
-                                 {{'P', "#ff3b75"}, {'E', "#000000"}});
+    static const Icon art =
+        icon({".PPPPP.", "PPPPPPP", "PEPPPEP", "PPPEPPP", ".PPPPP.", ".P.P.P."}, {{'P', "#ff3b75"}, {'E', "#000000"}});
     return art;
 }
 
@@ -75,8 +75,10 @@ PixelBuffer EffectArt::buffer(const Icon& icon, int cell) {
             }
             const std::size_t left = c * static_cast<std::size_t>(cell);
             const std::size_t top = r * static_cast<std::size_t>(cell);
-            for (std::size_t y = top; y < top + static_cast<std::size_t>(cell) && y < static_cast<std::size_t>(out.height); ++y) {
-                for (std::size_t x = left; x < left + static_cast<std::size_t>(cell) && x < static_cast<std::size_t>(out.width); ++x) {
+            for (std::size_t y = top;
+                 y < top + static_cast<std::size_t>(cell) && y < static_cast<std::size_t>(out.height); ++y) {
+                for (std::size_t x = left;
+                     x < left + static_cast<std::size_t>(cell) && x < static_cast<std::size_t>(out.width); ++x) {
                     out.set(static_cast<int>(x), static_cast<int>(y), colour->second);
                 }
             }

@@ -50,7 +50,8 @@ double FrameTiming::start(std::int64_t frame) const {
     if (frame <= 0) {
         return 0;
     }
-    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(frame, static_cast<std::int64_t>(durations.size())));
+    const auto count =
+        static_cast<std::size_t>(std::min<std::int64_t>(frame, static_cast<std::int64_t>(durations.size())));
     std::int64_t sum = 0;
     for (std::size_t i = 0; i < count; ++i) {
         sum = saturatingAdd(sum, durations[i]);

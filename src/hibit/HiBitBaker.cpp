@@ -30,7 +30,8 @@ const std::vector<HiBitBaker::Offset>& HiBitBaker::offsets() {
                 }
             }
         }
-        std::stable_sort(all.begin(), all.end(), [](const Offset& a, const Offset& b) { return a.distance < b.distance; });
+        std::stable_sort(all.begin(), all.end(),
+                         [](const Offset& a, const Offset& b) { return a.distance < b.distance; });
         return all;
     }();
     return disc;
@@ -128,7 +129,9 @@ std::optional<BakedFrame> HiBitBaker::bake(const std::vector<std::string>& rows,
     const Tables& tables = Tables::shared();
 
     // Codes and classes of the art cells, row by row.
-    const auto artIndex = [W](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x); };
+    const auto artIndex = [W](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x);
+    };
     std::vector<unsigned char> codes(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
     std::vector<Kind> kinds(codes.size());
     for (int y = 0; y < H; ++y) {
@@ -159,7 +162,8 @@ std::optional<BakedFrame> HiBitBaker::bake(const std::vector<std::string>& rows,
     const int GW = W + 2 * margin;
     const int GH = H + 2 * margin;
     const auto gridIndex = [GW](int x, int y) {
-        return static_cast<std::size_t>(y + margin) * static_cast<std::size_t>(GW) + static_cast<std::size_t>(x + margin);
+        return static_cast<std::size_t>(y + margin) * static_cast<std::size_t>(GW) +
+               static_cast<std::size_t>(x + margin);
     };
     const std::size_t gridSize = static_cast<std::size_t>(GW) * static_cast<std::size_t>(GH);
     // 0 for a cell that is not solid, else its material id + 1 (ids are below 128).
@@ -200,7 +204,8 @@ std::optional<BakedFrame> HiBitBaker::bake(const std::vector<std::string>& rows,
                 if (E <= disc[k].distance && B <= disc[k].distance) {
                     break;
                 }
-                const std::uint8_t there = cells[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(here) + steps[k])];
+                const std::uint8_t there =
+                    cells[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(here) + steps[k])];
                 if (there == 0) {
                     E = std::min(E, reach[k]);
                     B = std::min(B, reach[k]);
@@ -395,7 +400,9 @@ PixelBuffer HiBitBaker::blurredGlow(const PixelBuffer& buffer) {
     int bottom = -1;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (buffer.bytes[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3] != 0) {
+            if (buffer.bytes[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) *
+                                 4 +
+                             3] != 0) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -414,7 +421,9 @@ PixelBuffer HiBitBaker::blurredGlow(const PixelBuffer& buffer) {
     const auto bw = static_cast<std::size_t>(right - left + 1);
     const auto bh = static_cast<std::size_t>(bottom - top + 1);
     const auto bufferIndex = [&](std::size_t x, std::size_t y) {
-        return ((y + static_cast<std::size_t>(top)) * static_cast<std::size_t>(w) + x + static_cast<std::size_t>(left)) * 4;
+        return ((y + static_cast<std::size_t>(top)) * static_cast<std::size_t>(w) + x +
+                static_cast<std::size_t>(left)) *
+               4;
     };
 
     // Colours premultiplied by alpha, as doubles in 0...1.

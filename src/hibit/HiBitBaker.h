@@ -38,7 +38,7 @@ struct BakedFrame {
     std::optional<PixelBuffer> glowRaw;
     // The blurred glow; null when glowRaw is absent or the image could not be made.
     raster::ImageRef glow;
-    int width = 0;   // of the art, without the outline
+    int width = 0;  // of the art, without the outline
     int height = 0;
     // The body's left and right edge pixels, top row first, left to right.
     std::vector<ArtPixel> rimLeft;

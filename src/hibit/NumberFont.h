@@ -57,7 +57,8 @@ struct NumberFont {
     // The text in `color`, ringed by `outline` when one is given (then with a
     // margin of 1); at least 1 x 1 pixels.
     static PixelBuffer buffer(std::string_view text, Size size, RGBA color, std::optional<RGBA> outline = std::nullopt);
-    static raster::ImageRef image(std::string_view text, Size size, RGBA color, std::optional<RGBA> outline = std::nullopt);
+    static raster::ImageRef image(std::string_view text, Size size, RGBA color,
+                                  std::optional<RGBA> outline = std::nullopt);
 };
 
 }  // namespace kestrovan

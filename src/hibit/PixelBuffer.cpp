@@ -14,7 +14,8 @@ void PixelBuffer::set(int x, int y, RGBA color) {
     if (x < 0 || y < 0 || x >= width || y >= height) {
         return;
     }
-    std::uint8_t* p = bytes.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    std::uint8_t* p = bytes.data() +
+                      (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     p[0] = color.r;
     p[1] = color.g;
     p[2] = color.b;
@@ -25,12 +26,15 @@ RGBA PixelBuffer::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) {
         return {};
     }
-    const std::uint8_t* p = bytes.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    const std::uint8_t* p =
+        bytes.data() +
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
 raster::ImageRef PixelBuffer::image() const {
-    if (width <= 0 || height <= 0 || bytes.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    if (width <= 0 || height <= 0 ||
+        bytes.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         return nullptr;
     }
     std::vector<std::uint8_t> premultiplied = bytes;
@@ -56,7 +60,9 @@ std::optional<PixelRect> PixelBuffer::opaqueBounds() const {
     }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if (bytes[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4 + 3] != 0) {
+            if (bytes[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                          4 +
+                      3] != 0) {
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
                 minY = std::min(minY, y);

@@ -18,7 +18,8 @@ Ramp::Ramp(std::initializer_list<std::string_view> hexTexts) {
 
 const RGBA& Ramp::operator[](std::size_t index) const {
     if (index >= colors.size()) {
-        fatal("ramp index " + std::to_string(index) + " is past the ramp's " + std::to_string(colors.size()) + " colours");
+        fatal("ramp index " + std::to_string(index) + " is past the ramp's " + std::to_string(colors.size()) +
+              " colours");
     }
     return colors[index];
 }

@@ -72,78 +72,43 @@ const std::map<char, Ramp>& Ramps::materials() {
 
 const std::map<char, RGBA>& Ramps::flat() {
     static const std::map<char, RGBA> table{
-        {'E', RGBA::hex("#1c1028")},
-        {'e', RGBA::hex("#ffffff")},
-        {'*', RGBA::hex("#ffffff")},
-        {'K', RGBA::hex("#fff4b8")},
-        {'k', RGBA::hex("#ffc93d")},
-        {'X', RGBA::hex("#eafdff")},
-        {'x', RGBA::hex("#33d6ff")},
-        {'P', RGBA::hex("#ffe0ea")},
-        {'p', RGBA::hex("#ff4f86")},
-        {'Q', RGBA::hex("#efe4ff")},
-        {'q', RGBA::hex("#a98cff")},
-        {'F', RGBA::hex("#fff6c8")},
-        {'f', RGBA::hex("#ffb13b")},
-        {'h', RGBA::hex("#f25a2a")},
+        {'E', RGBA::hex("#1c1028")}, {'e', RGBA::hex("#ffffff")}, {'*', RGBA::hex("#ffffff")},
+        {'K', RGBA::hex("#fff4b8")}, {'k', RGBA::hex("#ffc93d")}, {'X', RGBA::hex("#eafdff")},
+        {'x', RGBA::hex("#33d6ff")}, {'P', RGBA::hex("#ffe0ea")}, {'p', RGBA::hex("#ff4f86")},
+        {'Q', RGBA::hex("#efe4ff")}, {'q', RGBA::hex("#a98cff")}, {'F', RGBA::hex("#fff6c8")},
+        {'f', RGBA::hex("#ffb13b")}, {'h', RGBA::hex("#f25a2a")},
     };
     return table;
 }
 
 const std::map<char, RGBA>& Ramps::flatGlow() {
     static const std::map<char, RGBA> table{
-        {'K', RGBA::hex("#ffd84d")},
-        {'k', RGBA::hex("#ffb02a")},
-        {'X', RGBA::hex("#29e3ff")},
-        {'x', RGBA::hex("#29e3ff")},
-        {'P', RGBA::hex("#ff3b75")},
-        {'p', RGBA::hex("#ff3b75")},
-        {'Q', RGBA::hex("#a98cff")},
-        {'q', RGBA::hex("#a98cff")},
-        {'F', RGBA::hex("#ffb050")},
-        {'f', RGBA::hex("#ff8a2a")},
-        {'h', RGBA::hex("#ff5a1a")},
+        {'K', RGBA::hex("#ffd84d")}, {'k', RGBA::hex("#ffb02a")}, {'X', RGBA::hex("#29e3ff")},
+        {'x', RGBA::hex("#29e3ff")}, {'P', RGBA::hex("#ff3b75")}, {'p', RGBA::hex("#ff3b75")},
+        {'Q', RGBA::hex("#a98cff")}, {'q', RGBA::hex("#a98cff")}, {'F', RGBA::hex("#ffb050")},
+        {'f', RGBA::hex("#ff8a2a")}, {'h', RGBA::hex("#ff5a1a")},
     };
     return table;
 }
 
 const std::map<char, RGBA>& Ramps::flatOutline() {
     static const std::map<char, RGBA> table{
-        {'E', RGBA::hex("#0e0816")},
-        {'e', RGBA::hex("#0e0816")},
-        {'*', RGBA::hex("#2a2b4a")},
-        {'K', RGBA::hex("#6a4210")},
-        {'k', RGBA::hex("#6a4210")},
-        {'X', RGBA::hex("#0c3c5a")},
-        {'x', RGBA::hex("#0c3c5a")},
-        {'P', RGBA::hex("#5a0f2c")},
-        {'p', RGBA::hex("#5a0f2c")},
-        {'Q', RGBA::hex("#2a1a6e")},
-        {'q', RGBA::hex("#2a1a6e")},
-        {'F', RGBA::hex("#6a2a10")},
-        {'f', RGBA::hex("#5a2010")},
-        {'h', RGBA::hex("#3a120a")},
+        {'E', RGBA::hex("#0e0816")}, {'e', RGBA::hex("#0e0816")}, {'*', RGBA::hex("#2a2b4a")},
+        {'K', RGBA::hex("#6a4210")}, {'k', RGBA::hex("#6a4210")}, {'X', RGBA::hex("#0c3c5a")},
+        {'x', RGBA::hex("#0c3c5a")}, {'P', RGBA::hex("#5a0f2c")}, {'p', RGBA::hex("#5a0f2c")},
+        {'Q', RGBA::hex("#2a1a6e")}, {'q', RGBA::hex("#2a1a6e")}, {'F', RGBA::hex("#6a2a10")},
+        {'f', RGBA::hex("#5a2010")}, {'h', RGBA::hex("#3a120a")},
     };
     return table;
 }
 
 const std::map<char, RGBA>& Ramps::fx() {
     static const std::map<char, RGBA> table{
-        {'1', RGBA::hex("#ffffff")},
-        {'2', RGBA::hex("#ffc2d6")},
-        {'3', RGBA::hex("#ff3b75")},
-        {'4', RGBA::hex("#d4fbff")},
-        {'5', RGBA::hex("#29e3ff")},
-        {'6', RGBA::hex("#ffd84d")},
-        {'7', RGBA::hex("#c9b4ff")},
-        {'8', RGBA::hex("#ffe1a8")},
-        {'9', RGBA::hex("#ff9a3a")},
-        {'0', RGBA::hex("#8a6ad8")},
-        {'I', RGBA::hex("#e8fff0")},
-        {'i', RGBA::hex("#7fe8a8")},
-        {'$', RGBA::hex("#f2ffb0")},
-        {'&', RGBA::hex("#b6cc46")},
-        {'~', RGBA::hex("#e2deee")},
+        {'1', RGBA::hex("#ffffff")}, {'2', RGBA::hex("#ffc2d6")}, {'3', RGBA::hex("#ff3b75")},
+        {'4', RGBA::hex("#d4fbff")}, {'5', RGBA::hex("#29e3ff")}, {'6', RGBA::hex("#ffd84d")},
+        {'7', RGBA::hex("#c9b4ff")}, {'8', RGBA::hex("#ffe1a8")}, {'9', RGBA::hex("#ff9a3a")},
+        {'0', RGBA::hex("#8a6ad8")}, {'I', RGBA::hex("#e8fff0")}, {'i', RGBA::hex("#7fe8a8")},
+        {'$', RGBA::hex("#f2ffb0")}, {'&', RGBA::hex("#b6cc46")}, {'~', RGBA::hex("#e2deee")},
         {':', RGBA::hex("#a49cbc")},
     };
     return table;
@@ -151,20 +116,11 @@ const std::map<char, RGBA>& Ramps::fx() {
 
 const std::map<char, RGBA>& Ramps::fxGlow() {
     static const std::map<char, RGBA> table{
-        {'1', RGBA::hex("#ffffff")},
-        {'2', RGBA::hex("#ff3b75")},
-        {'3', RGBA::hex("#ff3b75")},
-        {'4', RGBA::hex("#29e3ff")},
-        {'5', RGBA::hex("#29e3ff")},
-        {'6', RGBA::hex("#ffd84d")},
-        {'7', RGBA::hex("#a98cff")},
-        {'8', RGBA::hex("#ffb050")},
-        {'9', RGBA::hex("#ff7a2a")},
-        {'0', RGBA::hex("#a98cff")},
-        {'I', RGBA::hex("#3ad67e")},
-        {'i', RGBA::hex("#2a9a5c")},
-        {'$', RGBA::hex("#c4e23a")},
-        {'&', RGBA::hex("#7e9a24")},
+        {'1', RGBA::hex("#ffffff")}, {'2', RGBA::hex("#ff3b75")}, {'3', RGBA::hex("#ff3b75")},
+        {'4', RGBA::hex("#29e3ff")}, {'5', RGBA::hex("#29e3ff")}, {'6', RGBA::hex("#ffd84d")},
+        {'7', RGBA::hex("#a98cff")}, {'8', RGBA::hex("#ffb050")}, {'9', RGBA::hex("#ff7a2a")},
+        {'0', RGBA::hex("#a98cff")}, {'I', RGBA::hex("#3ad67e")}, {'i', RGBA::hex("#2a9a5c")},
+        {'$', RGBA::hex("#c4e23a")}, {'&', RGBA::hex("#7e9a24")},
     };
     return table;
 }

@@ -15,8 +15,12 @@ double activeDuration(const Timing& timing) {
     return timing.duration * std::max(timing.repeatCount, 1.0);
 }
 
-bool fillsBackwards(FillMode mode) { return mode == FillMode::backwards || mode == FillMode::both; }
-bool fillsForwards(FillMode mode) { return mode == FillMode::forwards || mode == FillMode::both; }
+bool fillsBackwards(FillMode mode) {
+    return mode == FillMode::backwards || mode == FillMode::both;
+}
+bool fillsForwards(FillMode mode) {
+    return mode == FillMode::forwards || mode == FillMode::both;
+}
 
 // Wraps `value` into [0, period).
 double wrap(double value, double period) {
@@ -147,7 +151,8 @@ void validateKeyframes(const KeyframeAnimation& animation) {
     if (!path) {
         throw std::invalid_argument("no animatable key path \"" + animation.keyPath + "\"");
     }
-    const bool fits = *path == KeyPath::contents  ? std::holds_alternative<std::vector<raster::ImageRef>>(animation.values)
+    const bool fits = *path == KeyPath::contents
+                          ? std::holds_alternative<std::vector<raster::ImageRef>>(animation.values)
                       : *path == KeyPath::position ? std::holds_alternative<std::vector<Point>>(animation.values)
                                                    : std::holds_alternative<std::vector<double>>(animation.values);
     if (!fits) {

@@ -14,7 +14,9 @@ namespace {
 std::atomic<std::uint64_t> revision{0};
 std::atomic<std::uint64_t> serials{0};
 
-void changed() { revision.fetch_add(1, std::memory_order_relaxed); }
+void changed() {
+    revision.fetch_add(1, std::memory_order_relaxed);
+}
 
 template <typename T>
 void assign(T& field, T value) {
@@ -82,9 +84,13 @@ bool sameLook(const Presentation& a, const Presentation& b) {
 
 }  // namespace
 
-std::uint64_t modelRevision() { return revision.load(std::memory_order_relaxed); }
+std::uint64_t modelRevision() {
+    return revision.load(std::memory_order_relaxed);
+}
 
-LayerRef Layer::make() { return std::make_shared<Layer>(Token{}); }
+LayerRef Layer::make() {
+    return std::make_shared<Layer>(Token{});
+}
 
 bool Layer::isAncestorOrSelf(const Layer* layer) const {
     // Walks up from `layer` through superlayers and mask owners.
@@ -159,10 +165,18 @@ void Layer::removeFromSuperlayer() {
     changed();
 }
 
-void Layer::setBounds(Rect bounds) { assign(bounds_, bounds); }
-void Layer::setPosition(Point position) { assign(position_, position); }
-void Layer::setAnchorPoint(Point anchorPoint) { assign(anchorPoint_, anchorPoint); }
-void Layer::setZPosition(double z) { assign(zPosition_, z); }
+void Layer::setBounds(Rect bounds) {
+    assign(bounds_, bounds);
+}
+void Layer::setPosition(Point position) {
+    assign(position_, position);
+}
+void Layer::setAnchorPoint(Point anchorPoint) {
+    assign(anchorPoint_, anchorPoint);
+}
+void Layer::setZPosition(double z) {
+    assign(zPosition_, z);
+}
 
 Rect Layer::frame() const {
     return {position_.x - anchorPoint_.x * bounds_.width, position_.y - anchorPoint_.y * bounds_.height, bounds_.width,
@@ -174,15 +188,33 @@ void Layer::setFrame(Rect frame) {
     assign(position_, Point{frame.x + anchorPoint_.x * frame.width, frame.y + anchorPoint_.y * frame.height});
 }
 
-void Layer::setContents(raster::ImageRef image) { assign(contents_, std::move(image)); }
-void Layer::setMagnificationFilter(Filter filter) { assign(magnificationFilter_, filter); }
-void Layer::setMinificationFilter(Filter filter) { assign(minificationFilter_, filter); }
-void Layer::setBackgroundColor(std::optional<Color> color) { assign(backgroundColor_, color); }
-void Layer::setOpacity(double opacity) { assign(opacity_, opacity); }
-void Layer::setHidden(bool hidden) { assign(hidden_, hidden); }
-void Layer::setMasksToBounds(bool masks) { assign(masksToBounds_, masks); }
-void Layer::setCompositing(Compositing compositing) { assign(compositing_, compositing); }
-void Layer::setFilters(std::vector<ColorMatrix> filters) { assign(filters_, std::move(filters)); }
+void Layer::setContents(raster::ImageRef image) {
+    assign(contents_, std::move(image));
+}
+void Layer::setMagnificationFilter(Filter filter) {
+    assign(magnificationFilter_, filter);
+}
+void Layer::setMinificationFilter(Filter filter) {
+    assign(minificationFilter_, filter);
+}
+void Layer::setBackgroundColor(std::optional<Color> color) {
+    assign(backgroundColor_, color);
+}
+void Layer::setOpacity(double opacity) {
+    assign(opacity_, opacity);
+}
+void Layer::setHidden(bool hidden) {
+    assign(hidden_, hidden);
+}
+void Layer::setMasksToBounds(bool masks) {
+    assign(masksToBounds_, masks);
+}
+void Layer::setCompositing(Compositing compositing) {
+    assign(compositing_, compositing);
+}
+void Layer::setFilters(std::vector<ColorMatrix> filters) {
+    assign(filters_, std::move(filters));
+}
 
 bool Layer::setMask(LayerRef mask) {
     if (mask == mask_) {
@@ -294,7 +326,8 @@ std::vector<std::string> Layer::animationKeys() const {
 }
 
 bool Layer::carries(std::uint64_t serial) const {
-    return std::any_of(attached_.begin(), attached_.end(), [&](const Attached& entry) { return entry.serial == serial; });
+    return std::any_of(attached_.begin(), attached_.end(),
+                       [&](const Attached& entry) { return entry.serial == serial; });
 }
 
 void Layer::detachFinished(double now) {
@@ -322,9 +355,13 @@ Presentation Layer::presented(double t) const {
     return look;
 }
 
-double Layer::nextChange(double t) const { return nextLookChange(t, false); }
+double Layer::nextChange(double t) const {
+    return nextLookChange(t, false);
+}
 
-double Layer::nextOpacityChange(double t) const { return nextLookChange(t, true); }
+double Layer::nextOpacityChange(double t) const {
+    return nextLookChange(t, true);
+}
 
 double Layer::nextLookChange(double t, bool opacityOnly) const {
     constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -359,7 +396,9 @@ double Layer::nextLookChange(double t, bool opacityOnly) const {
     return from;
 }
 
-LayerRef Layer::makeEmpty() const { return make(); }
+LayerRef Layer::makeEmpty() const {
+    return make();
+}
 
 void Layer::copyLookInto(Layer& copy) const {
     copy.bounds_ = bounds_;
@@ -398,14 +437,26 @@ LayerRef Layer::snapshot() const {
     return copy;
 }
 
-std::shared_ptr<GradientLayer> GradientLayer::make() { return std::make_shared<GradientLayer>(Token{}); }
+std::shared_ptr<GradientLayer> GradientLayer::make() {
+    return std::make_shared<GradientLayer>(Token{});
+}
 
-void GradientLayer::setColors(std::vector<Color> colors) { assign(colors_, std::move(colors)); }
-void GradientLayer::setLocations(std::vector<double> locations) { assign(locations_, std::move(locations)); }
-void GradientLayer::setStartPoint(Point point) { assign(startPoint_, point); }
-void GradientLayer::setEndPoint(Point point) { assign(endPoint_, point); }
+void GradientLayer::setColors(std::vector<Color> colors) {
+    assign(colors_, std::move(colors));
+}
+void GradientLayer::setLocations(std::vector<double> locations) {
+    assign(locations_, std::move(locations));
+}
+void GradientLayer::setStartPoint(Point point) {
+    assign(startPoint_, point);
+}
+void GradientLayer::setEndPoint(Point point) {
+    assign(endPoint_, point);
+}
 
-LayerRef GradientLayer::makeEmpty() const { return make(); }
+LayerRef GradientLayer::makeEmpty() const {
+    return make();
+}
 
 void GradientLayer::copyLookInto(Layer& copy) const {
     Layer::copyLookInto(copy);

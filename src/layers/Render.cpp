@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
-#include <memory>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
@@ -24,12 +24,18 @@ constexpr pixman_format_code_t working = PIXMAN_a8r8g8b8;
 constexpr int largestSide = 16384;
 constexpr std::size_t largestPixelCount = std::size_t{1} << 24;
 
-int roundToInt(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int roundToInt(double v) {
+    return static_cast<int>(std::floor(v + 0.5));
+}
 
-double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
+double clamp01(double v) {
+    return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0);
+}
 
 // A z position that orders: one that is not a number counts as 0.
-double zKey(const Presentation& look) { return std::isnan(look.zPosition) ? 0 : look.zPosition; }
+double zKey(const Presentation& look) {
+    return std::isnan(look.zPosition) ? 0 : look.zPosition;
+}
 
 struct PixelRect {
     int x0 = 0;
@@ -179,8 +185,10 @@ const WorkingCopy& scaledCopy(const raster::ImageRef& image, int width, int heig
     });
     bytes += size;
     const WorkingCopy& original = workingCopy(image);
-    WorkingCopy copy{image, std::vector<uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
-                     original.opaque, {0, 0, width, height}};
+    WorkingCopy copy{image,
+                     std::vector<uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
+                     original.opaque,
+                     {0, 0, width, height}};
     PixmanRef source(wrap(original, image->width(), image->height()));
     PixmanRef target(wrap(copy, width, height));
     pixman_transform_t transform;
@@ -213,8 +221,12 @@ pixman_color_t premultiplied(const Color& c, double opacity) {
 
 // --- colour matrices -------------------------------------------------------
 
-double srgbToLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double linearToSrgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+double srgbToLinear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double linearToSrgb(double c) {
+    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+}
 
 const std::array<double, 256>& linearOfByte() {
     static const std::array<double, 256> table = [] {
@@ -253,9 +265,7 @@ raster::ImageRef applyMatrices(const raster::Image& source, const std::vector<Co
             g = ng;
             b = nb;
         }
-        auto back = [&](double v) {
-            return static_cast<std::uint8_t>(std::lround(linearToSrgb(clamp01(v)) * alpha));
-        };
+        auto back = [&](double v) { return static_cast<std::uint8_t>(std::lround(linearToSrgb(clamp01(v)) * alpha)); };
         bytes[i] = back(r);
         bytes[i + 1] = back(g);
         bytes[i + 2] = back(b);
@@ -314,7 +324,8 @@ raster::ImageRef drawGradient(const GradientLayer& layer, int width, int height,
     const double dx = layer.endPoint().x * width - sx;
     const double dy = (1 - layer.endPoint().y) * height - sy;
     const double length2 = dx * dx + dy * dy;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(part.width()) * static_cast<std::size_t>(part.height()) * 4);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(part.width()) * static_cast<std::size_t>(part.height()) *
+                                    4);
     std::uint8_t* p = bytes.data();
     for (int y = part.y0; y < part.y1; ++y) {
         for (int x = part.x0; x < part.x1; ++x, p += 4) {
@@ -370,8 +381,15 @@ raster::ImageRef gradientImage(const GradientLayer& layer, int width, int height
     thread_local std::size_t insertions = 0;
     forgetGone(cache, insertions, [](const auto& item) { return item.second.layer.expired(); });
     raster::ImageRef image = drawGradient(layer, width, height, part);
-    cache[&layer] = {layer.weak_from_this(), layer.colors(), layer.locations(), layer.startPoint(),
-                     layer.endPoint(), width, height, part, image};
+    cache[&layer] = {layer.weak_from_this(),
+                     layer.colors(),
+                     layer.locations(),
+                     layer.startPoint(),
+                     layer.endPoint(),
+                     width,
+                     height,
+                     part,
+                     image};
     return image;
 }
 
@@ -497,8 +515,8 @@ private:
 
     // Composites `area` of a surface whose pixel (0, 0) lies at device pixel
     // `from` onto the target, through a mask laid out like the surface.
-    static void put(pixman_image_t* source, pixman_image_t* mask, const PixelRect& from, Surface target,
-                    PixelRect area, pixman_op_t op) {
+    static void put(pixman_image_t* source, pixman_image_t* mask, const PixelRect& from, Surface target, PixelRect area,
+                    pixman_op_t op) {
         const int x = area.x0 - from.x0;
         const int y = area.y0 - from.y0;
         pixman_image_composite32(op, source, mask, target.image, x, y, x, y, area.x0 - target.x, area.y0 - target.y,
@@ -506,8 +524,8 @@ private:
         target.mark(area);
     }
 
-    void drawOwn(const Layer& layer, const Presentation& look, const DeviceRect& device, double opacity,
-                 Surface target, PixelRect clip, pixman_op_t op) {
+    void drawOwn(const Layer& layer, const Presentation& look, const DeviceRect& device, double opacity, Surface target,
+                 PixelRect clip, pixman_op_t op) {
         const PixelRect area = device.pixels().meet(clip);
         if (area.empty()) {
             return;
@@ -525,7 +543,8 @@ private:
             const PixelRect whole = device.pixels();
             const PixelRect shown = whole.meet(clip);
             if (!gradient->colors().empty() && !shown.empty()) {
-                const PixelRect part{shown.x0 - whole.x0, shown.y0 - whole.y0, shown.x1 - whole.x0, shown.y1 - whole.y0};
+                const PixelRect part{shown.x0 - whole.x0, shown.y0 - whole.y0, shown.x1 - whole.x0,
+                                     shown.y1 - whole.y0};
                 const auto image = gradientImage(*gradient, whole.width(), whole.height(), part);
                 if (image) {
                     drawImage(image, {double(shown.x0), double(shown.y0), double(shown.x1), double(shown.y1)},
@@ -538,8 +557,8 @@ private:
             const auto image = tinted(look.contents, layer.filters());
             if (image) {
                 const bool magnifies = device.x1 - device.x0 >= image->width();
-                drawImage(image, device, magnifies ? layer.magnificationFilter() : layer.minificationFilter(),
-                          opacity, target, clip, op);
+                drawImage(image, device, magnifies ? layer.magnificationFilter() : layer.minificationFilter(), opacity,
+                          target, clip, op);
             }
         }
     }
@@ -607,8 +626,8 @@ private:
         if (op == PIXMAN_OP_OVER && opacity >= 1 && copy->opaque) {
             op = PIXMAN_OP_SRC;  // the same pixels, without reading the target
         }
-        pixman_image_composite32(op, source.image, mask.image, target.image, sourceX, sourceY, 0, 0,
-                                 area.x0 - target.x, area.y0 - target.y, area.width(), area.height());
+        pixman_image_composite32(op, source.image, mask.image, target.image, sourceX, sourceY, 0, 0, area.x0 - target.x,
+                                 area.y0 - target.y, area.width(), area.height());
         target.mark(area);
     }
 
@@ -710,7 +729,9 @@ raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Colo
     return raster::Image::makeComposed(width, height, std::move(bytes));
 }
 
-double nextChange(const Layer& root, double t) { return nextChangeBelow(root, t); }
+double nextChange(const Layer& root, double t) {
+    return nextChangeBelow(root, t);
+}
 
 raster::ImageRef FrameRenderer::frame(const LayerRef& root, double t, double pixelsPerPoint, Color background) {
     const std::uint64_t revision = modelRevision();

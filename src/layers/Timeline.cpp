@@ -20,7 +20,9 @@ Timeline::Timeline(Clock clock, Executor* mainQueue)
 
 Timeline::~Timeline() = default;
 
-double Timeline::now() const { return clock_(); }
+double Timeline::now() const {
+    return clock_();
+}
 
 Timeline& Timeline::current() {
     if (installed != nullptr) {
@@ -30,9 +32,13 @@ Timeline& Timeline::current() {
     return fallback;
 }
 
-Timeline::Scope::Scope(Timeline& timeline) : previous_(installed) { installed = &timeline; }
+Timeline::Scope::Scope(Timeline& timeline) : previous_(installed) {
+    installed = &timeline;
+}
 
-Timeline::Scope::~Scope() { installed = previous_; }
+Timeline::Scope::~Scope() {
+    installed = previous_;
+}
 
 void Timeline::added(const std::shared_ptr<Layer>& layer, std::uint64_t serial, double end) {
     const bool known = std::any_of(animated_.begin(), animated_.end(),
@@ -47,7 +53,9 @@ void Timeline::added(const std::shared_ptr<Layer>& layer, std::uint64_t serial, 
     }
 }
 
-void Timeline::begin() { open_.push_back({{}, {}, created_++}); }
+void Timeline::begin() {
+    open_.push_back({{}, {}, created_++});
+}
 
 void Timeline::commit() {
     if (open_.empty()) {
@@ -97,9 +105,8 @@ void Timeline::tick(double now) {
         due.push_back({end, pending.order, std::move(pending.completion)});
         return true;
     });
-    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
-        return a.end != b.end ? a.end < b.end : a.order < b.order;
-    });
+    std::sort(due.begin(), due.end(),
+              [](const Due& a, const Due& b) { return a.end != b.end ? a.end < b.end : a.order < b.order; });
     for (Due& item : due) {
         if (mainQueue_ != nullptr) {
             mainQueue_->post(std::move(item.completion));
@@ -124,9 +131,13 @@ double Timeline::nextCompletion() const {
     return next;
 }
 
-void Transaction::begin() { Timeline::current().begin(); }
+void Transaction::begin() {
+    Timeline::current().begin();
+}
 
-void Transaction::commit() { Timeline::current().commit(); }
+void Transaction::commit() {
+    Timeline::current().commit();
+}
 
 void Transaction::setCompletionBlock(std::function<void()> completion) {
     Timeline::current().setCompletion(std::move(completion));

@@ -21,7 +21,16 @@ namespace kestrovan {
 
 class DisplaySettings {
 public:
-    enum class Change { side, hideInFullscreen, notchNoteShown, showStatusIcon, statusIcon, panelScale, showStrip, skyFollowsSun };
+    enum class Change {
+        side,
+        hideInFullscreen,
+        notchNoteShown,
+        showStatusIcon,
+        statusIcon,
+        panelScale,
+        showStrip,
+        skyFollowsSun
+    };
 
     // The only panel scales read from the store, and the ones the settings offer.
     static constexpr std::array<double, 3> panelScales{1.0, 1.25, 1.5};

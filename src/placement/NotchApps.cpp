@@ -23,10 +23,12 @@ bool NotchApps::featureOff(std::string_view bundleID, const PreferenceReader& re
     return flag && !*flag;
 }
 
-std::optional<DefaultsValue> NotchApps::readPreference(std::string_view, std::string_view) { return std::nullopt; }
+std::optional<DefaultsValue> NotchApps::readPreference(std::string_view, std::string_view) {
+    return std::nullopt;
+}
 
 std::vector<Rect> NotchApps::statusItems(const std::vector<WindowInfo>& windows, const Rect& screen,
-                                               double menuBarHeight, std::int32_t ownPID) {
+                                         double menuBarHeight, std::int32_t ownPID) {
     std::vector<Rect> items;
     for (const WindowInfo& window : windows) {
         const Rect& b = window.bounds;
@@ -38,8 +40,7 @@ std::vector<Rect> NotchApps::statusItems(const std::vector<WindowInfo>& windows,
     return items;
 }
 
-bool NotchApps::isIsland(const WindowInfo& window, const Rect& screen, double menuBarHeight,
-                         std::int32_t ownPID) {
+bool NotchApps::isIsland(const WindowInfo& window, const Rect& screen, double menuBarHeight, std::int32_t ownPID) {
     const Rect& b = window.bounds;
     const double bar = menuBarHeight > 0 ? menuBarHeight : 40;
     return window.pid != ownPID && window.layer >= 0 && b.height <= islandMaxHeight && b.width >= islandMinWidth &&
@@ -48,8 +49,8 @@ bool NotchApps::isIsland(const WindowInfo& window, const Rect& screen, double me
            screen.midX() < b.maxX();
 }
 
-std::optional<Rect> NotchApps::island(const std::vector<WindowInfo>& windows, const Rect& screen,
-                                            double menuBarHeight, std::int32_t ownPID) {
+std::optional<Rect> NotchApps::island(const std::vector<WindowInfo>& windows, const Rect& screen, double menuBarHeight,
+                                      std::int32_t ownPID) {
     std::optional<Rect> found;
     for (const WindowInfo& window : windows) {
         if (isIsland(window, screen, menuBarHeight, ownPID)) {
@@ -86,8 +87,7 @@ bool NotchApps::isFullscreen(const std::vector<WindowInfo>& windows, std::option
     return false;
 }
 
-bool NotchApps::tallWindowAtTopCenter(const std::vector<WindowInfo>& windows, const Rect& screen,
-                                      std::int32_t ownPID) {
+bool NotchApps::tallWindowAtTopCenter(const std::vector<WindowInfo>& windows, const Rect& screen, std::int32_t ownPID) {
     for (const WindowInfo& window : windows) {
         const Rect& b = window.bounds;
         if (window.pid != ownPID && b.height > tallWindowHeight && b.width < screen.width &&

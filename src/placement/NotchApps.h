@@ -6,8 +6,8 @@
 // notch and menu-bar utilities. Pure rules over the window list and the
 // running applications' identifiers, which the probe reads.
 
-#include "placement/Placement.h"
 #include "base/Geometry.h"
+#include "placement/Placement.h"
 #include "platform/UserDefaults.h"
 
 #include <cstdint>
@@ -73,23 +73,22 @@ bool featureOff(std::string_view bundleID, const PreferenceReader& read);
 std::optional<DefaultsValue> readPreference(std::string_view key, std::string_view app);
 
 // The bounds, in list order, of the other applications' status items on `screen`.
-std::vector<Rect> statusItems(const std::vector<WindowInfo>& windows, const Rect& screen,
-                                    double menuBarHeight, std::int32_t ownPID);
+std::vector<Rect> statusItems(const std::vector<WindowInfo>& windows, const Rect& screen, double menuBarHeight,
+                              std::int32_t ownPID);
 
 // A small window of another application at the top of the screen, over its
 // centre, reaching a little below the menu bar.
 bool isIsland(const WindowInfo& window, const Rect& screen, double menuBarHeight, std::int32_t ownPID);
 
 // The union of every island window, or none.
-std::optional<Rect> island(const std::vector<WindowInfo>& windows, const Rect& screen,
-                                 double menuBarHeight, std::int32_t ownPID);
+std::optional<Rect> island(const std::vector<WindowInfo>& windows, const Rect& screen, double menuBarHeight,
+                           std::int32_t ownPID);
 
 // The windows, in list order, whose bounds do not lie inside the island.
 std::vector<WindowInfo> withoutIsland(const std::vector<WindowInfo>& windows, const std::optional<Rect>& island);
 
 // True when the frontmost application has an ordinary window exactly covering `screen`.
-bool isFullscreen(const std::vector<WindowInfo>& windows, std::optional<std::int32_t> frontPID,
-                  const Rect& screen);
+bool isFullscreen(const std::vector<WindowInfo>& windows, std::optional<std::int32_t> frontPID, const Rect& screen);
 
 // True when another application's window, narrower than the screen and
 // taller than 40 points, hangs from the top of `screen` over its centre.

@@ -4,10 +4,9 @@
 
 namespace kestrovan {
 
-Rect panelFrame(Size size, const Rect& screen, double visibleTop,
-                      const std::optional<Rect>& strip, std::optional<double> notchCenter,
-                      bool knownAppRunning, bool belowNotch, const std::optional<Rect>& island,
-                      const std::optional<Rect>& statusItem) {
+Rect panelFrame(Size size, const Rect& screen, double visibleTop, const std::optional<Rect>& strip,
+                std::optional<double> notchCenter, bool knownAppRunning, bool belowNotch,
+                const std::optional<Rect>& island, const std::optional<Rect>& statusItem) {
     double top = visibleTop;
     double left = 0;
     if (!strip) {

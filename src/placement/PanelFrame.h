@@ -14,9 +14,8 @@ namespace kestrovan {
 // visible frame (below the menu bar); `strip` the strip's frame while it is
 // on screen; `notchCenter` the middle of the notch on a notched screen;
 // `statusItem` the frame of the status item's button, when it has one.
-Rect panelFrame(Size size, const Rect& screen, double visibleTop,
-                      const std::optional<Rect>& strip, std::optional<double> notchCenter,
-                      bool knownAppRunning, bool belowNotch, const std::optional<Rect>& island,
-                      const std::optional<Rect>& statusItem);
+Rect panelFrame(Size size, const Rect& screen, double visibleTop, const std::optional<Rect>& strip,
+                std::optional<double> notchCenter, bool knownAppRunning, bool belowNotch,
+                const std::optional<Rect>& island, const std::optional<Rect>& statusItem);
 
 }  // namespace kestrovan

@@ -11,7 +11,9 @@ using Placement::hiBitFullHeight;
 using Placement::hiBitFullWidth;
 using Placement::itemClearance;
 
-double narrowestWidth(double scale) { return std::min(hiBitFullWidth * scale, Placement::minimumWidth); }
+double narrowestWidth(double scale) {
+    return std::min(hiBitFullWidth * scale, Placement::minimumWidth);
+}
 
 // A span [start, end] on one row.
 struct Span {
@@ -46,8 +48,7 @@ Span spanRightOfNotch(const PlacementInput& input) {
     }
     span.start = std::max(span.start, island->maxX() + itemClearance);
     std::vector<Rect> items = input.statusItems;
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Rect& a, const Rect& b) { return a.minX() < b.minX(); });
+    std::stable_sort(items.begin(), items.end(), [](const Rect& a, const Rect& b) { return a.minX() < b.minX(); });
     for (const Rect& item : items) {
         if (item.maxX() <= island->maxX()) {
             continue;

@@ -16,18 +16,18 @@ KESTROVAN_ENUM_INFO(StripSide, true, "left", "right", "belowNotch");
 
 enum class StripChoice { left, right, belowNotch, off };
 
-inline constexpr std::array<StripChoice, 4> stripChoices{StripChoice::left, StripChoice::right,
-                                                          StripChoice::belowNotch, StripChoice::off};
+inline constexpr std::array<StripChoice, 4> stripChoices{StripChoice::left, StripChoice::right, StripChoice::belowNotch,
+                                                         StripChoice::off};
 
 // The choice of the same name as `side`.
 constexpr StripChoice stripChoice(StripSide side) {
     switch (side) {
-    case StripSide::left:
-        return StripChoice::left;
-    case StripSide::right:
-        return StripChoice::right;
-    case StripSide::belowNotch:
-        return StripChoice::belowNotch;
+        case StripSide::left:
+            return StripChoice::left;
+        case StripSide::right:
+            return StripChoice::right;
+        case StripSide::belowNotch:
+            return StripChoice::belowNotch;
     }
     return StripChoice::left;
 }
@@ -35,14 +35,14 @@ constexpr StripChoice stripChoice(StripSide side) {
 // The side of the same name as `choice`; none for `off`.
 constexpr std::optional<StripSide> side(StripChoice choice) {
     switch (choice) {
-    case StripChoice::left:
-        return StripSide::left;
-    case StripChoice::right:
-        return StripSide::right;
-    case StripChoice::belowNotch:
-        return StripSide::belowNotch;
-    case StripChoice::off:
-        break;
+        case StripChoice::left:
+            return StripSide::left;
+        case StripChoice::right:
+            return StripSide::right;
+        case StripChoice::belowNotch:
+            return StripSide::belowNotch;
+        case StripChoice::off:
+            break;
     }
     return std::nullopt;
 }

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
-#include <vector>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace kestrovan {
 

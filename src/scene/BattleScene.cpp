@@ -1,15 +1,15 @@
 #include "scene/BattleScene.h"
 
-#include "base/Fatal.h"
 #include "backdrop/RuinsArt.h"
+#include "base/Fatal.h"
 #include "hibit/EffectArt.h"
 #include "hibit/FrameTiming.h"
 #include "hibit/Ramps.h"
+#include "layers/Timeline.h"
 #include "scene/EffectGroups.h"
 #include "scene/SpiritLayer.h"
 #include "sky/SkyArc.h"
 #include "sky/StaticArt.h"
-#include "layers/Timeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +18,12 @@
 
 namespace kestrovan {
 
-using stage::fill;
-using stage::nearest;
 using layers::Layer;
 using layers::LayerRef;
 using layers::Point;
 using layers::Rect;
+using stage::fill;
+using stage::nearest;
 
 BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool sky)
     : layer_(Layer::make()),

@@ -7,13 +7,16 @@
 // temporary layers remove themselves through transaction completion blocks,
 // which hold the scene weakly. Main thread only.
 
+#include "backdrop/LandStill.h"
 #include "core/GameState.h"
 #include "core/Identifiers.h"
 #include "hibit/ArtLibrary.h"
 #include "hibit/NumberFont.h"
-#include "hibit/RGBA.h"
-#include "backdrop/LandStill.h"
 #include "hibit/PixelBuffer.h"
+#include "hibit/RGBA.h"
+#include "layers/Animation.h"
+#include "layers/Layer.h"
+#include "raster/Image.h"
 #include "scene/BattlePlan.h"
 #include "scene/BossReadyCue.h"
 #include "scene/EffectPixels.h"
@@ -25,9 +28,6 @@
 #include "scene/StaticLayers.h"
 #include "scene/StripShape.h"
 #include "sky/SkyPalette.h"
-#include "layers/Animation.h"
-#include "layers/Layer.h"
-#include "raster/Image.h"
 
 #include <cstdint>
 #include <functional>
@@ -367,7 +367,6 @@ public:
     std::vector<NodeRef> shadowedNodes() const;
     static constexpr double landFadeSeconds = 1.5;
     static constexpr const char* landFadeKey = "transition";
-
 
 private:
     void buildTree(layers::Rect bounds);

@@ -4,11 +4,11 @@
 
 #include "backdrop/Backdrop.h"
 #include "backdrop/SkyBakes.h"
+#include "layers/Timeline.h"
 #include "scene/BattleScene.h"
 #include "scene/ContactShadow.h"
 #include "scene/EffectGroups.h"
 #include "scene/SpiritLayer.h"
-#include "layers/Timeline.h"
 
 #include <cmath>
 
@@ -29,7 +29,9 @@ std::vector<BattleScene::NodeRef> BattleScene::tintedNodes() const {
     return actorNodes({hero, boss, campfire, tomb});
 }
 
-std::vector<BattleScene::NodeRef> BattleScene::shadowedNodes() const { return actorNodes({hero, boss}); }
+std::vector<BattleScene::NodeRef> BattleScene::shadowedNodes() const {
+    return actorNodes({hero, boss});
+}
 
 std::vector<BattleScene::NodeRef> BattleScene::actorNodes(std::initializer_list<NodeRef> fixed) const {
     std::vector<NodeRef> out;

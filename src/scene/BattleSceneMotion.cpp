@@ -3,21 +3,21 @@
 
 #include "backdrop/RuinsArt.h"
 #include "hibit/FrameTiming.h"
+#include "layers/Timeline.h"
 #include "scene/BattlePlan.h"
 #include "scene/BattleScene.h"
 #include "scene/EffectGroups.h"
 #include "scene/SpiritLayer.h"
-#include "layers/Timeline.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kestrovan {
 
-using stage::nearest;
 using layers::FillMode;
 using layers::KeyframeAnimation;
 using layers::LayerRef;
+using stage::nearest;
 
 namespace {
 

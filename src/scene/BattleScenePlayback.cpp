@@ -4,6 +4,7 @@
 
 #include "hibit/EffectArt.h"
 #include "hibit/FrameTiming.h"
+#include "layers/Timeline.h"
 #include "scene/BattlePlan.h"
 #include "scene/BattleScene.h"
 #include "scene/BeachEffectArt.h"
@@ -11,7 +12,6 @@
 #include "scene/DungeonEffectArt.h"
 #include "scene/MonsterArt.h"
 #include "scene/SpiritLayer.h"
-#include "layers/Timeline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,17 +2,17 @@
 // the hero, the monsters, the boss, the shield ring, the venom rim, the idle
 // loops, the badges and bars and the boss-ready cue.
 
+#include "backdrop/RuinsArt.h"
 #include "core/Engine.h"
 #include "core/Rules.h"
 #include "core/Waves.h"
-#include "backdrop/RuinsArt.h"
 #include "hibit/HeroLook.h"
 #include "hibit/LookModel.h"
+#include "layers/Timeline.h"
 #include "scene/BattleScene.h"
 #include "scene/EffectGroups.h"
 #include "scene/MonsterArt.h"
 #include "scene/SpiritLayer.h"
-#include "layers/Timeline.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,10 +20,10 @@
 
 namespace kestrovan {
 
-using stage::fill;
-using stage::nearest;
 using layers::KeyframeAnimation;
 using layers::LayerRef;
+using stage::fill;
+using stage::nearest;
 
 namespace {
 

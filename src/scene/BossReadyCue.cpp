@@ -1,11 +1,11 @@
 #include "scene/BossReadyCue.h"
 
 #include "hibit/FrameTiming.h"
+#include "layers/Timeline.h"
 #include "scene/BossReadyArt.h"
 #include "scene/EffectGroups.h"
 #include "scene/MonsterArt.h"
 #include "scene/SpriteNode.h"
-#include "layers/Timeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,8 @@
 
 namespace kestrovan {
 
-using stage::pixelLayer;
 using layers::LayerRef;
+using stage::pixelLayer;
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "core/Identifiers.h"
 #include "hibit/ArtLibrary.h"
-#include "scene/HiBitLayout.h"
-#include "scene/StripShape.h"
 #include "layers/Layer.h"
 #include "raster/Image.h"
+#include "scene/HiBitLayout.h"
+#include "scene/StripShape.h"
 
 #include <array>
 #include <cstdint>

@@ -72,9 +72,7 @@ struct Table {
     Commands operator()(const event::HeroHit& e) const {
         return {command::MonsterLunge{e.target}, command::HeroFlash{}};
     }
-    Commands operator()(const event::HeroDied&) const {
-        return {command::HeroDeath{}, command::HeroPoison{false}};
-    }
+    Commands operator()(const event::HeroDied&) const { return {command::HeroDeath{}, command::HeroPoison{false}}; }
     Commands operator()(const event::LevelUp&) const { return {command::HeroGlow{}}; }
     Commands operator()(const event::ItemDropped& e) const {
         if (e.item.rarity == Rarity::common) {
@@ -200,8 +198,8 @@ struct Table {
     Commands operator()(const event::SpiritAttack& e) const {
         command::SpiritAttack attack{e.spirit, {}};
         for (const SpiritHit& hit : e.hits) {
-            attack.hits.push_back(SpiritShotHit{hit.slot, Choreographer::rounded(hit.damage), !killed(hit.slot),
-                                                hit.capped});
+            attack.hits.push_back(
+                SpiritShotHit{hit.slot, Choreographer::rounded(hit.damage), !killed(hit.slot), hit.capped});
         }
         return {std::move(attack)};
     }

@@ -96,7 +96,7 @@ int ContactShadow::width(int base, int lift) {
 }
 
 std::optional<ContactShadow::Footprint> ContactShadow::footprint(const BakedFrame& frame,
-                                                                  const ArtAnimation& animation) {
+                                                                 const ArtAnimation& animation) {
     const auto bounds = frame.pixels.opaqueBounds();
     if (!bounds) {
         return std::nullopt;

@@ -9,8 +9,8 @@
 #include "hibit/ArtFile.h"
 #include "hibit/HiBitBaker.h"
 #include "hibit/PixelBuffer.h"
-#include "sky/SkyWeights.h"
 #include "raster/Image.h"
+#include "sky/SkyWeights.h"
 
 #include <map>
 #include <optional>

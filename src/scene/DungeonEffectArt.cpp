@@ -101,8 +101,14 @@ std::vector<std::vector<Pixel>> SoulBoltArt::frames(int heroRight, const std::un
             block(frame, x + 2 * k, x + 2 * k + 1, u - 1, u, withAlpha(fire, roundInt((0.6 - 0.12 * k) * 255)));
         }
         block(frame, x, x + 1, u - 1, u, core);
-        for (const auto& [lx, lu] : {std::pair{x - 1, u}, {x - 1, u - 1}, {x + 2, u}, {x + 2, u - 1}, {x, u + 1},
-                                     {x + 1, u + 1}, {x, u - 2}, {x + 1, u - 2}}) {
+        for (const auto& [lx, lu] : {std::pair{x - 1, u},
+                                     {x - 1, u - 1},
+                                     {x + 2, u},
+                                     {x + 2, u - 1},
+                                     {x, u + 1},
+                                     {x + 1, u + 1},
+                                     {x, u - 2},
+                                     {x + 1, u - 2}}) {
             frame.push_back({lx, lu, lit});
         }
         out.push_back(std::move(frame));

@@ -7,10 +7,10 @@
 
 #include "hibit/FrameTiming.h"
 #include "hibit/RGBA.h"
-#include "sky/StaticArt.h"
 #include "layers/Animation.h"
 #include "layers/Layer.h"
 #include "layers/Timeline.h"
+#include "sky/StaticArt.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,9 +52,7 @@ inline layers::LayerRef pixelLayer() {
 
 // Changes made while one lives are committed together.
 struct QuietTransaction {
-    QuietTransaction() {
-        layers::Transaction::begin();
-    }
+    QuietTransaction() { layers::Transaction::begin(); }
     ~QuietTransaction() { layers::Transaction::commit(); }
     QuietTransaction(const QuietTransaction&) = delete;
     QuietTransaction& operator=(const QuietTransaction&) = delete;

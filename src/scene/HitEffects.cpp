@@ -7,11 +7,11 @@
 
 #include "hibit/EffectArt.h"
 #include "hibit/FrameTiming.h"
+#include "layers/Timeline.h"
 #include "scene/BeachEffectArt.h"
 #include "scene/EffectGroups.h"
 #include "scene/PixelSheet.h"
 #include "sky/StaticArt.h"
-#include "layers/Timeline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,18 +11,18 @@ std::string_view art(MonsterKind kind) {
 
 std::string_view art(BossKind kind) {
     switch (kind) {
-    case BossKind::walkingTower:
-        return "tower";
-    case BossKind::bugBoss:
-        return "boss";
-    case BossKind::oldMossback:
-        return "king";
-    case BossKind::unthawed:
-        return "troll";
-    case BossKind::undertow:
-        return "octopus";
-    case BossKind::lichQueen:
-        return "lich";
+        case BossKind::walkingTower:
+            return "tower";
+        case BossKind::bugBoss:
+            return "boss";
+        case BossKind::oldMossback:
+            return "king";
+        case BossKind::unthawed:
+            return "troll";
+        case BossKind::undertow:
+            return "octopus";
+        case BossKind::lichQueen:
+            return "lich";
     }
     return {};
 }

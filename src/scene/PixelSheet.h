@@ -3,8 +3,8 @@
 // The images of a procedural effect, one per step, on one common frame: the
 // stage places the sheet at (left, bottom) and plays its images as keyframes.
 
-#include "scene/EffectPixels.h"
 #include "raster/Image.h"
+#include "scene/EffectPixels.h"
 
 #include <optional>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "scene/BattleScene.h"
 
 #include "backdrop/RuinsArt.h"
-#include "scene/EffectGroups.h"
 #include "layers/Timeline.h"
+#include "scene/EffectGroups.h"
 
 #include <cmath>
 

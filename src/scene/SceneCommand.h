@@ -212,21 +212,19 @@ KESTROVAN_PLAIN_COMMAND(BossBolt);
 }  // namespace command
 
 struct SceneCommand
-    : std::variant<command::SpawnWave, command::HeroSpecialCandidate, command::BugHit, command::Number,
-                   command::Burst, command::ExplosionNumbers, command::Coin, command::Fade, command::Star,
-                   command::Skull, command::Shield, command::ItemGlint, command::BossEnter,
-                   command::MonsterLunge, command::Tint, command::SpiritsChanged, command::SpiritAttack,
-                   command::MonsterRevive, command::MonsterJoin, command::MonsterMiss, command::PackCall,
-                   command::MonsterPounce, command::MonsterBlock, command::SporeCloud, command::MonsterWindup,
-                   command::MonsterHeavyBlow, command::MonsterDive, command::MonsterFrostStrike,
-                   command::MonsterCapped, command::MonsterShot, command::MonsterSting, command::HeroInk,
-                   command::MonsterHealCast, command::MonsterHealed, command::MonsterEnvenom,
-                   command::HeroPoison, command::HeroAttack, command::HeroPlus, command::HeroWhiteFlash,
-                   command::HeroDeath, command::HeroRespawn, command::HeroGlow, command::BossRage,
-                   command::BossDefeated, command::BossLeave, command::HeroFlash, command::HeroBlink,
-                   command::BossCrack, command::BossBrood, command::HeroFreeze, command::BossRegen,
-                   command::BossPoisoned, command::HeroZap, command::BossInk, command::HeroInkClear,
-                   command::BossBolt> {
+    : std::variant<
+          command::SpawnWave, command::HeroSpecialCandidate, command::BugHit, command::Number, command::Burst,
+          command::ExplosionNumbers, command::Coin, command::Fade, command::Star, command::Skull, command::Shield,
+          command::ItemGlint, command::BossEnter, command::MonsterLunge, command::Tint, command::SpiritsChanged,
+          command::SpiritAttack, command::MonsterRevive, command::MonsterJoin, command::MonsterMiss, command::PackCall,
+          command::MonsterPounce, command::MonsterBlock, command::SporeCloud, command::MonsterWindup,
+          command::MonsterHeavyBlow, command::MonsterDive, command::MonsterFrostStrike, command::MonsterCapped,
+          command::MonsterShot, command::MonsterSting, command::HeroInk, command::MonsterHealCast,
+          command::MonsterHealed, command::MonsterEnvenom, command::HeroPoison, command::HeroAttack, command::HeroPlus,
+          command::HeroWhiteFlash, command::HeroDeath, command::HeroRespawn, command::HeroGlow, command::BossRage,
+          command::BossDefeated, command::BossLeave, command::HeroFlash, command::HeroBlink, command::BossCrack,
+          command::BossBrood, command::HeroFreeze, command::BossRegen, command::BossPoisoned, command::HeroZap,
+          command::BossInk, command::HeroInkClear, command::BossBolt> {
     using variant::variant;
 
     /// A cosmetic effect: the choreographer caps how many of them a batch

@@ -1,11 +1,11 @@
-#include "scene/EffectGroups.h"
 #include "scene/SkyLayers.h"
+#include "scene/EffectGroups.h"
 
+#include "layers/Timeline.h"
 #include "scene/SpriteNode.h"
 #include "scene/StaticLayers.h"
 #include "sky/SkyArc.h"
 #include "sky/StaticArt.h"
-#include "layers/Timeline.h"
 
 #include <algorithm>
 #include <map>
@@ -15,16 +15,14 @@
 
 namespace kestrovan {
 
-using stage::pixelLayer;
 using layers::LayerRef;
+using stage::pixelLayer;
 
 namespace {
 
 // Changes committed together.
 struct Changes {
-    Changes() {
-        layers::Transaction::begin();
-    }
+    Changes() { layers::Transaction::begin(); }
     ~Changes() { layers::Transaction::commit(); }
     Changes(const Changes&) = delete;
     Changes& operator=(const Changes&) = delete;

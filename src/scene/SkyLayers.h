@@ -9,12 +9,12 @@
 #include "backdrop/LandPalettes.h"
 #include "backdrop/MotionTrack.h"
 #include "backdrop/SkyBakes.h"
-#include "scene/HiBitLayout.h"
-#include "sky/SkyArt.h"
-#include "sky/SkyMoment.h"
 #include "layers/Animation.h"
 #include "layers/Layer.h"
 #include "raster/Image.h"
+#include "scene/HiBitLayout.h"
+#include "sky/SkyArt.h"
+#include "sky/SkyMoment.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "backdrop/RuinsArt.h"
 #include "hibit/FrameTiming.h"
+#include "layers/Timeline.h"
 #include "scene/BattleScene.h"
 #include "scene/EffectGroups.h"
-#include "layers/Timeline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,10 +10,10 @@
 #include "core/Identifiers.h"
 #include "hibit/ArtLibrary.h"
 #include "hibit/RGBA.h"
-#include "scene/HiBitLayout.h"
-#include "scene/SpriteNode.h"
 #include "layers/Geometry.h"
 #include "layers/Layer.h"
+#include "scene/HiBitLayout.h"
+#include "scene/SpriteNode.h"
 
 #include <array>
 #include <map>

@@ -1,9 +1,9 @@
-#include "scene/EffectGroups.h"
 #include "scene/SpriteNode.h"
+#include "scene/EffectGroups.h"
 
 #include "base/Fatal.h"
-#include "scene/ContactShadow.h"
 #include "layers/Timeline.h"
+#include "scene/ContactShadow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +12,10 @@
 
 namespace kestrovan {
 
-using stage::pixelLayer;
 using layers::KeyframeAnimation;
 using layers::LayerRef;
 using layers::Point;
+using stage::pixelLayer;
 
 namespace {
 

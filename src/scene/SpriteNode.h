@@ -20,11 +20,11 @@
 #include "hibit/ArtLibrary.h"
 #include "hibit/FrameTiming.h"
 #include "hibit/RGBA.h"
-#include "scene/DivePath.h"
-#include "sky/SkyPalette.h"
 #include "layers/Animation.h"
 #include "layers/Layer.h"
 #include "raster/Image.h"
+#include "scene/DivePath.h"
+#include "sky/SkyPalette.h"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
 #include "scene/StageDriver.h"
 
-#include "core/Rules.h"
 #include "backdrop/LandPalettes.h"
 #include "backdrop/LandStill.h"
 #include "backdrop/SkyBakes.h"
+#include "core/Rules.h"
 #include "sky/SkyMoment.h"
 
 #include <algorithm>

@@ -8,9 +8,9 @@
 
 #include "core/Engine.h"
 #include "hibit/ArtLibrary.h"
+#include "layers/Timeline.h"
 #include "scene/BattleScene.h"
 #include "scene/Choreographer.h"
-#include "layers/Timeline.h"
 
 #include <cstdint>
 #include <memory>

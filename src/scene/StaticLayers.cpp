@@ -1,8 +1,8 @@
 #include "scene/StaticLayers.h"
 
 #include "backdrop/RuinsArt.h"
-#include "sky/StaticArt.h"
 #include "layers/Timeline.h"
+#include "sky/StaticArt.h"
 
 namespace kestrovan {
 

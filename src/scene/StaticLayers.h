@@ -12,9 +12,9 @@
 // edge. So far and ground sit on the same origin, 3 art rows below the ground
 // line, and the horizon row 36 of the far layer falls on the ground line.
 
+#include "layers/Layer.h"
 #include "scene/HiBitLayout.h"
 #include "scene/SkyLayers.h"
-#include "layers/Layer.h"
 
 #include <memory>
 

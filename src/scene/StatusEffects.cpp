@@ -5,12 +5,12 @@
 #include "scene/BattleScene.h"
 
 #include "backdrop/RuinsArt.h"
+#include "layers/Timeline.h"
 #include "scene/BeachEffectArt.h"
 #include "scene/DungeonEffectArt.h"
 #include "scene/EffectGroups.h"
 #include "scene/IceArt.h"
 #include "scene/PixelSheet.h"
-#include "layers/Timeline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include "hibit/ArtLibrary.h"
 #include "hibit/PixelBuffer.h"
 #include "hibit/RGBA.h"
+#include "raster/Image.h"
 #include "sky/SkyArt.h"
 #include "sky/SkyMoment.h"
-#include "raster/Image.h"
 
 #include <array>
 #include <cstdint>
@@ -107,8 +107,7 @@ void addGlow(Canvas& canvas, int width, int height, std::span<const PixelPoint> 
 // The first canvas row of the band: 36 - band, the band kept to 0...36.
 int top(int band);
 
-Objects image(const SkyMoment& moment, double visibleWidth, const SkyArt::Mask& mask, int band,
-              const Profile& profile);
+Objects image(const SkyMoment& moment, double visibleWidth, const SkyArt::Mask& mask, int band, const Profile& profile);
 
 // The idle frames the number band is measured from: per sprite its anchor y
 // and height, and for every frame its baked pixels and vertical offset.

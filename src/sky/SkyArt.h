@@ -4,9 +4,9 @@
 // mask of a land's outline that hides the sun and moon behind ridges and
 // towers. Both are 220 x 39 art pixels with the horizon line at row 36.
 
+#include "raster/Image.h"
 #include "sky/SkyPalette.h"
 #include "sky/StaticArt.h"
-#include "raster/Image.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 // The last location fix, kept in the user defaults under "sky.latitude" and
 // "sky.longitude" in degrees rounded to a tenth.
 
-#include "sky/SkyMoment.h"
 #include "platform/UserDefaults.h"
+#include "sky/SkyMoment.h"
 
 #include <optional>
 

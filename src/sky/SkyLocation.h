@@ -11,11 +11,11 @@
 // work this object leaves pending hold it weakly, so it may be dropped at any
 // time.
 
+#include "platform/Executor.h"
 #include "sky/LocationService.h"
 #include "sky/SkyCoordinateStore.h"
 #include "sky/SystemTimeZone.h"
 #include "sky/TimeZoneTable.h"
-#include "platform/Executor.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,14 +1,13 @@
 #include "sky/SkyPalette.h"
 
-#include "base/Fatal.h"
 #include "base/AtomicFile.h"
+#include "base/Fatal.h"
 #include "base/JsonCodec.h"
 #include "base/Resources.h"
 
 #include <fmt/format.h>
 
 #include <string>
-
 
 namespace kestrovan {
 

@@ -76,10 +76,11 @@ TEST_F(GrantsFixture, ConnectResultsAndWhatTheyLeaveBehind) {
     scope->failBookmark = false;
 
     bool asked = false;
-    EXPECT_EQ(grants.connect(Agent::cursor, [&](const auto&) {
-        asked = true;
-        return std::optional(claude);
-    }),
+    EXPECT_EQ(grants.connect(Agent::cursor,
+                             [&](const auto&) {
+                                 asked = true;
+                                 return std::optional(claude);
+                             }),
               ConnectResult::unsupported());
     EXPECT_FALSE(asked);
     defaults->setData(AgentGrants::key(Agent::cursor), Bytes{1});

@@ -56,8 +56,7 @@ protected:
         }
         const std::size_t first = line.find(' ');
         const std::size_t second = line.find(' ', first + 1);
-        return LineResult::record(TokenRecord{std::string(line.substr(1, first - 1)),
-                                              at(line.substr(second + 1)),
+        return LineResult::record(TokenRecord{std::string(line.substr(1, first - 1)), at(line.substr(second + 1)),
                                               std::stoll(std::string(line.substr(first + 1, second - first - 1)))});
     }
 
@@ -95,7 +94,8 @@ protected:
 
 TEST_F(AgentReaderTest, HalfWrittenLineIsTakenOnceWhenComplete) {
     // Any chunk size, down to one byte at a time, reads the same.
-    for (const std::int64_t chunk : {std::int64_t{0}, std::int64_t{1}, std::int64_t{5}, AgentReader::defaultChunkSize}) {
+    for (const std::int64_t chunk :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{5}, AgentReader::defaultChunkSize}) {
         SCOPED_TRACE(chunk);
         TranscriptFolder tree;
         tree.folder("logs");
@@ -282,7 +282,8 @@ TEST_F(AgentReaderTest, ListsEveryDepthAndFollowsOnlyALinkedSearchFolder) {
         names.push_back(file.relativeName);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"logs/a/b/c/d.log", "old/x/.hidden.log", "old/x/pkg.app/Contents/y.log"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"logs/a/b/c/d.log", "old/x/.hidden.log", "old/x/pkg.app/Contents/y.log"}));
     pass();
     EXPECT_EQ(state.totalToday, 3);
 
@@ -298,8 +299,8 @@ TEST_F(AgentReaderTest, EmptyFileGetsACursorAtZero) {
     folder.write("logs/empty.log", "", now);
     folder.write("logs/yesterday.log", rec("y", 1), now - 24h);
     pass();
-    EXPECT_EQ(cursor("logs/empty.log"), (ReadState::Cursor{cursor("logs/empty.log").fileNumber, 0,
-                                                            cursor("logs/empty.log").modified, 0, false}));
+    EXPECT_EQ(cursor("logs/empty.log"),
+              (ReadState::Cursor{cursor("logs/empty.log").fileNumber, 0, cursor("logs/empty.log").modified, 0, false}));
     EXPECT_EQ(state.cursors.size(), 1u);
 }
 
@@ -359,10 +360,12 @@ TEST(AgentReaderClaudeTest, ReadsAProjectsTreeWhateverTheChunkSize) {
         return R"({"type":"assistant","timestamp":"2026-03-01T10:00:00.250Z","requestId":"r1","message":{"id":"m1","content":")" +
                std::string(3000, 'w') + R"(","usage":{"output_tokens":)" + std::to_string(output) + "}}}\n";
     };
-    const std::string user = R"({"type":"user","message":{"role":"user","content":")" + std::string(5000, 'u') + "\"}}\n";
+    const std::string user =
+        R"({"type":"user","message":{"role":"user","content":")" + std::string(5000, 'u') + "\"}}\n";
     // Chunks of one byte and of seven cut the marker and split long lines,
     // some of which are let go and read again once their marker shows up.
-    for (const std::int64_t chunk : {std::int64_t{1}, std::int64_t{7}, std::int64_t{100}, AgentReader::defaultChunkSize}) {
+    for (const std::int64_t chunk :
+         {std::int64_t{1}, std::int64_t{7}, std::int64_t{100}, AgentReader::defaultChunkSize}) {
         SCOPED_TRACE(chunk);
         TranscriptFolder folder;
         folder.write("projects/-home-me-app/s1.jsonl", user + reply(40) + user + reply(42) + user, now);
@@ -395,7 +398,8 @@ TEST(AgentReaderClaudeTest, LongLinesAreReadOnce) {
     std::string bytes = user + reply("m1", 40, 300 << 10) + user + reply("m2", 2, 10) + reply("m3", 5, 700 << 10);
     // A long reply whose usage comes in its middle, cut by the end of a
     // 4096-byte chunk: the rest of the line is read as it streams by.
-    std::string middle = R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","requestId":"r","message":{"id":"m4","content":")";
+    std::string middle =
+        R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","requestId":"r","message":{"id":"m4","content":")";
     middle.append(300 << 10, 'w');
     middle += "\",";
     middle.append((2 * 4096 - 3 - (bytes.size() + middle.size()) % 4096) % 4096, ' ');
@@ -424,7 +428,8 @@ void writeHugeReply(const std::filesystem::path& file, std::size_t textMegabytes
     // About a megabyte of text with escapes and two-byte characters.
     std::string piece;
     while (piece.size() < (1u << 20)) {
-        piece += R"(a line of code \"quoted\"\n and \u00e9 or )" "\xc3\xa9 more ";
+        piece += R"(a line of code \"quoted\"\n and \u00e9 or )"
+                 "\xc3\xa9 more ";
     }
     for (std::size_t i = 0; i < textMegabytes; ++i) {
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
@@ -433,7 +438,7 @@ void writeHugeReply(const std::filesystem::path& file, std::size_t textMegabytes
 }
 
 long maxResidentKilobytes() {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -444,9 +449,7 @@ TEST(AgentReaderClaudeTest, ALineFarBeyondWhatIsHeldStillCounts) {
     const std::string before = reply("m1", 5, 100);
     folder.write("projects/app/s.jsonl", before, now);
     writeHugeReply(folder.path("projects/app/s.jsonl"), 200, 777);
-    {
-        std::ofstream(folder.path("projects/app/s.jsonl"), std::ios::binary | std::ios::app) << reply("m2", 3, 100);
-    }
+    { std::ofstream(folder.path("projects/app/s.jsonl"), std::ios::binary | std::ios::app) << reply("m2", 3, 100); }
     folder.touch("projects/app/s.jsonl", now);
     const std::uint64_t size = std::filesystem::file_size(folder.path("projects/app/s.jsonl"));
     ASSERT_GT(size, std::uint64_t{200} << 20);
@@ -469,7 +472,8 @@ TEST(AgentReaderClaudeTest, ALineFarBeyondWhatIsHeldStillCounts) {
     {
         std::ofstream out(folder.path("projects/app/s.jsonl"), std::ios::binary | std::ios::app);
         out << R"({"type":"assistant","message":{"content":")" << std::string((16 << 20) + 5, 'x')
-            << R"(","usage":{"output_tokens":4}}}})" << "\n";
+            << R"(","usage":{"output_tokens":4}}}})"
+            << "\n";
         out << reply("m3", 4, 10);
     }
     folder.touch("projects/app/s.jsonl", now);
@@ -535,14 +539,16 @@ TEST(AgentReaderClaudeTest, ThreadsGiveTheSequentialPassByteForByte) {
     EXPECT_GT(sequential.unknownLinesToday, 0);
     EXPECT_FALSE(sequential.counted.contains("later|r"));
     EXPECT_FALSE(sequential.counted.contains("next|r"));
-    EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}), AgentsFile::encode({{Agent::claudeCode, sequential}}));
+    EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}),
+              AgentsFile::encode({{Agent::claudeCode, sequential}}));
 
     // The next pass, once the waiting record's time has come and some files grew.
     folder.write("projects/p0/s0.jsonl", reply("m1", 99, 10), now, true);
     folder.write("projects/p1/many.jsonl", reply("n5", 500, 10), now, true);
     pass(sequential, 1, now + std::chrono::minutes(6));
     pass(threaded, 4, now + std::chrono::minutes(6));
-    EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}), AgentsFile::encode({{Agent::claudeCode, sequential}}));
+    EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}),
+              AgentsFile::encode({{Agent::claudeCode, sequential}}));
     EXPECT_TRUE(sequential.counted.contains("soon|r"));
     EXPECT_EQ(sequential.counted.at("later|r"), 8);
 

@@ -25,10 +25,9 @@ using namespace std::chrono_literals;
 
 std::string assistantLine(const std::string& messageID, std::int64_t output) {
     const auto stamp = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    return fmt::format(
-        R"({{"type":"assistant","timestamp":"{:%Y-%m-%dT%H:%M:%S}.000Z","requestId":"req_1",)"
-        R"("message":{{"id":"{}","usage":{{"input_tokens":3,"output_tokens":{}}}}}}})",
-        stamp, messageID, output);
+    return fmt::format(R"({{"type":"assistant","timestamp":"{:%Y-%m-%dT%H:%M:%S}.000Z","requestId":"req_1",)"
+                       R"("message":{{"id":"{}","usage":{{"input_tokens":3,"output_tokens":{}}}}}}})",
+                       stamp, messageID, output);
 }
 
 std::string codexLine(std::int64_t total, std::int64_t output) {
@@ -87,8 +86,8 @@ struct Running {
 
     ConnectResult connect(Agent agent, const fs::path& folder) {
         std::optional<ConnectResult> result;
-        watcher->connect(agent, [&](const auto&) { return std::optional(folder); },
-                         [&](ConnectResult value) { result = value; });
+        watcher->connect(
+            agent, [&](const auto&) { return std::optional(folder); }, [&](ConnectResult value) { result = value; });
         loop->runUntil([&] { return result.has_value(); }, patience);
         return result.value_or(ConnectResult::cancelled());
     }
@@ -104,8 +103,9 @@ TEST(AgentWatcherFolderTest, AppendedLinesArriveAndARestartKeepsTheTotalWithoutR
     {
         Running running(defaultsFile, saveFolder);
         std::optional<ConnectResult> result;
-        running.watcher->connect(Agent::claudeCode, [&](const auto&) { return std::optional(claude); },
-                                 [&](ConnectResult value) { result = value; });
+        running.watcher->connect(
+            Agent::claudeCode, [&](const auto&) { return std::optional(claude); },
+            [&](ConnectResult value) { result = value; });
         ASSERT_TRUE(running.loop->runUntil([&] { return result.has_value(); }, patience));
         EXPECT_EQ(*result, ConnectResult::connected());
         ASSERT_TRUE(running.waitForTotal(42));
@@ -153,7 +153,8 @@ TEST(AgentWatcherFolderTest, ASearchFolderRemovedAndMadeAgainKeepsUpdatesComing)
         {Agent::codex, ".codex", "sessions", "2026/12/14/rollout-b.jsonl", codexLine, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(fmt::format("{} {}", c.searchFolder, c.passWhileMissing ? "with a pass between" : "between passes"));
+        SCOPED_TRACE(
+            fmt::format("{} {}", c.searchFolder, c.passWhileMissing ? "with a pass between" : "between passes"));
         testing::TempFolder temp;
         const auto home = temp.path() / c.home;
         const auto folder = home / c.searchFolder;

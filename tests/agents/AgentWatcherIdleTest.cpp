@@ -32,10 +32,9 @@ using namespace std::chrono_literals;
 
 std::string assistantLine(std::int64_t output) {
     const auto stamp = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    return fmt::format(
-        R"({{"type":"assistant","timestamp":"{:%Y-%m-%dT%H:%M:%S}.000Z","requestId":"req_1",)"
-        R"("message":{{"id":"msg_idle","usage":{{"input_tokens":3,"output_tokens":{}}}}}}})",
-        stamp, output);
+    return fmt::format(R"({{"type":"assistant","timestamp":"{:%Y-%m-%dT%H:%M:%S}.000Z","requestId":"req_1",)"
+                       R"("message":{{"id":"msg_idle","usage":{{"input_tokens":3,"output_tokens":{}}}}}}})",
+                       stamp, output);
 }
 
 class IdleApplication {
@@ -53,19 +52,17 @@ public:
         d.onUpdate = [this](const AgentUpdate& update) { updates_.push_back(update); };
         d.calendar = [] { return Calendar::utc(); };
         watcher_ = std::make_shared<AgentWatcher>(std::move(d));
-        wakeEvents_ = std::make_shared<WakeEvents>(loop_, std::move(sources), [this](const std::string& line) {
-            log_.push_back(line);
-        });
+        wakeEvents_ = std::make_shared<WakeEvents>(loop_, std::move(sources),
+                                                   [this](const std::string& line) { log_.push_back(line); });
         triggers_ = std::make_unique<AgentRefreshTriggers>(loop_, wakeEvents_, watcher_);
 
         std::optional<ConnectResult> connected;
-        watcher_->connect(Agent::claudeCode, [&](const auto&) { return std::optional(claude); },
-                          [&](ConnectResult result) { connected = result; });
+        watcher_->connect(
+            Agent::claudeCode, [&](const auto&) { return std::optional(claude); },
+            [&](ConnectResult result) { connected = result; });
         triggers_->start();
         loop_->runUntil(
-            [&] {
-                return connected && !updates_.empty() && updates_.back().totals.contains(Agent::claudeCode);
-            },
+            [&] { return connected && !updates_.empty() && updates_.back().totals.contains(Agent::claudeCode); },
             5000ms);
         EXPECT_EQ(connected, ConnectResult::connected());
         EXPECT_EQ(updates_.back().totals.at(Agent::claudeCode), 42);

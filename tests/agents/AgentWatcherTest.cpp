@@ -259,7 +259,8 @@ TEST_F(WatcherFixture, DisconnectBeforeAnyPassLoadsTheFileFirst) {
     ReadState stored;
     stored.day = ReadState::dayOf(now, Calendar::utc());
     stored.totalToday = 12;
-    ASSERT_FALSE(AgentsFile::write({{Agent::claudeCode, stored}, {Agent::codex, stored}}, saveFolder() / "agents.json"));
+    ASSERT_FALSE(
+        AgentsFile::write({{Agent::claudeCode, stored}, {Agent::codex, stored}}, saveFolder() / "agents.json"));
     build();
     watcher->disconnect(Agent::claudeCode);
     EXPECT_EQ(settle(), 0);
@@ -316,22 +317,26 @@ TEST_F(WatcherFixture, DeliversOnlyWhatChangedWhenNoAgentIsFresh) {
 TEST_F(WatcherFixture, ConnectThatDoesNotConnectChangesNothing) {
     build();
     std::vector<ConnectResult> results;
-    watcher->connect(Agent::claudeCode, [](const auto&) { return std::optional<fs::path>(); },
-                     [&](ConnectResult result) { results.push_back(result); });
-    watcher->connect(Agent::codex, [](const auto&) { return std::optional<fs::path>("/"); },
-                     [&](ConnectResult result) { results.push_back(result); });
+    watcher->connect(
+        Agent::claudeCode, [](const auto&) { return std::optional<fs::path>(); },
+        [&](ConnectResult result) { results.push_back(result); });
+    watcher->connect(
+        Agent::codex, [](const auto&) { return std::optional<fs::path>("/"); },
+        [&](ConnectResult result) { results.push_back(result); });
     EXPECT_EQ(settle(), 0);
-    EXPECT_EQ(results, (std::vector<ConnectResult>{ConnectResult::cancelled(), ConnectResult::wrongFolder("sessions")}));
+    EXPECT_EQ(results,
+              (std::vector<ConnectResult>{ConnectResult::cancelled(), ConnectResult::wrongFolder("sessions")}));
     EXPECT_TRUE(updates.empty());
 
     // A connection reads the new folder before it reports.
     fs::create_directories(home(Agent::claudeCode) / "projects");
     write(Agent::claudeCode, "tokens m1 3");
-    watcher->connect(Agent::claudeCode, [this](const auto&) { return std::optional(home(Agent::claudeCode)); },
-                     [&](ConnectResult result) {
-                         results.push_back(result);
-                         EXPECT_EQ(updates.size(), 1u);
-                     });
+    watcher->connect(
+        Agent::claudeCode, [this](const auto&) { return std::optional(home(Agent::claudeCode)); },
+        [&](ConnectResult result) {
+            results.push_back(result);
+            EXPECT_EQ(updates.size(), 1u);
+        });
     EXPECT_EQ(settle(), 1);
     EXPECT_EQ(results.back(), ConnectResult::connected());
     EXPECT_EQ(updates.back().totals.at(Agent::claudeCode), 3);

@@ -39,13 +39,15 @@ TEST(ClaudeCodeReaderTest, TurnsRepliesIntoRecords) {
     };
     const std::string usage = R"("usage":{"input_tokens":10,"output_tokens":42})";
     const Case cases[] = {
-        {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00.123Z","requestId":"r1","message":{"id":"m1",)" + usage + "}}",
+        {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00.123Z","requestId":"r1","message":{"id":"m1",)" +
+             usage + "}}",
          record("m1|r1", "2026-03-01T10:00:00.123Z", 42)},
         // No request id: the id ends in the bar; other keys in any order are ignored.
         {R"({"message":{"content":[{"type":"text","text":"hi \"usage\""}],"id":"m1",)" + usage +
              R"(},"uuid":"u","timestamp":"2026-03-01T10:00:00Z","type":"assistant"})",
          record("m1|", "2026-03-01T10:00:00Z", 42)},
-        {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","requestId":"r2","message":{"id":"m1",)" + usage + "}}",
+        {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","requestId":"r2","message":{"id":"m1",)" + usage +
+             "}}",
          record("m1|r2", "2026-03-01T10:00:00Z", 42)},
         {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","requestId":null,"message":{"id":"m1","usage":{"output_tokens":0}}})",
          record("m1|", "2026-03-01T10:00:00Z", 0)},
@@ -60,15 +62,18 @@ TEST(ClaudeCodeReaderTest, TurnsRepliesIntoRecords) {
         {R"({"type":"assistant","timestamp":"2026-03-01","message":{"id":"m1",)" + usage + "}}", LineResult::unknown()},
         {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":null,"usage":1})", LineResult::unknown()},
         {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{)" + usage + "}}", LineResult::unknown()},
-        {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{}}})", LineResult::unknown()},
+        {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{}}})",
+         LineResult::unknown()},
         {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{"output_tokens":"42"}}})",
          LineResult::unknown()},
         {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{"output_tokens":4.5}}})",
          LineResult::unknown()},
         {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{"output_tokens":9223372036854775808}}})",
          LineResult::unknown()},
-        {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":7,)" + usage + "}}", LineResult::unknown()},
-        {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":"text","usage":1})", LineResult::unknown()},
+        {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":7,)" + usage + "}}",
+         LineResult::unknown()},
+        {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":"text","usage":1})",
+         LineResult::unknown()},
         // Strict: a known key of the wrong type spoils the line, whatever else it holds.
         {R"({"type":1,"usage":{}})", LineResult::unknown()},
         {R"({"type":"user","timestamp":5,"message":{"usage":null}})", LineResult::unknown()},

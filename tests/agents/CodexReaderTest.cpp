@@ -66,16 +66,21 @@ TEST(CodexReaderTest, TurnsTokenCountsAndUsageRecordsIntoRecords) {
          record("inner", 7)},
         {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"response_item","id":"top","output_tokens":8,"payload":{"type":"token_usage_record"}})",
          record("top", 8)},
-        {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","output_tokens":7})", record(K + "|@120", 7)},
-        {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","response_id":"r9"})", LineResult::unknown()},
-        {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","output_tokens":2.5})", LineResult::unknown()},
+        {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","output_tokens":7})",
+         record(K + "|@120", 7)},
+        {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","response_id":"r9"})",
+         LineResult::unknown()},
+        {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","output_tokens":2.5})",
+         LineResult::unknown()},
         {R"({"type":"token_usage_record","response_id":"r9","output_tokens":7})", LineResult::unknown()},
         {R"({"timestamp":"2026-03-01 10:00","type":"token_usage_record","output_tokens":7})", LineResult::unknown()},
 
-        {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":3,"output_tokens":7,"note":"token_usage"})", LineResult::unknown()},
+        {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":3,"output_tokens":7,"note":"token_usage"})",
+         LineResult::unknown()},
         {R"({"timestamp":"2026-03-01T10:00:00.5Z","note":"token_usage"})", LineResult::unknown()},
         {R"(["token_usage"])", LineResult::unknown()},
-        {R"({"type":"token_usage_record","output_tokens":7,"timestamp":"2026-03-01T10:00:00.5Z")", LineResult::unknown()},
+        {R"({"type":"token_usage_record","output_tokens":7,"timestamp":"2026-03-01T10:00:00.5Z")",
+         LineResult::unknown()},
         {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","output_tokens":7,"x":[nul]})",
          LineResult::unknown()},
         {R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"turn_context","note":"token_usage"})", LineResult::other()},
@@ -86,7 +91,8 @@ TEST(CodexReaderTest, TurnsTokenCountsAndUsageRecordsIntoRecords) {
 }
 
 TEST(CodexReaderTest, HostileNestingIsRefusedWithoutExhaustingTheStack) {
-    const std::string head = R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","id":"i","output_tokens":7,"x":)";
+    const std::string head =
+        R"({"timestamp":"2026-03-01T10:00:00.5Z","type":"token_usage_record","id":"i","output_tokens":7,"x":)";
     const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_EQ(parseCodexLine(head + nested(100) + "}"), record("i", 7));
     EXPECT_EQ(parseCodexLine(head + nested(50000) + "}"), LineResult::unknown());

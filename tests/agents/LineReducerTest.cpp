@@ -15,8 +15,7 @@ namespace {
 const LineContext reducerContext = LineContext::forFileName("rollout-a.jsonl", 120);
 
 // What the reader makes of the line when it goes by in pieces of `piece` bytes.
-LineResult streamed(const AgentReader& reader, std::string_view line, std::size_t piece,
-                    std::size_t limit = 1 << 20) {
+LineResult streamed(const AgentReader& reader, std::string_view line, std::size_t piece, std::size_t limit = 1 << 20) {
     LineReducer reducer(reader.lineMembers(), limit);
     for (std::size_t at = 0; at < line.size(); at += piece) {
         reducer.feed(line.substr(at, piece));
@@ -85,7 +84,8 @@ const std::vector<std::string> lines = {
 TEST(LineReducerTest, KeptMembersGiveTheWholeLinesResult) {
     const ClaudeCodeReader claude;
     const CodexReader codex;
-    for (const AgentReader* reader : {static_cast<const AgentReader*>(&claude), static_cast<const AgentReader*>(&codex)}) {
+    for (const AgentReader* reader :
+         {static_cast<const AgentReader*>(&claude), static_cast<const AgentReader*>(&codex)}) {
         for (const std::string& line : lines) {
             const LineResult whole = reader->parse(line, reducerContext);
             if (line == R"({"type":"user","a":{"b":"c":5}}})") {
@@ -107,9 +107,10 @@ TEST(LineReducerTest, NestingLimitMatchesTheReaders) {
                std::string(depth, ']') + "}";
     };
     for (const int depth : {255, 256, 257}) {
-        for (const std::string& line :
-             {nested(R"("other")", depth), std::string(R"({"type":"x","payload":)") + nested(R"("info")", depth) + "}"}) {
-            EXPECT_EQ(streamed(codex, line, 5), codex.parse(line, reducerContext)) << depth << " " << line.substr(0, 40);
+        for (const std::string& line : {nested(R"("other")", depth),
+                                        std::string(R"({"type":"x","payload":)") + nested(R"("info")", depth) + "}"}) {
+            EXPECT_EQ(streamed(codex, line, 5), codex.parse(line, reducerContext))
+                << depth << " " << line.substr(0, 40);
         }
     }
     EXPECT_EQ(streamed(codex, nested(R"("other")", 256), 5), LineResult::other());
@@ -124,8 +125,9 @@ TEST(LineReducerTest, KeepsOnlyWhatTheReaderReads) {
     LineReducer reducer(claude.lineMembers(), 4096);
     reducer.feed(line);
     ASSERT_EQ(reducer.finish(), LineReducer::Outcome::reduced);
-    EXPECT_EQ(reducer.line(),
-              R"({"type":"assistant","message":{"id":"m1","usage":{"output_tokens":777}},"timestamp":"2026-03-01T10:00:00Z"})");
+    EXPECT_EQ(
+        reducer.line(),
+        R"({"type":"assistant","message":{"id":"m1","usage":{"output_tokens":777}},"timestamp":"2026-03-01T10:00:00Z"})");
     EXPECT_LT(reducer.heldBytes(), std::size_t{8192});
 
     // A member the reader reads that is longer than the limit cannot be kept.

@@ -34,9 +34,9 @@ TEST(LogTimestampTest, ReadsTheAgentsDateTimes) {
 }
 
 TEST(LogTimestampTest, RefusesAnythingElse) {
-    for (const char* text : {"2026-03-01", "2026-03-01T10:00:00", "2026-03-01 10:00:00Z", "2026-02-30T10:00:00Z",
-                             "2026-03-01T24:00:00Z", "2026-03-01T10:00:00.Z", "2026-03-01T10:00:00Zjunk",
-                             "2026-3-01T10:00:00Z", "", "yesterday"}) {
+    for (const char* text :
+         {"2026-03-01", "2026-03-01T10:00:00", "2026-03-01 10:00:00Z", "2026-02-30T10:00:00Z", "2026-03-01T24:00:00Z",
+          "2026-03-01T10:00:00.Z", "2026-03-01T10:00:00Zjunk", "2026-3-01T10:00:00Z", "", "yesterday"}) {
         EXPECT_FALSE(LogTimestamp::date(text).has_value()) << text;
     }
 }

@@ -78,8 +78,9 @@ TEST(ReadStateTest, LooksUnrecognizedOnlyWithUnknownLinesAndNoRecord) {
 }
 
 TEST(AgentsFileTest, FreshStateHasExactBytes) {
-    EXPECT_EQ(AgentsFile::encode({{Agent::codex, ReadState()}}),
-              R"({"states":{"codex":{"counted":{},"cursors":{},"recordsToday":0,"totalToday":0,"unknownLinesToday":0}},"version":2})");
+    EXPECT_EQ(
+        AgentsFile::encode({{Agent::codex, ReadState()}}),
+        R"({"states":{"codex":{"counted":{},"cursors":{},"recordsToday":0,"totalToday":0,"unknownLinesToday":0}},"version":2})");
     EXPECT_EQ(AgentsFile::encode({}), R"({"states":{},"version":2})");
 }
 
@@ -96,8 +97,7 @@ TEST(AgentsFileTest, BusyStatesRoundTripSorted) {
 }
 
 TEST(AgentsFileTest, AnythingButAValidVersion2FileReadsAsNoStates) {
-    const std::string fresh =
-        R"("counted":{},"cursors":{},"recordsToday":0,"totalToday":0,"unknownLinesToday":0)";
+    const std::string fresh = R"("counted":{},"cursors":{},"recordsToday":0,"totalToday":0,"unknownLinesToday":0)";
     EXPECT_EQ(AgentsFile::decode(R"({"states":{"codex":{)" + fresh + R"(,"day":null,"extra":[1]}},"version":2,"x":0})"),
               (std::map<Agent, ReadState>{{Agent::codex, ReadState()}}));
 

@@ -145,9 +145,12 @@ TEST(BeachArt, HeadlandLighthouseAndPalms) {
         EXPECT_EQ(BeachArt::headTop(x), top) << x;
     }
     using P = BeachArt::Part;
-    EXPECT_EQ(BeachArt::lighthouseRows(), (std::vector<BeachArt::Row>{
-                                              {22, 1, P::roof}, {23, 1, P::housing}, {24, 1, P::body},
-                                              {25, 1, P::body}, {26, 1, P::stripe}, {27, 2, P::stripe}}));
+    EXPECT_EQ(BeachArt::lighthouseRows(), (std::vector<BeachArt::Row>{{22, 1, P::roof},
+                                                                      {23, 1, P::housing},
+                                                                      {24, 1, P::body},
+                                                                      {25, 1, P::body},
+                                                                      {26, 1, P::stripe},
+                                                                      {27, 2, P::stripe}}));
     const auto& pixels = BeachArt::palmPixels();
     const auto trunkAt = [&](int y, std::size_t from) { return pixels[from + static_cast<std::size_t>(y - 15)].x; };
     for (const int y : {33, 34, 35}) {

@@ -58,7 +58,8 @@ TEST(LandPalettes, PaletteOfALandAndKey) {
     for (SkyKey key : allSkyKeys) {
         EXPECT_EQ(shippedPalettes().palette(Land::dungeon, key), shippedPalettes().fixed.at(Land::dungeon));
     }
-    EXPECT_EQ(shippedPalettes().palette(Land::beach, SkyKey::noon), shippedPalettes().keys.at(Land::beach).at(SkyKey::noon));
+    EXPECT_EQ(shippedPalettes().palette(Land::beach, SkyKey::noon),
+              shippedPalettes().keys.at(Land::beach).at(SkyKey::noon));
     const LandPalette beach = shippedPalettes().palette(Land::beach, SkyKey::night);
     EXPECT_TRUE(beach.colors("lamp").empty());
     EXPECT_EQ(beach.alpha("lamp"), 1.0);
@@ -196,8 +197,10 @@ TEST(LandPalettes, BlendShortcuts) {
     for (const SkyWeights& weights : {SkyWeights::at(-20, 0), SkyWeights::at(29, 0), SkyWeights::at(6, -90)}) {
         EXPECT_EQ(shippedPalettes().blend(Land::dungeon, weights), dungeon);
     }
-    EXPECT_EQ(shippedPalettes().blend(Land::beach, SkyWeights::at(40, 0)), shippedPalettes().palette(Land::beach, SkyKey::noon));
-    EXPECT_EQ(shippedPalettes().blend(Land::ruins, SkyWeights::at(0, -60)), shippedPalettes().palette(Land::ruins, SkyKey::dawn));
+    EXPECT_EQ(shippedPalettes().blend(Land::beach, SkyWeights::at(40, 0)),
+              shippedPalettes().palette(Land::beach, SkyKey::noon));
+    EXPECT_EQ(shippedPalettes().blend(Land::ruins, SkyWeights::at(0, -60)),
+              shippedPalettes().palette(Land::ruins, SkyKey::dawn));
     EXPECT_EQ(shippedPalettes().blend(Land::mountain, SkyWeights{{0, 0, 0, 0, 0, 0}}),
               shippedPalettes().palette(Land::mountain, SkyKey::night));
     // A ruins blend has the sky's colours and no slots.

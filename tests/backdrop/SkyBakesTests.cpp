@@ -59,20 +59,20 @@ TEST(SkyBakes, EveryLandAndKeyBakesToItsRecordedPixels) {
     // sky + far + ground of each key, lands in order, keys in order.
     const std::map<Land, std::array<const char*, 6>> recorded{
         {Land::ruins,
-         {"01747df9a0d0bb79", "f31d200059d07d9e", "ab1a823a1769cc98",
-          "c1ec42e5a9198316", "709e67902a6a0ab5", "429f254156735382"}},
+         {"01747df9a0d0bb79", "f31d200059d07d9e", "ab1a823a1769cc98", "c1ec42e5a9198316", "709e67902a6a0ab5",
+          "429f254156735382"}},
         {Land::forest,
-         {"d9f05171bf63f93e", "5f97792592574501", "3bd95a41f9d483e3",
-          "a7632b801d57ab79", "d9e55f71e446df22", "1412512ce6152c00"}},
+         {"d9f05171bf63f93e", "5f97792592574501", "3bd95a41f9d483e3", "a7632b801d57ab79", "d9e55f71e446df22",
+          "1412512ce6152c00"}},
         {Land::mountain,
-         {"c01f2f9151a8aab8", "41a726f0731818e3", "7e991847353ab73c",
-          "179f7b0a8f2dafe8", "7443d5bec42bebae", "d1a4a397c11849d4"}},
+         {"c01f2f9151a8aab8", "41a726f0731818e3", "7e991847353ab73c", "179f7b0a8f2dafe8", "7443d5bec42bebae",
+          "d1a4a397c11849d4"}},
         {Land::beach,
-         {"70830608f9d71a14", "c330efd4d37c7d11", "2ce078ef4f5caa13",
-          "e2584db78ce2c152", "da023583642d84bf", "2e5b6b8a4eb9dafd"}},
+         {"70830608f9d71a14", "c330efd4d37c7d11", "2ce078ef4f5caa13", "e2584db78ce2c152", "da023583642d84bf",
+          "2e5b6b8a4eb9dafd"}},
         {Land::dungeon,
-         {"00efb5af08bde346", "00efb5af08bde346", "00efb5af08bde346",
-          "00efb5af08bde346", "00efb5af08bde346", "00efb5af08bde346"}},
+         {"00efb5af08bde346", "00efb5af08bde346", "00efb5af08bde346", "00efb5af08bde346", "00efb5af08bde346",
+          "00efb5af08bde346"}},
     };
     for (const Land land : landOrder()) {
         const auto bakes = SkyBakes::bake(shippedLandPalettes(), land);
@@ -86,8 +86,7 @@ TEST(SkyBakes, EveryLandAndKeyBakesToItsRecordedPixels) {
             EXPECT_EQ(images.far->height(), 39);
             EXPECT_EQ(images.ground->height(), 6);
             EXPECT_EQ(images.farBytes, images.far->bytes());
-            EXPECT_EQ(hex(hashImages({images.sky.get(), images.far.get(), images.ground.get()})),
-                      recorded.at(land)[k])
+            EXPECT_EQ(hex(hashImages({images.sky.get(), images.far.get(), images.ground.get()})), recorded.at(land)[k])
                 << "land " << static_cast<int>(land) << " key " << k;
         }
     }
@@ -206,11 +205,8 @@ TEST(LandStill, BakesTheNightOrFallsBackToTheRuins) {
 
     // far + ground + every track frame of each land's still.
     const std::map<Land, const char*> recorded{
-        {Land::ruins, "4d6bb48aa7726e0c"},
-        {Land::forest, "07845db03f2c8850"},
-        {Land::mountain, "074e3e9c38473c04"},
-        {Land::beach, "44ad4187a0d0b096"},
-        {Land::dungeon, "18633ce2cc738063"},
+        {Land::ruins, "4d6bb48aa7726e0c"}, {Land::forest, "07845db03f2c8850"},  {Land::mountain, "074e3e9c38473c04"},
+        {Land::beach, "44ad4187a0d0b096"}, {Land::dungeon, "18633ce2cc738063"},
     };
     for (const Land land : landOrder()) {
         const auto still = LandStill::bake(&shippedLandPalettes(), land);

@@ -1,5 +1,5 @@
-#include "core/BossFight.h"
 #include "base/JsonCodec.h"
+#include "core/BossFight.h"
 #include "core/Rules.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/Catalog.h"
 #include "base/JsonCodec.h"
+#include "core/Catalog.h"
 #include "core/Choice.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,13 @@ namespace {
 
 using Effects = std::vector<Effect>;
 
-Effect passive(Action a) { return Effect(trigger::Passive{}, 1.0, std::move(a)); }
+Effect passive(Action a) {
+    return Effect(trigger::Passive{}, 1.0, std::move(a));
+}
 
-double statValue(const Effect& effect) { return std::get<action::Stat>(effect.action).value; }
+double statValue(const Effect& effect) {
+    return std::get<action::Stat>(effect.action).value;
+}
 
 TEST(Catalog, OwnersAndTagsFollowTheTable) {
     // The first twelve upgrades are shared, then three each for the five classes.
@@ -31,9 +35,9 @@ TEST(Catalog, OwnersAndTagsFollowTheTable) {
 
     using enum UpgradeTag;
     const std::vector<UpgradeTag> tags{
-        attack,  defense, attack,  attack,  economy, economy, economy, attack,  defense,
-        attack,  defense, defense, attack,  defense, defense, attack,  defense, attack,
-        attack,  defense, defense, attack,  defense, attack,  economy, attack,  defense,
+        attack, defense, attack,  attack, economy, economy, economy, attack,  defense,
+        attack, defense, defense, attack, defense, defense, attack,  defense, attack,
+        attack, defense, defense, attack, defense, attack,  economy, attack,  defense,
     };
     ASSERT_EQ(tags.size(), upgrades.size());
     for (std::size_t i = 0; i < upgrades.size(); ++i) {
@@ -90,9 +94,8 @@ TEST(Catalog, UpgradeSpotChecks) {
     // The two upgrades with two effects, in order.
     EXPECT_EQ(Catalog::effects(UpgradeID::songOfFortune, 1),
               (Effects{passive(action::Stat{Stat::goldPercent, 0.1}), passive(action::Stat{Stat::lootPercent, 0.1})}));
-    EXPECT_EQ(Catalog::effects(UpgradeID::battleHymn, 1),
-              (Effects{passive(action::Stat{Stat::attackPercent, 0.06}),
-                       passive(action::Stat{Stat::healthPercent, 0.06})}));
+    EXPECT_EQ(Catalog::effects(UpgradeID::battleHymn, 1), (Effects{passive(action::Stat{Stat::attackPercent, 0.06}),
+                                                                   passive(action::Stat{Stat::healthPercent, 0.06})}));
     for (UpgradeID id : allCases<UpgradeID>()) {
         const bool two = id == UpgradeID::songOfFortune || id == UpgradeID::battleHymn;
         EXPECT_EQ(Catalog::effects(id, 3).size(), two ? 2u : 1u) << rawValue(id);
@@ -118,17 +121,23 @@ TEST(Catalog, EveryUpgradeAtEveryLevelMatchesTheTable) {
         {UpgradeID::billableHours, [&](auto l) { return Effects{stat(Stat::goldPercent, at(0.08, 0.40, l))}; }},
         {UpgradeID::garbageCollector, [&](auto l) { return Effects{stat(Stat::lootPercent, at(0.10, 0.50, l))}; }},
         {UpgradeID::stackOverflow,
-         [&](auto l) { return Effects{Effect(trigger::OnHit{}, at(0.12, 0.28, l), action::Chain{1, 0.6})}; }},
+         [&](auto l) {
+             return Effects{Effect(trigger::OnHit{}, at(0.12, 0.28, l), action::Chain{1, 0.6})};
+         }},
         {UpgradeID::breakpoint,
          [&](auto l) { return Effects{Effect(trigger::OnHit{}, at(0.06, 0.18, l), action::Stun{2})}; }},
         {UpgradeID::memoryLeak,
-         [&](auto l) { return Effects{Effect(trigger::OnHit{}, 1.0, action::Poison{at(0.10, 0.30, l), 5})}; }},
+         [&](auto l) {
+             return Effects{Effect(trigger::OnHit{}, 1.0, action::Poison{at(0.10, 0.30, l), 5})};
+         }},
         {UpgradeID::hotfix,
          [&](auto l) { return Effects{Effect(trigger::Every{10}, 1.0, action::Heal{at(0.04, 0.12, l)})}; }},
         {UpgradeID::firewall,
          [&](auto l) { return Effects{Effect(trigger::WaveStart{}, 1.0, action::Shield{at(0.06, 0.22, l)})}; }},
         {UpgradeID::cleave,
-         [&](auto l) { return Effects{Effect(trigger::OnHit{}, 1.0, action::Chain{1, at(0.4, 0.8, l)})}; }},
+         [&](auto l) {
+             return Effects{Effect(trigger::OnHit{}, 1.0, action::Chain{1, at(0.4, 0.8, l)})};
+         }},
         {UpgradeID::ironSkin, [&](auto l) { return Effects{stat(Stat::damageReduction, at(0.05, 0.25, l))}; }},
         {UpgradeID::retaliate,
          [&](auto l) { return Effects{Effect(trigger::OnHurt{}, 1.0, action::Thorns{at(0.1, 0.5, l)})}; }},
@@ -140,7 +149,9 @@ TEST(Catalog, EveryUpgradeAtEveryLevelMatchesTheTable) {
              return Effects{Effect(trigger::Every{seconds[l - 1]}, 1.0, action::StunAll{1})};
          }},
         {UpgradeID::arcaneEcho,
-         [&](auto l) { return Effects{passive(action::ClassChain{l < 5 ? 1 : 2, at(0.5, 0.8, l)})}; }},
+         [&](auto l) {
+             return Effects{passive(action::ClassChain{l < 5 ? 1 : 2, at(0.5, 0.8, l)})};
+         }},
         {UpgradeID::smite,
          [&](auto l) { return Effects{Effect(trigger::Every{6}, 1.0, action::DamageAll{at(0.3, 0.9, l)})}; }},
         {UpgradeID::sanctuary,
@@ -151,7 +162,9 @@ TEST(Catalog, EveryUpgradeAtEveryLevelMatchesTheTable) {
         {UpgradeID::evasion,
          [&](auto l) { return Effects{Effect(trigger::OnHurt{}, at(0.04, 0.20, l), action::Dodge{})}; }},
         {UpgradeID::poisonedBlade,
-         [&](auto l) { return Effects{Effect(trigger::OnHit{}, 1.0, action::Poison{at(0.08, 0.40, l), 5})}; }},
+         [&](auto l) {
+             return Effects{Effect(trigger::OnHit{}, 1.0, action::Poison{at(0.08, 0.40, l), 5})};
+         }},
         {UpgradeID::songOfFortune,
          [&](auto l) {
              return Effects{stat(Stat::goldPercent, at(0.1, 0.5, l)), stat(Stat::lootPercent, at(0.1, 0.5, l))};
@@ -203,9 +216,9 @@ TEST(Catalog, EvolutionsCombineTheirRecipeAtTopLevelWithTheirOwnEffects) {
     EXPECT_DOUBLE_EQ(statValue(race[1]), 0.15);
     EXPECT_EQ(race[2], Effect(trigger::OnCrit{}, 1.0, action::SplashAll{0.6}));
 
-    EXPECT_EQ(Catalog::effects(EvolutionID::zeroDay),
-              (Effects{passive(action::Stat{Stat::critChance, 0.15}), Effect(trigger::OnHit{}, 1.0, action::Execute{0.6}),
-                       passive(action::ExecuteRewardMultiplier{2.0})}));
+    EXPECT_EQ(Catalog::effects(EvolutionID::zeroDay), (Effects{passive(action::Stat{Stat::critChance, 0.15}),
+                                                               Effect(trigger::OnHit{}, 1.0, action::Execute{0.6}),
+                                                               passive(action::ExecuteRewardMultiplier{2.0})}));
 
     const Effects viral = Catalog::effects(EvolutionID::viralLoop);
     ASSERT_EQ(viral.size(), 4u);
@@ -265,8 +278,9 @@ TEST(Choice, StringFormRoundTrips) {
 }
 
 TEST(Choice, UnknownOptionsAreRefusedWithTheirText) {
-    for (const std::string& text : std::vector<std::string>{"upgrade:", "upgrade:nothing", "skill:cleave", "upgrade::cleave", "upgrade:cleave:x",
-                                   "", ":", "upgrade", "evolution:cleave", "upgrade:zeroDay", "Upgrade:cleave"}) {
+    for (const std::string& text :
+         std::vector<std::string>{"upgrade:", "upgrade:nothing", "skill:cleave", "upgrade::cleave", "upgrade:cleave:x",
+                                  "", ":", "upgrade", "evolution:cleave", "upgrade:zeroDay", "Upgrade:cleave"}) {
         try {
             decodeChoice(text);
             ADD_FAILURE() << "decoded " << text;

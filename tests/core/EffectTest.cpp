@@ -10,14 +10,20 @@ namespace {
 
 TEST(Effect, ModifiersAreExactlyTheNineShapingActions) {
     const std::vector<Action> modifiers{
-        action::Stat{Stat::critChance, 0.1}, action::ExecuteRewardMultiplier{2.0}, action::RarityRolls{2},
-        action::ExplosionDepth{3},           action::LethalSave{0.5},              action::ClassChain{2, 0.4},
-        action::ClassHeal{0.04},             action::Dodge{},                      action::FirstHitCrit{},
+        action::Stat{Stat::critChance, 0.1},
+        action::ExecuteRewardMultiplier{2.0},
+        action::RarityRolls{2},
+        action::ExplosionDepth{3},
+        action::LethalSave{0.5},
+        action::ClassChain{2, 0.4},
+        action::ClassHeal{0.04},
+        action::Dodge{},
+        action::FirstHitCrit{},
     };
     const std::vector<Action> firing{
         action::Chain{1, 0.6}, action::SplashAll{0.6}, action::Stun{2},     action::Poison{0.1, 5},
-        action::Execute{0.3},  action::Explode{0.2},    action::Heal{0.04},  action::Shield{0.1},
-        action::DamageAll{3},  action::StunAll{1},      action::Thorns{0.1},
+        action::Execute{0.3},  action::Explode{0.2},   action::Heal{0.04},  action::Shield{0.1},
+        action::DamageAll{3},  action::StunAll{1},     action::Thorns{0.1},
     };
     // Together the two lists name every action case once.
     EXPECT_EQ(modifiers.size() + firing.size(), std::variant_size_v<Action::variant>);
@@ -49,7 +55,9 @@ TEST(HeroClass, StatsOfEveryClass) {
     EXPECT_EQ(stats(HeroClass::bard), (ClassStats{5.5, 0.75, 55.0, 11.0}));
 }
 
-Effect passiveEffect(Action a) { return Effect(trigger::Passive{}, 1.0, std::move(a)); }
+Effect passiveEffect(Action a) {
+    return Effect(trigger::Passive{}, 1.0, std::move(a));
+}
 
 TEST(HeroClass, EffectsWithoutModifiers) {
     const std::vector<Effect> none;
@@ -59,9 +67,9 @@ TEST(HeroClass, EffectsWithoutModifiers) {
     EXPECT_EQ(effects(HeroClass::rogue, none),
               (std::vector{passiveEffect(action::Stat{Stat::critChance, 0.15}),
                            passiveEffect(action::Stat{Stat::critDamage, 0.5}), passiveEffect(action::FirstHitCrit{})}));
-    EXPECT_EQ(effects(HeroClass::bard, none),
-              (std::vector{passiveEffect(action::Stat{Stat::xpPercent, 0.3}), passiveEffect(action::Stat{Stat::goldPercent, 0.3}),
-                           passiveEffect(action::Stat{Stat::lootPercent, 0.3})}));
+    EXPECT_EQ(effects(HeroClass::bard, none), (std::vector{passiveEffect(action::Stat{Stat::xpPercent, 0.3}),
+                                                           passiveEffect(action::Stat{Stat::goldPercent, 0.3}),
+                                                           passiveEffect(action::Stat{Stat::lootPercent, 0.3})}));
 }
 
 TEST(HeroClass, LastMatchingModifierWinsAndOthersAreIgnored) {

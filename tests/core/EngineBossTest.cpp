@@ -1,5 +1,5 @@
-#include "core/Engine.h"
 #include "EngineFixtures.h"
+#include "core/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,8 @@ TEST(EngineBoss, StoneskinHalvesDamageUntilTheTowerCracksOnce) {
     tower.health = tower.maxHealth = 1000;
     EXPECT_EQ(engine.stoneskinScaled(0, 100), 50);
     TickContext ctx = contextOf(engine);
-    engine.apply(Effect(trigger::Every{1}, 1, action::DamageAll{1}), ImpactSource::basicAttack(), std::nullopt, 0, 0, ctx);
+    engine.apply(Effect(trigger::Every{1}, 1, action::DamageAll{1}), ImpactSource::basicAttack(), std::nullopt, 0, 0,
+                 ctx);
     tower.health = 501;
     EXPECT_EQ(engine.stoneskinScaled(0, 100), 50);
     engine.crackTower(0, ctx);

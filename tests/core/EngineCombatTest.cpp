@@ -1,5 +1,5 @@
-#include "core/Engine.h"
 #include "EngineFixtures.h"
+#include "core/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +169,7 @@ TEST(EngineCombat, GoblinPackStrikesHarder) {
     const double packed = 0.75 * (1 + 0.5);
     EXPECT_EQ(eventsOf<event::HeroHit>(ctx.events),
               (std::vector{event::HeroHit{0, 1.5 * 0.8 * packed}, event::HeroHit{1, 1.5 * 0.8 * packed},
-               event::HeroHit{2, 1.5 * 0.8 * packed}}));
+                           event::HeroHit{2, 1.5 * 0.8 * packed}}));
 
     Engine lone = fresh();
     lone.state.run.monsters = {monster(MonsterKind::goblin, 50)};
@@ -188,8 +188,8 @@ TEST(EngineCombat, ShieldAbsorbsThenBreaks) {
     engine.state.run.monsters = {monster(MonsterKind::slime, 50)};
     TickContext ctx = contextOf(engine);
     engine.counterAttack(ctx);
-    EXPECT_EQ(ctx.events, (GameEvents{event::HeroHit{0, 8}, event::ShieldAbsorbed{5}, event::ShieldBroken{},
-                                      event::Stunned{0}}));
+    EXPECT_EQ(ctx.events,
+              (GameEvents{event::HeroHit{0, 8}, event::ShieldAbsorbed{5}, event::ShieldBroken{}, event::Stunned{0}}));
     EXPECT_EQ(engine.state.run.heroHealth, 57);
     EXPECT_EQ(engine.state.run.shield, 0);
     EXPECT_EQ(engine.state.run.supportBySource.at(ImpactSource::upgrade(UpgradeID::firewall)), 5);

@@ -1,5 +1,5 @@
-#include "core/Engine.h"
 #include "EngineFixtures.h"
+#include "core/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +129,8 @@ TEST(EngineEffects, ThornsAreCappedLikeAnyHit) {
     Engine engine = fresh();
     engine.state.run.monsters = {monster(MonsterKind::crab, 100)};
     TickContext ctx = contextOf(engine);
-    engine.apply(Effect(trigger::OnHurt{}, 1, action::Thorns{0.5}), ImpactSource::upgrade(UpgradeID::retaliate), 0,
-                 80, 0, ctx);
+    engine.apply(Effect(trigger::OnHurt{}, 1, action::Thorns{0.5}), ImpactSource::upgrade(UpgradeID::retaliate), 0, 80,
+                 0, ctx);
     EXPECT_EQ(ctx.events, (GameEvents{event::Capped{0, 25}, event::Thorns{0, 25}}));
 }
 

@@ -20,7 +20,9 @@ inline TickContext contextOf(const Engine& engine, bool restBonus = false) {
     return TickContext(restBonus, std::move(active.effects), std::move(active.sources), stats);
 }
 
-inline Monster monster(MonsterKind kind, double health) { return Monster(health, kind, std::nullopt); }
+inline Monster monster(MonsterKind kind, double health) {
+    return Monster(health, kind, std::nullopt);
+}
 
 inline Monster boss(BossKind kind, double health) {
     Monster made(health, std::nullopt, kind);
@@ -54,6 +56,8 @@ std::optional<std::size_t> indexOf(const std::vector<GameEvent>& events, std::si
     return std::nullopt;
 }
 
-inline Effect passive(Action action) { return Effect(trigger::Passive{}, 1.0, std::move(action)); }
+inline Effect passive(Action action) {
+    return Effect(trigger::Passive{}, 1.0, std::move(action));
+}
 
 }  // namespace kestrovan::enginetest

@@ -1,5 +1,5 @@
-#include "core/Engine.h"
 #include "base/JsonCodec.h"
+#include "core/Engine.h"
 #include "core/GameState.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,8 @@ TEST(EngineLongRun, SameClassAndSeedReplayExactlyThroughSavesForAMillionSeconds)
             ASSERT_EQ(resumed.state, uninterrupted.state) << second;
         }
         const bool rested = second % 7 == 0;
-        const std::vector<SpiritID> spirits = uninterrupted.nextTickIsSilent() ? std::vector<SpiritID>{} : spiritsAt(second);
+        const std::vector<SpiritID> spirits =
+            uninterrupted.nextTickIsSilent() ? std::vector<SpiritID>{} : spiritsAt(second);
         const bool check = second % 97 == 0;
         const std::optional<GameState> before = check ? std::optional(uninterrupted.state) : std::nullopt;
         const GameEvents expected = uninterrupted.tick(rested, spirits);
@@ -125,15 +126,18 @@ TEST(EngineLongRun, ReplayMatchesTheRecordedGames) {
         Engine engine = automated(expected.heroClass, 20261214);
         std::uint64_t events = 0;
         for (std::int64_t second = 0; second < 40'000; ++second) {
-            const std::vector<SpiritID> spirits = engine.nextTickIsSilent() ? std::vector<SpiritID>{} : spiritsAt(second);
+            const std::vector<SpiritID> spirits =
+                engine.nextTickIsSilent() ? std::vector<SpiritID>{} : spiritsAt(second);
             events += engine.tick(second % 7 == 0, spirits).size();
         }
         EXPECT_EQ(events, expected.events) << rawValue(expected.heroClass);
         EXPECT_EQ(engine.state.rng.state, expected.rng) << rawValue(expected.heroClass);
         EXPECT_EQ(engine.state.offerRng.state, expected.offerRng) << rawValue(expected.heroClass);
         EXPECT_EQ(engine.state.totalKills, expected.kills) << rawValue(expected.heroClass);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.state.run.gold), expected.goldBits) << rawValue(expected.heroClass);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.damageTotal), expected.damageBits) << rawValue(expected.heroClass);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.state.run.gold), expected.goldBits)
+            << rawValue(expected.heroClass);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(engine.damageTotal), expected.damageBits)
+            << rawValue(expected.heroClass);
     }
 }
 

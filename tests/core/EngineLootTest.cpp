@@ -1,5 +1,5 @@
-#include "core/Engine.h"
 #include "EngineFixtures.h"
+#include "core/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@ namespace {
 
 using namespace enginetest;
 
-Item itemOf(std::int64_t id, Slot slot, Rarity rarity, double power) { return Item{id, slot, 0, rarity, power}; }
+Item itemOf(std::int64_t id, Slot slot, Rarity rarity, double power) {
+    return Item{id, slot, 0, rarity, power};
+}
 
 TEST(EngineLoot, WorkedDropFromStateOne) {
     Engine engine = fresh();
@@ -39,7 +41,10 @@ TEST(EngineLoot, RarityFollowsTheCumulativeWeights) {
         engine.state.rng.state = seed;
         SeededRandom probe{seed};
         const double x = 99.58 * probe.next();
-        const Rarity expected = x < 75 ? Rarity::common : x < 95 ? Rarity::rare : x < 99.5 ? Rarity::epic : Rarity::legendary;
+        const Rarity expected = x < 75     ? Rarity::common
+                                : x < 95   ? Rarity::rare
+                                : x < 99.5 ? Rarity::epic
+                                           : Rarity::legendary;
         GameEvents events;
         engine.dropLoot(1, Rarity::common, events);
         const Rarity rarity = std::get<event::ItemDropped>(events[0]).item.rarity;

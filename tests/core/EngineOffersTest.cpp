@@ -1,6 +1,6 @@
+#include "EngineFixtures.h"
 #include "core/Catalog.h"
 #include "core/Engine.h"
-#include "EngineFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ TEST(EngineOffers, NothingLeftToOfferPaysGold) {
     ASSERT_TRUE(engine.availableEvolutions().empty());
     GameEvents events;
     engine.drawOfferIfNeeded(events);
-    const double gold = Rules::standard().goldReward(3) * 10 * engine.heroStats(engine.activeEffectsAndSources().effects).goldMultiplier;
+    const double gold = Rules::standard().goldReward(3) * 10 *
+                        engine.heroStats(engine.activeEffectsAndSources().effects).goldMultiplier;
     EXPECT_EQ(events, (GameEvents{event::UpgradeSkipped{gold}, event::UpgradeSkipped{gold}}));
     EXPECT_EQ(engine.state.run.pendingChoices, 0);
     EXPECT_FALSE(engine.state.run.currentOffer.has_value());
@@ -113,7 +114,8 @@ TEST(EngineOffers, ChoosingRecordsTheDecisionAndRaisesTheLevel) {
 
 TEST(EngineOffers, EvolvingConsumesSharedIngredients) {
     Engine engine = fresh(HeroClass::rogue);
-    engine.state.run.upgradeLevels = {{UpgradeID::backstab, 5}, {UpgradeID::edgeCase, 5}, {UpgradeID::stackOverflow, 5}};
+    engine.state.run.upgradeLevels = {
+        {UpgradeID::backstab, 5}, {UpgradeID::edgeCase, 5}, {UpgradeID::stackOverflow, 5}};
     engine.state.run.currentOffer = {choice::Evolution{EvolutionID::zeroDay}};
     engine.state.run.pendingChoices = 2;
     const GameEvents events = engine.chooseUpgrade(0);

@@ -1,6 +1,6 @@
+#include "EngineFixtures.h"
 #include "core/Achievements.h"
 #include "core/Engine.h"
-#include "EngineFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -216,14 +216,13 @@ TEST(EngineAchievements, FullStackNeedsEveryClass) {
 TEST(EngineImpact, PlainHitsAreSharedByAttackBonuses) {
     Engine engine = fresh();
     const ImpactSource upgrade = ImpactSource::upgrade(UpgradeID::overclock);
-    const TickContext ctx(false,
-                          {passive(action::Stat{Stat::attackPercent, 0.5}), passive(action::Stat{Stat::attackPercent, 0.25})},
-                          {upgrade, ImpactSource::rune(RuneID::might)}, HeroStats{});
+    const TickContext ctx(
+        false, {passive(action::Stat{Stat::attackPercent, 0.5}), passive(action::Stat{Stat::attackPercent, 0.25})},
+        {upgrade, ImpactSource::rune(RuneID::might)}, HeroStats{});
     EXPECT_EQ(ctx.attackShareTotal(), 0.75);
     engine.creditDamage(70, std::nullopt, ctx);
     EXPECT_EQ(engine.state.run.damageBySource,
-              (ImpactMap{{upgrade, 20}, {ImpactSource::rune(RuneID::might), 10},
-                                              {ImpactSource::basicAttack(), 40}}));
+              (ImpactMap{{upgrade, 20}, {ImpactSource::rune(RuneID::might), 10}, {ImpactSource::basicAttack(), 40}}));
     engine.creditDamage(0, std::nullopt, ctx);
     engine.creditDamage(-3, upgrade, ctx);
     engine.creditSupport(0, upgrade);
@@ -233,8 +232,7 @@ TEST(EngineImpact, PlainHitsAreSharedByAttackBonuses) {
 
     Engine plain = fresh();
     plain.creditDamage(70, std::nullopt, contextOf(plain));
-    EXPECT_EQ(plain.state.run.damageBySource,
-              (ImpactMap{{ImpactSource::basicAttack(), 70}}));
+    EXPECT_EQ(plain.state.run.damageBySource, (ImpactMap{{ImpactSource::basicAttack(), 70}}));
 }
 
 }  // namespace

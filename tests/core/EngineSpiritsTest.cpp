@@ -1,5 +1,5 @@
-#include "core/Engine.h"
 #include "EngineFixtures.h"
+#include "core/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,8 @@ TEST(EngineSpirits, StrikesReachHopsPlusOneTargets) {
     TickContext ctx = contextOf(engine);
     engine.strike(SpiritID::knotling, SpiritAttack{3, 0.25, 2}, ctx);
     engine.strike(SpiritID::emberwisp, SpiritAttack{2, 0.5, 0}, ctx);
-    EXPECT_EQ(ctx.events,
-              (GameEvents{event::SpiritAttack{SpiritID::knotling, {{0, 1.5, false}, {2, 1.5, false}}},
-                          event::SpiritAttack{SpiritID::emberwisp, {{0, 3, false}}}}));
+    EXPECT_EQ(ctx.events, (GameEvents{event::SpiritAttack{SpiritID::knotling, {{0, 1.5, false}, {2, 1.5, false}}},
+                                      event::SpiritAttack{SpiritID::emberwisp, {{0, 3, false}}}}));
     EXPECT_EQ(engine.state.run.damageBySource.at(ImpactSource::spirit(SpiritID::knotling)), 3);
 }
 
@@ -77,8 +76,7 @@ TEST(EngineSpirits, ShellsCapsAndOverkill) {
     TickContext ctx = contextOf(engine);
     engine.strike(SpiritID::knotling, SpiritAttack{3, 0.05, 2}, ctx);  // 30 a hit
     ASSERT_GE(ctx.events.size(), 3u);
-    EXPECT_EQ(ctx.events[0],
-              GameEvent(event::SpiritAttack{SpiritID::knotling, {{1, 25, true}, {2, 30, false}}}));
+    EXPECT_EQ(ctx.events[0], GameEvent(event::SpiritAttack{SpiritID::knotling, {{1, 25, true}, {2, 30, false}}}));
     EXPECT_EQ(ctx.events[1], GameEvent(event::Blocked{0, false}));
     EXPECT_EQ(ctx.events[2], GameEvent(event::Capped{1, 25}));
     EXPECT_EQ(countOf<event::MonsterKilled>(ctx.events), 1);

@@ -1,6 +1,6 @@
+#include "EngineFixtures.h"
 #include "core/ClassStats.h"
 #include "core/Engine.h"
-#include "EngineFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -38,20 +38,20 @@ TEST(EngineStats, CapsAndModifiers) {
     const Engine engine = fresh();
     const auto statsOf = [&engine](std::vector<Effect> effects) { return engine.heroStats(effects); };
 
-    EXPECT_EQ(statsOf({passive(action::Stat{Stat::damageReduction, 0.5}),
-                       passive(action::Stat{Stat::damageReduction, 0.5})})
-                  .damageTakenMultiplier,
-              0.25);
+    EXPECT_EQ(
+        statsOf({passive(action::Stat{Stat::damageReduction, 0.5}), passive(action::Stat{Stat::damageReduction, 0.5})})
+            .damageTakenMultiplier,
+        0.25);
     EXPECT_EQ(statsOf({Effect(trigger::Passive{}, 0.9, action::Dodge{})}).dodgeChance, 0);
     EXPECT_EQ(statsOf({Effect(trigger::OnHurt{}, 0.9, action::Dodge{})}).dodgeChance, 0.75);
     EXPECT_EQ(statsOf({passive(action::LethalSave{0.2}), passive(action::LethalSave{0.3})}).lethalSave, 0.3);
     EXPECT_FALSE(statsOf({}).lethalSave.has_value());
     EXPECT_EQ(statsOf({passive(action::Stat{Stat::critChance, 2})}).critChance, 1);
     // A stat on another trigger counts for nothing; rarity rolls and depth keep the largest, never below 1.
-    const HeroStats mixed = statsOf({Effect(trigger::OnHit{}, 1, action::Stat{Stat::attackPercent, 1}),
-                                     passive(action::RarityRolls{0}), passive(action::ExplosionDepth{3}),
-                                     passive(action::ExecuteRewardMultiplier{2}),
-                                     passive(action::ExecuteRewardMultiplier{1.5}), passive(action::FirstHitCrit{})});
+    const HeroStats mixed =
+        statsOf({Effect(trigger::OnHit{}, 1, action::Stat{Stat::attackPercent, 1}), passive(action::RarityRolls{0}),
+                 passive(action::ExplosionDepth{3}), passive(action::ExecuteRewardMultiplier{2}),
+                 passive(action::ExecuteRewardMultiplier{1.5}), passive(action::FirstHitCrit{})});
     EXPECT_EQ(mixed.attack, 6.0);
     EXPECT_EQ(mixed.rarityRolls, 1);
     EXPECT_EQ(mixed.explosionDepth, 3);
@@ -84,9 +84,9 @@ TEST(EngineStats, ActiveEffectsFollowUpgradesEvolutionsRunesAndClass) {
     EXPECT_EQ(std::count(active.sources.begin(), active.sources.end(), ImpactSource::upgrade(UpgradeID::edgeCase)), 0);
     EXPECT_EQ(std::count(active.sources.begin(), active.sources.end(), ImpactSource::upgrade(UpgradeID::stackOverflow)),
               0);
-    EXPECT_EQ(std::count(active.sources.begin(), active.sources.end(),
-                         ImpactSource::evolution(EvolutionID::raceCondition)),
-              3);
+    EXPECT_EQ(
+        std::count(active.sources.begin(), active.sources.end(), ImpactSource::evolution(EvolutionID::raceCondition)),
+        3);
     EXPECT_EQ(run.upgradeLevels.at(UpgradeID::edgeCase), 5);
     EXPECT_EQ(engine.consumedUpgrades(), (std::set{UpgradeID::edgeCase, UpgradeID::stackOverflow}));
 

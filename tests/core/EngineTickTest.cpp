@@ -1,6 +1,6 @@
+#include "EngineFixtures.h"
 #include "core/Engine.h"
 #include "core/Waves.h"
-#include "EngineFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/GameState.h"
 #include "base/JsonCodec.h"
+#include "core/GameState.h"
 #include "core/Rules.h"
 
 #include "StateFixtures.h"

@@ -1,5 +1,5 @@
-#include "core/Identifiers.h"
 #include "base/JsonCodec.h"
+#include "core/Identifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,8 @@ TEST(Identifiers, LandFollowsTheChapterOfTheStage) {
         Land land;
     };
     const Case cases[] = {
-        {1, 20, Land::ruins},   {20, 20, Land::ruins},   {21, 20, Land::forest}, {81, 20, Land::dungeon},
-        {101, 20, Land::ruins}, {0, 20, Land::ruins},    {-7, 20, Land::ruins},  {3, 0, Land::mountain},
+        {1, 20, Land::ruins},    {20, 20, Land::ruins},    {21, 20, Land::forest}, {81, 20, Land::dungeon},
+        {101, 20, Land::ruins},  {0, 20, Land::ruins},     {-7, 20, Land::ruins},  {3, 0, Land::mountain},
         {3, -5, Land::mountain}, {41, 20, Land::mountain}, {61, 20, Land::beach},
     };
     for (const auto& c : cases) {

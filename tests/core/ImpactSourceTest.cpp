@@ -1,5 +1,5 @@
-#include "core/ImpactSource.h"
 #include "base/JsonCodec.h"
+#include "core/ImpactSource.h"
 #include "core/RunRecord.h"
 
 #include "StateFixtures.h"
@@ -54,8 +54,7 @@ TEST(ImpactSource, JsonRefusesUnknownKeysWithTheirText) {
     EXPECT_THROW(readImpactSource(Json(3)), JsonError);
 
     const auto map = readImpactMap(Json::parse(R"({"basicAttack": 12.5, "upgrade.cleave": 3})"));
-    EXPECT_EQ(map, (ImpactMap{{ImpactSource::basicAttack(), 12.5},
-                                                   {ImpactSource::upgrade(UpgradeID::cleave), 3}}));
+    EXPECT_EQ(map, (ImpactMap{{ImpactSource::basicAttack(), 12.5}, {ImpactSource::upgrade(UpgradeID::cleave), 3}}));
     EXPECT_THROW(readImpactMap(Json::parse(R"({"basicAttack": 12.5, "upgrade.cleave": 3, "upgrade.unknown": 1})")),
                  JsonError);
     EXPECT_THROW(readImpactMap(Json::parse(R"({"basicAttack": "12.5"})")), JsonError);

@@ -1,5 +1,5 @@
-#include "core/IsoDate.h"
 #include "base/JsonCodec.h"
+#include "core/IsoDate.h"
 
 #include <gtest/gtest.h>
 

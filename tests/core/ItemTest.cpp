@@ -1,5 +1,5 @@
-#include "core/Equipment.h"
 #include "base/JsonCodec.h"
+#include "core/Equipment.h"
 #include "core/Item.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,8 @@ TEST(EquipmentDeathTest, StoringAnItemUnderAnotherSlotStops) {
 TEST(ItemJson, RoundTripsExactly) {
     const Item item{42, Slot::amulet, 5, Rarity::legendary, 0.1 + 0.2};
     const Json json = item;
-    EXPECT_EQ(json, Json::parse(R"({"id":42,"slot":"amulet","typeIndex":5,"rarity":"legendary","power":0.30000000000000004})"));
+    EXPECT_EQ(json, Json::parse(
+                        R"({"id":42,"slot":"amulet","typeIndex":5,"rarity":"legendary","power":0.30000000000000004})"));
     EXPECT_EQ(Json::parse(json.dump()).get<Item>(), item);
 
     Equipment equipment;
@@ -76,8 +77,9 @@ TEST(ItemJson, RoundTripsExactly) {
     EXPECT_EQ(Json::parse("{}").get<Equipment>(), Equipment{});
     EXPECT_EQ(Json::parse(R"({"weapon":null,"ring":5})").get<Equipment>(), Equipment{});
     // An integral float is accepted where an integer is expected.
-    EXPECT_EQ(Json::parse(R"({"id":3.0,"slot":"armor","typeIndex":1,"rarity":"rare","power":2,"extra":true})").get<Item>(),
-              (Item{3, Slot::armor, 1, Rarity::rare, 2.0}));
+    EXPECT_EQ(
+        Json::parse(R"({"id":3.0,"slot":"armor","typeIndex":1,"rarity":"rare","power":2,"extra":true})").get<Item>(),
+        (Item{3, Slot::armor, 1, Rarity::rare, 2.0}));
 }
 
 TEST(ItemJson, NonFiniteItemPowerIsNotWritten) {
@@ -92,22 +94,23 @@ TEST(ItemJson, DamagedDocumentsAreRefused) {
     const std::string good = R"({"id":1,"slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})";
     ASSERT_NO_THROW(Json::parse(good).get<Item>());
     for (const char* text : {
-             R"({"slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})",             // missing id
-             R"({"id":null,"slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})",   // null id
-             R"({"id":1.5,"slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})",    // fraction
-             R"({"id":1e30,"slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})",   // out of range
-             R"({"id":"1","slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})",    // wrong type
-             R"({"id":1,"slot":"shield","typeIndex":2,"rarity":"epic","power":4.5})",      // unknown slot
-             R"({"id":1,"slot":"weapon","typeIndex":2,"rarity":"Epic","power":4.5})",      // rarity in capitals
-             R"({"id":1,"slot":"weapon","typeIndex":2,"rarity":"mythic","power":4.5})",    // unknown rarity
-             R"({"id":1,"slot":"weapon","typeIndex":2,"rarity":"epic","power":"4.5"})",    // power as text
-             R"({"id":1,"slot":"weapon","typeIndex":2,"rarity":"epic"})",                  // missing power
+             R"({"slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})",            // missing id
+             R"({"id":null,"slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})",  // null id
+             R"({"id":1.5,"slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})",   // fraction
+             R"({"id":1e30,"slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})",  // out of range
+             R"({"id":"1","slot":"weapon","typeIndex":2,"rarity":"epic","power":4.5})",   // wrong type
+             R"({"id":1,"slot":"shield","typeIndex":2,"rarity":"epic","power":4.5})",     // unknown slot
+             R"({"id":1,"slot":"weapon","typeIndex":2,"rarity":"Epic","power":4.5})",     // rarity in capitals
+             R"({"id":1,"slot":"weapon","typeIndex":2,"rarity":"mythic","power":4.5})",   // unknown rarity
+             R"({"id":1,"slot":"weapon","typeIndex":2,"rarity":"epic","power":"4.5"})",   // power as text
+             R"({"id":1,"slot":"weapon","typeIndex":2,"rarity":"epic"})",                 // missing power
              R"([1,"weapon",2,"epic",4.5])",                                              // not an object
          }) {
         EXPECT_THROW(Json::parse(text).get<Item>(), JsonError) << text;
     }
     for (const std::string& text : std::vector<std::string>{
-             R"({"weapon":)" + std::string(R"({"id":1,"slot":"amulet","typeIndex":2,"rarity":"epic","power":4.5})") + "}",
+             R"({"weapon":)" + std::string(R"({"id":1,"slot":"amulet","typeIndex":2,"rarity":"epic","power":4.5})") +
+                 "}",
              R"({"armor":)" + good + "}",
              std::string(R"({"amulet":7})"),
              std::string(R"({"weapon":{"id":1}})"),

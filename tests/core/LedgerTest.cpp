@@ -1,5 +1,5 @@
-#include "core/ManaLedger.h"
 #include "base/JsonCodec.h"
+#include "core/ManaLedger.h"
 #include "core/RestLedger.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +82,10 @@ TEST(ManaLedgerTest, DaysRollOverForwardAndAdoptEarlierDaysWithoutReset) {
 TEST(ManaLedgerTest, ActivityTimesOnlyMoveForward) {
     ManaLedger ledger;
     ledger.update({}, {{Agent::codex, ledgerTime(200)}}, "2026-12-13", Rules::standard());
-    ledger.update({}, {{Agent::codex, ledgerTime(100)}, {Agent::kimi, ledgerTime(50)}}, "2026-12-13", Rules::standard());
-    EXPECT_EQ(ledger.lastTokensAt, (std::map<Agent, Date>{{Agent::codex, ledgerTime(200)}, {Agent::kimi, ledgerTime(50)}}));
+    ledger.update({}, {{Agent::codex, ledgerTime(100)}, {Agent::kimi, ledgerTime(50)}}, "2026-12-13",
+                  Rules::standard());
+    EXPECT_EQ(ledger.lastTokensAt,
+              (std::map<Agent, Date>{{Agent::codex, ledgerTime(200)}, {Agent::kimi, ledgerTime(50)}}));
 }
 
 TEST(ManaLedgerTest, SplitsByLargestRemainder) {
@@ -152,7 +154,8 @@ TEST(ManaLedgerTest, CountersSaturateInsteadOfOverflowing) {
 
 TEST(ManaLedgerTest, JsonRoundTripsAndRepairsOnReading) {
     ManaLedger ledger;
-    ledger.update({{Agent::claudeCode, 30000}}, {{Agent::claudeCode, ledgerTime(1797174483)}}, "2026-12-13", Rules::standard());
+    ledger.update({{Agent::claudeCode, 30000}}, {{Agent::claudeCode, ledgerTime(1797174483)}}, "2026-12-13",
+                  Rules::standard());
     const Json json = ledger;
     EXPECT_EQ(json["lastTokensAt"]["claudeCode"], "2026-12-13T15:08:03Z");
     EXPECT_EQ(json.get<ManaLedger>(), ledger);

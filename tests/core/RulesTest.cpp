@@ -266,7 +266,9 @@ TEST(RulesProblems, EachBrokenBoundGivesItsSentence) {
         {"spirits", [](Rules& r) { r.maxActiveSpirits = -1; }, {"maxActiveSpirits must not be negative"}},
         {"no spirits", [](Rules& r) { r.maxActiveSpirits = 0; }, {}},
         {"group A", [](Rules& r) { r.skeletonHealthScale = 0; }, {"skeletonHealthScale must be positive and finite"}},
-        {"group A infinite", [](Rules& r) { r.towerHealthScale = inf; }, {"towerHealthScale must be positive and finite"}},
+        {"group A infinite",
+         [](Rules& r) { r.towerHealthScale = inf; },
+         {"towerHealthScale must be positive and finite"}},
         {"rat strikes", [](Rules& r) { r.ratStrikes = 0; }, {"ratStrikes must be at least 1"}},
         {"bat miss one", [](Rules& r) { r.batMissChance = 1; }, {"batMissChance must be in 0..<1"}},
         {"bat miss NaN", [](Rules& r) { r.batMissChance = nan; }, {"batMissChance must be in 0..<1"}},
@@ -275,9 +277,11 @@ TEST(RulesProblems, EachBrokenBoundGivesItsSentence) {
         {"stoneskin factor zero", [](Rules& r) { r.stoneskinFactor = 0; }, {"stoneskinFactor must be in (0, 1]"}},
         {"stoneskin factor one", [](Rules& r) { r.stoneskinFactor = 1; }, {}},
         {"stoneskin until", [](Rules& r) { r.stoneskinUntil = 1; }, {"stoneskinUntil must be in (0, 1)"}},
-        {"reward shares", [](Rules& r) { r.roachRewardShare = 0.7; },
+        {"reward shares",
+         [](Rules& r) { r.roachRewardShare = 0.7; },
          {"roachRewardShare and roachlingRewardShare must sum to 1"}},
-        {"reward share zero", [](Rules& r) { r.roachRewardShare = 0; },
+        {"reward share zero",
+         [](Rules& r) { r.roachRewardShare = 0; },
          {"roachRewardShare must be positive and finite", "roachRewardShare and roachlingRewardShare must sum to 1"}},
         {"group B", [](Rules& r) { r.broodRewardShare = -1; }, {"broodRewardShare must be positive and finite"}},
         {"pack bonus zero", [](Rules& r) { r.packBonus = 0; }, {}},
@@ -312,12 +316,14 @@ TEST(RulesProblems, EachBrokenBoundGivesItsSentence) {
         {"group F", [](Rules& r) { r.boltMultiplier = 0.5; }, {"boltMultiplier must be at least 1"}},
         {"group F infinite", [](Rules& r) { r.mimicDropMultiplier = inf; }, {"mimicDropMultiplier must be at least 1"}},
         {"extra rolls", [](Rules& r) { r.mimicExtraRarityRolls = -1; }, {"mimicExtraRarityRolls must not be negative"}},
-        {"unchecked fields", [](Rules& r) {
+        {"unchecked fields",
+         [](Rules& r) {
              r.monsterHealthBase = -1;
              r.critChance = nan;
              r.rarityWeights[0] = -5;
              r.knotlingFraction = inf;
-         }, {}},
+         },
+         {}},
     };
     for (const ProblemCase& c : cases) {
         Rules rules;

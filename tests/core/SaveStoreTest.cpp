@@ -1,5 +1,5 @@
-#include "core/SaveStore.h"
 #include "base/JsonCodec.h"
+#include "core/SaveStore.h"
 
 #include "SaveFixtures.h"
 #include "support/TempFolder.h"
@@ -21,7 +21,6 @@ using fixtures::makeSave;
 
 class SaveStoreTest : public ::testing::Test {
 protected:
-
     SaveStore store() const { return SaveStore(dir_); }
 
     void put(const std::string& name, const std::string& text) {

@@ -1,5 +1,5 @@
-#include "core/SeededRandom.h"
 #include "base/JsonCodec.h"
+#include "core/SeededRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -164,7 +164,7 @@ TEST(LoginManagerBusTest, SleepAndLockSignalsReachTheActivityOnTheMainThread) {
         testing::runEventsUntil([] { return false; }, 100);  // let the match rules settle
 
         const auto sendSignal = [&fake](const QString& path, const QString& interface, const QString& name,
-                                  std::optional<bool> argument) {
+                                        std::optional<bool> argument) {
             QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
             if (argument) {
                 signal << *argument;
@@ -174,7 +174,8 @@ TEST(LoginManagerBusTest, SleepAndLockSignalsReachTheActivityOnTheMainThread) {
         const auto manager = QStringLiteral("org.freedesktop.login1.Manager");
         const auto session = QStringLiteral("org.freedesktop.login1.Session");
         const std::vector<std::pair<std::function<void()>, ActivityState>> steps = {
-            {[&] { sendSignal(managerPath, manager, "PrepareForSleep", true); }, ActivityState::rest(RestReason::systemAsleep)},
+            {[&] { sendSignal(managerPath, manager, "PrepareForSleep", true); },
+             ActivityState::rest(RestReason::systemAsleep)},
             {[&] { sendSignal(managerPath, manager, "PrepareForSleep", false); }, ActivityState::focus()},
             {[&] { sendSignal(sessionPath, session, "Lock", std::nullopt); }, ActivityState::rest(RestReason::locked)},
             {[&] { sendSignal(sessionPath, session, "Unlock", std::nullopt); }, ActivityState::focus()},

@@ -1,7 +1,7 @@
 #include "desktop/QtLocationService.h"
 #include "desktop/QtMainQueue.h"
-#include "sky/SkyLocation.h"
 #include "platform/MemoryUserDefaults.h"
+#include "sky/SkyLocation.h"
 
 #include "QtTestSupport.h"
 #include "support/TempFolder.h"
@@ -149,8 +149,7 @@ TEST(QtLocationService, AFixArrivesRoundedOnTheMainThreadAndTheSkyFollowsIt) {
     MemoryUserDefaults defaults;
     ManualTimeZone zone("Europe/Lisbon", 0);
     QtMainQueue queue;
-    SkyLocation location(SkyCoordinateStore(defaults), std::nullopt, zone, queue,
-                         [&] { return receiver.service(); });
+    SkyLocation location(SkyCoordinateStore(defaults), std::nullopt, zone, queue, [&] { return receiver.service(); });
     bool onMainThread = true;
     location.onChange = [&] { onMainThread = onMainThread && QThread::currentThread() == qApp->thread(); };
 

@@ -65,7 +65,8 @@ TEST(DebugStageTest, ApplyMovesToTheStageWithTheLastGateBelowIt) {
     state.run.level = 9;
     state.run.wave = 3;
     state.run.stage = 57;
-    for (const auto& [stage, gate] : std::vector<std::pair<std::int64_t, std::int64_t>>{{20, 0}, {21, 20}, {40, 20}, {1, 0}}) {
+    for (const auto& [stage, gate] :
+         std::vector<std::pair<std::int64_t, std::int64_t>>{{20, 0}, {21, 20}, {40, 20}, {1, 0}}) {
         const GameState moved = DebugStage(stage).apply(state, Rules::standard());
         EXPECT_EQ(moved.run.stage, stage);
         EXPECT_EQ(moved.run.maxStage, stage);
@@ -123,8 +124,8 @@ TEST(DebugLandTest, ReadsTheLandOptionsAndCyclesInOrder) {
     for (int i = 0; i < 5; ++i) {
         seen.push_back(DebugLand::next(seen.back()));
     }
-    EXPECT_EQ(seen, (std::vector<Land>{Land::ruins, Land::forest, Land::mountain, Land::beach, Land::dungeon,
-                                       Land::ruins}));
+    EXPECT_EQ(seen,
+              (std::vector<Land>{Land::ruins, Land::forest, Land::mountain, Land::beach, Land::dungeon, Land::ruins}));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace kestrovan {
@@ -42,9 +42,9 @@ struct ControllerFixture : ::testing::Test {
     std::map<Field, int> told;
 
     void make(StartState start, std::shared_ptr<Store> using_ = nullptr, std::optional<DebugStage> debug = {}) {
-        controller = std::make_unique<GameController>(using_ ? using_ : store, clock, [this] { return now; },
-                                                      std::move(start), debug,
-                                                      GameRandomness{[] { return 77u; }, SinkID::random});
+        controller = std::make_unique<GameController>(
+            using_ ? using_ : store, clock, [this] { return now; }, std::move(start), debug,
+            GameRandomness{[] { return 77u; }, SinkID::random});
         told.clear();
         for (const Field f : {Field::engine, Field::rest, Field::mana, Field::agentStatuses, Field::runEndDates,
                               Field::appearance, Field::snapshot, Field::message}) {
@@ -256,13 +256,11 @@ TEST_F(ControllerFixture, NewGameAwakensAgentsWithTokensOrManaAndKeepsTheLedgers
 
 TEST_F(ControllerFixture, AgentUpdatesSaveOnlyWhenTheLedgerChangedOrSpiritsWoke) {
     makeRun(GameState(HeroClass::mage, 2));
-    controller->applyAgents({{Agent::codex, 4000}, {Agent::cursor, 0}}, {{Agent::codex, at(baseTime)}},
-                            "2026-12-13");
+    controller->applyAgents({{Agent::codex, 4000}, {Agent::cursor, 0}}, {{Agent::codex, at(baseTime)}}, "2026-12-13");
     EXPECT_EQ(controller->engine()->state.awakenedSpirits(), std::set<SpiritID>{spirit(Agent::codex)});
     EXPECT_EQ(writes(), 1);
     told.clear();
-    controller->applyAgents({{Agent::codex, 4000}, {Agent::cursor, 0}}, {{Agent::codex, at(baseTime)}},
-                            "2026-12-13");
+    controller->applyAgents({{Agent::codex, 4000}, {Agent::cursor, 0}}, {{Agent::codex, at(baseTime)}}, "2026-12-13");
     EXPECT_EQ(writes(), 0);
     EXPECT_EQ(told[Field::mana], 1);  // told of the in-place update all the same
 
@@ -345,9 +343,9 @@ TEST_F(ControllerFixture, DebugStageHoldsTheGameAndNothingIsWritten) {
     GameState state(HeroClass::warrior, 9);
     state.run.stage = 3;
     const auto debugController = [&](std::int64_t stage) {
-        return std::make_unique<GameController>(nullptr, clock, [this] { return now; },
-                                                start_state::Run{fixtures::saveOf(state), std::nullopt},
-                                                DebugStage(stage));
+        return std::make_unique<GameController>(
+            nullptr, clock, [this] { return now; }, start_state::Run{fixtures::saveOf(state), std::nullopt},
+            DebugStage(stage));
     };
     controller = debugController(7);
     EXPECT_EQ(controller->engine()->state.run.stage, 7);

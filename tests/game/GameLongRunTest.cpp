@@ -38,9 +38,8 @@ public:
         for (World* world : {&steady_, &reloaded_}) {
             world->store = std::make_shared<Store>(SaveStore(world->folder.path()));
             world->controller = makeController(*world, world->store->load(now()));
-            world->clock = std::make_unique<GameClock>(queue_, time_, [world](std::int64_t n) {
-                world->controller->tick(n);
-            });
+            world->clock =
+                std::make_unique<GameClock>(queue_, time_, [world](std::int64_t n) { world->controller->tick(n); });
             world->controller->startNewGame(HeroClass::rogue);
             Preferences automatic;
             automatic.autoEquip = true;
@@ -62,40 +61,42 @@ public:
 
     void run(std::uint32_t seed, double hours) {
         std::mt19937 random(seed);
-        const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        const auto pick = [&random](int low, int high) {
+            return std::uniform_int_distribution<int>(low, high)(random);
+        };
         const double end = hours * 3600;
         while (elapsed_ < end) {
             switch (pick(0, 9)) {
-            case 0:
-            case 1:
-            case 2:
-                advance(pick(30, 1800), random);  // work
-                break;
-            case 3:
-                idle_->set(600);  // away from the keyboard
-                advance(pick(60, 2400), random);
-                idle_->set(0);
-                advance(10, random);
-                break;
-            case 4:
-                restWith(&Activity::locked, pick(60, 3600), random);
-                break;
-            case 5:
-                restWith(&Activity::systemSlept, pick(600, 8 * 3600), random);
-                break;
-            case 6:
-                restWith(&Activity::paused, pick(10, 900), random);
-                break;
-            case 7:
-                restWith(&Activity::screenSlept, pick(30, 1200), random);
-                break;
-            case 8:
-                time_->advance(61 + pick(0, 3600));  // slept while the clock ran
-                advance(5, random);
-                break;
-            case 9:
-                agentUpdate(random);
-                break;
+                case 0:
+                case 1:
+                case 2:
+                    advance(pick(30, 1800), random);  // work
+                    break;
+                case 3:
+                    idle_->set(600);  // away from the keyboard
+                    advance(pick(60, 2400), random);
+                    idle_->set(0);
+                    advance(10, random);
+                    break;
+                case 4:
+                    restWith(&Activity::locked, pick(60, 3600), random);
+                    break;
+                case 5:
+                    restWith(&Activity::systemSlept, pick(600, 8 * 3600), random);
+                    break;
+                case 6:
+                    restWith(&Activity::paused, pick(10, 900), random);
+                    break;
+                case 7:
+                    restWith(&Activity::screenSlept, pick(30, 1200), random);
+                    break;
+                case 8:
+                    time_->advance(61 + pick(0, 3600));  // slept while the clock ran
+                    advance(5, random);
+                    break;
+                case 9:
+                    agentUpdate(random);
+                    break;
             }
             if (pick(0, 3) == 0) {
                 reload();
@@ -133,8 +134,9 @@ private:
     Date now() const { return at(baseTime + static_cast<std::int64_t>(std::floor(elapsed_))); }
 
     std::unique_ptr<GameController> makeController(World& world, StartState start) {
-        return std::make_unique<GameController>(world.store, time_, [this] { return now(); }, std::move(start),
-                                                std::nullopt, GameRandomness{[] { return 20261214u; }, SinkID::random});
+        return std::make_unique<GameController>(
+            world.store, time_, [this] { return now(); }, std::move(start), std::nullopt,
+            GameRandomness{[] { return 20261214u; }, SinkID::random});
     }
 
     void tell(World& world, const ActivityState& state) {

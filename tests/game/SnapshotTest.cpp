@@ -23,12 +23,9 @@ TEST(SnapshotTest, BossStageFigures) {
         bool beaten;
     };
     const std::vector<Case> cases = {
-        {40, 20, false, true, true, 40, false},
-        {40, 20, true, true, false, 40, false},
-        {40, 40, false, false, false, 60, true},
-        {41, 40, false, false, false, 60, false},
-        {1, 0, false, false, false, 20, false},
-        {20, 0, false, true, true, 20, false},
+        {40, 20, false, true, true, 40, false},  {40, 20, true, true, false, 40, false},
+        {40, 40, false, false, false, 60, true}, {41, 40, false, false, false, 60, false},
+        {1, 0, false, false, false, 20, false},  {20, 0, false, true, true, 20, false},
     };
     for (const auto& c : cases) {
         GameState state(HeroClass::warrior, 1);
@@ -119,11 +116,15 @@ TEST(SnapshotTest, NextEvolutionScoresRecipesAndBreaksTiesByName) {
     };
     const std::vector<Case> cases = {
         {{}, {}, std::nullopt},
-        {{{UpgradeID::stackOverflow, 2}, {UpgradeID::edgeCase, 1}, {UpgradeID::fireball, 3}}, {}, EvolutionID::forkBomb},
+        {{{UpgradeID::stackOverflow, 2}, {UpgradeID::edgeCase, 1}, {UpgradeID::fireball, 3}},
+         {},
+         EvolutionID::forkBomb},
         {{{UpgradeID::stackOverflow, 2}, {UpgradeID::edgeCase, 1}, {UpgradeID::fireball, 3}},
          {EvolutionID::forkBomb},
          std::nullopt},
-        {{{UpgradeID::stackOverflow, 2}, {UpgradeID::edgeCase, 3}, {UpgradeID::fireball, 3}}, {}, EvolutionID::forkBomb},
+        {{{UpgradeID::stackOverflow, 2}, {UpgradeID::edgeCase, 3}, {UpgradeID::fireball, 3}},
+         {},
+         EvolutionID::forkBomb},
         {{{UpgradeID::backstab, 1}, {UpgradeID::edgeCase, 1}, {UpgradeID::renew, 1}, {UpgradeID::hotfix, 1}},
          {},
          EvolutionID::rollback},

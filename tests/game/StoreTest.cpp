@@ -34,7 +34,8 @@ TEST(StoreTest, LoadTurnsWhatWasFoundIntoAStartState) {
     Store recovered{SaveStore(folder.path())};
     const StartState fromBackup = recovered.load(at(baseTime));
     ASSERT_TRUE(std::holds_alternative<start_state::Run>(fromBackup));
-    EXPECT_EQ(std::get<start_state::Run>(fromBackup), (start_state::Run{sampleSave(4), AppMessage::recoveredFromBackup()}));
+    EXPECT_EQ(std::get<start_state::Run>(fromBackup),
+              (start_state::Run{sampleSave(4), AppMessage::recoveredFromBackup()}));
     EXPECT_EQ(recovered.message(), std::nullopt);  // the notice travels in the start state
 
     fixtures::SaveFolder broken;
@@ -145,9 +146,9 @@ TEST(AppMessageTest, TextsComeFromTheCatalogWithTheirArguments) {
     for (const auto& [message, text] : cases) {
         EXPECT_EQ(message.text(catalog, english), text);
     }
-    for (const AppMessage& shipped : {AppMessage::startedFresh({"x"}), AppMessage::tooNew(8),
-                                      AppMessage::recoveredFromBackup(), AppMessage::writeFailing(),
-                                      AppMessage::notchAppNote(), AppMessage::islandAppNote()}) {
+    for (const AppMessage& shipped :
+         {AppMessage::startedFresh({"x"}), AppMessage::tooNew(8), AppMessage::recoveredFromBackup(),
+          AppMessage::writeFailing(), AppMessage::notchAppNote(), AppMessage::islandAppNote()}) {
         EXPECT_NE(shipped.text(), shipped.key());  // the shipped catalog has every text
     }
 }

@@ -89,7 +89,8 @@ TEST(ArtFile, ReadsEveryField) {
     EXPECT_TRUE(file.cleaned);
     ASSERT_EQ(animation.frames.size(), 2u);
     EXPECT_EQ(animation.durations, (std::vector<std::int64_t>{3, 1}));
-    EXPECT_EQ(animation.anchor, (ArtPoint{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}));
+    EXPECT_EQ(animation.anchor,
+              (ArtPoint{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}));
     EXPECT_EQ(animation.hitAt, 1);
     EXPECT_EQ(animation.alpha, 2);  // the later alpha line wins
 
@@ -124,8 +125,10 @@ TEST(ArtFile, MarkerAndBlankLinesAndRowsBeforeTheSize) {
     // The marker keeps the rows going; anything else between rows ends the frame.
     EXPECT_TRUE(parsed(minimalWith({{12, "RRR\n# cleaned"}})).cleaned);
     EXPECT_FALSE(parsed(minimalWith({{7, "#cleaned"}})).cleaned);
-    EXPECT_EQ(*ArtFile::parse(minimalWith({{12, "RRR\n# cleaned "}})).error(), (ArtFileError{14, "row outside a frame: \"r.K\""}));
-    EXPECT_EQ(*ArtFile::parse(minimalWith({{12, "RRR\n \t "}})).error(), (ArtFileError{14, "row outside a frame: \"r.K\""}));
+    EXPECT_EQ(*ArtFile::parse(minimalWith({{12, "RRR\n# cleaned "}})).error(),
+              (ArtFileError{14, "row outside a frame: \"r.K\""}));
+    EXPECT_EQ(*ArtFile::parse(minimalWith({{12, "RRR\n \t "}})).error(),
+              (ArtFileError{14, "row outside a frame: \"r.K\""}));
 
     // A row read before the size line is never measured.
     const ArtFile early = parsed(minimalWith({{2, std::nullopt}, {13, "r.\n\nsize 3 2"}}));
@@ -196,7 +199,8 @@ TEST(ArtFile, RefusesTheFirstFaultWithItsLine) {
         {{{11, std::nullopt}}, 12, "frame 0 is missing \"dy\""},
         {{{13, std::nullopt}}, 12, "frame 0 has 1 rows, expected 2"},
         {{{3, "frames 2"}, {4, "durations 1 1"}, {13, "r.K\nframe 1\nmode flat\ndx 0\ndy 0\nRRR"}},
-         18, "frame 1 has 1 rows, expected 2"},
+         18,
+         "frame 1 has 1 rows, expected 2"},
         // The first fault wins over later ones and over the end checks.
         {{{6, std::nullopt}, {9, "RRH"}}, 8, "unknown key \"H\" in row"},
     };
@@ -216,7 +220,8 @@ TEST(ArtFile, ErrorTextNamesTheLine) {
 }
 
 TEST(ArtFile, AcceptsFramesWithoutRows) {
-    const ArtFile file = parsed("name a.b\nsize 0 0\nframes 1\ndurations 1\nanchor 0 0\nalpha 1\nframe 0\nmode flat\ndx 0\ndy 0\n");
+    const ArtFile file =
+        parsed("name a.b\nsize 0 0\nframes 1\ndurations 1\nanchor 0 0\nalpha 1\nframe 0\nmode flat\ndx 0\ndy 0\n");
     ASSERT_EQ(file.animation.frames.size(), 1u);
     EXPECT_TRUE(file.animation.frames[0].rows.empty());
 }

@@ -82,12 +82,12 @@ const std::vector<std::uint8_t>& bytes(const BakedFrameRef& frame) {
 
 TEST(ArtLibrary, LoadsOnlyArtFilesWhoseNameMatches) {
     TempFolder folder;
-    write(folder, {});                                                   // hero.idle
-    write(folder, {.name = "hero.idle"}, "hero.walk.txt");               // says another name
-    write(folder, {.name = "hero.jump"}, "hero.jump.TXT");               // not "txt"
+    write(folder, {});                                      // hero.idle
+    write(folder, {.name = "hero.idle"}, "hero.walk.txt");  // says another name
+    write(folder, {.name = "hero.jump"}, "hero.jump.TXT");  // not "txt"
     write(folder, {.name = "hero.note"}, "hero.note.md");
     std::filesystem::create_directory(folder.path() / "more");
-    write(folder, {.name = "hero.run"}, "more/hero.run.txt");            // no recursion
+    write(folder, {.name = "hero.run"}, "more/hero.run.txt");  // no recursion
     writeText(folder.path() / "hero.bad.txt", "name hero.bad\nsize 1 1\nX\n");
     writeText(folder.path() / "hero.huge.txt", std::string(ArtLibrary::maxFileBytes + 1, '#'));
     writeText(folder.path() / "hero.odd.txt", "# \xff\xfe\n" + Art{.name = "hero.odd"}.text());
@@ -201,10 +201,10 @@ TEST(ArtLibrary, CachesOneRemapPerSprite) {
     const BakedFrameRef again = library.frame("hero", "idle", 0, a);
     EXPECT_NE(again, first);  // baked a third time: remap b evicted it
     EXPECT_EQ(bytes(again), bytes(first));
-    EXPECT_NE(library.frame("hero", "walk", 0, a), walk);          // every animation of the sprite
+    EXPECT_NE(library.frame("hero", "walk", 0, a), walk);                    // every animation of the sprite
     EXPECT_NE(library.frame("hero", "idle", 0, a, BakeMode::white), white);  // and every mode
-    EXPECT_NE(library.frame("hero", "idle", 0, b), second);        // a evicted b in turn
-    EXPECT_EQ(library.frame("slime", "idle", 0, a), slime);        // other sprites stay
+    EXPECT_NE(library.frame("hero", "idle", 0, b), second);                  // a evicted b in turn
+    EXPECT_EQ(library.frame("slime", "idle", 0, a), slime);                  // other sprites stay
 
     // The evicted frame's emissive image went with it.
     const raster::ImageRef remade = library.emissive(*first);
@@ -220,8 +220,8 @@ TEST(ArtLibrary, LaysTheFramesOwnRemapOverTheCallers) {
     const ArtRemap caller{{'R', ramp("J")}, {'G', ramp("M")}};
 
     const BakedFrameRef baked = library.frame("hero", "idle", 0, caller);
-    const auto expected = HiBitBaker::bake({"RGRG", "RGRG", "RGRG"}, BakeMode::shade,
-                                           ArtRemap{{'R', ramp("GM")}, {'G', ramp("M")}});
+    const auto expected =
+        HiBitBaker::bake({"RGRG", "RGRG", "RGRG"}, BakeMode::shade, ArtRemap{{'R', ramp("GM")}, {'G', ramp("M")}});
     ASSERT_TRUE(expected);
     EXPECT_EQ(bytes(baked), expected->image->bytes());
     EXPECT_EQ(library.frame("hero", "idle", 0, caller), baked);  // cached under the caller's remap

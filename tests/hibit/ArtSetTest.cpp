@@ -2,8 +2,8 @@
 // (resources/Art/required.json) against the art files in resources/Art.
 
 #include "base/AtomicFile.h"
-#include "core/Identifiers.h"
 #include "base/Resources.h"
+#include "core/Identifiers.h"
 #include "hibit/ArtFile.h"
 #include "hibit/ArtLibrary.h"
 #include "hibit/HeroLook.h"
@@ -112,11 +112,12 @@ TEST(ArtSet, ListNamesEveryAnimationOnceAndKnowsTheGameFixedNames) {
         spritesByGroup[r.group].insert(spriteOf(r.name));
     }
     // Every sprite the panel crops has an idle animation listed.
-    for (const char* sprite : {"warrior", "mage", "cleric", "rogue", "bard", "tower", "boss", "king", "troll", "octopus",
-                               "lich", "rat", "roach", "skeleton", "bat", "slime", "ghost", "goblin", "wolf", "mushroom",
-                               "beetle", "orc", "harpy", "yeti", "crab", "pirate", "jellyfish", "spider", "mimic",
-                               "cultist", "sword", "hammer", "axe", "dagger", "staff", "bow", "armor", "robe", "leather",
-                               "chain", "cloak", "hoodie", "amulet", "ring", "talisman", "key", "medallion", "duck"}) {
+    for (const char* sprite :
+         {"warrior", "mage",   "cleric", "rogue",    "bard",     "tower",  "boss",      "king",   "troll",   "octopus",
+          "lich",    "rat",    "roach",  "skeleton", "bat",      "slime",  "ghost",     "goblin", "wolf",    "mushroom",
+          "beetle",  "orc",    "harpy",  "yeti",     "crab",     "pirate", "jellyfish", "spider", "mimic",   "cultist",
+          "sword",   "hammer", "axe",    "dagger",   "staff",    "bow",    "armor",     "robe",   "leather", "chain",
+          "cloak",   "hoodie", "amulet", "ring",     "talisman", "key",    "medallion", "duck"}) {
         EXPECT_TRUE(names.contains(std::string(sprite) + ".idle")) << sprite;
     }
     EXPECT_EQ(spritesByGroup["heroes"].size(), 5u);
@@ -169,9 +170,8 @@ TEST(ArtSet, ShippedFilesMeetTheirEntries) {
         }
         for (std::size_t i = 0; i < a.frames.size(); ++i) {
             for (const std::string& eye : r.eyes) {
-                const bool found = std::ranges::any_of(a.frames[i].rows, [&](const std::string& row) {
-                    return row.find(eye) != std::string::npos;
-                });
+                const bool found = std::ranges::any_of(
+                    a.frames[i].rows, [&](const std::string& row) { return row.find(eye) != std::string::npos; });
                 EXPECT_TRUE(found) << "frame " << i << " has no eye " << eye;
             }
         }
@@ -281,7 +281,8 @@ TEST(ArtSet, EveryShippedFrameBakesAsRecorded) {
             EXPECT_FALSE(writeFileAtomically(path, actual));
         } else {
             std::string expected;
-            EXPECT_FALSE(readFileLimited(path, 1 << 20, expected)) << "no recorded hashes in " << path << "; record them with KESTROVAN_RECORD_ART_HASHES=1";
+            EXPECT_FALSE(readFileLimited(path, 1 << 20, expected))
+                << "no recorded hashes in " << path << "; record them with KESTROVAN_RECORD_ART_HASHES=1";
             EXPECT_EQ(actual, expected);
         }
         checked.insert(name);

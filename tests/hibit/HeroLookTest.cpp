@@ -103,14 +103,19 @@ TEST(HeroPalette, RareColoursOpenWithProgress) {
         std::function<void(GameState&)> change;
         std::map<std::string, bool> open;
     };
-    const std::vector<AchievementID> nine{AchievementID::helloWorld, AchievementID::bugBash, AchievementID::zeroBugs,
-                                          AchievementID::legendaryCommit, AchievementID::halfCoverage,
-                                          AchievementID::fullCoverage, AchievementID::refactor,
-                                          AchievementID::fullStack, AchievementID::freshInstall};
+    const std::vector<AchievementID> nine{
+        AchievementID::helloWorld,      AchievementID::bugBash,      AchievementID::zeroBugs,
+        AchievementID::legendaryCommit, AchievementID::halfCoverage, AchievementID::fullCoverage,
+        AchievementID::refactor,        AchievementID::fullStack,    AchievementID::freshInstall};
     const std::vector<Step> steps = {
         {[](GameState&) {},
-         {{"crimson", true}, {"neon-cyan", false}, {"boss-crimson", false}, {"neon-pink", false},
-          {"starlight", false}, {"legendary-gold", false}, {"void", false}}},
+         {{"crimson", true},
+          {"neon-cyan", false},
+          {"boss-crimson", false},
+          {"neon-pink", false},
+          {"starlight", false},
+          {"legendary-gold", false},
+          {"void", false}}},
         {[](GameState& s) { s.bossesDefeatedTotal = 1; }, {{"neon-cyan", true}, {"boss-crimson", false}}},
         {[](GameState& s) { s.bossesDefeatedTotal = 5; }, {{"boss-crimson", true}}},
         {[](GameState& s) { s.rebirths = 2; }, {{"neon-pink", true}, {"starlight", false}}},

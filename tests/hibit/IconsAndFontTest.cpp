@@ -34,8 +34,9 @@ TEST(EffectArt, DrawsEachCharacterAsABlock) {
     EXPECT_TRUE(EffectArt::image(EffectArt::star(), 1));
 
     // Every icon is fully coloured where its rows say so.
-    for (const EffectArt::Icon* icon : {&EffectArt::skull(), &EffectArt::star(), &EffectArt::spark(), &EffectArt::coin(),
-                                        &EffectArt::rune(), &EffectArt::plus(), &EffectArt::question()}) {
+    for (const EffectArt::Icon* icon :
+         {&EffectArt::skull(), &EffectArt::star(), &EffectArt::spark(), &EffectArt::coin(), &EffectArt::rune(),
+          &EffectArt::plus(), &EffectArt::question()}) {
         const PixelBuffer drawn = EffectArt::buffer(*icon, 1);
         for (int y = 0; y < drawn.height; ++y) {
             for (int x = 0; x < drawn.width; ++x) {
@@ -79,7 +80,11 @@ TEST(NumberFont, LaysOutGlyphsWithoutTrailingSpace) {
     EXPECT_EQ(Font::layout("-", Font::Size::large).pixels, dash);
 
     // A character without a glyph keeps its place; so does one outside ASCII.
-    for (const std::string text : {"1?1", "1\xc3\xa9" "1", "1\xff" "1"}) {
+    for (const std::string text : {"1?1",
+                                   "1\xc3\xa9"
+                                   "1",
+                                   "1\xff"
+                                   "1"}) {
         const Font::Layout spaced = Font::layout(text, Font::Size::small);
         EXPECT_EQ(spaced.width, 11);
         for (const Font::Pixel& p : spaced.pixels) {
@@ -102,13 +107,7 @@ TEST(NumberFont, OutlineRingsEveryDotAndMarksBelowRight) {
     EXPECT_EQ(drawn.height, 7);
     // The digit one padded by 1: . = empty, c = colour, o = outline.
     const char* expected[] = {
-        "..o..",
-        ".oco.",
-        "occo.",
-        ".oco.",
-        ".oco.",
-        "occco",
-        ".oooo",
+        "..o..", ".oco.", "occo.", ".oco.", ".oco.", "occco", ".oooo",
     };
     for (int y = 0; y < 7; ++y) {
         for (int x = 0; x < 5; ++x) {

@@ -42,8 +42,15 @@ TEST_F(AnimationTest, KeyframeShowsEachValueFromItsKeyTimeUpToTheNext) {
         double t;
         double opacity;
     } cases[] = {
-        {99.99, 1},  {100, 0.1}, {100 + 1.0 / 12, 0.1}, {100 + 2.0 / 12, 0.2}, {100 + 2.999 / 12, 0.2},
-        {100 + 3.0 / 12, 0.3},   {100 + 5.99 / 12, 0.3}, {100 + 6.0 / 12, 1},   {200, 1},
+        {99.99, 1},
+        {100, 0.1},
+        {100 + 1.0 / 12, 0.1},
+        {100 + 2.0 / 12, 0.2},
+        {100 + 2.999 / 12, 0.2},
+        {100 + 3.0 / 12, 0.3},
+        {100 + 5.99 / 12, 0.3},
+        {100 + 6.0 / 12, 1},
+        {200, 1},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(opacityAt(c.t), c.opacity) << "t = " << c.t;
@@ -209,9 +216,9 @@ TEST_F(AnimationTest, AnimationsThatCannotPlayAreRefused) {
     AnimationGroup badChild;
     badChild.duration = 1;
     badChild.animations.push_back(unknown);
-    for (const Animation& animation : {Animation{unknown}, Animation{wrongKind}, Animation{noLength},
-                                       Animation{negativeRepeat}, Animation{nanBegin}, Animation{nanKeyTime},
-                                       Animation{badChild}}) {
+    for (const Animation& animation :
+         {Animation{unknown}, Animation{wrongKind}, Animation{noLength}, Animation{negativeRepeat}, Animation{nanBegin},
+          Animation{nanKeyTime}, Animation{badChild}}) {
         EXPECT_THROW(layer->addAnimation(animation, "bad"), std::invalid_argument);
     }
     EXPECT_TRUE(layer->animationKeys().empty());

@@ -267,7 +267,7 @@ TEST_F(RenderTest, PictureSizeRoundsAndRefusesEmptyOrHugePictures) {
         double width, height, ppp;
         int w, h;
     } cases[] = {
-        {4, 4, 1, 4, 4}, {1.5, 1, 1, 2, 1}, {440, 78, 2, 880, 156}, {0.4, 10, 1, 0, 0},
+        {4, 4, 1, 4, 4}, {1.5, 1, 1, 2, 1},          {440, 78, 2, 880, 156}, {0.4, 10, 1, 0, 0},
         {4, 4, 0, 0, 0}, {4, 4, std::nan(""), 0, 0}, {1e6, 1e6, 1, 0, 0},
     };
     for (const auto& c : cases) {

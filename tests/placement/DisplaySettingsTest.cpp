@@ -169,11 +169,19 @@ TEST_F(DisplaySettingsFixture, StripChoiceKeepsTheSideWhileOff) {
         StripChoice after;
     };
     const std::vector<Case> cases = {
-        {"off to another side", StripSide::left, false, StripChoice::right, {Change::side, Change::showStrip},
+        {"off to another side",
+         StripSide::left,
+         false,
+         StripChoice::right,
+         {Change::side, Change::showStrip},
          StripChoice::right},
         {"off to the kept side", StripSide::left, false, StripChoice::left, {Change::showStrip}, StripChoice::left},
         {"off again", StripSide::left, false, StripChoice::off, {}, StripChoice::off},
-        {"on to another side", StripSide::right, true, StripChoice::belowNotch, {Change::side},
+        {"on to another side",
+         StripSide::right,
+         true,
+         StripChoice::belowNotch,
+         {Change::side},
          StripChoice::belowNotch},
         {"on to off", StripSide::right, true, StripChoice::off, {Change::showStrip}, StripChoice::off},
     };

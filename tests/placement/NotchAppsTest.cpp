@@ -96,8 +96,7 @@ TEST(NotchApps, WithoutIslandDropsTheWindowsInsideIt) {
         {other, 0, {700, 930, 212, 52}},
     };
     EXPECT_EQ(NotchApps::withoutIsland(windows, std::nullopt), windows);
-    EXPECT_EQ(NotchApps::withoutIsland(windows, Rect{600, 922, 312, 60}),
-              (std::vector<WindowInfo>{windows[1]}));
+    EXPECT_EQ(NotchApps::withoutIsland(windows, Rect{600, 922, 312, 60}), (std::vector<WindowInfo>{windows[1]}));
 }
 
 TEST(NotchApps, FullscreenNeedsAnOrdinaryWindowOfTheFrontAppCoveringTheScreen) {

@@ -24,8 +24,8 @@ struct Inputs {
 };
 
 Rect frameFor(const Inputs& in) {
-    return panelFrame({460, 300}, in.screen, in.visibleTop, in.strip, in.notchCenter, in.knownAppRunning,
-                      in.belowNotch, in.island, in.statusItem);
+    return panelFrame({460, 300}, in.screen, in.visibleTop, in.strip, in.notchCenter, in.knownAppRunning, in.belowNotch,
+                      in.island, in.statusItem);
 }
 
 TEST(PanelFrame, HangsUnderTheStripNotchOrStatusItemInsideTheScreen) {
@@ -44,20 +44,26 @@ TEST(PanelFrame, HangsUnderTheStripNotchOrStatusItemInsideTheScreen) {
         cases.push_back({std::move(name), in, expected});
     };
     add("no strip: under the notch", [](Inputs&) {}, {526, 645, 460, 300});
-    add("no strip: under the status item", [](Inputs& in) { in.statusItem = Rect{1000, 950, 30, 32}; },
+    add("no strip: under the status item",
+        [](Inputs& in) {
+            in.statusItem = Rect{1000, 950, 30, 32};
+        },
         {785, 645, 460, 300});
-    add("no strip: status item off the screen, notch", [](Inputs& in) {
+    add("no strip: status item off the screen, notch",
+        [](Inputs& in) {
             in.statusItem = Rect{2000, 950, 30, 32};
             in.notchCenter = 700;
         },
         {470, 645, 460, 300});
-    add("no strip, no notch: screen centre", [](Inputs& in) {
+    add("no strip, no notch: screen centre",
+        [](Inputs& in) {
             in.notchCenter.reset();
             in.screen = {0, 0, 1920, 1080};
             in.visibleTop = 1056;
         },
         {730, 756, 460, 300});
-    add("pill: under the strip", [](Inputs& in) {
+    add("pill: under the strip",
+        [](Inputs& in) {
             in.notchCenter.reset();
             in.screen = {0, 0, 1920, 1080};
             in.visibleTop = 1056;
@@ -66,29 +72,32 @@ TEST(PanelFrame, HangsUnderTheStripNotchOrStatusItemInsideTheScreen) {
         {880, 715, 460, 300});
     add("beside the notch: centred, under the menu bar", [&](Inputs& in) { in.strip = leftStrip; },
         {526, 645, 460, 300});
-    add("below the notch: under the strip", [&](Inputs& in) {
+    add("below the notch: under the strip",
+        [&](Inputs& in) {
             in.strip = hanging;
             in.belowNotch = true;
         },
         {526, 614, 460, 300});
-    add("known app, strip left of the notch: right edges meet", [&](Inputs& in) {
+    add("known app, strip left of the notch: right edges meet",
+        [&](Inputs& in) {
             in.strip = leftStrip;
             in.knownAppRunning = true;
         },
         {201, 645, 460, 300});
-    add("island, strip right of it: left edges meet", [](Inputs& in) {
+    add("island, strip right of it: left edges meet",
+        [](Inputs& in) {
             in.strip = Rect{918, 945, 220, 37};
             in.island = Rect{600, 922, 312, 60};
         },
         {918, 645, 460, 300});
     add("island over the panel lowers its top", [&](Inputs& in) { in.island = island; }, {526, 622, 460, 300});
-    add("clamped on the left", [](Inputs& in) {
+    add("clamped on the left",
+        [](Inputs& in) {
             in.strip = Rect{0, 945, 220, 37};
             in.knownAppRunning = true;
         },
         {0, 645, 460, 300});
-    add("clamped on the right", [](Inputs& in) { in.statusItem = Rect{1490, 950, 20, 32}; },
-        {1052, 645, 460, 300});
+    add("clamped on the right", [](Inputs& in) { in.statusItem = Rect{1490, 950, 20, 32}; }, {1052, 645, 460, 300});
     for (const auto& c : cases) {
         EXPECT_EQ(frameFor(c.in), c.expected) << c.name;
     }

@@ -45,7 +45,9 @@ bool near(const PlacementResult& a, const PlacementResult& b) {
 PlacementResult frame(double x, double y, double w, double h, double scale) {
     return PlacementResult::frame({x, y, w, h}, scale);
 }
-PlacementResult hidden(HiddenReason reason) { return PlacementResult::hidden(reason); }
+PlacementResult hidden(HiddenReason reason) {
+    return PlacementResult::hidden(reason);
+}
 
 TEST(Place, LayoutsBesideBelowAndWithoutANotch) {
     const Rect island{600, 922, 312, 60};
@@ -68,71 +70,122 @@ TEST(Place, LayoutsBesideBelowAndWithoutANotch) {
         edit(input);
         cases.push_back({std::move(name), std::move(input), expected});
     };
-    add("left, bar 24 on a plain-density screen", notched(StripSide::left, 24),
+    add(
+        "left, bar 24 on a plain-density screen", notched(StripSide::left, 24),
         [](PlacementInput& in) { in.backingScale = 1; }, hidden(HiddenReason::tooShort));
-    add("below the notch on a plain-density screen", notched(StripSide::belowNotch, 37),
+    add(
+        "below the notch on a plain-density screen", notched(StripSide::belowNotch, 37),
         [](PlacementInput& in) { in.backingScale = 1; }, hidden(HiddenReason::tooShort));
-    add("right, item far from the notch", notched(StripSide::right, 37),
-        [](PlacementInput& in) { in.statusItems = {{1100, 945, 30, 37}}; }, frame(851, 945, 220, 37, 1));
-    add("right, item near the notch", notched(StripSide::right, 37),
-        [](PlacementInput& in) { in.statusItems = {{1100, 945, 30, 37}, {900, 945, 24, 37}}; },
+    add(
+        "right, item far from the notch", notched(StripSide::right, 37),
+        [](PlacementInput& in) {
+            in.statusItems = {{1100, 945, 30, 37}};
+        },
+        frame(851, 945, 220, 37, 1));
+    add(
+        "right, item near the notch", notched(StripSide::right, 37),
+        [](PlacementInput& in) {
+            in.statusItems = {{1100, 945, 30, 37}, {900, 945, 24, 37}};
+        },
         hidden(HiddenReason::noSpace));
-    add("right, item straddling the notch's edge", notched(StripSide::right, 37),
-        [](PlacementInput& in) { in.statusItems = {{840, 945, 30, 37}}; }, hidden(HiddenReason::noSpace));
-    add("left ignores status items", notched(StripSide::left, 37),
-        [](PlacementInput& in) { in.statusItems = {{500, 945, 30, 37}}; }, frame(441, 945, 220, 37, 1));
-    add("right, full screen keeps the last bar", notched(StripSide::right, 0),
+    add(
+        "right, item straddling the notch's edge", notched(StripSide::right, 37),
+        [](PlacementInput& in) {
+            in.statusItems = {{840, 945, 30, 37}};
+        },
+        hidden(HiddenReason::noSpace));
+    add(
+        "left ignores status items", notched(StripSide::left, 37),
+        [](PlacementInput& in) {
+            in.statusItems = {{500, 945, 30, 37}};
+        },
+        frame(441, 945, 220, 37, 1));
+    add(
+        "right, full screen keeps the last bar", notched(StripSide::right, 0),
         [](PlacementInput& in) {
             in.isFullscreenSpace = true;
             in.lastMenuBarHeight = 37;
         },
         frame(851, 945, 220, 37, 1));
-    add("left, no last bar in full screen", notched(StripSide::left, 0),
+    add(
+        "left, no last bar in full screen", notched(StripSide::left, 0),
         [](PlacementInput& in) { in.isFullscreenSpace = true; }, hidden(HiddenReason::menuBarHidden));
-    add("below the notch, under a lower island", notched(StripSide::belowNotch, 37),
+    add(
+        "below the notch, under a lower island", notched(StripSide::belowNotch, 37),
         [&](PlacementInput& in) { in.island = island; }, frame(661, 922 - 35 * below, 190, 35 * below, below));
-    add("below a narrow notch", notched(StripSide::belowNotch, 37),
-        [](PlacementInput& in) { in.notch = NotchAreas{{0, 945, 706, 37}, {806, 945, 706, 37}}; },
+    add(
+        "below a narrow notch", notched(StripSide::belowNotch, 37),
+        [](PlacementInput& in) {
+            in.notch = NotchAreas{{0, 945, 706, 37}, {806, 945, 706, 37}};
+        },
         frame(701, 927.5, 110, 17.5, 0.5));
-    add("below a wide notch", notched(StripSide::belowNotch, 37),
-        [](PlacementInput& in) { in.notch = NotchAreas{{0, 945, 606, 37}, {906, 945, 606, 37}}; },
+    add(
+        "below a wide notch", notched(StripSide::belowNotch, 37),
+        [](PlacementInput& in) {
+            in.notch = NotchAreas{{0, 945, 606, 37}, {906, 945, 606, 37}};
+        },
         frame(646, 910, 220, 35, 1));
-    add("left of an island", notched(StripSide::left, 37), [&](PlacementInput& in) { in.island = island; },
+    add(
+        "left of an island", notched(StripSide::left, 37), [&](PlacementInput& in) { in.island = island; },
         frame(374, 945, 220, 37, 1));
-    add("right of an island", notched(StripSide::right, 37), [&](PlacementInput& in) { in.island = island; },
+    add(
+        "right of an island", notched(StripSide::right, 37), [&](PlacementInput& in) { in.island = island; },
         frame(918, 945, 220, 37, 1));
     // Items are walked left to right whatever their list order: the first
     // pushes the start past the second, which then pushes it further.
-    add("right of an island, items past it", notched(StripSide::right, 37),
+    add(
+        "right of an island, items past it", notched(StripSide::right, 37),
         [&](PlacementInput& in) {
             in.island = island;
             in.statusItems = {{1400, 945, 30, 37}, {925, 945, 20, 37}, {900, 945, 30, 37}, {700, 945, 30, 37}};
         },
         frame(951, 945, 220, 37, 1));
-    add("pill, item right of centre", plain(), [](PlacementInput& in) { in.statusItems = {{1000, 1056, 30, 24}}; },
+    add(
+        "pill, item right of centre", plain(),
+        [](PlacementInput& in) {
+            in.statusItems = {{1000, 1056, 30, 24}};
+        },
         hidden(HiddenReason::noSpace));
-    add("pill, items on both sides", plain(),
-        [](PlacementInput& in) { in.statusItems = {{600, 1056, 30, 24}, {1200, 1056, 30, 24}}; },
+    add(
+        "pill, items on both sides", plain(),
+        [](PlacementInput& in) {
+            in.statusItems = {{600, 1056, 30, 24}, {1200, 1056, 30, 24}};
+        },
         frame(850, 1039, 220, 35, 1));
-    add("pill, narrowed symmetrically", plain(), [](PlacementInput& in) { in.statusItems = {{854, 1056, 30, 24}}; },
+    add(
+        "pill, narrowed symmetrically", plain(),
+        [](PlacementInput& in) {
+            in.statusItems = {{854, 1056, 30, 24}};
+        },
         frame(890, 1039, 140, 35, 1));
-    add("pill right of an island", plain(StripSide::right),
-        [](PlacementInput& in) { in.island = Rect{860, 1040, 200, 40}; }, frame(1066, 1039, 220, 35, 1));
-    add("pill left of an island", plain(StripSide::left),
-        [](PlacementInput& in) { in.island = Rect{860, 1040, 200, 40}; }, frame(634, 1039, 220, 35, 1));
-    add("pill left of an island and an item overlapping it", plain(StripSide::belowNotch),
+    add(
+        "pill right of an island", plain(StripSide::right),
+        [](PlacementInput& in) {
+            in.island = Rect{860, 1040, 200, 40};
+        },
+        frame(1066, 1039, 220, 35, 1));
+    add(
+        "pill left of an island", plain(StripSide::left),
+        [](PlacementInput& in) {
+            in.island = Rect{860, 1040, 200, 40};
+        },
+        frame(634, 1039, 220, 35, 1));
+    add(
+        "pill left of an island and an item overlapping it", plain(StripSide::belowNotch),
         [](PlacementInput& in) {
             in.island = Rect{860, 1040, 200, 40};
             in.statusItems = {{850, 1056, 20, 24}};
         },
         frame(624, 1039, 220, 35, 1));
-    add("pill beside an island, right part too short", plain(StripSide::right),
+    add(
+        "pill beside an island, right part too short", plain(StripSide::right),
         [](PlacementInput& in) {
             in.island = Rect{860, 1040, 200, 40};
             in.statusItems = {{1150, 1056, 30, 24}};
         },
         frame(634, 1039, 220, 35, 1));
-    add("pill beside an island, no room", plain(StripSide::right),
+    add(
+        "pill beside an island, no room", plain(StripSide::right),
         [](PlacementInput& in) {
             in.island = Rect{860, 1040, 200, 40};
             in.statusItems = {{1150, 1056, 30, 24}, {700, 1056, 30, 24}};
@@ -141,9 +194,8 @@ TEST(Place, LayoutsBesideBelowAndWithoutANotch) {
 
     for (const auto& c : cases) {
         const auto actual = place(c.input);
-        EXPECT_TRUE(near(actual, c.expected))
-            << c.name << ": got " << ::testing::PrintToString(actual) << ", want "
-            << ::testing::PrintToString(c.expected);
+        EXPECT_TRUE(near(actual, c.expected)) << c.name << ": got " << ::testing::PrintToString(actual) << ", want "
+                                              << ::testing::PrintToString(c.expected);
     }
 }
 
@@ -153,9 +205,8 @@ TEST(Place, ScaleForAHeight) {
         std::optional<double> scale;
     };
     const std::vector<Case> cases = {
-        {35, 1, 1.0},    {60, 1, 1.0},     {34.9, 2, 0.75}, {26.25, 2, 0.75},
-        {26.2, 2, 0.5},  {17.5, 2, 0.5},   {10, 2, 0.5},    {34.9, 1, std::nullopt},
-        {30, 1.5, std::nullopt}, {30, 3, 0.75},
+        {35, 1, 1.0},   {60, 1, 1.0}, {34.9, 2, 0.75},         {26.25, 2, 0.75},        {26.2, 2, 0.5},
+        {17.5, 2, 0.5}, {10, 2, 0.5}, {34.9, 1, std::nullopt}, {30, 1.5, std::nullopt}, {30, 3, 0.75},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Placement::hiBitScale(c.height, c.backingScale), c.scale) << c.height << " at " << c.backingScale;

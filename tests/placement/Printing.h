@@ -1,7 +1,7 @@
 #pragma once
 
-#include "placement/Placement.h"
 #include "base/Geometry.h"
+#include "placement/Placement.h"
 
 #include <ostream>
 

@@ -42,7 +42,7 @@ TEST(SerialQueueTest, RunsInOrderAndMayEndFromItsOwnItem) {
         queue->post([&order, i] { order.push_back(i); });
     }
     std::weak_ptr<SerialQueue> weak = queue;
-    queue->post([&done, weak, held = queue] () mutable {
+    queue->post([&done, weak, held = queue]() mutable {
         EXPECT_TRUE(held->isCurrent());
         done = true;
     });
@@ -62,9 +62,18 @@ TEST(DelayedCallsTest, CallsInDueOrderAndDropsThePendingAtTheEnd) {
     std::atomic<int> count{0};
     {
         DelayedCalls calls;
-        calls.after(0.03, [&] { order.push_back(2); ++count; });
-        calls.after(0, [&] { order.push_back(1); ++count; });
-        calls.after(60, [&] { order.push_back(3); ++count; });
+        calls.after(0.03, [&] {
+            order.push_back(2);
+            ++count;
+        });
+        calls.after(0, [&] {
+            order.push_back(1);
+            ++count;
+        });
+        calls.after(60, [&] {
+            order.push_back(3);
+            ++count;
+        });
         while (count < 2) {
             std::this_thread::sleep_for(1ms);
         }

@@ -50,11 +50,11 @@ TEST(FileUserDefaultsTest, ValuesKeepTheirTypesAcrossAReload) {
 
 TEST(FileUserDefaultsTest, DamagedFileIsSetAsideAndTheStoreStartsEmpty) {
     const std::vector<std::string> damaged = {
-        "{\"display.side\": {\"string\": \"left\"",     // cut short
-        "[1, 2]",                                        // not an object
-        "{\"a\": {\"integer\": 1.5}}",                   // wrong type inside
+        "{\"display.side\": {\"string\": \"left\"",  // cut short
+        "[1, 2]",                                    // not an object
+        "{\"a\": {\"integer\": 1.5}}",               // wrong type inside
         "{\"a\": {\"data\": \"not base64!\"}}",
-        "{\"a\": {\"colour\": 1}}",                      // unknown type
+        "{\"a\": {\"colour\": 1}}",  // unknown type
     };
     for (const auto& content : damaged) {
         TempFolder folder;

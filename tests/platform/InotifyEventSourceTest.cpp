@@ -27,7 +27,8 @@ constexpr double quick = 0.1;
 
 // Waits up to `within` (two seconds) for `calls` to reach `count`.
 bool waitFor(const std::atomic<int>& calls, int count, std::chrono::duration<double> within = 2s) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(within);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(within);
     while (calls.load() < count && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }

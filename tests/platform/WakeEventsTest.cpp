@@ -55,7 +55,7 @@ TEST(WakeEventsTest, UsesTheFirstSourceThatWorksAndLogsOnlyAFallback) {
     struct Case {
         const char* name;
         std::vector<std::pair<bool, bool>> sources;  // available, polls
-        int chosen;                                   // -1: none
+        int chosen;                                  // -1: none
         bool logged;
     };
     const Case cases[] = {

@@ -6,10 +6,11 @@ namespace kestrovan::raster {
 namespace {
 
 TEST(Png, OpaqueAndClearPixelsSurviveTheRoundTrip) {
-    const ImageRef image = Image::make(3, 2, {
-                                                 255, 0, 0, 255,    0, 255, 0, 255,   0, 0, 255, 255,  //
-                                                 0, 0, 0, 0,        18, 10, 28, 255,  255, 255, 255, 255,
-                                             });
+    const ImageRef image = Image::make(3, 2,
+                                       {
+                                           255, 0, 0, 255, 0,  255, 0,  255, 0,   0,   255, 255,  //
+                                           0,   0, 0, 0,   18, 10,  28, 255, 255, 255, 255, 255,
+                                       });
     ASSERT_TRUE(image);
     const std::string png = encodePng(*image);
     ASSERT_GT(png.size(), 8u);

@@ -5,8 +5,8 @@
 
 #include "SceneArt.h"
 
-#include "scene/BattleScene.h"
 #include "layers/Timeline.h"
+#include "scene/BattleScene.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "SceneArt.h"
 
 #include "base/Resources.h"
-#include "scene/StageDriver.h"
 #include "layers/SceneRender.h"
+#include "scene/StageDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "BattleArt.h"
 
-#include "core/Rules.h"
 #include "backdrop/LandPalettes.h"
 #include "backdrop/SkyBakes.h"
+#include "core/Rules.h"
 #include "hibit/LookModel.h"
 #include "scene/MonsterArt.h"
 #include "scene/SpiritLayer.h"

@@ -1,8 +1,8 @@
 #include "BattleArt.h"
 
-#include "scene/SpiritLayer.h"
 #include "layers/SceneRender.h"
 #include "raster/Png.h"
+#include "scene/SpiritLayer.h"
 
 #include <gtest/gtest.h>
 

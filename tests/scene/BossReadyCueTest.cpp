@@ -1,9 +1,9 @@
 #include "SceneArt.h"
 
-#include "scene/BossReadyArt.h"
-#include "scene/BossReadyCue.h"
 #include "layers/SceneRender.h"
 #include "raster/Png.h"
+#include "scene/BossReadyArt.h"
+#include "scene/BossReadyCue.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

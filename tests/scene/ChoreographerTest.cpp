@@ -39,15 +39,17 @@ TEST(Choreographer, EventTable) {
     const std::int64_t ink = Rules::standard().inkDurationSeconds;
     const HeroSpecialCandidate rogue{HeroClass::rogue};
     const std::vector<TableRow> rows{
-        {"wave", event::WaveSpawned{4, {MonsterKind::rat, MonsterKind::bat}},
+        {"wave",
+         event::WaveSpawned{4, {MonsterKind::rat, MonsterKind::bat}},
          {SpawnWave{4, {MonsterKind::rat, MonsterKind::bat}}}},
-        {"goblin pack", event::WaveSpawned{2, {MonsterKind::goblin, MonsterKind::rat, MonsterKind::goblin}},
+        {"goblin pack",
+         event::WaveSpawned{2, {MonsterKind::goblin, MonsterKind::rat, MonsterKind::goblin}},
          {SpawnWave{2, {MonsterKind::goblin, MonsterKind::rat, MonsterKind::goblin}}, PackCall{0}, PackCall{2}}},
-        {"lone goblin", event::WaveSpawned{2, {MonsterKind::rat, MonsterKind::goblin}},
+        {"lone goblin",
+         event::WaveSpawned{2, {MonsterKind::rat, MonsterKind::goblin}},
          {SpawnWave{2, {MonsterKind::rat, MonsterKind::goblin}}}},
         {"attack", event::HeroAttacked{1, 6.5, false}, {HeroAttack{}, BugHit{1}, num(1, 7, Kind::normal)}},
-        {"critical", event::HeroAttacked{0, 12.49, true},
-         {HeroAttack{}, rogue, BugHit{0}, num(0, 12, Kind::critical)}},
+        {"critical", event::HeroAttacked{0, 12.49, true}, {HeroAttack{}, rogue, BugHit{0}, num(0, 12, Kind::critical)}},
         {"kill", event::MonsterKilled{2, 5, 3}, {Burst{2}, Coin{2}, Fade{2}}},
         {"hero hit", event::HeroHit{3, 4}, {MonsterLunge{3}, HeroFlash{}}},
         {"hero died", event::HeroDied{3}, {HeroDeath{}, HeroPoison{false}}},
@@ -60,7 +62,8 @@ TEST(Choreographer, EventTable) {
         {"poison", event::PoisonApplied{3}, {Tint{3, true}}},
         {"poison tick", event::PoisonTick{3, 0.5}, {BugHit{3}, Tint{3, true}, num(3, 1, Kind::poison)}},
         {"execute", event::Executed{2}, {rogue, Skull{2}}},
-        {"explode", event::Exploded{1, 8.5, {{0, 2.5}, {2, 0.4}}},
+        {"explode",
+         event::Exploded{1, 8.5, {{0, 2.5}, {2, 0.4}}},
          {Burst{1}, ExplosionNumbers{1, 9, {{0, 3}, {2, 0}}}}},
         {"healed", event::Healed{50}, {HeroPlus{}}},
         {"shielded", event::Shielded{10}, {Shield{ShieldCue::on}}},
@@ -84,24 +87,28 @@ TEST(Choreographer, EventTable) {
         {"regen stopped", event::RegenerationStopped{0}, {BossPoisoned{}}},
         {"capped", event::Capped{2, 10}, {MonsterCapped{2}}},
         {"pistol", event::PistolShot{1}, {MonsterShot{1}}},
-        {"sting", event::Stung{2, 1.5},
+        {"sting",
+         event::Stung{2, 1.5},
          {MonsterSting{2}, HeroZap{}, num(std::nullopt, 0, Kind::zap), num(std::nullopt, 2, Kind::zapDamage)}},
         {"light sting", event::Stung{2, 0.49}, {MonsterSting{2}, HeroZap{}, num(std::nullopt, 0, Kind::zap)}},
-        {"monster healed", event::MonsterHealed{1, 2, 6.5},
+        {"monster healed",
+         event::MonsterHealed{1, 2, 6.5},
          {MonsterHealCast{1}, MonsterHealed{1, 2}, num(2, 7, Kind::heal)}},
         {"monster barely healed", event::MonsterHealed{1, 2, 0.2}, {MonsterHealCast{1}, MonsterHealed{1, 2}}},
         {"envenomed", event::Envenomed{1}, {MonsterEnvenom{1}, HeroPoison{true}}},
         {"venom tick", event::VenomTick{2.5}, {num(std::nullopt, 3, Kind::spore)}},
         {"venom tick below one", event::VenomTick{0.3}, {}},
         {"soul bolt", event::SoulBolt{0}, {BossBolt{}}},
-        {"boss fight", event::BossFightStarted{500, 60, BossKind::lichQueen},
+        {"boss fight",
+         event::BossFightStarted{500, 60, BossKind::lichQueen},
          {BossEnter{BossKind::lichQueen}, HeroPoison{false}}},
         {"boss defeated", event::BossDefeated{10}, {BossDefeated{}}},
         {"rebirth", event::Rebirthed{4, HeroClass::mage}, {HeroPoison{false}}},
         {"spirit attack",
          event::SpiritAttack{SpiritID::knotling, {SpiritHit{0, 2.5, false}, SpiritHit{3, 1.2, true}}},
          {SpiritAttack{SpiritID::knotling, {SpiritShotHit{0, 3, true, false}, SpiritShotHit{3, 1, true, true}}}}},
-        {"spirits changed", event::SpiritsChanged{{SpiritID::emberwisp, SpiritID::boxwick}},
+        {"spirits changed",
+         event::SpiritsChanged{{SpiritID::emberwisp, SpiritID::boxwick}},
          {SpiritsChanged{{SpiritID::emberwisp, SpiritID::boxwick}}}},
         {"respawn", event::HeroRespawned{}, {HeroRespawn{}}},
         {"shield broken", event::ShieldBroken{}, {Shield{ShieldCue::shatter}}},
@@ -185,9 +192,9 @@ TEST(Choreographer, KilledSlotsLoseTheirHitsStingsAndHeals) {
     EXPECT_EQ(Choreographer::commands(event::Stung{2, 0}, context),
               (Commands{HeroZap{}, num(std::nullopt, 0, Kind::zap)}));
     EXPECT_EQ(Choreographer::commands(event::MonsterHealed{1, 2, 5}, context), (Commands{MonsterHealCast{1}}));
-    EXPECT_EQ(Choreographer::commands(event::SpiritAttack{SpiritID::emberwisp, {{2, 3, false}, {1, 3, false}}},
-                                      context),
-              (Commands{SpiritAttack{SpiritID::emberwisp, {{2, 3, false, false}, {1, 3, true, false}}}}));
+    EXPECT_EQ(
+        Choreographer::commands(event::SpiritAttack{SpiritID::emberwisp, {{2, 3, false}, {1, 3, false}}}, context),
+        (Commands{SpiritAttack{SpiritID::emberwisp, {{2, 3, false, false}, {1, 3, true, false}}}}));
 }
 
 TEST(Choreographer, KillSetsFollowTheOccupantWithinAStretch) {
@@ -209,8 +216,7 @@ TEST(Choreographer, KillSetsFollowTheOccupantWithinAStretch) {
         {"join after the kill", {hit, kill, join, hit}, {{2}, {2}, {}, {}}},
         {"wave between", {hit, wave, kill}, {{}, {2}, {2}}},
         {"boss fight between", {kill, boss, hit}, {{2}, {}, {}}},
-        {"other slots", {hit, event::MonsterKilled{0, 1, 1}, event::MonsterKilled{3, 1, 1}},
-         {{0, 3}, {0, 3}, {0, 3}}},
+        {"other slots", {hit, event::MonsterKilled{0, 1, 1}, event::MonsterKilled{3, 1, 1}}, {{0, 3}, {0, 3}, {0, 3}}},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Choreographer::killedPerSegment(row.events), row.expected) << row.name;
@@ -218,8 +224,14 @@ TEST(Choreographer, KillSetsFollowTheOccupantWithinAStretch) {
 }
 
 TEST(Choreographer, CappedRewriteTouchesOnlyTheCappedSlot) {
-    const Commands in{HeroAttack{}, BugHit{1}, Burst{1}, num(1, 7, Kind::small), BugHit{2}, Burst{2},
-                      num(2, 3, Kind::normal), num(std::nullopt, 4, Kind::normal)};
+    const Commands in{HeroAttack{},
+                      BugHit{1},
+                      Burst{1},
+                      num(1, 7, Kind::small),
+                      BugHit{2},
+                      Burst{2},
+                      num(2, 3, Kind::normal),
+                      num(std::nullopt, 4, Kind::normal)};
     EXPECT_EQ(Choreographer::capped(in, 1), (Commands{HeroAttack{}, num(1, 7, Kind::capped), BugHit{2}, Burst{2},
                                                       num(2, 3, Kind::normal), num(std::nullopt, 4, Kind::normal)}));
 }
@@ -245,13 +257,13 @@ TEST_F(ChoreographerBatch, HeroDamageIsOneNumberAtTheFirstFrostElseTheFirstHit) 
 
     std::vector<GameEvent> withFrost = hits;
     withFrost.push_back(event::Froze{1});
-    EXPECT_EQ(play(withFrost),
-              (Commands{MonsterLunge{0}, HeroFlash{}, Star{1}, MonsterLunge{1}, HeroFlash{}, Shield{ShieldCue::pulse},
-                        MonsterFrostStrike{1}, HeroFreeze{}, num(std::nullopt, 0, Kind::ice),
-                        num(std::nullopt, 5, Kind::normal)}));
+    EXPECT_EQ(play(withFrost), (Commands{MonsterLunge{0}, HeroFlash{}, Star{1}, MonsterLunge{1}, HeroFlash{},
+                                         Shield{ShieldCue::pulse}, MonsterFrostStrike{1}, HeroFreeze{},
+                                         num(std::nullopt, 0, Kind::ice), num(std::nullopt, 5, Kind::normal)}));
 
     // A frost without any hit anchors nothing.
-    EXPECT_EQ(play({event::Froze{0}}), (Commands{MonsterFrostStrike{0}, HeroFreeze{}, num(std::nullopt, 0, Kind::ice)}));
+    EXPECT_EQ(play({event::Froze{0}}),
+              (Commands{MonsterFrostStrike{0}, HeroFreeze{}, num(std::nullopt, 0, Kind::ice)}));
 }
 
 TEST_F(ChoreographerBatch, HeroDamageRoundsHalvesUpAndHidesWhenAbsorbed) {
@@ -265,9 +277,12 @@ TEST_F(ChoreographerBatch, HeroDamageRoundsHalvesUpAndHidesWhenAbsorbed) {
 }
 
 TEST_F(ChoreographerBatch, EffectCapKeepsTheEarliestEffectsAndEveryOtherCommand) {
-    const std::vector<GameEvent> events{event::MonsterKilled{0, 1, 1}, event::MonsterKilled{1, 1, 1},
-                                        event::MonsterKilled{2, 1, 1}, event::HeroHit{3, 4},
-                                        event::LevelUp{2}, event::Stunned{3}};
+    const std::vector<GameEvent> events{event::MonsterKilled{0, 1, 1},
+                                        event::MonsterKilled{1, 1, 1},
+                                        event::MonsterKilled{2, 1, 1},
+                                        event::HeroHit{3, 4},
+                                        event::LevelUp{2},
+                                        event::Stunned{3}};
     EXPECT_EQ(play(events, 6), (Commands{Burst{0}, Coin{0}, Fade{0}, Burst{1}, Coin{1}, Fade{1}, Burst{2}, Coin{2},
                                          Fade{2}, MonsterLunge{3}, HeroGlow{}}));
     // The cap counts effects only, and the hero number competes at its anchor.
@@ -299,8 +314,10 @@ TEST_F(ChoreographerBatch, HitsAndKillsOfOneStretchDropTheHitFlash) {
 }
 
 TEST_F(ChoreographerBatch, HitDirectlyAfterACapShowsCapped) {
-    EXPECT_EQ(play({event::Capped{1, 7}, event::HeroAttacked{1, 7, false}}, std::numeric_limits<std::int64_t>::max(), HeroClass::bard),
-              (Commands{MonsterCapped{1}, HeroAttack{}, HeroSpecialCandidate{HeroClass::bard}, num(1, 7, Kind::capped)}));
+    EXPECT_EQ(
+        play({event::Capped{1, 7}, event::HeroAttacked{1, 7, false}}, std::numeric_limits<std::int64_t>::max(),
+             HeroClass::bard),
+        (Commands{MonsterCapped{1}, HeroAttack{}, HeroSpecialCandidate{HeroClass::bard}, num(1, 7, Kind::capped)}));
     EXPECT_EQ(play({event::Capped{1, 3}, event::Splash{1, 3}}),
               (Commands{MonsterCapped{1}, HeroSpecialCandidate{HeroClass::warrior}, num(1, 3, Kind::capped)}));
     // Another target, or an event between, is not rewritten.
@@ -322,7 +339,8 @@ TEST(Choreographer, RoundingIsHalfAwayFromZeroAndTotal) {
     EXPECT_EQ(Choreographer::rounded(-2.5), -3);
     EXPECT_EQ(Choreographer::rounded(2.4999), 2);
     EXPECT_EQ(Choreographer::rounded(std::nan("")), 0);
-    EXPECT_EQ(Choreographer::rounded(std::numeric_limits<double>::infinity()), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(Choreographer::rounded(std::numeric_limits<double>::infinity()),
+              std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(Choreographer::rounded(-1e300), std::numeric_limits<std::int64_t>::min());
 }
 

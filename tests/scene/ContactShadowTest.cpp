@@ -34,7 +34,10 @@ TEST(ContactShadow, BufferIsAThreeRowPill) {
         {7, 1, 1, {0, 0, 0, 153, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}},
         {6, 2, 1, {0, 0, 153, 153, 0, 0}, {0, 0, 0, 0, 0, 0}},
         // Inset a fifth from 10 on: 2.
-        {12, 10, 0.5f, {0, 77, 128, 128, 128, 128, 128, 128, 128, 128, 77, 0},
+        {12,
+         10,
+         0.5f,
+         {0, 77, 128, 128, 128, 128, 128, 128, 128, 128, 77, 0},
          {0, 0, 0, 77, 77, 77, 77, 77, 77, 0, 0, 0}},
         // An odd difference truncates toward zero: e = -1.
         {5, 8, 1, {255, 255, 255, 255, 255}, {153, 153, 153, 153, 153}},
@@ -75,8 +78,8 @@ TEST(ContactShadow, WidthShrinksWithLiftButKeepsItsParity) {
     struct Row {
         int base, lift, expected;
     };
-    for (const Row& row : std::vector<Row>{{9, 5, 5}, {9, 30, 5}, {8, -3, 8}, {8, 1, 8}, {8, 2, 6}, {8, 30, 4},
-                                           {12, 4, 10}, {3, 0, 5}, {2, 0, 4}}) {
+    for (const Row& row : std::vector<Row>{
+             {9, 5, 5}, {9, 30, 5}, {8, -3, 8}, {8, 1, 8}, {8, 2, 6}, {8, 30, 4}, {12, 4, 10}, {3, 0, 5}, {2, 0, 4}}) {
         EXPECT_EQ(ContactShadow::width(row.base, row.lift), row.expected) << row.base << " " << row.lift;
     }
 }

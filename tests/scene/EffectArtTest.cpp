@@ -23,9 +23,8 @@ using Pixels = std::vector<Pixel>;
 const RGBA white(255, 255, 255, 255);
 
 std::set<RGBA, bool (*)(const RGBA&, const RGBA&)> colours(const Pixels& pixels) {
-    std::set<RGBA, bool (*)(const RGBA&, const RGBA&)> out([](const RGBA& a, const RGBA& b) {
-        return std::tie(a.r, a.g, a.b, a.a) < std::tie(b.r, b.g, b.b, b.a);
-    });
+    std::set<RGBA, bool (*)(const RGBA&, const RGBA&)> out(
+        [](const RGBA& a, const RGBA& b) { return std::tie(a.r, a.g, a.b, a.a) < std::tie(b.r, b.g, b.b, b.a); });
     for (const Pixel& p : pixels) {
         out.insert(p.color);
     }
@@ -34,7 +33,8 @@ std::set<RGBA, bool (*)(const RGBA&, const RGBA&)> colours(const Pixels& pixels)
 
 std::vector<Pixel> withColour(const Pixels& pixels, RGBA colour) {
     Pixels out;
-    std::copy_if(pixels.begin(), pixels.end(), std::back_inserter(out), [&](const Pixel& p) { return p.color == colour; });
+    std::copy_if(pixels.begin(), pixels.end(), std::back_inserter(out),
+                 [&](const Pixel& p) { return p.color == colour; });
     return out;
 }
 
@@ -136,7 +136,7 @@ TEST(ShotArt, StreakRunsFromMuzzleHalfThenHeroHalf) {
     // Hero right of the muzzle: nothing once the tracer would run backwards.
     EXPECT_TRUE(ShotArt::pixels(30, 20, 1).empty());
 
-    const Pixels first = ShotArt::pixels(12, 50, 0);  // from m = 31 to 50
+    const Pixels first = ShotArt::pixels(12, 50, 0);   // from m = 31 to 50
     const Pixels second = ShotArt::pixels(12, 50, 1);  // from 12 to 31
     EXPECT_EQ(first.front(), (Pixel{31, 7, white}));
     EXPECT_EQ(second.front(), (Pixel{12, 7, white}));
@@ -251,7 +251,9 @@ TEST(IceArt, CrustGrowsToAtMostSevenThenCrumblesWhileShardsRise) {
     EXPECT_LT(crumbled, total * 85 / 100);
     EXPECT_GT(crumbled, total * 45 / 100);
 
-    const auto shardTop = [](int step) { return IceArt::pixels(60, -8, 8, 18, step).at(IceArt::pixels(60, -8, 8, 18, step).size() - 12); };
+    const auto shardTop = [](int step) {
+        return IceArt::pixels(60, -8, 8, 18, step).at(IceArt::pixels(60, -8, 8, 18, step).size() - 12);
+    };
     // Shard 1 at round(54 + 0.2 × 11) = 56, up ceil(0.55 × 16 - 0.5) = 9; rising from step 10.
     EXPECT_EQ(shardTop(5), (Pixel{56, 9, RGBA(212, 251, 255, 230)}));
     EXPECT_EQ(shardTop(9).up, 9);
@@ -264,9 +266,9 @@ TEST(IceArt, CrustGrowsToAtMostSevenThenCrumblesWhileShardsRise) {
 TEST(SpriteTints, TintTheBodyAndRecolourTheOutline) {
     PixelBuffer shade(3, 1);
     PixelBuffer flat(3, 1);
-    shade.set(0, 0, RGBA(100, 50, 0, 255));   // body
+    shade.set(0, 0, RGBA(100, 50, 0, 255));  // body
     flat.set(0, 0, RGBA(1, 1, 1, 255));
-    shade.set(1, 0, RGBA(10, 10, 10, 128));   // outline: no flat pixel
+    shade.set(1, 0, RGBA(10, 10, 10, 128));  // outline: no flat pixel
     // (2, 0) stays transparent.
 
     const PixelBuffer frozen = IceArt::frozen(shade, flat);
@@ -295,7 +297,7 @@ TEST(PixelSheet, FramesShareOneFrameAboveTheGround) {
     EXPECT_EQ(sheet->height, 3);
     ASSERT_EQ(sheet->images.size(), 3u);
     EXPECT_EQ(sheet->images[0]->pixel(0, 0), (raster::Pixel{255, 0, 0, 255}));
-    EXPECT_EQ(sheet->images[0]->pixel(2, 2).a, 0);  // the pixel below ground is dropped
+    EXPECT_EQ(sheet->images[0]->pixel(2, 2).a, 0);                              // the pixel below ground is dropped
     EXPECT_EQ(sheet->images[1]->pixel(3, 2), (raster::Pixel{255, 0, 0, 255}));  // later pixels win
     EXPECT_EQ(sheet->images[2]->pixel(3, 2).a, 0);
 
@@ -340,12 +342,9 @@ std::uint64_t fnv1a(const PixelSheet& sheet) {
 // The reviewed pictures (tools/effect-sheet draws them), byte for byte.
 TEST(EffectArt, SampleSheetsAreDeterministic) {
     const std::map<std::string, std::uint64_t> recorded{
-        {"zap", 15526737096461328701ull},
-        {"ink", 3791738023480185026ull},
-        {"shot", 7880734239535611214ull},
-        {"heal mote", 15743451103156214648ull},
-        {"heal sigil", 17125116123524146511ull},
-        {"soul bolt", 5406127503714788514ull},
+        {"zap", 15526737096461328701ull},        {"ink", 3791738023480185026ull},
+        {"shot", 7880734239535611214ull},        {"heal mote", 15743451103156214648ull},
+        {"heal sigil", 17125116123524146511ull}, {"soul bolt", 5406127503714788514ull},
         {"ice", 1778739889578077325ull},
     };
     const auto samples = samples::effectSamples();

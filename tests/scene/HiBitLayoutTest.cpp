@@ -62,8 +62,8 @@ TEST(HiBitLayout, BadgesFollowTheVisibleWidth) {
         EXPECT_EQ(xs(layout.badges()), expected);
         EXPECT_EQ(layout.badges()[0].y, 28 * row.scale);
         // Fixed places do not move with the width.
-        EXPECT_EQ(xs(layout.slots()), (std::vector<double>{62 * row.scale, 102 * row.scale, 142 * row.scale,
-                                                           182 * row.scale}));
+        EXPECT_EQ(xs(layout.slots()),
+                  (std::vector<double>{62 * row.scale, 102 * row.scale, 142 * row.scale, 182 * row.scale}));
     }
 }
 

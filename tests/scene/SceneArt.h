@@ -4,11 +4,11 @@
 // art library with sprites of their own.
 
 #include "hibit/ArtLibrary.h"
-#include "sky/SkyMoment.h"
-#include "sky/SkyWeights.h"
 #include "layers/Timeline.h"
 #include "raster/Image.h"
 #include "raster/Png.h"
+#include "sky/SkyMoment.h"
+#include "sky/SkyWeights.h"
 #include "support/TempFolder.h"
 
 #include <cstdint>

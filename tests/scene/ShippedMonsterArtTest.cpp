@@ -2,8 +2,8 @@
 // animations, the flying and sliding extras, and the height of the idles,
 // which sets the sky's number band.
 
-#include "core/Identifiers.h"
 #include "base/Resources.h"
+#include "core/Identifiers.h"
 #include "hibit/ArtLibrary.h"
 #include "scene/MonsterArt.h"
 

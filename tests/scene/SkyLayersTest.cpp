@@ -1,12 +1,12 @@
 #include "SceneArt.h"
 
 #include "backdrop/LandPalettes.h"
+#include "layers/Render.h"
+#include "raster/Png.h"
 #include "scene/SkyLayers.h"
 #include "scene/StaticLayers.h"
 #include "sky/SkyArc.h"
 #include "sky/SkyPalette.h"
-#include "layers/Render.h"
-#include "raster/Png.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "SceneArt.h"
 
+#include "layers/SceneRender.h"
 #include "scene/ContactShadow.h"
 #include "scene/SpriteNode.h"
-#include "layers/SceneRender.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "SceneArt.h"
 
-#include "scene/SpriteNode.h"
 #include "layers/SceneRender.h"
 #include "raster/Png.h"
+#include "scene/SpriteNode.h"
 
 #include <gtest/gtest.h>
 

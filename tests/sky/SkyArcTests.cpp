@@ -35,8 +35,14 @@ TEST(SkyArc, BodiesCrossTheVisibleWidth) {
         double width;
         double x;
     };
-    for (const Case& c : {Case{0, 220, 12}, {0.5, 220, 110}, {1, 220, 208}, {0, 100, 12}, {0.5, 100, 50},
-                          {1, 100, 88}, {-1, 220, 0}, {2, 220, 220}}) {
+    for (const Case& c : {Case{0, 220, 12},
+                          {0.5, 220, 110},
+                          {1, 220, 208},
+                          {0, 100, 12},
+                          {0.5, 100, 50},
+                          {1, 100, 88},
+                          {-1, 220, 0},
+                          {2, 220, 220}}) {
         EXPECT_EQ(SkyArc::sunX(daytime(c.progress), c.width), c.x) << c.progress << " " << c.width;
     }
     EXPECT_FALSE(SkyArc::moonX(daytime(0.5), 220));

@@ -18,8 +18,7 @@ TEST(SkyArt, GradientRunsThroughTheFourSkyColours) {
     const double u = (0.5 / 36) / 0.38;
     EXPECT_EQ(image->pixel(7, 0), (raster::Pixel{roundToByte(100 * u), roundToByte(50 * u), 0, 255}));
     for (int row = 35; row < 39; ++row) {
-        EXPECT_EQ(image->pixel(0, row).r, row == 35 ? roundToByte(200 + 55 * ((35.5 / 36 - 0.68) / 0.32)) : 255)
-            << row;
+        EXPECT_EQ(image->pixel(0, row).r, row == 35 ? roundToByte(200 + 55 * ((35.5 / 36 - 0.68) / 0.32)) : 255) << row;
     }
     EXPECT_EQ(image->pixel(219, 38), (raster::Pixel{255, 255, 255, 255}));
 

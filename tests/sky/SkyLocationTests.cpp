@@ -1,7 +1,7 @@
-#include "sky/ManualLocationService.h"
-#include "sky/SkyLocation.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
+#include "sky/ManualLocationService.h"
+#include "sky/SkyLocation.h"
 
 #include <gtest/gtest.h>
 

@@ -142,8 +142,10 @@ TEST(SolarDay, PolarDayAndNight) {
         SolarEvents::Polar polar;
     };
     const Case cases[] = {
-        {70, solarUtc(2024, 6, 21, 12), SolarEvents::Polar::day},    {70, solarUtc(2024, 12, 21, 12), SolarEvents::Polar::night},
-        {-70, solarUtc(2024, 6, 21, 12), SolarEvents::Polar::night}, {-70, solarUtc(2024, 12, 21, 12), SolarEvents::Polar::day},
+        {70, solarUtc(2024, 6, 21, 12), SolarEvents::Polar::day},
+        {70, solarUtc(2024, 12, 21, 12), SolarEvents::Polar::night},
+        {-70, solarUtc(2024, 6, 21, 12), SolarEvents::Polar::night},
+        {-70, solarUtc(2024, 12, 21, 12), SolarEvents::Polar::day},
         {90, solarUtc(2024, 3, 25, 12), SolarEvents::Polar::day},
     };
     for (const Case& c : cases) {

@@ -102,8 +102,9 @@ std::map<std::string, ModuleRow> readTable(const fs::path& table, std::vector<st
             if (found == rows.end()) {
                 problems.push_back("src/MODULES.md: " + name + " may depend on " + dep + ", which has no row");
             } else if (found->second.level >= row.level) {
-                problems.push_back("src/MODULES.md: " + name + " (level " + std::to_string(row.level) + ") depends on " +
-                                   dep + " (level " + std::to_string(found->second.level) + "), not a lower level");
+                problems.push_back("src/MODULES.md: " + name + " (level " + std::to_string(row.level) +
+                                   ") depends on " + dep + " (level " + std::to_string(found->second.level) +
+                                   "), not a lower level");
             }
         }
     }
@@ -132,7 +133,9 @@ std::optional<std::pair<char, std::string>> includeOf(const std::string& line) {
     return std::pair{open, line.substr(at + 1, end - at - 1)};
 }
 
-bool isLower(char c) { return (c >= 'a' && c <= 'z'); }
+bool isLower(char c) {
+    return (c >= 'a' && c <= 'z');
+}
 
 // Which of the libraries kept to their own modules an angle-bracket header
 // belongs to, by the name a row's "outside libraries" cell must give it.
@@ -296,8 +299,10 @@ TEST(Structure, CatchesEachKindOfBreach) {
         {"src/low/Bus.cpp", "#include <dbus/dbus.h>\n", "(D-Bus), but"},
         {"src/high/Bus.cpp", "#include <QtDBus/QDBusMessage>\n", "(D-Bus), but"},
         {"src/stray/A.h", "", "src/stray: module folder has no row"},
-        {"src/high/CMakeLists.txt", "kestrovan_module(high LIBS Foo)\n", "DEPS are nothing, but src/MODULES.md lists low"},
-        {"src/high/CMakeLists.txt", "kestrovan_module(high DEPS low)\ntarget_link_libraries(kestrovan_high PUBLIC kestrovan_low)\n",
+        {"src/high/CMakeLists.txt", "kestrovan_module(high LIBS Foo)\n",
+         "DEPS are nothing, but src/MODULES.md lists low"},
+        {"src/high/CMakeLists.txt",
+         "kestrovan_module(high DEPS low)\ntarget_link_libraries(kestrovan_high PUBLIC kestrovan_low)\n",
          "links kestrovan_low outside"},
     };
     for (const auto& c : cases) {
@@ -316,7 +321,8 @@ TEST(Structure, CatchesEachKindOfBreach) {
         fs::create_directories((root.path() / c.file).parent_path());
         kestrovan::testing::writeText(root.path() / c.file, c.text);
         if (fs::is_directory(root.path() / "src" / "stray")) {
-            kestrovan::testing::writeText(root.path() / "src" / "stray" / "CMakeLists.txt", "kestrovan_module(stray)\n");
+            kestrovan::testing::writeText(root.path() / "src" / "stray" / "CMakeLists.txt",
+                                          "kestrovan_module(stray)\n");
         }
         const auto problems = checkTree(root.path());
         if (std::string(c.expected).empty()) {
@@ -340,12 +346,14 @@ TEST(Structure, TableRowsMustClimb) {
     for (const char* name : {"low", "high", "peer"}) {
         fs::create_directories(root.path() / "src" / name);
     }
-    kestrovan::testing::writeText(root.path() / "src" / "high" / "CMakeLists.txt", "kestrovan_module(high DEPS low peer)\n");
+    kestrovan::testing::writeText(root.path() / "src" / "high" / "CMakeLists.txt",
+                                  "kestrovan_module(high DEPS low peer)\n");
     kestrovan::testing::writeText(root.path() / "src" / "low" / "CMakeLists.txt", "kestrovan_module(low)\n");
     kestrovan::testing::writeText(root.path() / "src" / "peer" / "CMakeLists.txt", "kestrovan_module(peer)\n");
     const std::string problems = joinLines(checkTree(root.path()));
     EXPECT_NE(problems.find("low is out of level order"), std::string::npos) << problems;
-    EXPECT_NE(problems.find("high (level 1) depends on peer (level 1), not a lower level"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("high (level 1) depends on peer (level 1), not a lower level"), std::string::npos)
+        << problems;
 }
 
 }  // namespace

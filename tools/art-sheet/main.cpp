@@ -4,8 +4,8 @@
 //   art-sheet [--scale N] [--no-glow] [--modes shade,white,...] -o sheet.png file.txt...
 //
 // Each file is a band of rows, one per bake mode (all five unless --modes
-// names some: shade, white, flat, hurt, hurtFade), with one column per frame, each frame with its own remap and its glow behind it,
-// on a dark checkerboard. Files that are refused are reported and left out.
+// names some: shade, white, flat, hurt, hurtFade), with one column per frame, each frame with its own remap and its
+// glow behind it, on a dark checkerboard. Files that are refused are reported and left out.
 
 #include "base/AtomicFile.h"
 #include "hibit/ArtFile.h"
@@ -59,7 +59,8 @@ struct Sheet {
     }
 
     std::uint8_t* at(int x, int y) {
-        return bytes.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+        return bytes.data() +
+               (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     }
 
     // Lays the image over the sheet with its top-left at (left, top), every
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
                 const std::string_view word = list.substr(0, comma);
                 const std::optional<BakeMode> mode = bakeModeFromRaw(word);
                 if (!mode) {
-                    std::fprintf(stderr, "art-sheet: unknown bake mode \"%.*s\"\n", static_cast<int>(word.size()), word.data());
+                    std::fprintf(stderr, "art-sheet: unknown bake mode \"%.*s\"\n", static_cast<int>(word.size()),
+                                 word.data());
                     return 2;
                 }
                 modes.push_back(*mode);
@@ -199,7 +201,8 @@ int main(int argc, char** argv) {
                     if (glow && frame->glow) {
                         sheet.draw(*frame->glow, left * scale, top * scale, scale);
                     }
-                    sheet.draw(*frame->image, (left + Ramps::glowPadding) * scale, (top + Ramps::glowPadding) * scale, scale);
+                    sheet.draw(*frame->image, (left + Ramps::glowPadding) * scale, (top + Ramps::glowPadding) * scale,
+                               scale);
                 }
                 left += band.cellWidth + gap;
             }

@@ -52,14 +52,8 @@ struct TintSample {
 // A small sprite as baked, frozen and healed.
 inline std::vector<TintSample> tintSamples() {
     const std::vector<std::string> rows{
-        "....GGGG....",
-        "..GGGGGGGG..",
-        ".GGGEGGEGGG.",
-        ".GGGEGGEGGG.",
-        "GGGGGGGGGGGG",
-        "GGggGGGGggGG",
-        "GggggggggggG",
-        ".gggggggggg.",
+        "....GGGG....", "..GGGGGGGG..", ".GGGEGGEGGG.", ".GGGEGGEGGG.",
+        "GGGGGGGGGGGG", "GGggGGGGggGG", "GggggggggggG", ".gggggggggg.",
     };
     const auto shade = HiBitBaker::bake(rows, BakeMode::shade);
     const auto flat = HiBitBaker::bake(rows, BakeMode::flat);

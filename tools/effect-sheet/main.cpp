@@ -7,8 +7,8 @@
 
 #include "EffectSamples.h"
 #include "base/AtomicFile.h"
-#include "scene/PixelSheet.h"
 #include "raster/Png.h"
+#include "scene/PixelSheet.h"
 
 #include <algorithm>
 #include <cstdio>

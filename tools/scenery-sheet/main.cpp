@@ -9,14 +9,14 @@
 // are a day of sky over the forest at one place, every two hours from 00:00
 // UTC: the mixed sky with the sun and moon on their arc.
 
-#include "base/AtomicFile.h"
-#include "core/IsoDate.h"
 #include "backdrop/Backdrop.h"
 #include "backdrop/LandPalettes.h"
 #include "backdrop/SkyBakes.h"
+#include "base/AtomicFile.h"
+#include "core/IsoDate.h"
+#include "raster/Png.h"
 #include "sky/SkyArc.h"
 #include "sky/SkyMoment.h"
-#include "raster/Png.h"
 
 #include <fmt/format.h>
 
@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--day" && hasValue) {
             day = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: scenery-sheet [--scale N] [--lat D --lon D] [--day YYYY-MM-DD] -o sheet.png\n");
+            std::fprintf(stderr,
+                         "usage: scenery-sheet [--scale N] [--lat D --lon D] [--day YYYY-MM-DD] -o sheet.png\n");
             return 2;
         }
     }

@@ -13,9 +13,9 @@
 
 #include "base/AtomicFile.h"
 #include "base/Resources.h"
-#include "scene/StageDriver.h"
 #include "layers/SceneRender.h"
 #include "raster/Png.h"
+#include "scene/StageDriver.h"
 
 #include <fmt/format.h>
 
