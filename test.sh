@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UBSan, fuzz targets included, runs
-# each fuzz target briefly over its seeds, then runs the whole test suite.
+# Checks the sources' format, builds everything with AddressSanitizer and UBSan,
+# fuzz targets included, runs each fuzz target briefly over its seeds, then runs
+# the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
 . tools/build.sh
+
+# Every source in the project's format (.clang-format); tools/check-format.sh --fix applies it.
+./tools/check-format.sh || { echo "sources above are not formatted: run tools/check-format.sh --fix" >&2; exit 1; }
 
 # Tests, benchmarks and fuzz targets, all in one sanitized build (tools/build.sh).
 build_check
