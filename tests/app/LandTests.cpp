@@ -16,6 +16,10 @@
 
 namespace kestrovan {
 
+void PrintTo(Land land, std::ostream* os) {
+    *os << rawValue(land);
+}
+
 void PrintTo(const LandChange& change, std::ostream* os) {
     *os << "{" << rawValue(change.land) << ", fromBatch " << change.fromBatch << ", revision " << change.revision
         << "}";
@@ -176,8 +180,8 @@ TEST(LandStillLoader, OnlyTheNewestRequestCanDeliver) {
                                [&](Land land) { return c.failing.contains(land) ? nullptr : stills.at(land); });
         std::vector<Land> delivered;
         loader.onReady = [&](const LandStillLoader::Still& still, const LandChange& change) {
-            EXPECT_EQ(still, stills.at(change.land));
-            EXPECT_EQ(loader.current(), still);
+            EXPECT_EQ(still.get(), stills.at(change.land).get());
+            EXPECT_EQ(loader.current().get(), still.get());
             delivered.push_back(change.land);
         };
         std::int64_t requests = 0;
@@ -205,7 +209,7 @@ TEST(LandStillLoader, OnlyTheNewestRequestCanDeliver) {
         }
         EXPECT_EQ(delivered, c.delivered);
         EXPECT_EQ(loader.generation(), requests);
-        EXPECT_EQ(loader.current(), c.current ? stills.at(*c.current) : nullptr);
+        EXPECT_EQ(loader.current().get(), c.current ? stills.at(*c.current).get() : nullptr);
         EXPECT_EQ(worker.waiting(), 0u);
         EXPECT_TRUE(loader.inFlight().empty());
     }
