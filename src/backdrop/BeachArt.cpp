@@ -1,6 +1,7 @@
 #include "backdrop/BeachArt.h"
 
 #include "backdrop/FarCanvas.h"
+#include "backdrop/LandArt.h"
 #include "hibit/PixelBuffer.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 namespace kestrovan {
 
 namespace {
-
-int floorInt(double v) {
-    return static_cast<int>(std::floor(v));
-}
 
 SkyArt::Mask computeMask() {
     std::vector<bool> covered(220 * 39, false);

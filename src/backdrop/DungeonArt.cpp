@@ -1,6 +1,7 @@
 #include "backdrop/DungeonArt.h"
 
 #include "backdrop/FarCanvas.h"
+#include "backdrop/LandArt.h"
 #include "hibit/PixelBuffer.h"
 #include "hibit/Ramps.h"
 #include "sky/SkyWeights.h"
@@ -10,14 +11,6 @@
 #include <string>
 
 namespace kestrovan {
-
-namespace {
-
-int dungeonFloorInt(double v) {
-    return static_cast<int>(std::floor(v));
-}
-
-}  // namespace
 
 RGBA DungeonArt::wallRow(const std::vector<RGBA>& sky, int y) {
     const auto& stops = SkyPalette::skyStops;
@@ -42,7 +35,7 @@ raster::ImageRef DungeonArt::far(const LandPalette& palette) const {
         }
         for (int c = 0; c <= 8; ++c) {
             for (int o = c % 2 == 0 ? 0 : -4; o <= (c % 2 == 0 ? 216 : 212); o += 8) {
-                const auto index = static_cast<std::size_t>(dungeonFloorInt(unitHash(o + 999, c) * 3));
+                const auto index = static_cast<std::size_t>(floorInt(unitHash(o + 999, c) * 3));
                 bitmap.fill(o + 1, 4 * c + 1, 7, 3, LandArt::paint(palette.color("bricks", index)));
             }
         }
@@ -62,8 +55,8 @@ raster::ImageRef DungeonArt::far(const LandPalette& palette) const {
             }
         }
         for (int i = 0; i < 7; ++i) {
-            const int x = dungeonFloorInt(rng.next() * 200) + 8;
-            const int y = dungeonFloorInt(rng.next() * 8) + 25;
+            const int x = floorInt(rng.next() * 200) + 8;
+            const int y = floorInt(rng.next() * 8) + 25;
             if (base.runeAlpha > 0) {
                 bitmap.paint(x, y, LandArt::paint(base.runes[static_cast<std::size_t>(i % 2)], base.runeAlpha));
             }
@@ -78,7 +71,7 @@ raster::ImageRef DungeonArt::ground(const LandPalette& palette) const {
     int seam = 0;
     for (int x = 0; x < 220; ++x) {
         if (x == seam) {
-            seam = x + dungeonFloorInt(rng.next() * 4) + 6;
+            seam = x + floorInt(rng.next() * 4) + 6;
             buffer.set(x, 3, g.mid[1]);
             buffer.set(x, 4, g.low);
         } else {

@@ -1,6 +1,7 @@
 #include "backdrop/ForestArt.h"
 
 #include "backdrop/FarCanvas.h"
+#include "backdrop/LandArt.h"
 #include "hibit/PixelBuffer.h"
 
 #include <algorithm>
@@ -11,10 +12,6 @@
 namespace kestrovan {
 
 namespace {
-
-int forestFloorInt(double v) {
-    return static_cast<int>(std::floor(v));
-}
 
 SkyArt::Mask computeForestMask() {
     const auto& crowns = ForestArt::crowns();
@@ -45,8 +42,8 @@ const std::vector<ForestArt::Crown>& ForestArt::crowns() {
         std::vector<Crown> out;
         for (int x = -4; x <= 221; x += 5) {
             const double lift = LandArt::lift(x, LandArt::sunSpans, 8);
-            const int k = forestFloorInt(unitHash(x, 3) * 3);
-            const int r = forestFloorInt(lift * (k + 1) + 3 + 0.5);
+            const int k = floorInt(unitHash(x, 3) * 3);
+            const int r = floorInt(lift * (k + 1) + 3 + 0.5);
             const double cy = 32.4 + lift * (24 + 2.2 * std::sin(x / 19.0) + 1.3 * std::sin(x / 7.3) - 32.4);
             out.push_back({x, r, cy});
         }
@@ -56,7 +53,7 @@ const std::vector<ForestArt::Crown>& ForestArt::crowns() {
 }
 
 int ForestArt::tierWidth(int d) {
-    return forestFloorInt(forestFloorInt(d / 4.0) * 1.1 + (d % 4) * 0.8 + 0.4 + 0.5);
+    return floorInt(floorInt(d / 4.0) * 1.1 + (d % 4) * 0.8 + 0.4 + 0.5);
 }
 
 int ForestArt::halfWidth(const Pine& pine, int y) {
@@ -76,14 +73,14 @@ raster::ImageRef ForestArt::far(const LandPalette& palette) const {
     const auto& base = palette.base;
     return FarCanvas::bake(LandArt::seeds(Land::forest).far, base.haze, false, [&](Bitmap& bitmap, Mulberry32& rng) {
         for (const Crown& c : crowns()) {
-            for (int y = forestFloorInt(c.cy - c.r) - 1; y <= 35; ++y) {
+            for (int y = floorInt(c.cy - c.r) - 1; y <= 35; ++y) {
                 for (int x = c.x - c.r - 1; x <= c.x + c.r + 1; ++x) {
                     if (inCrown(c, x, y)) {
                         bitmap.paint(x, y, LandArt::paint(base.ridge));
                     }
                 }
             }
-            bitmap.fill(forestFloorInt(c.x - 0.6 * c.r + 0.5), forestFloorInt(c.cy - 0.7 * c.r + 0.5), 2, 1,
+            bitmap.fill(floorInt(c.x - 0.6 * c.r + 0.5), floorInt(c.cy - 0.7 * c.r + 0.5), 2, 1,
                         LandArt::paint(palette.color("canopyLit", 0)));
         }
         for (const Pine& p : pines) {
@@ -143,12 +140,12 @@ std::vector<MotionTrack> ForestArt::tracks(const LandPalette& palette) const {
     const RGBA fly = palette.color("flies", 0);
     std::vector<MotionTrack> out;
     for (int i = 0; i < 12; ++i) {
-        const int g = forestFloorInt(unitHash(i, 5) * 16);
+        const int g = floorInt(unitHash(i, 5) * 16);
         const double length = 2.0 * g + 30;
         const int n = g + 15;
-        const int p = forestFloorInt(unitHash(i, 6) * n);
-        const int x = forestFloorInt(unitHash(i, 7) * 186 + 20 + 0.5);
-        const int y = forestFloorInt(unitHash(i, 8) * 7 + 25 + 0.5);
+        const int p = floorInt(unitHash(i, 6) * n);
+        const int x = floorInt(unitHash(i, 7) * 186 + 20 + 0.5);
+        const int y = floorInt(unitHash(i, 8) * 7 + 25 + 0.5);
         MotionTrack::Contents contents;
         for (int k = 0; k < n; ++k) {
             const double s = 2.0 * k;

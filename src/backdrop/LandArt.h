@@ -8,6 +8,7 @@
 #include "core/Identifiers.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -33,6 +34,11 @@ public:
 private:
     std::uint32_t state_;
 };
+
+// The integer at or below `v` (the art's drawings count in whole pixels).
+inline int floorInt(double v) {
+    return static_cast<int>(std::floor(v));
+}
 
 // A stateless hash of a position (or an index and a salt) to [0, 1); x and y
 // wrap as 32-bit integers, so negative values work.

@@ -1,6 +1,7 @@
 #include "backdrop/MountainArt.h"
 
 #include "backdrop/FarCanvas.h"
+#include "backdrop/LandArt.h"
 #include "hibit/PixelBuffer.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 namespace kestrovan {
 
 namespace {
-
-int mountainFloorInt(double v) {
-    return static_cast<int>(std::floor(v));
-}
 
 double valleyLift(double x) {
     return LandArt::lift(x, LandArt::sunSpans, 8);
@@ -57,12 +54,11 @@ double MountainArt::peakY(double x) {
 }
 
 int MountainArt::peakTop(int x) {
-    return mountainFloorInt(peakY(x) + 0.6 * std::sin(1.7 * x) + 0.5);
+    return floorInt(peakY(x) + 0.6 * std::sin(1.7 * x) + 0.5);
 }
 
 int MountainArt::ridgeTop(int x) {
-    return mountainFloorInt((1.6 * std::sin(x / 13.0) + 28 + 0.8 * std::sin(x / 5.0) - 31.6) * valleyLift(x) + 31.6 +
-                            0.5);
+    return floorInt((1.6 * std::sin(x / 13.0) + 28 + 0.8 * std::sin(x / 5.0) - 31.6) * valleyLift(x) + 31.6 + 0.5);
 }
 
 const std::vector<MountainArt::Spike>& MountainArt::fringe() {
@@ -72,7 +68,7 @@ const std::vector<MountainArt::Spike>& MountainArt::fringe() {
             if (unitHash(x, 9) < 0.45 || valleyLift(x) < 0.99) {
                 continue;
             }
-            const int h = mountainFloorInt(unitHash(x, 10) * 3) + 1;
+            const int h = floorInt(unitHash(x, 10) * 3) + 1;
             out.push_back({x, ridgeTop(x) - h, h});
         }
         return out;
@@ -90,7 +86,7 @@ raster::ImageRef MountainArt::far(const LandPalette& palette) const {
                 bitmap.fill(x, top, 1, 36 - top, LandArt::paint(up ? base.edge : base.tower));
             }
             if (top <= 16) {
-                const int depth = mountainFloorInt(unitHash(x, 2) * 1.5 + (17 - top) * 0.45 + 0.5);
+                const int depth = floorInt(unitHash(x, 2) * 1.5 + (17 - top) * 0.45 + 0.5);
                 bitmap.fill(x, top, 1, std::max(1, depth), LandArt::paint(palette.color("snow", up ? 0 : 1)));
             }
         }
