@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -44,6 +45,16 @@ struct TextArgument : std::variant<argument::Percent, argument::Count, argument:
     // The placeholder that takes this argument: "%@" or "%lld".
     std::string_view token() const;
 };
+
+// The arguments in order. Built one by one: GCC's -Wmaybe-uninitialized misreads the
+// destruction of a braced list of these variants.
+template <class... Arguments>
+std::vector<TextArgument> textArguments(Arguments&&... values) {
+    std::vector<TextArgument> list;
+    list.reserve(sizeof...(values));
+    (list.push_back(std::forward<Arguments>(values)), ...);
+    return list;
+}
 
 // A percentage in the style of `locale`: 0.25 gives "25%", 0.135 "13.5%"
 // (at most one digit after the point).

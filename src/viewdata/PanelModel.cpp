@@ -28,14 +28,6 @@ using A = TextArgument;
 // The highest level of an upgrade, as the hover card counts it.
 constexpr std::int64_t topLevel = 5;
 
-template <class... Arguments>
-std::vector<TextArgument> arguments(Arguments&&... values) {
-    std::vector<TextArgument> list;
-    list.reserve(sizeof...(values));
-    (list.push_back(std::forward<Arguments>(values)), ...);
-    return list;
-}
-
 icu::Locale icuLocale(const Locale& locale) {
     return icu::Locale(locale.identifier.empty() ? "en" : locale.identifier.c_str());
 }
@@ -146,13 +138,13 @@ ManaLine manaSummary(const std::map<Agent, std::int64_t>& balance, const std::ma
         entry.fraction = full > 0 ? std::min(static_cast<double>(seconds) / full, 1.0) : 1.0;
         entry.text = seconds >= 60
                          ? UIText::text(Key::battleManaMinutes,
-                                        arguments(A::text(GameText::name(id)), A::count(seconds / 60)), locale)
-                         : UIText::text(Key::battleManaUnderMinute, arguments(A::text(GameText::name(id))), locale);
+                                        textArguments(A::text(GameText::name(id)), A::count(seconds / 60)), locale)
+                         : UIText::text(Key::battleManaUnderMinute, textArguments(A::text(GameText::name(id))), locale);
         line.spirits.push_back(std::move(entry));
     }
     const std::int64_t capWhole = saturatingToInt64(cap);
-    line.total =
-        UIText::text(Key::battleMana, arguments(A::count(std::min(sum / unit, capWhole)), A::count(capWhole)), locale);
+    line.total = UIText::text(Key::battleMana,
+                              textArguments(A::count(std::min(sum / unit, capWhole)), A::count(capWhole)), locale);
     return line;
 }
 
@@ -181,7 +173,7 @@ std::int64_t earnedToday(const ManaLedger& ledger, const std::string& today, con
 
 std::string earnedText(std::int64_t earned, const Rules& rules) {
     return UIText::text(Key::spiritsEarnedToday,
-                        arguments(A::count(earned), A::count(saturatingToInt64(rules.manaCap))), Locale::current());
+                        textArguments(A::count(earned), A::count(saturatingToInt64(rules.manaCap))), Locale::current());
 }
 
 double healthFraction(double health, double max) {
@@ -230,14 +222,15 @@ std::string bonusText(Slot slot, double power) {
     const Locale locale = Locale::current();
     switch (slot) {
         case Slot::weapon:
-            return UIText::text(Key::gearAttack, arguments(A::text(number(power * rules.weaponAttack, locale))),
+            return UIText::text(Key::gearAttack, textArguments(A::text(number(power * rules.weaponAttack, locale))),
                                 locale);
         case Slot::armor:
-            return UIText::text(Key::gearHealth, arguments(A::text(number(power * rules.armorHealth, locale))), locale);
+            return UIText::text(Key::gearHealth, textArguments(A::text(number(power * rules.armorHealth, locale))),
+                                locale);
         case Slot::amulet:
             return UIText::text(Key::gearAttackHealth,
-                                arguments(A::text(number(power * rules.amuletAttack, locale)),
-                                          A::text(number(power * rules.amuletHealth, locale))),
+                                textArguments(A::text(number(power * rules.amuletAttack, locale)),
+                                              A::text(number(power * rules.amuletHealth, locale))),
                                 locale);
     }
     return {};
@@ -327,20 +320,21 @@ UpgradeCard upgradeCard(const OwnedUpgrade& owned, const Locale& locale) {
         card.footer =
             names.size() == 2
                 ? UIText::text(Key::upgradesHoverKeepsBoth,
-                               arguments(A::text(names[0]), A::text(names[1]), A::count(topLevel)), locale)
+                               textArguments(A::text(names[0]), A::text(names[1]), A::count(topLevel)), locale)
                 : UIText::text(Key::upgradesHoverKeepsOne,
-                               arguments(A::text(names.empty() ? std::string() : names[0]), A::count(topLevel)),
+                               textArguments(A::text(names.empty() ? std::string() : names[0]), A::count(topLevel)),
                                locale);
         return card;
     }
     const UpgradeID upgrade = std::get<choice::Upgrade>(owned.choice).id;
     const std::int64_t h = owned.level ? std::clamp<std::int64_t>(*owned.level, 1, topLevel) : 1;
     card.title = GameText::name(upgrade);
-    card.level = UIText::text(Key::upgradesHoverLevel, arguments(A::count(h), A::count(topLevel)), locale);
+    card.level = UIText::text(Key::upgradesHoverLevel, textArguments(A::count(h), A::count(topLevel)), locale);
     card.lines = {GameText::summary(upgrade, locale), GameText::effect(upgrade, h, locale)};
-    card.footer = h == topLevel ? UIText::text(Key::upgradesHoverMax)
-                                : UIText::text(Key::upgradesHoverNext,
-                                               arguments(A::text(GameText::effect(upgrade, h + 1, locale))), locale);
+    card.footer = h == topLevel
+                      ? UIText::text(Key::upgradesHoverMax)
+                      : UIText::text(Key::upgradesHoverNext,
+                                     textArguments(A::text(GameText::effect(upgrade, h + 1, locale))), locale);
     return card;
 }
 
