@@ -22,11 +22,6 @@ StripSide readSide(const UserDefaults& defaults) {
     return stored ? enumFromRaw<StripSide>(*stored).value_or(StripSide::left) : StripSide::left;
 }
 
-StatusIcon readStatusIcon(const UserDefaults& defaults) {
-    const auto stored = defaults.string(statusIconKey);
-    return stored ? statusIconFromStored(*stored) : statusIconFallback;
-}
-
 double readPanelScale(const UserDefaults& defaults) {
     const double stored = defaults.doubleValue(panelScaleKey).value_or(0);
     const auto& scales = DisplaySettings::panelScales;
@@ -41,7 +36,7 @@ DisplaySettings::DisplaySettings(std::shared_ptr<UserDefaults> defaults)
       hideInFullscreen_(defaults_->boolValue(hideInFullscreenKey).value_or(true)),
       notchNoteShown_(defaults_->boolValue(notchNoteShownKey).value_or(false)),
       showStatusIcon_(defaults_->boolValue(showStatusIconKey).value_or(true)),
-      statusIcon_(readStatusIcon(*defaults_)),
+      statusIcon_(statusIconFromStored(defaults_->string(statusIconKey))),
       showStrip_(defaults_->boolValue(showStripKey).value_or(true)),
       skyFollowsSun_(defaults_->boolValue(skyFollowsSunKey).value_or(false)),
       panelScale_(readPanelScale(*defaults_)) {}

@@ -25,9 +25,6 @@ namespace {
 namespace Key = UIText::Key;
 using A = TextArgument;
 
-// The highest level of an upgrade, as the hover card counts it.
-constexpr std::int64_t topLevel = 5;
-
 icu::Locale icuLocale(const Locale& locale) {
     return icu::Locale(locale.identifier.empty() ? "en" : locale.identifier.c_str());
 }
@@ -296,7 +293,7 @@ std::vector<UpgradeID> keptUpgrades(EvolutionID evolution) {
     const std::vector<Effect> evolved = Catalog::effects(evolution);
     std::vector<UpgradeID> kept;
     for (const UpgradeID ingredient : {first, second}) {
-        const std::vector<Effect> effects = Catalog::effects(ingredient, topLevel);
+        const std::vector<Effect> effects = Catalog::effects(ingredient, Catalog::maxLevel);
         const bool keeps = std::all_of(effects.begin(), effects.end(), [&evolved](const Effect& effect) {
             return std::find(evolved.begin(), evolved.end(), effect) != evolved.end();
         });
@@ -320,18 +317,19 @@ UpgradeCard upgradeCard(const OwnedUpgrade& owned, const Locale& locale) {
         card.footer =
             names.size() == 2
                 ? UIText::text(Key::upgradesHoverKeepsBoth,
-                               textArguments(A::text(names[0]), A::text(names[1]), A::count(topLevel)), locale)
-                : UIText::text(Key::upgradesHoverKeepsOne,
-                               textArguments(A::text(names.empty() ? std::string() : names[0]), A::count(topLevel)),
-                               locale);
+                               textArguments(A::text(names[0]), A::text(names[1]), A::count(Catalog::maxLevel)), locale)
+                : UIText::text(
+                      Key::upgradesHoverKeepsOne,
+                      textArguments(A::text(names.empty() ? std::string() : names[0]), A::count(Catalog::maxLevel)),
+                      locale);
         return card;
     }
     const UpgradeID upgrade = std::get<choice::Upgrade>(owned.choice).id;
-    const std::int64_t h = owned.level ? std::clamp<std::int64_t>(*owned.level, 1, topLevel) : 1;
+    const std::int64_t h = owned.level ? std::clamp<std::int64_t>(*owned.level, 1, Catalog::maxLevel) : 1;
     card.title = GameText::name(upgrade);
-    card.level = UIText::text(Key::upgradesHoverLevel, textArguments(A::count(h), A::count(topLevel)), locale);
+    card.level = UIText::text(Key::upgradesHoverLevel, textArguments(A::count(h), A::count(Catalog::maxLevel)), locale);
     card.lines = {GameText::summary(upgrade, locale), GameText::effect(upgrade, h, locale)};
-    card.footer = h == topLevel
+    card.footer = h == Catalog::maxLevel
                       ? UIText::text(Key::upgradesHoverMax)
                       : UIText::text(Key::upgradesHoverNext,
                                      textArguments(A::text(GameText::effect(upgrade, h + 1, locale))), locale);
