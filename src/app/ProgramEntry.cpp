@@ -1,0 +1,20 @@
+#include "app/ProgramEntry.h"
+
+#include "game/DebugStage.h"
+
+#include <algorithm>
+
+namespace kestrovan {
+
+EntryDecision decideEntry(const std::vector<std::string>& arguments) {
+    // A refused stage option stops the program before the self-check too.
+    if (auto line = DebugStage::refusal(DebugStage::flag(arguments))) {
+        return {EntryDecision::Mode::stop, std::move(*line)};
+    }
+    if (std::ranges::find(arguments, "--self-check") != arguments.end()) {
+        return {EntryDecision::Mode::selfCheck, {}};
+    }
+    return {EntryDecision::Mode::application, {}};
+}
+
+}  // namespace kestrovan
