@@ -1,0 +1,214 @@
+#include "app/PanelSceneFeed.h"
+#include "backdrop/LandPalettes.h"
+#include "backdrop/LandStill.h"
+#include "game/GameFixtures.h"
+#include "game/MonotonicClock.h"
+#include "hibit/ArtLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrovan {
+namespace {
+
+// Records what the feed asks of its scene, one line a call.
+struct RecordingScene final : FeedScene {
+    std::vector<std::string> calls;
+    std::vector<std::vector<SceneCommand>> batches;
+
+    static std::string flag(bool b) { return b ? "true" : "false"; }
+    void setReduceMotion(bool reduceMotion) override { calls.push_back("reduceMotion " + flag(reduceMotion)); }
+    void setAppearance(const GameController::Appearance& appearance) override {
+        calls.push_back("appearance " + std::to_string(appearance.size()));
+    }
+    void setLand(const LandStill&, bool animated) override { calls.push_back("land " + flag(animated)); }
+    void setSky(const std::optional<SkyRender>& render, bool animated) override {
+        calls.push_back("sky " + (render ? std::to_string(render->revision) : std::string("none")) + " " +
+                        flag(animated));
+    }
+    void sync(const GameState&, bool resting) override { calls.push_back("sync " + flag(resting)); }
+    void clearStripDecorations() override { calls.push_back("clear"); }
+    void setRunning(bool running) override { calls.push_back("running " + flag(running)); }
+    void apply(const std::vector<SceneCommand>& commands, double now) override {
+        calls.push_back("apply at " + std::to_string(static_cast<int>(now)));
+        batches.push_back(commands);
+    }
+    std::vector<std::string> take() { return std::exchange(calls, {}); }
+};
+
+SkyRender sky(std::int64_t revision, bool fade) {
+    SkyRender render;
+    render.revision = revision;
+    render.fade = fade;
+    return render;
+}
+
+std::optional<PanelLandChange> land(std::int64_t revision, bool fromBatch) {
+    static const std::shared_ptr<const LandStill> still = LandStill::bake(nullptr, Land::forest);
+    return PanelLandChange{LandChange{Land::forest, fromBatch, revision}, still};
+}
+
+struct FeedFixture : ::testing::Test {
+    std::shared_ptr<GameController> controller;
+    std::shared_ptr<RecordingScene> scene = std::make_shared<RecordingScene>();
+    bool reduceMotion = false;
+    std::function<void()> motionObserver;
+    int motionObserversRemoved = 0;
+    std::shared_ptr<PanelSceneFeed> feed;
+
+    FeedFixture() {
+        GameState state(HeroClass::warrior, 9);
+        state.run.gold = 1e6;
+        controller = std::make_shared<GameController>(
+            nullptr, std::make_shared<ManualMonotonicClock>(), [] { return fixtures::at(fixtures::baseTime); },
+            start_state::Run{fixtures::saveOf(std::move(state)), std::nullopt}, std::nullopt,
+            GameRandomness{[] { return 5u; }, SinkID::random});
+        PanelSceneFeed::Environment environment;
+        environment.reduceMotion = [this] { return reduceMotion; };
+        environment.observeReduceMotion = [this](std::function<void()> observer) {
+            motionObserver = std::move(observer);
+            return std::function<void()>([this] {
+                motionObserver = nullptr;
+                ++motionObserversRemoved;
+            });
+        };
+        environment.now = [] { return 42.0; };
+        feed = PanelSceneFeed::make(std::move(environment));
+    }
+
+    void start(bool resting = false, bool restLoops = false, std::optional<PanelLandChange> landChange = {},
+               std::optional<SkyRender> render = {}) {
+        feed->start(scene, controller, resting, restLoops, landChange, render);
+    }
+};
+
+TEST_F(FeedFixture, StartingBuildsTheStageAndEveryBatchReachesItUntilStop) {
+    start(false, false, land(3, true), sky(7, true));
+    // A land present at the start is never animated.
+    EXPECT_EQ(scene->take(), (std::vector<std::string>{"reduceMotion false", "land false", "sky 7 false", "sync false",
+                                                       "clear", "running true"}));
+    controller->tick(1);
+    EXPECT_EQ(scene->take(), (std::vector<std::string>{"apply at 42"}));
+
+    feed->stop();
+    EXPECT_EQ(scene->take(), (std::vector<std::string>{"running false"}));
+    EXPECT_EQ(feed->scene(), nullptr);
+    EXPECT_EQ(motionObserversRemoved, 1);
+    controller->tick(3);
+    EXPECT_TRUE(scene->calls.empty());
+    // Nothing needs the scene any more.
+    feed->setResting(true, false);
+    feed->setSky(sky(8, false));
+    EXPECT_TRUE(scene->calls.empty());
+}
+
+TEST_F(FeedFixture, AFeedDroppedWithoutStopLeavesNoSinkBehind) {
+    start();
+    scene->take();
+    feed.reset();
+    controller->tick(2);
+    EXPECT_EQ(scene->take(), (std::vector<std::string>{"running false"}));
+}
+
+TEST_F(FeedFixture, EveryEffectOfABatchIsPlayed) {
+    start();
+    GameEvents events;
+    std::optional<GameState> after;
+    controller->addSink([&](const GameEvents& e, const GameState& s) {
+        events = e;
+        after = s;
+    });
+    // A long batch of fighting holds far more than the strip's six effects.
+    controller->tick(600);
+    ASSERT_EQ(scene->batches.size(), 1u);
+    ASSERT_TRUE(after);
+    const double maxHealth = controller->snapshot()->heroMaxHealth;
+    const auto unlimited = Choreographer(std::numeric_limits<std::int64_t>::max()).commands(events, *after, maxHealth);
+    const auto strip = Choreographer(6).commands(events, *after, maxHealth);
+    EXPECT_GT(unlimited.size(), strip.size());
+    EXPECT_EQ(scene->batches.front().size(), unlimited.size());
+}
+
+TEST_F(FeedFixture, SkyAndLandFollowTheirRevisions) {
+    start(false, false, land(3, false), sky(1, false));
+    scene->take();
+    const struct {
+        std::function<void()> step;
+        std::vector<std::string> calls;
+    } steps[] = {
+        {[&] { feed->setSky(sky(1, true)); }, {}},               // the same revision twice
+        {[&] { feed->setSky(std::nullopt); }, {}},               // no render keeps the last sky
+        {[&] { feed->setSky(sky(2, true)); }, {"sky 2 false"}},  // no new land yet: no fade
+        {[&] { feed->setLand(land(3, true)); }, {}},             // applied already
+        {[&] { feed->setLand(std::nullopt); }, {}},
+        {[&] { feed->setLand(land(4, true)); }, {"land true"}},  // from play: animated
+        {[&] { feed->setSky(sky(3, true)); }, {"sky 3 true"}},   // after a land change: fades
+        {[&] { feed->setSky(sky(4, false)); }, {"sky 4 false"}},
+        {[&] { feed->setLand(land(5, false)); }, {"land false"}},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i].step();
+        EXPECT_EQ(scene->take(), steps[i].calls);
+    }
+}
+
+TEST_F(FeedFixture, RestRebuildsTheStageAndTheLoopsAloneOnlyRunOrStop) {
+    start(true, false);
+    EXPECT_EQ(scene->take(), (std::vector<std::string>{"reduceMotion false", "sky none false", "sync true", "clear",
+                                                       "running false"}));
+    const struct {
+        bool resting;
+        bool loops;
+        std::vector<std::string> calls;
+    } steps[] = {
+        {true, true, {"running true"}},
+        {true, true, {}},
+        {false, true, {"sync false", "clear", "running true"}},
+        {false, false, {"running true"}},
+        {true, false, {"sync true", "clear", "running false"}},
+    };
+    for (const auto& s : steps) {
+        feed->setResting(s.resting, s.loops);
+        EXPECT_EQ(scene->take(), s.calls) << s.resting << s.loops;
+    }
+}
+
+TEST_F(FeedFixture, ReduceMotionFollowsTheDesktopWhileShown) {
+    reduceMotion = true;
+    start();
+    EXPECT_EQ(scene->take().front(), "reduceMotion true");
+    reduceMotion = false;
+    ASSERT_TRUE(motionObserver);
+    motionObserver();
+    EXPECT_EQ(scene->take(), (std::vector<std::string>{"reduceMotion false"}));
+    feed->stop();
+    EXPECT_FALSE(motionObserver);
+}
+
+TEST(PanelSceneStill, DrawsTheStageAtTwoPixelsAPoint) {
+    ArtLibrary library(std::filesystem::path(KESTROVAN_RESOURCE_DIR) / "Art");
+    const auto& palettes = LandPalettes::bundled();
+    ASSERT_TRUE(palettes);
+    const raster::ImageRef image =
+        panelSceneStill(GameState(HeroClass::mage, 3), {}, library, false, LandStill::bake(&*palettes, Land::forest));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 876);
+    EXPECT_EQ(image->height(), 288);
+    // The land and the hero are drawn under a black sky, not a black box.
+    int lit = 0;
+    for (int y = 0; y < image->height(); ++y) {
+        for (int x = 0; x < image->width(); ++x) {
+            const raster::Pixel p = image->pixel(x, y);
+            lit += std::max({p.r, p.g, p.b}) > 24 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, image->width() * image->height() / 12);
+}
+
+}  // namespace
+}  // namespace kestrovan
