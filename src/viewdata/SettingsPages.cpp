@@ -102,16 +102,13 @@ std::string versionText(const std::optional<std::string>& shortVersion, const st
     if (!bundleID) {
         return *shortVersion;
     }
-    std::string_view rest = *bundleID;
-    std::string_view last;
-    while (!rest.empty()) {
-        const auto dot = rest.find('.');
-        const std::string_view piece = rest.substr(0, dot);
-        if (!piece.empty()) {
-            last = piece;
-        }
-        rest = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
+    // The last piece between dots, trailing dots (empty pieces) left out.
+    std::string_view identifier = *bundleID;
+    while (!identifier.empty() && identifier.back() == '.') {
+        identifier.remove_suffix(1);
     }
+    const auto dot = identifier.rfind('.');
+    const std::string_view last = dot == std::string_view::npos ? identifier : identifier.substr(dot + 1);
     if (last == "dev" || last == "test") {
         return *shortVersion + " \u00B7 " + std::string(last);
     }
