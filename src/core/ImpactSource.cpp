@@ -1,17 +1,11 @@
 #include "core/ImpactSource.h"
 
 #include "base/JsonCodec.h"
+#include "base/Overloaded.h"
 
 namespace kestrovan {
 
 namespace {
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 template <GameEnum E>
 std::optional<ImpactSource> sourceFromRaw(std::string_view raw) {

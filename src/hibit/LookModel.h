@@ -8,8 +8,9 @@
 
 namespace kestrovan::LookModel {
 
-// Per region, the first colour open to everyone that is not the class
-// default; a region with no such colour keeps its default.
+// Per region (at place i), among the colours open to everyone other than the
+// class default, the one at place 2i + 1 counted round; a region with no such
+// colour keeps its default. It depends on the class alone.
 HeroLook sampleLook(HeroClass heroClass);
 
 }  // namespace kestrovan::LookModel

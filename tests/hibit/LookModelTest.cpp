@@ -20,5 +20,14 @@ TEST(LookModel, SampleLookDiffersFromTheDefaultInEveryRegion) {
     }
 }
 
+TEST(LookModel, SampleLookOfTheWarriorAndTheBard) {
+    EXPECT_EQ(LookModel::sampleLook(HeroClass::warrior).choices,
+              (std::map<std::string, std::string>{
+                  {"cloth", "cyan"}, {"armor", "copper"}, {"trim", "steel"}, {"skin", "pale"}}));
+    EXPECT_EQ(LookModel::sampleLook(HeroClass::bard).choices,
+              (std::map<std::string, std::string>{
+                  {"outfit", "cyan"}, {"hat", "indigo"}, {"trim", "steel"}, {"hair", "black"}, {"skin", "olive"}}));
+}
+
 }  // namespace
 }  // namespace kestrovan

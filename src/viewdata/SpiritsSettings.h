@@ -1,0 +1,125 @@
+#pragma once
+
+// The Spirits tab's view data: one row per agent that has a transcript
+// reader, with its status line, tone, button and notice; the notice a
+// connection attempt leaves behind; and the tab's fixed texts.
+// `SpiritConnections` runs the attempts themselves, one at a time.
+
+#include "agents/AgentStatus.h"
+#include "agents/ConnectResult.h"
+#include "core/Identifiers.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kestrovan {
+
+namespace spirit_notice {
+// The chosen folder lacks the subfolder the agent's reader needs, named here.
+struct WrongFolder {
+    std::string expected;
+    friend bool operator==(const WrongFolder&, const WrongFolder&) = default;
+};
+// The folder passed, but no lasting permission could be made for it.
+struct Failed {
+    friend bool operator==(const Failed&, const Failed&) = default;
+};
+}  // namespace spirit_notice
+
+struct SpiritNotice : std::variant<spirit_notice::WrongFolder, spirit_notice::Failed> {
+    using variant::variant;
+    static SpiritNotice wrongFolder(std::string expected) { return spirit_notice::WrongFolder{std::move(expected)}; }
+    static SpiritNotice failed() { return spirit_notice::Failed{}; }
+};
+
+enum class SpiritTone { plain, good, warning };
+enum class SpiritButton { connect, disconnect };
+
+struct SpiritRow {
+    Agent agent = Agent::claudeCode;
+    std::string agentName;
+    std::string spiritName;
+    std::string status;
+    SpiritTone tone = SpiritTone::plain;
+    SpiritButton button = SpiritButton::connect;
+    std::optional<std::string> notice;
+    friend bool operator==(const SpiritRow&, const SpiritRow&) = default;
+};
+
+namespace SpiritsSettings {
+
+using Time = std::chrono::system_clock::time_point;
+
+// Claude Code then Codex, whatever else the maps hold.
+std::vector<SpiritRow> rows(const std::map<Agent, AgentStatus>& statuses, const std::map<Agent, SpiritNotice>& notices,
+                            Time now);
+SpiritRow row(Agent agent, const std::optional<AgentStatus>& status, const std::optional<SpiritNotice>& notice,
+              Time now);
+
+// How long ago the agent's last tokens came: just now under a minute (and
+// for a time still to come), then whole minutes, then whole hours.
+std::string connectedText(const std::optional<Time>& lastTokensAt, Time now);
+
+std::string noticeText(const SpiritNotice& notice, Agent agent);
+
+// The notice after an attempt: cleared by a connection (or an agent without
+// a reader), kept by a cancelled picker, replaced by a failure.
+std::optional<SpiritNotice> notice(const ConnectResult& result, const std::optional<SpiritNotice>& previous);
+
+std::string buttonTitle(SpiritButton button);
+std::string howManaText();
+std::string privacyText();
+std::string readsLinkTitle();
+// The maker's page on what the program reads from the agents' folders.
+const std::string& readsURL();
+
+}  // namespace SpiritsSettings
+
+// The panel's agent connections: at most one attempt runs; while it does,
+// every connect and disconnect is refused (the tab shows its buttons
+// disabled), so two folder pickers never meet. Main thread only.
+class SpiritConnections {
+public:
+    // Answers the attempt once, at once or later.
+    using Done = std::function<void(ConnectResult)>;
+
+    SpiritConnections();
+    SpiritConnections(const SpiritConnections&) = delete;
+    SpiritConnections& operator=(const SpiritConnections&) = delete;
+
+    // Set by the shell; until then an attempt is cancelled and a disconnect does nothing.
+    std::function<void(Agent, Done)> connectAgent;
+    std::function<void(Agent)> disconnectAgent;
+    // Around the attempt: the shell puts the panel aside and brings it back.
+    std::function<void()> onConnectBegan;
+    std::function<void()> onConnectEnded;
+    // After every change of `connecting` or `notices`.
+    std::function<void()> onChange;
+
+    // Starts an attempt; false, with nothing done, while one runs.
+    bool connect(Agent agent);
+    // Drops the agent's notice at once, then disconnects it; false while an attempt runs.
+    bool disconnect(Agent agent);
+
+    std::optional<Agent> connecting() const { return state_->connecting; }
+    bool buttonsEnabled() const { return !state_->connecting; }
+    // True while an attempt runs: the panel stays open meanwhile.
+    bool holdsOpen() const { return state_->connecting.has_value(); }
+    const std::map<Agent, SpiritNotice>& notices() const { return state_->notices; }
+
+private:
+    struct State {
+        std::optional<Agent> connecting;
+        std::map<Agent, SpiritNotice> notices;
+    };
+    // Shared with a pending answer, which finds it gone after this object is.
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace kestrovan
