@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -157,9 +158,15 @@ TEST(ImpactModelTest, FocusIsWholeMinutesBelowAnHourThenWholeHours) {
         F parts;
         const char* text;
     } cases[] = {
-        {-5, F::minutes(0), "0 min"},     {0, F::minutes(0), "0 min"}, {59, F::minutes(0), "0 min"},
-        {3599, F::minutes(59), "59 min"}, {3600, F::hours(1), "1 h"},  {7199, F::hours(1), "1 h"},
+        {-5, F::minutes(0), "0 min"},
+        {0, F::minutes(0), "0 min"},
+        {59, F::minutes(0), "0 min"},
+        {3599, F::minutes(59), "59 min"},
+        {3600, F::hours(1), "1 h"},
+        {7199, F::hours(1), "1 h"},
         {7200, F::hours(2), "2 h"},
+        {std::numeric_limits<std::int64_t>::min(), F::minutes(0), "0 min"},
+        {std::numeric_limits<std::int64_t>::max(), F::hours(2562047788015215), "2562047788015215 h"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ImpactModel::focusParts(c.seconds), c.parts) << c.seconds;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,8 +56,14 @@ TEST(ShareCardTest, CopiesTheRunAndWritesItsFocusTime) {
         std::int64_t ticks;
         std::string focus;
     } cases[] = {
-        {-90, minutes(0)},          {59, minutes(0)},           {3599, minutes(59)},
-        {3600, hoursMinutes(1, 0)}, {7325, hoursMinutes(2, 2)}, {90061, hoursMinutes(25, 1)},
+        {-90, minutes(0)},
+        {59, minutes(0)},
+        {3599, minutes(59)},
+        {3600, hoursMinutes(1, 0)},
+        {7325, hoursMinutes(2, 2)},
+        {90061, hoursMinutes(25, 1)},
+        {std::numeric_limits<std::int64_t>::min(), minutes(0)},
+        {std::numeric_limits<std::int64_t>::max(), hoursMinutes(2562047788015215, 30)},
     };
     for (const auto& c : cases) {
         record.ticks = c.ticks;
