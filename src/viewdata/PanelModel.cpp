@@ -4,6 +4,7 @@
 #include "core/Catalog.h"
 #include "text/GameText.h"
 #include "text/UIText.h"
+#include "viewdata/IcuText.h"
 
 #include <fmt/format.h>
 #include <unicode/locid.h>
@@ -24,16 +25,6 @@ namespace {
 
 namespace Key = UIText::Key;
 using A = TextArgument;
-
-icu::Locale icuLocale(const Locale& locale) {
-    return icu::Locale(locale.identifier.empty() ? "en" : locale.identifier.c_str());
-}
-
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
 
 // `value` limited to 0...1; not a number gives 0.
 double unitInterval(double value) {
