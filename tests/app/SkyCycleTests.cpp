@@ -174,6 +174,22 @@ TEST_F(SkyCycleFixture, OnlyTheNewestBakeOfTheCurrentSwitchOnIsUsed) {
     EXPECT_EQ(cycle->bakes()->land(), Land::beach);
 }
 
+TEST_F(SkyCycleFixture, ALocationIsStartedOnlyForTheSwitchOnThatMadeIt) {
+    cycle->setEnabled(true, false);
+    cycle->setEnabled(false, false);
+    main.runAll();
+    EXPECT_FALSE(service) << "switched off before the start came round";
+
+    cycle->setEnabled(true, true);
+    main.runAll();
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->pendingRefreshes(), 1u);
+    // The prompt is asked for only when allowed and the permission was never given.
+    service->completeRefreshes();
+    main.runAll();
+    EXPECT_EQ(service->authorizationRequests, 1);
+}
+
 TEST_F(SkyCycleFixture, ALandChangeFromPlayFadesInOnceAndIsStoredWithoutTheFade) {
     cycle->setEnabled(true, false);
     cycle->setVisible(true);
