@@ -10,6 +10,7 @@ packages=(
   libsimdjson-dev libssl-dev libpng-dev libpixman-1-dev libicu-dev
   qt6-base-dev qt6-positioning-dev libx11-dev libxext-dev libxss-dev pkg-config dbus
   desktop-file-utils
+  libxcb1-dev xvfb x11-utils openbox
   "$@"
 )
 

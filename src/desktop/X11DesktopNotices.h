@@ -1,0 +1,45 @@
+#pragma once
+
+// Tells the placement probe when the desktop changed: screens through Qt
+// (added, removed, a new primary, new geometry or work area) and the root
+// window's properties through X (the active window, the stacking order, the
+// current desktop, the work areas). A burst of changes is told once, from
+// the event loop. Without a QGuiApplication nothing is ever told.
+
+#include "desktop/XcbRoot.h"
+#include "placement/DesktopSources.h"
+#include "platform/TaggedObservers.h"
+
+#include <QtCore/QAbstractNativeEventFilter>
+#include <QtCore/QObject>
+
+#include <optional>
+
+class QScreen;
+
+namespace kestrovan {
+
+class X11DesktopNotices final : public QObject, public DesktopNotices, private QAbstractNativeEventFilter {
+public:
+    X11DesktopNotices();
+    ~X11DesktopNotices() override;
+
+    Token observeScreens(std::function<void()> changed) override;
+    Token observeWindows(std::function<void()> changed) override;
+    void remove(Token token) override;
+
+private:
+    enum class Kind { screens, windows };
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void watch(QScreen* screen);
+    // Tells the observers of `kind` once the event loop comes round.
+    void soon(Kind kind);
+
+    std::optional<XcbRoot> x11_;
+    TaggedObservers<Kind> observers_;
+    bool screensPending_ = false;
+    bool windowsPending_ = false;
+};
+
+}  // namespace kestrovan

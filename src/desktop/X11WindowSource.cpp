@@ -1,0 +1,112 @@
+#include "desktop/X11WindowSource.h"
+
+#include "desktop/Notice.h"
+#include "desktop/ScreenSpace.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace kestrovan {
+
+namespace {
+
+bool holds(const std::vector<std::uint32_t>& items, xcb_atom_t atom) {
+    return atom != XCB_ATOM_NONE && std::find(items.begin(), items.end(), atom) != items.end();
+}
+
+struct Client {
+    xcb_window_t window = 0;
+    QRect frame;  // X's device pixels
+    std::int32_t pid = 0;
+    int layer = 0;
+    bool fullScreen = false;
+};
+
+// The client's frame on the root, with the decorations the window manager
+// says it added; none when the window is gone or not shown.
+std::optional<QRect> frameOf(XcbRoot& x11, xcb_window_t window) {
+    xcb_connection_t* c = x11.connection();
+    const auto attributesCookie = xcb_get_window_attributes(c, window);
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    const auto translateCookie = xcb_translate_coordinates(c, window, x11.root(), 0, 0);
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, attributesCookie, nullptr), &std::free);
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(c, geometryCookie, nullptr), &std::free);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+        xcb_translate_coordinates_reply(c, translateCookie, nullptr), &std::free);
+    if (!attributes || !geometry || !origin || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+        return std::nullopt;
+    }
+    QRect frame(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    const auto extents = x11.items(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    if (extents.size() == 4) {
+        const int left = static_cast<int>(extents[0]);
+        const int right = static_cast<int>(extents[1]);
+        const int top = static_cast<int>(extents[2]);
+        const int bottom = static_cast<int>(extents[3]);
+        frame.adjust(-left, -top, right, bottom);
+    }
+    return frame;
+}
+
+}  // namespace
+
+X11WindowSource::X11WindowSource() : x11_(XcbRoot::fromQt()) {
+    if (!x11_) {
+        desktopNotice("no X display: other windows are not seen, so the strip never steps aside for them");
+    } else if (x11_->rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty()) {
+        desktopNotice("no window manager: other windows are not listed until one starts");
+    }
+}
+
+WindowListing X11WindowSource::windows() const {
+    WindowListing listing;
+    QScreen* primary = guiApplication() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+    if (!x11_ || primary == nullptr) {
+        return listing;
+    }
+    XcbRoot& x11 = *x11_;
+    const double ratio = primary->devicePixelRatio();
+    const QRect monitor = primary->geometry();
+    const QRectF nativeMonitor(monitor.x() * ratio, monitor.y() * ratio, monitor.width() * ratio,
+                               monitor.height() * ratio);
+
+    const auto active = x11.rootItems("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    const xcb_window_t activeWindow = active.empty() ? XCB_WINDOW_NONE : active[0];
+    const xcb_atom_t dock = x11.atom("_NET_WM_WINDOW_TYPE_DOCK");
+    const xcb_atom_t above = x11.atom("_NET_WM_STATE_ABOVE");
+    const xcb_atom_t fullScreen = x11.atom("_NET_WM_STATE_FULLSCREEN");
+
+    // The list runs bottom to top; the rules want the front first.
+    auto stacking = x11.rootItems("_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+    std::reverse(stacking.begin(), stacking.end());
+    for (const xcb_window_t window : stacking) {
+        const auto frame = frameOf(x11, window);
+        if (!frame) {
+            continue;
+        }
+        const auto pid = x11.items(window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+        const auto types = x11.items(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+        const auto states = x11.items(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+
+        WindowInfo info;
+        info.pid = pid.empty() ? 0 : static_cast<std::int32_t>(pid[0]);
+        info.layer = holds(types, dock) || holds(states, above) ? NotchApps::statusLevel : 0;
+        const QRectF logical(frame->x() / ratio, frame->y() / ratio, frame->width() / ratio, frame->height() / ratio);
+        info.bounds = fromQt(logical, monitor);
+        listing.windows.push_back(info);
+
+        if (window == activeWindow) {
+            listing.frontPID = info.pid;
+            listing.activeFullScreen = holds(states, fullScreen) && QRectF(*frame).intersects(nativeMonitor);
+        }
+    }
+    return listing;
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,91 @@
+#include "desktop/XcbRoot.h"
+
+#include <QtGui/QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
+
+namespace kestrovan {
+
+namespace {
+
+// xcb hands out replies the caller frees with free().
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> owned(Reply* reply) {
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// A property may hold at most this many items for us to read it.
+constexpr std::uint32_t maxItems = 1 << 16;
+
+}  // namespace
+
+QGuiApplication* guiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+}
+
+std::optional<XcbRoot> XcbRoot::fromQt() {
+    QGuiApplication* application = guiApplication();
+    if (application == nullptr) {
+        return std::nullopt;
+    }
+    const auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return std::nullopt;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen == nullptr) {
+        return std::nullopt;
+    }
+    return XcbRoot(connection, screen->root);
+}
+
+xcb_atom_t XcbRoot::atom(const std::string& name) {
+    if (const auto found = atoms_.find(name); found != atoms_.end()) {
+        return found->second;
+    }
+    const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data());
+    const auto reply = owned(xcb_intern_atom_reply(connection_, cookie, nullptr));
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    if (atom != XCB_ATOM_NONE) {
+        atoms_.emplace(name, atom);
+        names_.emplace(atom, name);
+    }
+    return atom;
+}
+
+std::string XcbRoot::atomName(xcb_atom_t atom) {
+    if (const auto found = names_.find(atom); found != names_.end()) {
+        return found->second;
+    }
+    const auto reply = owned(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
+    if (!reply) {
+        return {};
+    }
+    std::string name(xcb_get_atom_name_name(reply.get()),
+                     static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+    names_.emplace(atom, name);
+    atoms_.emplace(name, atom);
+    return name;
+}
+
+std::vector<std::uint32_t> XcbRoot::items(xcb_window_t window, const std::string& property, xcb_atom_t type) {
+    const xcb_atom_t name = atom(property);
+    if (name == XCB_ATOM_NONE) {
+        return {};
+    }
+    const auto cookie = xcb_get_property(connection_, 0, window, name, type, 0, maxItems);
+    const auto reply = owned(xcb_get_property_reply(connection_, cookie, nullptr));
+    if (!reply || reply->type != type || reply->format != 32) {
+        return {};
+    }
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const int length = xcb_get_property_value_length(reply.get()) / 4;
+    return {values, values + length};
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,53 @@
+#pragma once
+
+// The X display that Qt's xcb platform talks to, seen from its root window:
+// atoms by name and the root's and other windows' properties. Qt owns the
+// connection; this only borrows it.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QGuiApplication;
+
+namespace kestrovan {
+
+// The application object when it is a QGuiApplication; null for none or a
+// bare QCoreApplication (where qGuiApp would be a wrong cast).
+QGuiApplication* guiApplication();
+
+class XcbRoot {
+public:
+    // Qt's connection and the default screen's root; none when there is no
+    // QGuiApplication or it does not run on X11.
+    static std::optional<XcbRoot> fromQt();
+
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+
+    // The atom of `name`, asked of the server once.
+    xcb_atom_t atom(const std::string& name);
+    // The name of an atom, asked of the server once.
+    std::string atomName(xcb_atom_t atom);
+
+    // A property of 32-bit items (cardinals, windows, atoms); empty when the
+    // window has none of that type or is gone.
+    std::vector<std::uint32_t> items(xcb_window_t window, const std::string& property, xcb_atom_t type);
+    std::vector<std::uint32_t> rootItems(const std::string& property, xcb_atom_t type) {
+        return items(root_, property, type);
+    }
+
+private:
+    XcbRoot(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::map<std::string, xcb_atom_t> atoms_;
+    std::map<xcb_atom_t, std::string> names_;
+};
+
+}  // namespace kestrovan
