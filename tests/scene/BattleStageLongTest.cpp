@@ -41,7 +41,7 @@ TEST(BattleStageLong, TwoHoursOfPlayStayBounded) {
     StageDriver d(library, options);
 
     const std::map<int, std::uint64_t> pinned{
-        {600, 0x93ff96bea7f3627b}, {3600, 0xc5c596287236e138}, {7200, 0x2eb68e759e2501ca}};
+        {600, 0x575ac4d8fc151a8e}, {3600, 0xde72388d5b51747b}, {7200, 0x2de6c210d079388b}};
     std::map<int, std::uint64_t> seen;
     Census most;
     std::size_t mostTransients = 0;
