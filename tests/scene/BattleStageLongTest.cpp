@@ -41,7 +41,7 @@ TEST(BattleStageLong, TwoHoursOfPlayStayBounded) {
     StageDriver d(library, options);
 
     const std::map<int, std::uint64_t> pinned{
-        {600, 0x575ac4d8fc151a8e}, {3600, 0xde72388d5b51747b}, {7200, 0x2de6c210d079388b}};
+        {600, 0x605cf952c159eccf}, {3600, 0x7d0c486b8bba4486}, {7200, 0x5bfc32918f035ace}};
     std::map<int, std::uint64_t> seen;
     Census most;
     std::size_t mostTransients = 0;

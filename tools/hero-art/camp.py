@@ -76,4 +76,6 @@ JJJJgGGGggJ.
 .JJDDDDDDDJJ
 DDDDDDDDDDDD
 """, 0, 0)
-    write('tomb.idle', (12, 15), (6, 15), [frame(c)], [12])
+    # The tomb's spot lies a few columns left of where the hero's body stood;
+    # anchored at its left edge, the stone rises over the fallen hero.
+    write('tomb.idle', (12, 15), (1, 15), [frame(c)], [12])

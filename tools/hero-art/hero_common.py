@@ -3,7 +3,7 @@ W, H = 36, 32
 # The hero's foot point on the stage lies 6 columns from the strip's left
 # edge, where the vignette is darkest: an anchor left of the body's middle
 # stands the figure a few columns further in, out of the deepest shade.
-ANCHOR = (14, 32)
+ANCHOR = (12, 32)
 STAGE_X = 6   # the stage column of the hero's foot point
 X0 = 11   # left edge of the body parts
 
