@@ -1,5 +1,5 @@
 from kit import Canvas, frame, write
-from hero_common import lit
+from hero_common import lit, put
 
 # Spirits: 16 x 14, the emberwisp anchored at the lower left; the mouth sits
 # at the right of the body, a few rows above the anchor, where the projectile
@@ -111,6 +111,9 @@ KNOT_BODY = """
 """
 KNOT_BODY = lit(KNOT_BODY)
 KNOT_ANCHOR = (7, 14)
+# Wider than the body: the spit of its attack reaches the point, fourteen
+# columns right of the spot, where the stage launches the shot.
+KW = 22
 
 def knotling():
     # Ten columns wide at most, and standing left of its spot, so that beside
@@ -120,22 +123,25 @@ def knotling():
                         '.......J........\n......JjJ.......\n.....M..J.......')
     blink = body.replace('JJJJJJEe', 'JJJJJJjj')
     bob = '\n'.join(['................'] + body.strip('\n').split('\n')[:-1])
-    idle = [frame(canvas_of(body)), frame(canvas_of(sway)), frame(canvas_of(bob)), frame(canvas_of(blink))]
-    write('knotling.idle', (SW, SH), KNOT_ANCHOR, idle, [4, 4, 4, 4])
+    idle = [frame(canvas_of(t, w=KW)) for t in (body, sway, bob, blink)]
+    write('knotling.idle', (KW, SH), KNOT_ANCHOR, idle, [4, 4, 4, 4])
     crouch = '\n'.join(['................'] * 2 + body.strip('\n').split('\n')[:-2])
-    open_mouth = canvas_of(body)
+    open_mouth = canvas_of(body, w=KW)
     open_mouth.stamp('EE', 9, 9)
     open_mouth.stamp('I', 11, 9)
-    shoot = canvas_of(body)
+    shoot = canvas_of(body, w=KW)
     shoot.stamp('E', 9, 9)
     shoot.stamp('Ii', 10, 8)
     shoot.stamp('iI', 11, 10)
-    attack = [frame(canvas_of(crouch)), frame(open_mouth, dx=-1), frame(shoot, dx=1), frame(canvas_of(body))]
-    write('knotling.attack', (SW, SH), KNOT_ANCHOR, attack, [2, 2, 3, 3], hitAt=2)
+    # the spit streaks down and out to where the shot flies on
+    put(shoot, [(12, 9), (14, 9), (15, 10), (17, 10), (18, 11)], 'i')
+    put(shoot, [(19, 11), (20, 11)], 'I')
+    attack = [frame(canvas_of(crouch, w=KW)), frame(open_mouth, dx=-1), frame(shoot, dx=1), frame(canvas_of(body, w=KW))]
+    write('knotling.attack', (KW, SH), KNOT_ANCHOR, attack, [2, 2, 3, 3], hitAt=2)
     sit = '\n'.join(['................'] * 2 + body.strip('\n').split('\n')[:-2]).replace('JJJJJJEe', 'JJJJJJjj')
     sit2 = sit.replace('.....JjJ........', '......JjJ.......')
-    rest = [frame(canvas_of(sit)), frame(canvas_of(sit2))]
-    write('knotling.rest', (SW, SH), KNOT_ANCHOR, rest, [8, 8])
+    rest = [frame(canvas_of(sit, w=KW)), frame(canvas_of(sit2, w=KW))]
+    write('knotling.rest', (KW, SH), KNOT_ANCHOR, rest, [8, 8])
 
 def projectiles():
     # ember: a spinning coal with a short trail, 9 x 5, anchored at its middle
