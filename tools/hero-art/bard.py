@@ -148,7 +148,11 @@ def rest():
     for bob, strum in [(0, 0), (1, 0), (0, 1), (1, 1)]:
         c = Canvas(W, H)
         c.stamp(SIT_LEGS, X0, 28)
-        body(c, bob, legs='', shut=True, y=3)
+        c.stamp(BACK_ARM, X0 + 2, 23 + bob)
+        c.stamp(TORSO, X0, 23 + bob)
+        # asleep over the lute: the head nods forward, the hat tips with it
+        c.stamp(HEAD_SHUT, X0 + 1, 20 + bob)
+        c.stamp(HAT, X0 + 1, 15 + bob)
         lute(c, X0 + 7, 24 + bob, strum)
         if strum:
             notes(c, [(X0 + 17, 18 + bob)], '0')
