@@ -71,8 +71,8 @@ TEST(SkyBakes, EveryLandAndKeyBakesToItsRecordedPixels) {
          {"70830608f9d71a14", "c330efd4d37c7d11", "2ce078ef4f5caa13", "e2584db78ce2c152", "da023583642d84bf",
           "2e5b6b8a4eb9dafd"}},
         {Land::dungeon,
-         {"00efb5af08bde346", "00efb5af08bde346", "00efb5af08bde346", "00efb5af08bde346", "00efb5af08bde346",
-          "00efb5af08bde346"}},
+         {"b4a7947662158ab3", "b4a7947662158ab3", "b4a7947662158ab3", "b4a7947662158ab3", "b4a7947662158ab3",
+          "b4a7947662158ab3"}},
     };
     for (const Land land : landOrder()) {
         const auto bakes = SkyBakes::bake(shippedLandPalettes(), land);
@@ -205,8 +205,8 @@ TEST(LandStill, BakesTheNightOrFallsBackToTheRuins) {
 
     // far + ground + every track frame of each land's still.
     const std::map<Land, const char*> recorded{
-        {Land::ruins, "4d6bb48aa7726e0c"}, {Land::forest, "07845db03f2c8850"},  {Land::mountain, "074e3e9c38473c04"},
-        {Land::beach, "44ad4187a0d0b096"}, {Land::dungeon, "18633ce2cc738063"},
+        {Land::ruins, "4d6bb48aa7726e0c"}, {Land::forest, "906f22090a8cd29e"},  {Land::mountain, "4db2ed04bd282584"},
+        {Land::beach, "ac3d8b33bf74c6a2"}, {Land::dungeon, "61bb9087d107c41e"},
     };
     for (const Land land : landOrder()) {
         const auto still = LandStill::bake(&shippedLandPalettes(), land);

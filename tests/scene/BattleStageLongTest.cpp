@@ -41,7 +41,7 @@ TEST(BattleStageLong, TwoHoursOfPlayStayBounded) {
     StageDriver d(library, options);
 
     const std::map<int, std::uint64_t> pinned{
-        {600, 0x7f9113f52d816855}, {3600, 0x385c60ee102ad03e}, {7200, 0x45663a764558a1d6}};
+        {600, 0x605cf952c159eccf}, {3600, 0x7d0c486b8bba4486}, {7200, 0x5bfc32918f035ace}};
     std::map<int, std::uint64_t> seen;
     Census most;
     std::size_t mostTransients = 0;

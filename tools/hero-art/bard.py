@@ -71,9 +71,16 @@ def lute(c, x, y, strum=0):
     c.stamp(LUTE, x, y)
     c.stamp(ARM_STRUM if strum == 0 else ARM_STRUM2, x + 2, y + 1)
 
+# A note is drawn solid, so it carries an outline on a bright sky, and only its
+# head glows: the stem and flag are plain paint. Each glowing key of the old
+# notes picks a head and a stem of its own hue.
+NOTE_INKS = {'7': ('Q', 'V'), '0': ('q', 'N'), '2': ('P', 'R')}
+
 def notes(c, pts, ch='7'):
+    head, stem = NOTE_INKS[ch]
     for x, y in pts:
-        put(c, [(x - 1, y), (x, y), (x, y - 1), (x, y - 2), (x, y - 3), (x + 1, y - 3), (x + 2, y - 2)], ch)
+        put(c, [(x, y - 1), (x, y - 2), (x, y - 3), (x + 1, y - 3), (x + 2, y - 2)], stem)
+        put(c, [(x - 1, y), (x, y)], head)
 
 def idle():
     def pose(c, bob, shut):
@@ -141,7 +148,11 @@ def rest():
     for bob, strum in [(0, 0), (1, 0), (0, 1), (1, 1)]:
         c = Canvas(W, H)
         c.stamp(SIT_LEGS, X0, 28)
-        body(c, bob, legs='', shut=True, y=3)
+        c.stamp(BACK_ARM, X0 + 2, 23 + bob)
+        c.stamp(TORSO, X0, 23 + bob)
+        # asleep over the lute: the head nods forward, the hat tips with it
+        c.stamp(HEAD_SHUT, X0 + 1, 20 + bob)
+        c.stamp(HAT, X0 + 1, 15 + bob)
         lute(c, X0 + 7, 24 + bob, strum)
         if strum:
             notes(c, [(X0 + 17, 18 + bob)], '0')

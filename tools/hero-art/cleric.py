@@ -14,16 +14,19 @@ HOOD = """
 """
 HOOD = lit(HOOD)
 HOOD_SHUT = HOOD.replace('SSSESS', 'SSSsSS')
+# Two gold stoles hang from the shoulders and a brown cord belts the robe:
+# a figure in vestments, where one stripe down and one across read as a cross
+# on a slab.
 ROBE = """
 ...WWWWWWW...
-..WWWWYWWWW..
-..WWWYYYWWW..
-..WwWWYWWWW..
-..wWWWYWWWW..
-...WWWYWWWW..
-...YYYYYYY...
-...WWWWWWWW..
-..WWWWWWWWW..
+..WWYWWWYWW..
+..WWYWWWYWW..
+..WwYWWWYWW..
+..wWYWWWYWW..
+...WYWWWYWW..
+...DDDDDDD...
+...WYWWWYWW..
+..WWYWWWYWW..
 ..wWWWWWWWWW.
 .wwWWWWWWWWW.
 .YYYYYYYYYYY.
@@ -124,8 +127,9 @@ def special():
     halo(c, X0 + 6, 5, 5, '8')
     mace(c, X0 + 14, 19, X0 + 14, 8, holy=True, butt=12)
     for x in (X0 - 1, X0 + 13):
-        line(c, x, 8, x, 30, '6')
-    put(c, [(X0 - 2, 14), (X0 + 14, 20), (X0 + 15, 12), (X0 - 3, 24)], '8')
+        for y in range(8, 31, 2):
+            put(c, [(x, y)], '6')
+    put(c, [(X0 - 2, 14), (X0 + 14, 20), (X0 + 15, 12), (X0 - 2, 24)], '8')
     frames.append(frame(c, dy=-1, rim=('L', '#ffd84d', 1.0)))
     # motes drift up
     c = Canvas(W, H)
@@ -144,8 +148,9 @@ def rest():
         c.stamp(SIT, X0, 29)
         c.stamp('\n'.join(ROBE.strip('\n').split('\n')[:7]), X0, 22 + bob)
         c.stamp(BACK_SLEEVE, X0 + 2, 22 + bob)
-        c.stamp(HOOD_SHUT, X0, 13 + bob)
         c.stamp(SLEEVE_DOWN, X0 + 9, 23 + bob)
+        # asleep: the hood nods forward onto the chest
+        c.stamp(HOOD_SHUT, X0 + 1, 15 + bob)
         put(c, [(X0 + 11, 26 + bob)], 'S')
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]

@@ -1,6 +1,10 @@
 from kit import Canvas, frame, write
 W, H = 36, 32
-ANCHOR = (17, 32)
+# The hero's foot point on the stage lies 6 columns from the strip's left
+# edge, where the vignette is darkest: an anchor left of the body's middle
+# stands the figure a few columns further in, out of the deepest shade.
+ANCHOR = (12, 32)
+STAGE_X = 6   # the stage column of the hero's foot point
 X0 = 11   # left edge of the body parts
 
 def line(c, x0, y0, x1, y1, ch):
@@ -106,8 +110,30 @@ def breathing(pose):
         frames.append(frame(c))
     return frames, [6, 4, 6, 4]
 
+BODY = set('SAGROYDBZCNWVUTMLJ') | SHADOWED
+
+def edge_lit(rows):
+    """The back and the top of a silhouette catch the light: a shadowed cell
+    with nothing to its left or above it is drawn lit, so the figure keeps a
+    light edge where it meets a dark land."""
+    def empty(x, y):
+        return not (0 <= y < len(rows) and 0 <= x < len(rows[y])) or rows[y][x] not in BODY
+    return [''.join(ch.upper() if ch in SHADOWED and (empty(x - 1, y) or empty(x, y - 1)) else ch
+                    for x, ch in enumerate(row)) for y, row in enumerate(rows)]
+
+def on_strip(name, i, f):
+    """Every pixel of a frame, its outline too, stays on the strip."""
+    columns = [x for row in f.rows for x, ch in enumerate(row) if ch != '.']
+    if columns:
+        left = STAGE_X - ANCHOR[0] + min(columns) + f.dx - 1
+        assert left >= 0, f'{name} frame {i} reaches {-left} columns past the strip'
+
 def write_hero(name, hero):
     """Writes the hero's four animations; each of hero's functions idle,
     attack, special and rest returns (frames, durations[, hit frame])."""
     for animation in ('idle', 'attack', 'special', 'rest'):
-        write(f'{name}.{animation}', (W, H), ANCHOR, *getattr(hero, animation)())
+        frames, *rest = getattr(hero, animation)()
+        for i, f in enumerate(frames):
+            f.rows = edge_lit(f.rows)
+            on_strip(f'{name}.{animation}', i, f)
+        write(f'{name}.{animation}', (W, H), ANCHOR, frames, *rest)

@@ -156,12 +156,15 @@ def rest():
     frames = []
     for bob, bright in [(0, True), (1, False), (0, True), (1, False)]:
         c = Canvas(W, H)
-        staff(c, X0 + 14, 12, 31, bright)
+        # the staff leans on the sleeper's shoulder, its orb dimmed
+        line(c, X0 + 20, 31, X0 + 15, 16, 'D')
+        orb(c, X0 + 15, 14, bright)
         c.stamp(SIT, X0, 29)
         c.stamp('\n'.join(ROBE.strip('\n').split('\n')[:8]), X0, 21 + bob)
         c.stamp(BACK_SLEEVE, X0 + 2, 22 + bob)
-        c.stamp(FACE_SHUT, X0, 16 + bob)
-        c.stamp(HAT, X0, 8 + bob)
+        # asleep: the head nods forward and the hat slides over the eyes
+        c.stamp(FACE_SHUT, X0 + 1, 18 + bob)
+        c.stamp(HAT, X0 + 1, 11 + bob)
         c.stamp(SLEEVE_DOWN, X0 + 10, 22 + bob)
         put(c, [(X0 + 12, 25 + bob), (X0 + 13, 25 + bob)], 'S')
         frames.append(frame(c))

@@ -167,7 +167,8 @@ def rest():
         put(c, [(X0 + 12, 20), (X0 + 14, 20), (X0 + 13, 19)], 'Y')
         c.stamp(SIT_LEGS, X0 + 0, 27)
         c.stamp(TORSO, X0, 22 + bob)
-        c.stamp(HEAD_SHUT if shut else HEAD, X0 + 1, 13 + bob)
         c.stamp(ARM_DOWN, X0 + 9, 23 + bob)
+        # asleep: the head nods forward onto the chest
+        c.stamp(HEAD_SHUT if shut else HEAD, X0 + 2, 15 + bob)
         frames.append(frame(c))
     return frames, [4, 4, 4, 4]
