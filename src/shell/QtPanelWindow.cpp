@@ -20,7 +20,9 @@ namespace {
 // Chooses the software scene graph before the window is made: Qt picks its
 // render loop in QQuickWindow's constructor.
 QWindow* softwareSceneGraph() {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
     return nullptr;
 }
 

@@ -156,13 +156,29 @@ inline Desktop* desktop() {
     return made.get();
 }
 
+inline std::unique_ptr<QApplication>& applicationSlot() {
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
+
+// Ends the application after the last test, before the program's statics go:
+// Qt frees its font caches only then.
+class ApplicationEnd final : public ::testing::Environment {
+public:
+    void TearDown() override { applicationSlot().reset(); }
+};
+inline ::testing::Environment* const applicationEnd = ::testing::AddGlobalTestEnvironment(new ApplicationEnd);
+
 // The application on the private display.
 inline QApplication& application() {
     static int argc = 1;
     static char name[] = "test_shell";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    auto& app = applicationSlot();
+    if (!app) {
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    return *app;
 }
 
 // Skips the test when there is no Xvfb to run it on.
