@@ -226,6 +226,41 @@ TEST(StripWindowTest, movedAwayAfterMappingItBecomesADockInPlace) {
     EXPECT_FALSE(strip.escalation().gaveUp());
 }
 
+// Under a compositor the hotspot is its own window over the strip, which lets
+// the pointer through; it follows the strip off screen and back.
+TEST(StripWindowTest, aSeparateHotspotTakesThePointerAndFollowsTheStrip) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtStripWindow strip;
+    QtHotspotWindow hotspot(strip, true);
+    Events events;
+    wire(strip, hotspot, events);
+    ASSERT_NE(hotspot.window(), nullptr);
+    const Rect frame = stripFrame();
+    strip.place(frame, 0);
+    hotspot.setFrame(frame);
+    hotspot.orderFront();
+    EXPECT_FALSE(hotspot.window()->isVisible()) << "not before the strip";
+    strip.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] { return hotspot.window()->isExposed(); }));
+    testing::settle();
+    EXPECT_EQ(testing::xGeometry(*hotspot.window()).rect, QRect(850, 6, 220, 35));
+
+    xdotool({"mousemove", "1000", "30"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.began == 1; }));
+    xdotool({"click", "1"});
+    xdotool({"click", "3"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.clicked == 1 && events.menuAt; }));
+    EXPECT_EQ(*events.menuAt, (Point{1000, 1080 - 30}));
+    EXPECT_NE(testing::focusedWindow(), hotspot.window()->winId());
+
+    strip.setFullscreenActive(true);
+    EXPECT_FALSE(hotspot.window()->isVisible());
+    strip.setFullscreenActive(false);
+    EXPECT_TRUE(hotspot.window()->isVisible());
+    hotspot.orderOut();
+    EXPECT_FALSE(hotspot.window()->isVisible());
+}
+
 TEST(PositionEscalationTest, triesDockThenBypassOnceEachThenStays) {
     PositionEscalation escalation;
     const Rect wanted{850, 1039, 220, 35};
