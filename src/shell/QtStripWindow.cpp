@@ -117,7 +117,7 @@ void QtStripWindow::showFrame(raster::ImageRef image, double nextChange) {
     frame_ = std::move(image);
     nextChange_ = nextChange;
     if (onScreen_) {
-        requestUpdate();
+        update();
     }
     scheduleFrame();
 }
@@ -201,7 +201,7 @@ void QtStripWindow::updateOnScreen() {
             frameOverdue_ = false;
             frameTimer_.start(0);
         }
-        requestUpdate();
+        update();
     } else if (frameTimer_.isActive()) {
         frameTimer_.stop();
         frameOverdue_ = true;

@@ -127,6 +127,11 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     EXPECT_TRUE(testing::waitFor([&] { return events.hover == std::vector<bool>{true, false}; }));
     panel.close();
     EXPECT_FALSE(panel.isOpen());
+
+    // Opened from the menu or a click on the strip, it takes the keyboard at once.
+    panel.open(frame, true);
+    EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
+    EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PanelOnDisplay, ::testing::Values(false, true),

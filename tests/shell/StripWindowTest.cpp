@@ -197,6 +197,20 @@ TEST(StripWindowTest, asksForFramesOnlyWhileOnScreenAndHidesForFullScreen) {
     EXPECT_TRUE(testing::waitFor([&] { return due == 2; })) << "the overdue frame comes at once";
     EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).viewable; }));
 
+    // A frame handed over while on screen is painted at once.
+    std::vector<std::uint8_t> green(220 * 35 * 4, 0);
+    for (std::size_t i = 0; i < green.size(); i += 4) {
+        green[i + 1] = 180;
+        green[i + 3] = 255;
+    }
+    testing::settle();
+    const int painted = strip.paintCount();
+    strip.showFrame(raster::Image::make(220, 35, std::move(green)), resting);
+    EXPECT_TRUE(testing::waitFor([&] { return strip.paintCount() == painted + 1; }));
+    testing::settle(100);
+    EXPECT_EQ(testing::screenshot(QRect(850, 6, 220, 35), "strip-second-frame.png").pixel(100, 20), qRgb(0, 180, 0));
+    EXPECT_EQ(strip.paintCount(), painted + 1) << "one frame, one paint";
+
     strip.setSessionLocked(true);
     strip.setSessionLocked(true);
     strip.setSessionLocked(false);
@@ -224,6 +238,16 @@ TEST(StripWindowTest, movedAwayAfterMappingItBecomesADockInPlace) {
     ASSERT_FALSE(types.empty());
     EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DOCK") << "the type a window manager reads first";
     EXPECT_FALSE(strip.escalation().gaveUp());
+
+    // Moved later, the strip reports it and waits to be placed again.
+    int moves = 0;
+    strip.moved = [&] { ++moves; };
+    xdotool({"windowmove", QString::number(strip.winId()), "40", "400"});
+    EXPECT_TRUE(testing::waitFor([&] { return moves >= 1; }));
+    testing::settle(600);
+    EXPECT_EQ(testing::xGeometry(strip).rect, QRect(40, 400, 220, 35));
+    EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::dock);
+    EXPECT_EQ(strip.placedFrame(), (Rect{40, 1080 - 435, 220, 35})) << "the placement it has";
 }
 
 // Under a compositor the hotspot is its own window over the strip, which lets
