@@ -107,9 +107,7 @@ void QtHotspotWindow::applyMapping() {
     }
     const bool mapped = shown_ && strip_.isVisible();
     if (mapped && !surface_->isVisible()) {
-        X11Session::addNetWmStates(*surface_,
-                                   {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"});
-        X11Session::setOnAllDesktops(*surface_);
+        X11Session::prepareToMap(*surface_);
         surface_->show();
     } else if (!mapped && surface_->isVisible()) {
         surface_->hide();

@@ -4,6 +4,7 @@
 #include "app/StatusMenu.h"
 #include "desktop/Notice.h"
 #include "desktop/ScreenSpace.h"
+#include "shell/NoticeOnce.h"
 #include "text/UIText.h"
 #include "viewdata/PanelPalette.h"
 
@@ -82,8 +83,9 @@ void QtStatusTray::createTrayIcon() {
     if (visible_) {
         tray_->show();
     }
+    static bool saidNoTray = false;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        desktopNotice("no tray on this desktop: the status menu opens from the strip");
+        noticeOnce(saidNoTray, "no tray on this desktop: the status menu opens from the strip");
     }
 }
 

@@ -1,7 +1,7 @@
 #include "shell/QtStripWindow.h"
 
-#include "desktop/Notice.h"
 #include "desktop/ScreenSpace.h"
+#include "shell/NoticeOnce.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/X11Session.h"
 
@@ -25,13 +25,6 @@ constexpr int positionCheckMs = 300;
 // property when it creates the native window; 4 is the dock type.
 constexpr const char* windowTypeProperty = "_q_xcb_wm_window_type";
 constexpr int dockWindowType = 0x4;
-
-void sayOnce(bool& said, std::string_view text) {
-    if (!said) {
-        said = true;
-        desktopNotice(text);
-    }
-}
 
 }  // namespace
 
@@ -173,12 +166,8 @@ void QtStripWindow::stopObserving() {
 void QtStripWindow::applyMapping() {
     const bool mapped = shown_ && !(hideInFullscreen_ && fullscreenActive_);
     if (mapped && !isVisible()) {
-        create();
-        // On every workspace, in no task bar or pager. The window manager drops
-        // these when the window is withdrawn, so they are set before each map.
-        X11Session::addNetWmStates(*this,
-                                   {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"});
-        X11Session::setOnAllDesktops(*this);
+        X11Session::windowManagerRunning();
+        X11Session::prepareToMap(*this);
         show();
         if (placedOnce_) {
             positionTimer_.start();
@@ -223,7 +212,7 @@ void QtStripWindow::checkPosition() {
     const auto step = escalation_.check(fromQt(QRectF(wantedGeometry()), primary), fromQt(QRectF(*actual), primary));
     if (!step) {
         if (escalation_.gaveUp()) {
-            sayOnce(saidGaveUp, "the window manager keeps the strip away from its place; it stays where it is");
+            noticeOnce(saidGaveUp, "the window manager keeps the strip away from its place; it stays where it is");
         }
         return;
     }
@@ -232,10 +221,10 @@ void QtStripWindow::checkPosition() {
     hide();
     destroy();
     if (*step == PositionEscalation::Step::dock) {
-        sayOnce(saidDock, "the window manager moved the strip; it tries again as a dock");
+        noticeOnce(saidDock, "the window manager moved the strip; it tries again as a dock");
         setProperty(windowTypeProperty, dockWindowType);
     } else {
-        sayOnce(saidBypass, "the window manager moved the dock; the strip now places itself");
+        noticeOnce(saidBypass, "the window manager moved the dock; the strip now places itself");
         setFlag(Qt::X11BypassWindowManagerHint, true);
     }
     setGeometry(wantedGeometry());

@@ -1,6 +1,6 @@
 #include "shell/X11Session.h"
 
-#include "desktop/Notice.h"
+#include "shell/NoticeOnce.h"
 
 #include <QGuiApplication>
 
@@ -50,11 +50,8 @@ xcb_connection_t* connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c) {
-        static const bool said = [] {
-            desktopNotice("no X display: the strip's window states and position checks are off");
-            return true;
-        }();
-        (void)said;
+        static bool said = false;
+        noticeOnce(said, "no X display: the strip's window states and position checks are off");
     }
     return c;
 }
@@ -69,11 +66,8 @@ bool windowManagerRunning() {
         c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
     const bool running = reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4;
     if (!running) {
-        static const bool said = [] {
-            desktopNotice("no window manager: the strip is placed by the X server alone");
-            return true;
-        }();
-        (void)said;
+        static bool said = false;
+        noticeOnce(said, "no window manager: the strip is placed by the X server alone");
     }
     return running;
 }
@@ -106,6 +100,8 @@ std::optional<QRect> rootGeometry(const QWindow& window) {
     return QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
 }
 
+namespace {
+
 void addNetWmStates(QWindow& window, const std::vector<std::string_view>& states) {
     auto* c = connection();
     if (!c) {
@@ -134,6 +130,13 @@ void setOnAllDesktops(QWindow& window) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom(c, "_NET_WM_DESKTOP"),
                         XCB_ATOM_CARDINAL, 32, 1, &all);
     xcb_flush(c);
+}
+
+}  // namespace
+
+void prepareToMap(QWindow& window) {
+    addNetWmStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"});
+    setOnAllDesktops(window);
 }
 
 std::vector<std::string> windowTypes(const QWindow& window) {

@@ -28,13 +28,11 @@ bool compositorRunning();
 // (the client area, without the window manager's frame).
 std::optional<QRect> rootGeometry(const QWindow& window);
 
-// Adds these _NET_WM_STATE atoms (e.g. "_NET_WM_STATE_STICKY") to the window
-// before it is first mapped; Qt keeps them when it adds its own.
-void addNetWmStates(QWindow& window, const std::vector<std::string_view>& states);
-
-// Puts the window on every workspace (_NET_WM_DESKTOP all) before it is
-// mapped, for window managers that do not know the sticky state.
-void setOnAllDesktops(QWindow& window);
+// Before each map (a window manager drops these when a window is withdrawn):
+// keeps the window out of task bars and pagers and puts it on every
+// workspace, by the sticky state and by _NET_WM_DESKTOP for managers that do
+// not know that state. Qt keeps the states when it adds its own.
+void prepareToMap(QWindow& window);
 
 // The window's _NET_WM_WINDOW_TYPE atoms, by name.
 std::vector<std::string> windowTypes(const QWindow& window);

@@ -52,13 +52,7 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     KESTROVAN_NEEDS_DISPLAY();
     const bool withWindowManager = GetParam();
     std::optional<testing::Openbox> openbox;
-    if (withWindowManager) {
-        if (!testing::onPath("openbox")) {
-            GTEST_SKIP() << "openbox is not installed";
-        }
-        openbox.emplace();
-        ASSERT_TRUE(openbox->running());
-    }
+    KESTROVAN_WINDOW_MANAGER(openbox, withWindowManager);
     OtherWindow other;
     other.setGeometry(100, 500, 300, 200);
     other.show();

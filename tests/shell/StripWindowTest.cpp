@@ -81,13 +81,7 @@ TEST_P(StripOnDisplay, showsTheFramePlacedAndUnfocusedAndTakesThePointer) {
     KESTROVAN_NEEDS_DISPLAY();
     const bool withWindowManager = GetParam();
     std::optional<testing::Openbox> openbox;
-    if (withWindowManager) {
-        if (!testing::onPath("openbox")) {
-            GTEST_SKIP() << "openbox is not installed";
-        }
-        openbox.emplace();
-        ASSERT_TRUE(openbox->running());
-    }
+    KESTROVAN_WINDOW_MANAGER(openbox, withWindowManager);
     QtStripWindow strip;
     QtHotspotWindow hotspot(strip, false);
     Events events;

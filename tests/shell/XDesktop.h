@@ -225,6 +225,19 @@ private:
     bool running_ = false;
 };
 
+// Runs openbox in `slot` (a std::optional<Openbox>) when `wanted`; skips the
+// test when openbox is not installed.
+#define KESTROVAN_WINDOW_MANAGER(slot, wanted)              \
+    do {                                                    \
+        if (wanted) {                                       \
+            if (!::kestrovan::testing::onPath("openbox")) { \
+                GTEST_SKIP() << "openbox is not installed"; \
+            }                                               \
+            (slot).emplace();                               \
+            ASSERT_TRUE((slot)->running());                 \
+        }                                                   \
+    } while (false)
+
 // Where the server has a window: the client area on the root, and whether it is mapped.
 struct XGeometry {
     QRect rect;
