@@ -43,6 +43,10 @@ public:
         fullscreenActive = value;
         update();
     }
+    void setSessionLocked(bool value) override {
+        sessionLocked = value;
+        update();
+    }
     bool isOnScreen() const override { return onScreen_; }
     void stopObserving() override { observing = false; }
 
@@ -55,11 +59,12 @@ public:
     bool shown = false;
     bool hideInFullscreen = true;
     bool fullscreenActive = false;
+    bool sessionLocked = false;
     bool observing = true;
 
 private:
     void update() {
-        const bool now = shown && !(hideInFullscreen && fullscreenActive);
+        const bool now = shown && !sessionLocked && !(hideInFullscreen && fullscreenActive);
         if (now != onScreen_ && observing) {
             onScreen_ = now;
             if (onVisibilityChange) {

@@ -46,6 +46,8 @@ public:
     // whether one does now; while both hold the strip is ordered out.
     virtual void setHideInFullscreen(bool hide) = 0;
     virtual void setFullscreenActive(bool active) = 0;
+    // While the session is locked the strip counts as off screen.
+    virtual void setSessionLocked(bool locked) = 0;
 
     // Shown, and neither hidden for full screen nor behind a locked session.
     virtual bool isOnScreen() const = 0;

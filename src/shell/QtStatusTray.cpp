@@ -72,7 +72,10 @@ void QtStatusTray::createTrayIcon() {
         return;
     }
     delay_.stop();
-    watcher_.reset();
+    // This may run inside the watcher's own signal: it goes once that returns.
+    if (watcher_) {
+        watcher_.release()->deleteLater();
+    }
     tray_ = new QSystemTrayIcon(icon(icon_), this);
     tray_->setContextMenu(menu_.get());
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

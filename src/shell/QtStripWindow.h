@@ -30,8 +30,7 @@ public:
     bool isOnScreen() const override { return onScreen_; }
     void stopObserving() override;
 
-    // While the session is locked the strip counts as off screen.
-    void setSessionLocked(bool locked);
+    void setSessionLocked(bool locked) override;
 
     // Takes no pointer input (the hotspot's own window does).
     void setPassesInput(bool passes);

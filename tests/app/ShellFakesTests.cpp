@@ -8,8 +8,8 @@ namespace kestrovan {
 namespace {
 
 // The fake strip reports visibility as the real one does: on screen while
-// ordered front and not hidden for full screen, once per change, and nothing
-// after it stops observing.
+// ordered front, not hidden for full screen and the session unlocked, once per
+// change, and nothing after it stops observing.
 TEST(ShellFakesTest, stripReportsVisibilityOncePerChange) {
     FakeStripWindow strip;
     std::vector<bool> reported;
@@ -20,9 +20,11 @@ TEST(ShellFakesTest, stripReportsVisibilityOncePerChange) {
     strip.setHideInFullscreen(false);
     strip.setHideInFullscreen(true);
     strip.setFullscreenActive(false);
+    strip.setSessionLocked(true);
+    strip.setSessionLocked(false);
     strip.stopObserving();
     strip.orderOut();
-    EXPECT_EQ(reported, (std::vector<bool>{true, false, true, false, true}));
+    EXPECT_EQ(reported, (std::vector<bool>{true, false, true, false, true, false, true}));
     EXPECT_TRUE(strip.isOnScreen());
 
     strip.place({100, 945, 190, 30}, 8);
