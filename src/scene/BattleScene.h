@@ -16,6 +16,7 @@
 #include "hibit/RGBA.h"
 #include "layers/Animation.h"
 #include "layers/Layer.h"
+#include "placement/StripShape.h"
 #include "raster/Image.h"
 #include "scene/BattlePlan.h"
 #include "scene/BossReadyCue.h"
@@ -26,7 +27,6 @@
 #include "scene/SpecialGate.h"
 #include "scene/SpriteNode.h"
 #include "scene/StaticLayers.h"
-#include "scene/StripShape.h"
 #include "sky/SkyPalette.h"
 
 #include <cstdint>

@@ -9,9 +9,9 @@
 #include "core/Identifiers.h"
 #include "hibit/ArtLibrary.h"
 #include "layers/Layer.h"
+#include "placement/StripShape.h"
 #include "raster/Image.h"
 #include "scene/HiBitLayout.h"
-#include "scene/StripShape.h"
 
 #include <array>
 #include <cstdint>

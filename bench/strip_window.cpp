@@ -1,0 +1,223 @@
+// The strip window on a real X server: a looping scene for 20 s, then the
+// same scene at rest for 10 s. Figures: the CPU share of this process and of
+// the X server together while animating, this process's wake-ups a second
+// while resting, and its resident memory. Runs itself under xvfb-run when no
+// display is set.
+//
+// Targets: animating at most 1 % of a core with the X server; resting 0
+// wake-ups a second; at most 60 MB resident.
+
+#include "desktop/ScreenSpace.h"
+#include "layers/Layer.h"
+#include "layers/Render.h"
+#include "layers/Timeline.h"
+#include "shell/QtStripWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kestrovan;
+using namespace kestrovan::layers;
+
+constexpr int animatingSeconds = 20;
+constexpr int restingSeconds = 10;
+
+// Clock ticks of user and system time of a process.
+long cpuTicks(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long utime = 0;
+    long stime = 0;
+    for (int i = 1; i <= 13 && rest >> field; ++i) {
+        if (i == 12) {
+            utime = std::stol(field);
+        } else if (i == 13) {
+            stime = std::stol(field);
+        }
+    }
+    return utime + stime;
+}
+
+// Voluntary and involuntary context switches of every thread of this process.
+long wakeUps() {
+    long total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:")) {
+                total += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return total;
+}
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stod(line.substr(6)) / 1024;
+        }
+    }
+    return 0;
+}
+
+// The X server of our display: the Xvfb that xvfb-run (our parent) started.
+std::string xServerPid() {
+    const std::string parent = std::to_string(::getppid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.find("(Xvfb)") == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        std::string state;
+        std::string ppid;
+        rest >> state >> ppid;
+        if (ppid == parent) {
+            return entry.path().filename().string();
+        }
+    }
+    return {};
+}
+
+raster::ImageRef picture(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, int seed) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool on = ((x * 7 + y * 13 + seed * 5) % 11) < 6;
+            std::uint8_t* p = &bytes[static_cast<std::size_t>((y * width + x) * 4)];
+            p[0] = on ? r : r / 2;
+            p[1] = on ? g : g / 2;
+            p[2] = on ? b : b / 2;
+            p[3] = 255;
+        }
+    }
+    return raster::Image::make(width, height, std::move(bytes));
+}
+
+// A backdrop and three sprites cycling four frames at 12 frames a second, the
+// pace of the battle scene's idle animations.
+LayerRef loopingScene() {
+    LayerRef root = Layer::make();
+    root->setFrame({0, 0, 220, 35});
+    root->setContents(picture(220, 35, 40, 60, 120, 0));
+    for (int i = 0; i < 3; ++i) {
+        LayerRef sprite = Layer::make();
+        sprite->setFrame({30.0 + i * 60, 4, 24, 24});
+        sprite->setContents(picture(24, 24, 200, 180, 90, i));
+        KeyframeAnimation loop;
+        loop.keyPath = "contents";
+        loop.duration = 4.0 / 12;
+        loop.repeatCount = repeatForever;
+        loop.values = std::vector<raster::ImageRef>{picture(24, 24, 200, 180, 90, 1), picture(24, 24, 210, 170, 80, 2),
+                                                    picture(24, 24, 220, 160, 70, 3), picture(24, 24, 230, 150, 60, 4)};
+        sprite->addAnimation(loop, "idle");
+        root->addSublayer(sprite);
+    }
+    return root;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY")) {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+            std::printf("strip window: skipped, xvfb-run is not installed\n");
+            return 0;
+        }
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::vector<char*> args{const_cast<char*>("xvfb-run"),
+                                const_cast<char*>("-a"),
+                                const_cast<char*>("-s"),
+                                const_cast<char*>("-screen 0 1920x1080x24 -nolisten tcp"),
+                                argv[0],
+                                nullptr};
+        ::execvp("xvfb-run", args.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+    const std::string xServer = xServerPid();
+    QApplication app(argc, argv);
+
+    QtStripWindow strip;
+    LayerRef scene = loopingScene();
+    FrameRenderer renderer;
+    Timeline& timeline = Timeline::current();
+    const auto draw = [&] {
+        const double t = timeline.now();
+        raster::ImageRef frame = renderer.frame(scene, t, strip.devicePixelRatio(), Color{0, 0, 0, 1});
+        strip.showFrame(frame, renderer.nextChange() - t);
+    };
+    strip.frameDue = draw;
+    strip.place({850, 1039, 220, 35}, 0);
+    strip.orderFront();
+    draw();
+
+    // Settle, then measure the animating scene.
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 1000) {
+        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    const long appBefore = cpuTicks("self");
+    const long xBefore = xServer.empty() ? 0 : cpuTicks(xServer);
+    const int paintsBefore = strip.paintCount();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(animatingSeconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    const double seconds = clock.elapsed() / 1000.0;
+    const double appShare = 100.0 * (cpuTicks("self") - appBefore) / hz / seconds;
+    const double xShare = xServer.empty() ? 0 : 100.0 * (cpuTicks(xServer) - xBefore) / hz / seconds;
+    const double fps = (strip.paintCount() - paintsBefore) / seconds;
+    const double resident = residentMegabytes();
+
+    // The scene comes to rest: no animation left, nothing to wake for.
+    for (const LayerRef& sprite : scene->sublayers()) {
+        sprite->removeAllAnimations();
+    }
+    draw();
+    wait.restart();
+    while (wait.elapsed() < 1000) {
+        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    const long wakeBefore = wakeUps();
+    clock.restart();
+    QTimer::singleShot(restingSeconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    // The quit timer itself wakes the loop once.
+    const double restingWakes = std::max(0L, wakeUps() - wakeBefore - 1) / (clock.elapsed() / 1000.0);
+
+    std::printf(
+        "strip window: animating %.1f frames/s for %d s: %.2f %% of a core (application %.2f %%, X server "
+        "%.2f %%); resting %.2f wake-ups/s; resident %.1f MB\n",
+        fps, animatingSeconds, appShare + xShare, appShare, xShare, restingWakes, resident);
+    const bool met = appShare + xShare <= 1.0 && restingWakes < 0.5 && resident <= 60 && !xServer.empty();
+    if (!met) {
+        std::fprintf(stderr, "the strip window misses its targets\n");
+    }
+    return met ? 0 : 1;
+}

@@ -1,0 +1,144 @@
+#include "shell/QtPanelWindow.h"
+
+#include "desktop/Notice.h"
+#include "desktop/ScreenSpace.h"
+#include "shell/ScreenGeometry.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+
+#include <cmath>
+
+namespace kestrovan {
+
+namespace {
+
+// Chooses the software scene graph before the window is made: Qt picks its
+// render loop in QQuickWindow's constructor.
+QWindow* softwareSceneGraph() {
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()), url_(std::move(content)) {
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setColor(Qt::transparent);
+    resize(static_cast<int>(PanelWindow::size.width), static_cast<int>(PanelWindow::size.height));
+    connect(this, &QWindow::activeChanged, this, [this] {
+        if (!isActive() && resignedKey) {
+            resignedKey();
+        }
+    });
+}
+
+QtPanelWindow::~QtPanelWindow() {
+    delete content_;
+}
+
+void QtPanelWindow::loadContent() {
+    if (loaded_) {
+        return;
+    }
+    loaded_ = true;
+    engine_ = std::make_unique<QQmlEngine>();
+    QQmlComponent component(engine_.get(), url_);
+    QObject* made = component.create();
+    content_ = qobject_cast<QQuickItem*>(made);
+    if (!content_) {
+        delete made;
+        desktopNotice("the panel's content did not load: " + component.errorString().toStdString());
+        return;
+    }
+    content_->setParentItem(contentItem());
+}
+
+void QtPanelWindow::open(const Rect& frame, bool activateIt) {
+    loadContent();
+    setGeometry(pixelRect(toQt(frame, primaryGeometry())));
+    if (!isVisible()) {
+        // Shown over other windows without taking the keyboard from them.
+        setProperty("_q_showWithoutActivating", !activateIt);
+        show();
+    }
+    if (activateIt) {
+        requestActivate();
+    }
+}
+
+void QtPanelWindow::activate() {
+    if (isVisible()) {
+        requestActivate();
+    }
+}
+
+void QtPanelWindow::close() {
+    hide();
+}
+
+void QtPanelWindow::setHeight(double height) {
+    const int pixels = static_cast<int>(std::lround(height));
+    if (pixels == geometry().height()) {
+        return;
+    }
+    // Qt's y grows downward: keeping the top edge keeps y.
+    setGeometry(QRect(geometry().x(), geometry().y(), geometry().width(), pixels));
+}
+
+Rect QtPanelWindow::frame() const {
+    return fromQt(QRectF(geometry()), primaryGeometry());
+}
+
+bool QtPanelWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Enter && hoverChanged) {
+        hoverChanged(true);
+    } else if (event->type() == QEvent::Leave && hoverChanged) {
+        hoverChanged(false);
+    }
+    return QQuickWindow::event(event);
+}
+
+void QtPanelWindow::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+, opens the settings when Ctrl is the only one of the modifiers
+    // held; Caps Lock and the keypad flag do not count.
+    const auto held =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held == Qt::ControlModifier && event->key() == Qt::Key_Comma) {
+        if (openSettings) {
+            openSettings();
+        }
+        event->accept();
+        return;
+    }
+    // The content's items accept what they handle; the rest comes back ignored.
+    event->ignore();
+    QQuickWindow::keyPressEvent(event);
+    if (event->isAccepted() || event->key() != Qt::Key_Escape) {
+        return;
+    }
+    // One Escape closes an open overlay; the next one closes the panel.
+    event->accept();
+    if (closeOverlay && closeOverlay()) {
+        return;
+    }
+    if (onEscape) {
+        onEscape();
+    }
+}
+
+void QtPanelWindow::mousePressEvent(QMouseEvent* event) {
+    // A panel opened on hover takes the keyboard at the first click inside.
+    if (!isActive() && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
+        requestActivate();
+    }
+    QQuickWindow::mousePressEvent(event);
+}
+
+}  // namespace kestrovan

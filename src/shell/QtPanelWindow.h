@@ -1,0 +1,54 @@
+#pragma once
+
+// The panel on X11: a Qt Quick window drawn by the software scene graph, with
+// a transparent background (its content draws the rounded body). It can be
+// shown without taking the keyboard (on hover) and takes it at the first
+// click inside or when activated. The content is a QML component loaded on
+// the first open and kept from then on, so a panel nobody opens costs no
+// QML engine.
+
+#include "app/ShellWindows.h"
+
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+
+namespace kestrovan {
+
+class QtPanelWindow final : public QQuickWindow, public PanelWindow {
+    Q_OBJECT
+public:
+    explicit QtPanelWindow(QUrl content);
+    ~QtPanelWindow() override;
+
+    void open(const Rect& frame, bool activate) override;
+    void activate() override;
+    void close() override;
+    void setHeight(double height) override;
+    Rect frame() const override;
+    bool isOpen() const override { return isVisible(); }
+    bool isKey() const override { return isActive(); }
+
+    // The content's root item once loaded (none before the first open or
+    // when the component failed).
+    QQuickItem* content() const { return content_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void loadContent();
+
+    QUrl url_;
+    std::unique_ptr<QQmlEngine> engine_;
+    QQuickItem* content_ = nullptr;
+    bool loaded_ = false;
+};
+
+}  // namespace kestrovan

@@ -1,0 +1,278 @@
+#include "shell/QtStripWindow.h"
+
+#include "desktop/ScreenSpace.h"
+#include "shell/NoticeOnce.h"
+#include "shell/ScreenGeometry.h"
+#include "shell/X11Session.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include <cmath>
+
+namespace kestrovan {
+
+namespace {
+
+// The delay after mapping before the strip's position is compared with the
+// one asked for: time for the window manager to have placed it.
+constexpr int positionCheckMs = 300;
+
+// Qt's xcb platform reads a window's _NET_WM_WINDOW_TYPE from this dynamic
+// property when it creates the native window; 4 is the dock type.
+constexpr const char* windowTypeProperty = "_q_xcb_wm_window_type";
+constexpr int dockWindowType = 0x4;
+
+}  // namespace
+
+QtStripWindow::QtStripWindow() {
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setProperty("_q_showWithoutActivating", true);
+    resize(220, 24);
+    frameTimer_.setSingleShot(true);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] {
+        frameOverdue_ = false;
+        if (frameDue) {
+            frameDue();
+        }
+    });
+    positionTimer_.setSingleShot(true);
+    positionTimer_.setInterval(positionCheckMs);
+    connect(&positionTimer_, &QTimer::timeout, this, &QtStripWindow::checkPosition);
+    const auto movedBySystem = [this] {
+        if (!placedOnce_ || !isVisible() || positionTimer_.isActive()) {
+            return;
+        }
+        const QRect primary = primaryGeometry();
+        if (shouldMove(fromQt(QRectF(geometry()), primary), fromQt(QRectF(wantedGeometry()), primary)) && moved) {
+            moved();
+        }
+    };
+    connect(this, &QWindow::xChanged, this, movedBySystem);
+    connect(this, &QWindow::yChanged, this, movedBySystem);
+}
+
+QtStripWindow::~QtStripWindow() = default;
+
+QRect QtStripWindow::wantedGeometry() const {
+    const Rect grown{placed_.x, placed_.y, placed_.width, placed_.height + cap_};
+    return pixelRect(toQt(grown, primaryGeometry()));
+}
+
+void QtStripWindow::place(const Rect& frame, double cap) {
+    if (placedOnce_ && frame == placed_ && cap == cap_) {
+        return;
+    }
+    placed_ = frame;
+    cap_ = cap;
+    placedOnce_ = true;
+    setGeometry(wantedGeometry());
+    applyShape();
+    if (isVisible()) {
+        positionTimer_.start();
+    }
+}
+
+Rect QtStripWindow::placedFrame() const {
+    Rect frame = fromQt(QRectF(geometry()), primaryGeometry());
+    frame.height = std::max(0.0, frame.height - cap_);
+    return frame;
+}
+
+void QtStripWindow::setShape(const StripShape& shape) {
+    shape_ = shape;
+    applyShape();
+}
+
+void QtStripWindow::applyShape() {
+    const double radius = shape_.radius;
+    if (!(radius > 0)) {
+        setMask(QRegion());
+        return;
+    }
+    // The rounded rectangle is the placed part below the cap; with only the
+    // bottom corners rounded the top stays square and reaches into the cap.
+    const QRectF body(0, cap_, width(), std::max(0.0, height() - cap_));
+    QPainterPath path;
+    path.addRoundedRect(body, radius, radius);
+    if (shape_.corners == StripShape::Corners::bottom) {
+        QPainterPath top;
+        top.addRect(QRectF(0, 0, width(), cap_ + body.height() / 2));
+        path = path.united(top);
+    }
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void QtStripWindow::showFrame(raster::ImageRef image, double nextChange) {
+    frame_ = std::move(image);
+    nextChange_ = nextChange;
+    if (onScreen_) {
+        update();
+    }
+    scheduleFrame();
+}
+
+void QtStripWindow::scheduleFrame() {
+    frameTimer_.stop();
+    frameOverdue_ = false;
+    if (!std::isfinite(nextChange_)) {
+        return;
+    }
+    if (!onScreen_) {
+        // Asked for when the strip is back on screen, not before.
+        frameOverdue_ = true;
+        return;
+    }
+    const double ms = std::ceil(std::max(0.0, nextChange_) * 1000);
+    frameTimer_.start(static_cast<int>(std::min(ms, 24.0 * 3600 * 1000)));
+}
+
+void QtStripWindow::orderFront() {
+    shown_ = true;
+    applyMapping();
+}
+
+void QtStripWindow::orderOut() {
+    shown_ = false;
+    applyMapping();
+}
+
+void QtStripWindow::setHideInFullscreen(bool hide) {
+    hideInFullscreen_ = hide;
+    applyMapping();
+}
+
+void QtStripWindow::setFullscreenActive(bool active) {
+    fullscreenActive_ = active;
+    applyMapping();
+}
+
+void QtStripWindow::setSessionLocked(bool locked) {
+    locked_ = locked;
+    updateOnScreen();
+}
+
+void QtStripWindow::setPassesInput(bool passes) {
+    setFlag(Qt::WindowTransparentForInput, passes);
+}
+
+void QtStripWindow::stopObserving() {
+    observing_ = false;
+}
+
+void QtStripWindow::applyMapping() {
+    const bool mapped = shown_ && !(hideInFullscreen_ && fullscreenActive_);
+    if (mapped && !isVisible()) {
+        X11Session::windowManagerRunning();
+        X11Session::prepareToMap(*this);
+        show();
+        if (placedOnce_) {
+            positionTimer_.start();
+        }
+    } else if (!mapped && isVisible()) {
+        positionTimer_.stop();
+        hide();
+    }
+    updateOnScreen();
+}
+
+void QtStripWindow::updateOnScreen() {
+    const bool now = shown_ && isVisible() && !locked_ && !(hideInFullscreen_ && fullscreenActive_);
+    if (!observing_ || now == onScreen_) {
+        return;
+    }
+    onScreen_ = now;
+    if (now) {
+        if (frameOverdue_) {
+            frameOverdue_ = false;
+            frameTimer_.start(0);
+        }
+        update();
+    } else if (frameTimer_.isActive()) {
+        frameTimer_.stop();
+        frameOverdue_ = true;
+    }
+    if (onVisibilityChange) {
+        onVisibilityChange(now);
+    }
+}
+
+void QtStripWindow::checkPosition() {
+    static bool saidDock = false;
+    static bool saidBypass = false;
+    static bool saidGaveUp = false;
+    const auto actual = X11Session::rootGeometry(*this);
+    if (!actual || !isVisible()) {
+        return;
+    }
+    const QRect primary = primaryGeometry();
+    const auto step = escalation_.check(fromQt(QRectF(wantedGeometry()), primary), fromQt(QRectF(*actual), primary));
+    if (!step) {
+        if (escalation_.gaveUp()) {
+            noticeOnce(saidGaveUp, "the window manager keeps the strip away from its place; it stays where it is");
+        }
+        return;
+    }
+    // The native window is made again so that the new type or the bypass is
+    // in place before it is mapped.
+    hide();
+    destroy();
+    if (*step == PositionEscalation::Step::dock) {
+        noticeOnce(saidDock, "the window manager moved the strip; it tries again as a dock");
+        setProperty(windowTypeProperty, dockWindowType);
+    } else {
+        noticeOnce(saidBypass, "the window manager moved the dock; the strip now places itself");
+        setFlag(Qt::X11BypassWindowManagerHint, true);
+    }
+    setGeometry(wantedGeometry());
+    applyShape();
+    applyMapping();
+}
+
+void QtStripWindow::paintEvent(QPaintEvent*) {
+    ++paints_;
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
+    if (!frame_) {
+        return;
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The frame's bytes, wrapped as they are: no copy.
+    QImage image(frame_->bytes().data(), frame_->width(), frame_->height(), static_cast<qsizetype>(frame_->stride()),
+                 QImage::Format_RGBA8888_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio());
+    // Anchored at the bottom-left, below the cap.
+    const double shownHeight = frame_->height() / devicePixelRatio();
+    painter.drawImage(QPointF(0, height() - shownHeight), image);
+}
+
+bool QtStripWindow::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Enter:
+            emit pointerEntered();
+            break;
+        case QEvent::Leave:
+            emit pointerLeft();
+            break;
+        default:
+            break;
+    }
+    return QRasterWindow::event(event);
+}
+
+void QtStripWindow::mousePressEvent(QMouseEvent* event) {
+    const Rect at = fromQt(QRectF(event->globalPosition(), QSizeF(0, 0)), primaryGeometry());
+    emit pointerPressed(event->button(), Point{at.x, at.y});
+    event->accept();
+}
+
+void QtStripWindow::exposeEvent(QExposeEvent* event) {
+    QRasterWindow::exposeEvent(event);
+    updateOnScreen();
+}
+
+}  // namespace kestrovan

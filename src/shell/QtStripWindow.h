@@ -1,0 +1,82 @@
+#pragma once
+
+// The strip on X11: a raster window that paints the frames it is handed. It
+// never takes the keyboard, shows on every workspace above other windows, and
+// reserves no space. Pointer enter, leave and presses are reported as signals;
+// the hotspot turns them into its callbacks.
+
+#include "app/ShellWindows.h"
+#include "shell/PositionEscalation.h"
+
+#include <QRasterWindow>
+#include <QTimer>
+
+namespace kestrovan {
+
+class QtStripWindow final : public QRasterWindow, public StripWindow {
+    Q_OBJECT
+public:
+    QtStripWindow();
+    ~QtStripWindow() override;
+
+    void place(const Rect& frame, double cap) override;
+    Rect placedFrame() const override;
+    void setShape(const StripShape& shape) override;
+    void showFrame(raster::ImageRef image, double nextChange) override;
+    void orderFront() override;
+    void orderOut() override;
+    void setHideInFullscreen(bool hide) override;
+    void setFullscreenActive(bool active) override;
+    bool isOnScreen() const override { return onScreen_; }
+    void stopObserving() override;
+
+    void setSessionLocked(bool locked) override;
+
+    // Takes no pointer input (the hotspot's own window does).
+    void setPassesInput(bool passes);
+
+    const PositionEscalation& escalation() const { return escalation_; }
+    // The frames painted so far.
+    int paintCount() const { return paints_; }
+
+signals:
+    void pointerEntered();
+    void pointerLeft();
+    // A button went down; `at` in the game's points.
+    void pointerPressed(Qt::MouseButton button, Point at);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
+
+private:
+    void applyMapping();
+    void updateOnScreen();
+    void scheduleFrame();
+    void checkPosition();
+    void applyShape();
+    QRect wantedGeometry() const;
+
+    raster::ImageRef frame_;
+    double nextChange_ = 0;
+    QTimer frameTimer_;
+    QTimer positionTimer_;
+    Rect placed_;
+    double cap_ = 0;
+    bool placedOnce_ = false;
+    StripShape shape_;
+    bool shown_ = false;
+    bool hideInFullscreen_ = true;
+    bool fullscreenActive_ = false;
+    bool locked_ = false;
+    bool observing_ = true;
+    bool onScreen_ = false;
+    bool frameOverdue_ = false;
+    bool statesSet_ = false;
+    int paints_ = 0;
+    PositionEscalation escalation_;
+};
+
+}  // namespace kestrovan

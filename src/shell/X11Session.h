@@ -1,0 +1,40 @@
+#pragma once
+
+// The X server behind Qt's xcb platform: atoms, the root window, whether a
+// window manager or a compositor runs, a window's place on the root, and the
+// window states our windows ask for. Without xcb (no display, another
+// platform) every call is inert and says so once in the log.
+
+#include <QRect>
+#include <QWindow>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace kestrovan::X11Session {
+
+// Qt's connection, or none when the program does not run on xcb.
+xcb_connection_t* connection();
+
+// Whether a window manager announces itself (_NET_SUPPORTING_WM_CHECK).
+bool windowManagerRunning();
+// Whether a compositing manager owns the screen's _NET_WM_CM_S selection.
+bool compositorRunning();
+
+// The window's rectangle on the root in pixels, as the server has it now
+// (the client area, without the window manager's frame).
+std::optional<QRect> rootGeometry(const QWindow& window);
+
+// Before each map (a window manager drops these when a window is withdrawn):
+// keeps the window out of task bars and pagers and puts it on every
+// workspace, by the sticky state and by _NET_WM_DESKTOP for managers that do
+// not know that state. Qt keeps the states when it adds its own.
+void prepareToMap(QWindow& window);
+
+// The window's _NET_WM_WINDOW_TYPE atoms, by name.
+std::vector<std::string> windowTypes(const QWindow& window);
+
+}  // namespace kestrovan::X11Session

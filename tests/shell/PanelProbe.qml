@@ -1,0 +1,19 @@
+import QtQuick
+
+// A stand-in for the panel's content: the rounded body and one line of text.
+Rectangle {
+    width: 460
+    height: 300
+    radius: 12
+    color: "#121230"
+    Rectangle {
+        x: 20; y: 20; width: 120; height: 40
+        color: "#ff3b75"
+    }
+    Text {
+        x: 20; y: 80
+        text: "panel"
+        color: "#eef0ff"
+        font.pixelSize: 24
+    }
+}

@@ -1,0 +1,135 @@
+#include "XDesktop.h"
+#include "shell/QtPanelWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QRasterWindow>
+
+#include <optional>
+
+namespace kestrovan {
+namespace {
+
+using testing::xdotool;
+
+// Some other program's window, which has the focus before the panel shows.
+class OtherWindow final : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+struct PanelEvents {
+    int escapes = 0;
+    int settings = 0;
+    int resigned = 0;
+    int overlaysClosed = 0;
+    bool overlay = false;
+    std::vector<bool> hover;
+};
+
+void wire(QtPanelWindow& panel, PanelEvents& events) {
+    panel.onEscape = [&] { ++events.escapes; };
+    panel.openSettings = [&] { ++events.settings; };
+    panel.resignedKey = [&] { ++events.resigned; };
+    panel.hoverChanged = [&](bool inside) { events.hover.push_back(inside); };
+    panel.closeOverlay = [&] {
+        if (!events.overlay) {
+            return false;
+        }
+        events.overlay = false;
+        ++events.overlaysClosed;
+        return true;
+    };
+}
+
+class PanelOnDisplay : public ::testing::TestWithParam<bool> {};
+
+// Shown on hover the panel leaves the focus where it was; a click gives it the
+// keyboard, and its keys reach the callbacks: Escape closes an overlay first
+// and the panel next, Ctrl+, opens the settings with Ctrl alone held.
+TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
+    KESTROVAN_NEEDS_DISPLAY();
+    const bool withWindowManager = GetParam();
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, withWindowManager);
+    OtherWindow other;
+    other.setGeometry(100, 500, 300, 200);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(testing::waitFor([&] { return other.isActive(); }));
+
+    QtPanelWindow panel(QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
+    PanelEvents events;
+    wire(panel, events);
+    EXPECT_EQ(panel.content(), nullptr) << "nothing is loaded before the first open";
+
+    // 460 × 300 under a strip at the top centre: Qt's (730, 50).
+    const Rect frame{730, 1080 - 50 - 300, 460, 300};
+    panel.open(frame, false);
+    ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+    testing::settle(500);
+    ASSERT_NE(panel.content(), nullptr);
+    EXPECT_EQ(testing::xGeometry(panel).rect, QRect(730, 50, 460, 300));
+    EXPECT_FALSE(panel.isKey());
+    EXPECT_TRUE(other.isActive());
+    EXPECT_NE(testing::focusedWindow(), panel.winId());
+    if (withWindowManager) {
+        EXPECT_NE(testing::activeWindow(), panel.winId());
+    }
+    const QImage shot =
+        testing::screenshot(QRect(730, 50, 460, 300), withWindowManager ? "panel-openbox.png" : "panel-bare.png");
+    EXPECT_EQ(shot.pixel(60, 40), qRgb(255, 59, 117)) << "the content is drawn";
+
+    xdotool({"mousemove", "960", "300"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.hover == std::vector<bool>{true}; }));
+    xdotool({"click", "1"});
+    EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
+    EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
+    if (withWindowManager) {
+        EXPECT_EQ(testing::activeWindow(), panel.winId());
+    }
+
+    events.overlay = true;
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.overlaysClosed == 1; }));
+    testing::settle(100);
+    EXPECT_EQ(events.escapes, 0) << "the first Escape closes only the overlay";
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.escapes == 1; }));
+
+    xdotool({"key", "ctrl+shift+comma"});
+    xdotool({"key", "alt+comma"});
+    xdotool({"key", "comma"});
+    xdotool({"key", "ctrl+comma"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.settings == 1; }));
+    xdotool({"key", "Caps_Lock"});
+    xdotool({"key", "ctrl+comma"});
+    xdotool({"key", "Caps_Lock"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.settings == 2; })) << "Caps Lock does not count";
+    testing::settle(100);
+    EXPECT_EQ(events.settings, 2);
+
+    // Shorter, keeping its top edge.
+    panel.setHeight(200);
+    EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(panel).rect == QRect(730, 50, 460, 200); }));
+    EXPECT_EQ(panel.frame().maxY(), frame.maxY());
+
+    other.requestActivate();
+    EXPECT_TRUE(testing::waitFor([&] { return events.resigned == 1; }));
+    xdotool({"mousemove", "300", "900"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.hover == std::vector<bool>{true, false}; }));
+    panel.close();
+    EXPECT_FALSE(panel.isOpen());
+
+    // Opened from the menu or a click on the strip, it takes the keyboard at once.
+    panel.open(frame, true);
+    EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
+    EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PanelOnDisplay, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "openbox" : "bare"; });
+
+}  // namespace
+}  // namespace kestrovan

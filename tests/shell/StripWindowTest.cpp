@@ -1,0 +1,297 @@
+#include "XDesktop.h"
+#include "desktop/ScreenSpace.h"
+#include "placement/Placement.h"
+#include "shell/QtHotspotWindow.h"
+#include "shell/QtStripWindow.h"
+#include "shell/X11Session.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrovan {
+namespace {
+
+using testing::xdotool;
+
+constexpr double resting = std::numeric_limits<double>::infinity();
+
+// The strip's rectangle on the private screen, from the placement rules.
+Rect stripFrame() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect monitor = screen->geometry();
+    const QRect work = screen->availableGeometry();
+    QRect top = monitor;
+    top.setTop(work.top());
+    PlacementInput input;
+    input.screenFrame = fromQt(QRectF(top), monitor);
+    input.menuBarHeight = work.top() - monitor.top();
+    input.backingScale = screen->devicePixelRatio();
+    const PlacementResult result = place(input);
+    EXPECT_TRUE(result.placed());
+    return result.placed() ? result.placed()->rect : Rect{};
+}
+
+// A frame with parts that tell where each pixel came from: a red left half,
+// a blue right half, a green band at the bottom and a white column at x = 110.
+raster::ImageRef testFrame(int width, int height) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &bytes[static_cast<std::size_t>((y * width + x) * 4)];
+            const bool band = y >= height - 6;
+            const bool column = x == 110;
+            p[0] = column ? 255 : (!band && x < width / 2) ? 220 : 0;
+            p[1] = column ? 255 : band ? 200 : 0;
+            p[2] = column ? 255 : (!band && x >= width / 2) ? 230 : 0;
+            p[3] = 255;
+        }
+    }
+    return raster::Image::make(width, height, std::move(bytes));
+}
+
+struct Events {
+    int began = 0;
+    int ended = 0;
+    int clicked = 0;
+    std::vector<bool> visibility;
+    std::optional<Point> menuAt;
+};
+
+void wire(QtStripWindow& strip, QtHotspotWindow& hotspot, Events& events) {
+    strip.onVisibilityChange = [&](bool visible) { events.visibility.push_back(visible); };
+    hotspot.hoverBegan = [&] { ++events.began; };
+    hotspot.hoverEnded = [&] { ++events.ended; };
+    hotspot.clicked = [&] { ++events.clicked; };
+    hotspot.menuRequested = [&](Point at) { events.menuAt = at; };
+}
+
+class StripOnDisplay : public ::testing::TestWithParam<bool> {};
+
+// With and without a window manager the strip sits where the rules put it, on
+// every workspace, without the focus; its pixels are the frame; the pointer
+// reaches the hotspot's callbacks.
+TEST_P(StripOnDisplay, showsTheFramePlacedAndUnfocusedAndTakesThePointer) {
+    KESTROVAN_NEEDS_DISPLAY();
+    const bool withWindowManager = GetParam();
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, withWindowManager);
+    QtStripWindow strip;
+    QtHotspotWindow hotspot(strip, false);
+    Events events;
+    wire(strip, hotspot, events);
+
+    const Rect frame = stripFrame();
+    strip.place(frame, 0);
+    strip.setShape(StripShape::forPlacement(frame.height, false));
+    hotspot.setFrame(frame);
+    strip.showFrame(testFrame(220, 35), resting);
+    strip.orderFront();
+    hotspot.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
+    testing::settle(600);
+
+    EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
+    EXPECT_EQ(strip.placedFrame(), frame);
+    EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::managed);
+    EXPECT_TRUE(strip.isOnScreen());
+    EXPECT_EQ(events.visibility, std::vector<bool>{true});
+    EXPECT_FALSE(strip.isActive());
+    EXPECT_NE(testing::focusedWindow(), strip.winId());
+    const std::string states = testing::output("xprop", {"-id", QString::number(strip.winId()), "_NET_WM_STATE"});
+    // Openbox keeps only the states it knows, and has no sticky state.
+    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"}) {
+        EXPECT_NE(states.find(state), std::string::npos) << state << " in " << states;
+    }
+    if (withWindowManager) {
+        EXPECT_NE(testing::activeWindow(), strip.winId());
+        // No struts: the work area is the whole screen still.
+        EXPECT_EQ(testing::output("xprop", {"-root", "_NET_WORKAREA"}).substr(0, 42),
+                  "_NET_WORKAREA(CARDINAL) = 0, 0, 1920, 1080");
+        // On every workspace.
+        xdotool({"set_desktop", "2"});
+        EXPECT_TRUE(testing::waitFor([] { return testing::output("xdotool", {"get_desktop"}) == "2"; }));
+        testing::settle();
+        EXPECT_TRUE(testing::xGeometry(strip).viewable);
+        xdotool({"set_desktop", "0"});
+    } else {
+        EXPECT_NE(states.find("_NET_WM_STATE_STICKY"), std::string::npos) << states;
+    }
+
+    const QImage shot =
+        testing::screenshot(QRect(850, 6, 220, 35), withWindowManager ? "strip-openbox.png" : "strip-bare.png");
+    ASSERT_EQ(shot.size(), QSize(220, 35));
+    struct Probe {
+        int x, y;
+        QRgb rgb;
+    };
+    const Probe probes[] = {
+        {20, 10, qRgb(220, 0, 0)},
+        {200, 10, qRgb(0, 0, 230)},
+        {60, 31, qRgb(0, 200, 0)},
+        {110, 15, qRgb(255, 255, 255)},
+        {150, 31, qRgb(0, 200, 0)},
+        // Cut away by the rounded corners: the bare root shows, black.
+        {0, 0, qRgb(0, 0, 0)},
+        {219, 34, qRgb(0, 0, 0)},
+    };
+    for (const auto& probe : probes) {
+        EXPECT_EQ(shot.pixel(probe.x, probe.y), probe.rgb) << probe.x << "," << probe.y;
+    }
+
+    xdotool({"mousemove", "900", "20"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.began == 1; }));
+    xdotool({"click", "1"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.clicked == 1; }));
+    xdotool({"mousemove", "300", "600"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.ended == 1; }));
+    EXPECT_FALSE(events.menuAt);
+    EXPECT_NE(testing::focusedWindow(), strip.winId()) << "a click must not give the strip the focus";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, StripOnDisplay, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "openbox" : "bare"; });
+
+// Frames are asked for only at their next change and only while the strip is
+// on screen; full screen orders the strip out unless it may float over it.
+TEST(StripWindowTest, asksForFramesOnlyWhileOnScreenAndHidesForFullScreen) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtStripWindow strip;
+    int due = 0;
+    std::vector<bool> visibility;
+    strip.frameDue = [&] { ++due; };
+    strip.onVisibilityChange = [&](bool visible) { visibility.push_back(visible); };
+    strip.place(stripFrame(), 0);
+
+    strip.showFrame(testFrame(220, 35), 0.05);
+    testing::settle(200);
+    EXPECT_EQ(due, 0) << "not on screen yet";
+    strip.orderFront();
+    EXPECT_TRUE(testing::waitFor([&] { return due == 1; }));
+
+    strip.showFrame(testFrame(220, 35), resting);
+    testing::settle(200);
+    EXPECT_EQ(due, 1) << "a resting picture asks for nothing";
+
+    strip.showFrame(testFrame(220, 35), 0.1);
+    strip.setFullscreenActive(true);
+    EXPECT_FALSE(strip.isOnScreen());
+    testing::settle(400);
+    EXPECT_EQ(due, 1) << "nothing is drawn for a hidden strip";
+    EXPECT_FALSE(testing::xGeometry(strip).viewable);
+
+    strip.setHideInFullscreen(false);
+    EXPECT_TRUE(strip.isOnScreen());
+    EXPECT_TRUE(testing::waitFor([&] { return due == 2; })) << "the overdue frame comes at once";
+    EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).viewable; }));
+
+    // A frame handed over while on screen is painted at once.
+    std::vector<std::uint8_t> green(220 * 35 * 4, 0);
+    for (std::size_t i = 0; i < green.size(); i += 4) {
+        green[i + 1] = 180;
+        green[i + 3] = 255;
+    }
+    testing::settle();
+    const int painted = strip.paintCount();
+    strip.showFrame(raster::Image::make(220, 35, std::move(green)), resting);
+    EXPECT_TRUE(testing::waitFor([&] { return strip.paintCount() == painted + 1; }));
+    testing::settle(100);
+    EXPECT_EQ(testing::screenshot(QRect(850, 6, 220, 35), "strip-second-frame.png").pixel(100, 20), qRgb(0, 180, 0));
+    EXPECT_EQ(strip.paintCount(), painted + 1) << "one frame, one paint";
+
+    strip.setSessionLocked(true);
+    strip.setSessionLocked(true);
+    strip.setSessionLocked(false);
+    strip.orderOut();
+    strip.stopObserving();
+    strip.orderFront();
+    EXPECT_EQ(visibility, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+// A window manager that puts the strip elsewhere makes it a dock, placed again.
+TEST(StripWindowTest, movedAwayAfterMappingItBecomesADockInPlace) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtStripWindow strip;
+    const Rect frame = stripFrame();
+    strip.place(frame, 0);
+    strip.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
+    // Stands for a window manager that moved the new window.
+    xdotool({"windowmove", QString::number(strip.winId()), "40", "400"});
+    ASSERT_TRUE(testing::waitFor([&] { return strip.escalation().step() == PositionEscalation::Step::dock; }));
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
+    testing::settle(600);
+    EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
+    const auto types = X11Session::windowTypes(strip);
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DOCK") << "the type a window manager reads first";
+    EXPECT_FALSE(strip.escalation().gaveUp());
+
+    // Moved later, the strip reports it and waits to be placed again.
+    int moves = 0;
+    strip.moved = [&] { ++moves; };
+    xdotool({"windowmove", QString::number(strip.winId()), "40", "400"});
+    EXPECT_TRUE(testing::waitFor([&] { return moves >= 1; }));
+    testing::settle(600);
+    EXPECT_EQ(testing::xGeometry(strip).rect, QRect(40, 400, 220, 35));
+    EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::dock);
+    EXPECT_EQ(strip.placedFrame(), (Rect{40, 1080 - 435, 220, 35})) << "the placement it has";
+}
+
+// Under a compositor the hotspot is its own window over the strip, which lets
+// the pointer through; it follows the strip off screen and back.
+TEST(StripWindowTest, aSeparateHotspotTakesThePointerAndFollowsTheStrip) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtStripWindow strip;
+    QtHotspotWindow hotspot(strip, true);
+    Events events;
+    wire(strip, hotspot, events);
+    ASSERT_NE(hotspot.window(), nullptr);
+    const Rect frame = stripFrame();
+    strip.place(frame, 0);
+    hotspot.setFrame(frame);
+    hotspot.orderFront();
+    EXPECT_FALSE(hotspot.window()->isVisible()) << "not before the strip";
+    strip.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] { return hotspot.window()->isExposed(); }));
+    testing::settle();
+    EXPECT_EQ(testing::xGeometry(*hotspot.window()).rect, QRect(850, 6, 220, 35));
+
+    xdotool({"mousemove", "1000", "30"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.began == 1; }));
+    xdotool({"click", "1"});
+    xdotool({"click", "3"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.clicked == 1 && events.menuAt; }));
+    EXPECT_EQ(*events.menuAt, (Point{1000, 1080 - 30}));
+    EXPECT_NE(testing::focusedWindow(), hotspot.window()->winId());
+
+    strip.setFullscreenActive(true);
+    EXPECT_FALSE(hotspot.window()->isVisible());
+    strip.setFullscreenActive(false);
+    EXPECT_TRUE(hotspot.window()->isVisible());
+    hotspot.orderOut();
+    EXPECT_FALSE(hotspot.window()->isVisible());
+}
+
+TEST(PositionEscalationTest, triesDockThenBypassOnceEachThenStays) {
+    PositionEscalation escalation;
+    const Rect wanted{850, 1039, 220, 35};
+    EXPECT_EQ(escalation.check(wanted, wanted.offsetBy(4, -4)), std::nullopt) << "within the threshold";
+    EXPECT_EQ(escalation.check(wanted, wanted.offsetBy(0, -30)), PositionEscalation::Step::dock);
+    EXPECT_EQ(escalation.check(wanted, wanted), std::nullopt);
+    EXPECT_EQ(escalation.check(wanted, wanted.offsetBy(10, 0)), PositionEscalation::Step::bypass);
+    EXPECT_FALSE(escalation.gaveUp());
+    EXPECT_EQ(escalation.check(wanted, wanted.offsetBy(10, 0)), std::nullopt);
+    EXPECT_TRUE(escalation.gaveUp());
+    EXPECT_EQ(escalation.check(wanted, wanted.offsetBy(10, 0)), std::nullopt);
+    EXPECT_EQ(escalation.step(), PositionEscalation::Step::bypass);
+}
+
+}  // namespace
+}  // namespace kestrovan

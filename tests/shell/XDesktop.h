@@ -1,0 +1,284 @@
+#pragma once
+
+// A private X display for the shell's tests: an Xvfb screen of 1920 × 1080
+// and a private session bus, both started by the test program itself, the
+// QApplication on them, and the command-line X tools the tests read the
+// windows with. Each test runs in its own process (ctest), so each has a
+// fresh display.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QTest>
+#include <QWindow>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace kestrovan::testing {
+
+// A program started in the background and stopped at the end.
+class Child {
+public:
+    Child() = default;
+    explicit Child(pid_t pid) : pid_(pid) {}
+    Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+    Child& operator=(Child&& other) noexcept {
+        stop();
+        pid_ = std::exchange(other.pid_, -1);
+        return *this;
+    }
+    ~Child() { stop(); }
+    pid_t pid() const { return pid_; }
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Whether `program` is on the PATH.
+inline bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "/usr/bin:/bin";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string dir = rest.substr(0, colon);
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
+    return false;
+}
+
+// Starts `args`, where "{fd}" stands for the number of a pipe the program
+// writes one line to (a display number, a bus address), and gives the child
+// with that line; none when it could not start or wrote nothing.
+inline std::optional<std::pair<Child, std::string>> spawnReportingLine(std::vector<std::string> args) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return std::nullopt;
+    }
+    for (auto& arg : args) {
+        if (const auto at = arg.find("{fd}"); at != std::string::npos) {
+            arg.replace(at, 4, std::to_string(fds[1]));
+        }
+    }
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return std::nullopt;
+    }
+    Child child(pid);
+    std::string line;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+        line.push_back(c);
+    }
+    ::close(fds[0]);
+    if (line.empty()) {
+        return std::nullopt;
+    }
+    return std::pair{std::move(child), line};
+}
+
+// Runs a command to its end and gives what it printed (trimmed).
+inline std::string output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+struct Desktop {
+    Child xvfb;
+    Child bus;
+    std::string busAddress;
+};
+
+// The display and the bus of this process, started on first use; none when
+// Xvfb or dbus-daemon is not installed.
+inline Desktop* desktop() {
+    static std::unique_ptr<Desktop> made = []() -> std::unique_ptr<Desktop> {
+        if (!onPath("Xvfb") || !onPath("dbus-daemon")) {
+            return nullptr;
+        }
+        auto d = std::make_unique<Desktop>();
+        auto x = spawnReportingLine(
+            {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
+        auto bus = spawnReportingLine({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
+        if (!x || !bus) {
+            return nullptr;
+        }
+        d->xvfb = std::move(x->first);
+        d->bus = std::move(bus->first);
+        d->busAddress = bus->second;
+        ::setenv("DISPLAY", (":" + x->second).c_str(), 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", d->busAddress.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::unsetenv("XDG_CURRENT_DESKTOP");
+        return d;
+    }();
+    return made.get();
+}
+
+inline std::unique_ptr<QApplication>& applicationSlot() {
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
+
+// Ends the application after the last test, before the program's statics go:
+// Qt frees its font caches only then.
+class ApplicationEnd final : public ::testing::Environment {
+public:
+    void TearDown() override { applicationSlot().reset(); }
+};
+inline ::testing::Environment* const applicationEnd = ::testing::AddGlobalTestEnvironment(new ApplicationEnd);
+
+// The application on the private display.
+inline QApplication& application() {
+    static int argc = 1;
+    static char name[] = "test_shell";
+    static char* argv[] = {name, nullptr};
+    auto& app = applicationSlot();
+    if (!app) {
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    return *app;
+}
+
+// Skips the test when there is no Xvfb to run it on.
+#define KESTROVAN_NEEDS_DISPLAY()                                   \
+    do {                                                            \
+        if (!::kestrovan::testing::desktop()) {                     \
+            GTEST_SKIP() << "Xvfb or dbus-daemon is not installed"; \
+        }                                                           \
+        ::kestrovan::testing::application();                        \
+    } while (false)
+
+inline bool waitFor(const std::function<bool()>& done, int milliseconds = 5000) {
+    return QTest::qWaitFor(done, milliseconds);
+}
+
+// Lets the X server and Qt catch up with what was just done.
+inline void settle(int milliseconds = 300) {
+    QTest::qWait(milliseconds);
+}
+
+// The window manager, for as long as the object lives.
+class Openbox {
+public:
+    Openbox() {
+        auto started = spawnReportingLine({"sh", "-c", "echo started >&{fd}; exec openbox --sm-disable"});
+        if (started) {
+            child_ = std::move(started->first);
+        }
+        // Openbox announces itself before it handles map requests; the
+        // client list and the theme come at the end of its start.
+        running_ = waitFor([] {
+            const std::string root =
+                output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_OB_THEME"});
+            return root.find("window id") != std::string::npos &&
+                   root.find("_NET_CLIENT_LIST(WINDOW)") != std::string::npos &&
+                   root.find("_OB_THEME(UTF8_STRING)") != std::string::npos;
+        });
+        settle(300);
+    }
+    bool running() const { return running_; }
+
+private:
+    Child child_;
+    bool running_ = false;
+};
+
+// Runs openbox in `slot` (a std::optional<Openbox>) when `wanted`; skips the
+// test when openbox is not installed.
+#define KESTROVAN_WINDOW_MANAGER(slot, wanted)              \
+    do {                                                    \
+        if (wanted) {                                       \
+            if (!::kestrovan::testing::onPath("openbox")) { \
+                GTEST_SKIP() << "openbox is not installed"; \
+            }                                               \
+            (slot).emplace();                               \
+            ASSERT_TRUE((slot)->running());                 \
+        }                                                   \
+    } while (false)
+
+// Where the server has a window: the client area on the root, and whether it is mapped.
+struct XGeometry {
+    QRect rect;
+    bool viewable = false;
+};
+
+inline XGeometry xGeometry(const QWindow& window) {
+    const std::string info = output("xwininfo", {"-id", QString::number(window.winId())});
+    const auto field = [&](const std::string& name) {
+        const auto at = info.find(name);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+    };
+    return {QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")),
+            info.find("IsViewable") != std::string::npos};
+}
+
+// The window that has the X input focus.
+inline unsigned long focusedWindow() {
+    return std::stoul("0" + output("xdotool", {"getwindowfocus"}));
+}
+
+// The window manager's active window, 0 without one.
+inline unsigned long activeWindow() {
+    const std::string line = output("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    const auto at = line.find("0x");
+    return at == std::string::npos ? 0 : std::stoul(line.substr(at), nullptr, 16);
+}
+
+inline void xdotool(const QStringList& arguments) {
+    output("xdotool", arguments);
+}
+
+// A screenshot of part of the screen, kept as `name` in the tests' output folder.
+inline QImage screenshot(const QRect& area, const std::string& name) {
+    const std::filesystem::path folder = KESTROVAN_SHELL_SHOTS_DIR;
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / name).string();
+    output("import", {"-window", "root", "-crop",
+                      QString("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                      "+repage", QString::fromStdString(file)});
+    return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace kestrovan::testing
