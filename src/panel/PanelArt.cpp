@@ -74,8 +74,10 @@ Portrait PanelArt::hero(HeroClass heroClass, const Appearance& appearance, const
 }
 
 Portrait PanelArt::bust(HeroClass heroClass, const Appearance& appearance, const GameState* state) {
-    const ArtRemap remap = HeroLook::remap(heroClass, appearance, state);
-    const std::string sprite(rawValue(heroClass));
+    return bust(std::string(rawValue(heroClass)), HeroLook::remap(heroClass, appearance, state));
+}
+
+Portrait PanelArt::bust(const std::string& sprite, const ArtRemap& remap) {
     const auto found = busts_.find(sprite);
     if (found != busts_.end() && found->second.remap == remap) {
         return found->second.portrait;

@@ -59,6 +59,8 @@ public:
     Portrait hero(HeroClass heroClass, const Appearance& appearance, const GameState* state);
     // The top rows of the hero's portrait.
     Portrait bust(HeroClass heroClass, const Appearance& appearance, const GameState* state);
+    // The top rows of a sprite's portrait under a remap.
+    Portrait bust(const std::string& sprite, const ArtRemap& remap);
     Portrait boss(BossKind kind);
     Portrait bossHead(BossKind kind);
     // The head box inside the boss's portrait.

@@ -107,9 +107,12 @@ double PanelStyle::barFill(double fraction) {
     return fraction >= 0 ? std::min(fraction, 1.0) : 0.0;
 }
 
-QList<bool> PanelStyle::pips(double level) {
-    const auto lights = PanelModel::pips(saturatingToInt64(level));
-    return QList<bool>(lights.begin(), lights.end());
+QVariantList PanelStyle::pips(double level) {
+    QVariantList lights;
+    for (bool lit : PanelModel::pips(saturatingToInt64(level))) {
+        lights.push_back(lit);
+    }
+    return lights;
 }
 
 }  // namespace kestrovan

@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QVariantList>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 
@@ -100,7 +101,7 @@ public:
     // (a negative or not-a-number fraction fills nothing).
     Q_INVOKABLE static double barFill(double fraction);
     // The five pips' lights for a level.
-    Q_INVOKABLE static QList<bool> pips(double level);
+    Q_INVOKABLE static QVariantList pips(double level);
 };
 
 }  // namespace kestrovan

@@ -17,8 +17,8 @@
 namespace kestrovan::fixtures {
 
 // A cleric deep in a run who has beaten a boss: the rebirth is open and
-// worth it, two runes have levels, three offers wait, two upgrades and an
-// evolution are owned and another evolution is in reach.
+// worth it, two runes have levels (too dear for the four runes left), three offers wait (one an evolution), six
+// upgrades and an evolution are owned and another evolution is in reach.
 inline GameState panelGame() {
     GameState state = Engine::newGame(HeroClass::cleric, 7).state;
     state.bestStage = 40;
@@ -26,7 +26,7 @@ inline GameState panelGame() {
     state.run.stage = 35;
     state.highestBossDefeated = 20;
     state.bossesDefeatedTotal = 1;
-    state.runes = 9;
+    state.runes = 4;
     state.runesEarned = 12;
     state.runeLevels[RuneID::might] = 2;
     state.runeLevels[RuneID::fortune] = 1;
@@ -34,11 +34,13 @@ inline GameState panelGame() {
     state.run.pendingChoices = 3;
     state.run.upgradeLevels[UpgradeID::overclock] = 3;
     state.run.upgradeLevels[UpgradeID::smite] = 5;
-    state.run.upgradeLevels[UpgradeID::stackOverflow] = 2;
-    state.run.upgradeLevels[UpgradeID::edgeCase] = 1;
+    state.run.upgradeLevels[UpgradeID::stackOverflow] = 5;
+    state.run.upgradeLevels[UpgradeID::edgeCase] = 5;
+    state.run.upgradeLevels[UpgradeID::retaliate] = 2;
+    state.run.upgradeLevels[UpgradeID::firewall] = 1;
     state.run.evolutions = {EvolutionID::rollback};
     state.run.currentOffer =
-        std::vector<Choice>{choice::Upgrade{UpgradeID::overclock}, choice::Upgrade{UpgradeID::renew},
+        std::vector<Choice>{choice::Upgrade{UpgradeID::overclock}, choice::Upgrade{UpgradeID::sanctuary},
                             choice::Evolution{EvolutionID::raceCondition}};
     return state;
 }

@@ -97,9 +97,9 @@ TEST(PanelStyleTest, BarFillClampsAndEmptiesOnBadFractions) {
     for (const auto& [fraction, fill] : cases) {
         EXPECT_EQ(PanelStyle::barFill(fraction), fill) << fraction;
     }
-    EXPECT_EQ(PanelStyle::pips(3), (QList<bool>{true, true, true, false, false}));
-    EXPECT_EQ(PanelStyle::pips(std::nan("")), QList<bool>(5, false));
-    EXPECT_EQ(PanelStyle::pips(1e300), QList<bool>(5, true));
+    EXPECT_EQ(PanelStyle::pips(3), (QVariantList{true, true, true, false, false}));
+    EXPECT_EQ(PanelStyle::pips(std::nan("")), QVariantList(5, false));
+    EXPECT_EQ(PanelStyle::pips(1e300), QVariantList(5, true));
 }
 
 }  // namespace

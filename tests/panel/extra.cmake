@@ -2,3 +2,4 @@
 target_link_libraries(test_panel PRIVATE kestrovan_panelplugin)
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(test_panel PRIVATE Qt6::Test)
+target_link_libraries(test_panel PRIVATE Qt6::Quick Qt6::Qml)

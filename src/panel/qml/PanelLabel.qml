@@ -1,12 +1,12 @@
 import QtQuick
+import Kestrovan.Panel
 
 // A pixel caption: the text in capitals on one line, cut short when it does not fit.
 Text {
-    required property string label
-    property color tint: PanelStyle.ink
+    property string label
 
     text: label.toUpperCase()
-    color: tint
+    color: PanelStyle.ink
     font: PanelStyle.label()
     maximumLineCount: 1
     elide: Text.ElideRight
