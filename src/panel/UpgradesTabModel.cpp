@@ -110,12 +110,14 @@ void UpgradesTabModel::setSnapshot(const Snapshot& snapshot, const std::optional
         }
     }
 
-    nextEvolution_.clear();
+    nextEvolutionLead_.clear();
+    nextEvolutionName_.clear();
+    nextEvolutionNeeds_.clear();
     if (snapshot.nextEvolution) {
         const auto [a, b] = Catalog::recipe(*snapshot.nextEvolution);
-        nextEvolution_["lead"] = q(UIText::text(UIText::Key::upgradesNextEvolution) + " ");
-        nextEvolution_["name"] = q(GameText::name(*snapshot.nextEvolution));
-        nextEvolution_["needs"] =
+        nextEvolutionLead_ = q(UIText::text(UIText::Key::upgradesNextEvolution) + " ");
+        nextEvolutionName_ = q(GameText::name(*snapshot.nextEvolution));
+        nextEvolutionNeeds_ =
             q(" " +
               UIText::text(UIText::Key::upgradesNextEvolutionNeeds,
                            textArguments(TextArgument::text(GameText::name(a)), TextArgument::count(Catalog::maxLevel),

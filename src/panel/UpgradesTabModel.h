@@ -36,7 +36,9 @@ class UpgradesTabModel : public QObject {
     Q_PROPERTY(QString levelText READ levelText NOTIFY changed)
     Q_PROPERTY(QVariantList offers READ offers NOTIFY changed)
     Q_PROPERTY(QVariantList owned READ owned NOTIFY changed)
-    Q_PROPERTY(QVariantMap nextEvolution READ nextEvolution NOTIFY changed)
+    Q_PROPERTY(QString nextEvolutionLead READ nextEvolutionLead NOTIFY changed)
+    Q_PROPERTY(QString nextEvolutionName READ nextEvolutionName NOTIFY changed)
+    Q_PROPERTY(QString nextEvolutionNeeds READ nextEvolutionNeeds NOTIFY changed)
     Q_PROPERTY(int shownHovered READ shownHovered NOTIFY changed)
 
 public:
@@ -52,8 +54,10 @@ public:
     QVariantList offers() const { return offers_; }
     // Per owned entry: name, color, level (0 for an evolution).
     QVariantList owned() const { return owned_; }
-    // lead, name and needs of the next-evolution line; empty without one.
-    QVariantMap nextEvolution() const { return nextEvolution_; }
+    // The three runs of the next-evolution line; an empty name without one.
+    QString nextEvolutionLead() const { return nextEvolutionLead_; }
+    QString nextEvolutionName() const { return nextEvolutionName_; }
+    QString nextEvolutionNeeds() const { return nextEvolutionNeeds_; }
     // The owned entry shown as hovered without the pointer, or -1.
     int shownHovered() const { return shownHovered_; }
 
@@ -70,7 +74,9 @@ private:
     QVariantList offers_;
     QVariantList owned_;
     std::vector<OwnedUpgrade> ownedEntries_;
-    QVariantMap nextEvolution_;
+    QString nextEvolutionLead_;
+    QString nextEvolutionName_;
+    QString nextEvolutionNeeds_;
     int shownHovered_ = -1;
     std::size_t offerCount_ = 0;
 };

@@ -8,12 +8,12 @@ Item {
     id: portrait
 
     property url source
-    property url glowSource
+    property string glowSource
     property real spriteScale: 1
     property bool glow: false
     readonly property int glowPadding: 4
 
-    readonly property bool glowing: glow && glowSource.toString() !== ""
+    readonly property bool glowing: glow && glowSource !== ""
 
     implicitWidth: plain.implicitWidth * spriteScale
     implicitHeight: plain.implicitHeight * spriteScale

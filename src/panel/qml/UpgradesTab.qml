@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Kestrovan.Panel
@@ -212,11 +214,11 @@ Item {
             }
         }
         Text {
-            visible: tab.model.nextEvolution.name !== undefined
+            visible: tab.model.nextEvolutionName !== ""
             Layout.fillWidth: true
             Layout.topMargin: 8
             textFormat: Text.StyledText
-            text: visible ? tab.model.nextEvolution.lead + "<font color=\"" + PanelStyle.yellow + "\">" + tab.model.nextEvolution.name + "</font>" + tab.model.nextEvolution.needs : ""
+            text: tab.model.nextEvolutionLead + "<font color=\"" + PanelStyle.yellow + "\">" + tab.model.nextEvolutionName + "</font>" + tab.model.nextEvolutionNeeds
             color: PanelStyle.ink2
             font: PanelStyle.text(16)
             wrapMode: Text.WordWrap
