@@ -63,6 +63,43 @@ QGuiApplication& application() {
     return *made;
 }
 
+// The shared pieces side by side: bars at -0.5, not a number, 0, 0.5, 1 and
+// 1.7; pips at 0, 3 and 7; a caption too long for its space; the buttons
+// enabled and disabled; a 10 x 12 sprite fitted into 24 x 24 and 18 x 18
+// boxes; a boss portrait with and without its glow.
+const char* const kitContent = R"(
+    spacing: 8
+    Row {
+        spacing: 6
+        Repeater {
+            model: [-0.5, NaN, 0, 0.5, 1, 1.7]
+            PanelBar { required property real modelData; width: 68; fraction: modelData; barHeight: 6 }
+        }
+    }
+    Row {
+        spacing: 12
+        Pips { level: 0 }
+        Pips { level: 3; color: PanelStyle.pink }
+        Pips { level: 7; color: PanelStyle.yellow }
+        PanelLabel { width: 120; label: "A caption far too long for its space"; color: PanelStyle.ink2 }
+    }
+    Row {
+        spacing: 8
+        PanelButton { text: "Rebirth" }
+        PanelButton { text: "Rebirth"; enabled: false }
+        GhostButton { text: "3 gold"; ink: PanelStyle.yellow; minimumLabelWidth: 64 }
+        GhostButton { text: "3 gold"; ink: PanelStyle.yellow; minimumLabelWidth: 64; enabled: false }
+    }
+    Row {
+        spacing: 8
+        Rectangle { width: 24; height: 24; color: PanelStyle.cell; FittedSprite { source: "image://panelart/item/amulet/5"; box: Qt.size(24, 24) } }
+        Rectangle { width: 18; height: 18; color: PanelStyle.cell; FittedSprite { source: "image://panelart/item/amulet/5"; box: Qt.size(18, 18) } }
+        PortraitImage { source: "image://panelart/portrait/lich"; glowSource: "image://panelart/glow/lich"; spriteScale: 2; glow: true }
+        PortraitImage { source: "image://panelart/portrait/lich"; glowSource: "image://panelart/glow/lich"; spriteScale: 2; glow: false }
+        PortraitImage { source: "image://panelart/bosshead/lichQueen"; spriteScale: 2 }
+    }
+)";
+
 }  // namespace
 
 PanelScenes::PanelScenes() {
@@ -90,14 +127,14 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
         GameState state = scene == "runes" ? game : Engine::newGame(HeroClass::mage, 3).state;
         RunesTabModel model;
         model.setSnapshot(fixtures::snapshotOf(state));
-        return render("RunesTab", &model, scale);
+        return render("RunesTab", "model: host.model", &model, scale);
     }
     if (scene == "class-first" || scene == "class-rebirth") {
         const bool first = scene == "class-first";
         controllers_.push_back(fixtures::controllerOf(first ? std::nullopt : std::optional(game)));
         ClassSelectModel model(first ? ClassSelectMode::firstLaunch : ClassSelectMode::rebirth, *controllers_.back(),
                                *art_, *provider_);
-        return render("ClassSelectOverlay", &model, scale, {}, 380);
+        return render("ClassSelectOverlay", "model: host.model", &model, scale, 380);
     }
     if (scene == "upgrades" || scene == "upgrades-hover" || scene == "upgrades-empty") {
         UpgradesTabModel model;
@@ -111,18 +148,20 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
             fresh.run.pendingChoices = 0;
             model.setSnapshot(fixtures::snapshotOf(fresh));
         }
-        return render("UpgradesTab", &model, scale);
+        return render("UpgradesTab", "model: host.model", &model, scale);
     }
     if (scene == "tabbar") {
-        return render("TabBar", nullptr, scale,
-                      {{"selected", 4}, {"pending", 2}, {"betterGear", true}, {"dots", QVariantList{0, 1, 2, 4}}});
+        return render("TabBar", "selected: 4; pending: 2; betterGear: true; dots: [0, 1, 2, 4]", nullptr, scale);
+    }
+    if (scene == "kit") {
+        return render("Column", kitContent, nullptr, scale);
     }
     PanelGrab none;
     none.warnings.push_back(QString::fromStdString("no scene " + scene));
     return none;
 }
 
-PanelGrab PanelScenes::render(const QString& view, QObject* model, double scale, const QVariantMap& extra,
+PanelGrab PanelScenes::render(const QString& view, const QString& content, QObject* model, double scale,
                               double contentHeight) {
     PanelGrab result;
     WarningCollector warnings;
@@ -138,41 +177,32 @@ Rectangle {
     property var model
     property real panelScale: 1
     property real contentHeight: 0
-    property var extra: ({})
     width: 460 * panelScale
     height: frame.height * panelScale
     color: PanelStyle.panel
 
     Item {
         id: frame
-        objectName: "frame"
         width: 460
-        height: (host.contentHeight > 0 ? host.contentHeight : loader.implicitHeight) + 20
+        height: (host.contentHeight > 0 ? host.contentHeight : view.implicitHeight) + 20
         transform: Scale { xScale: host.panelScale; yScale: host.panelScale }
 
-        Loader {
-            id: loader
+        %1 {
+            id: view
             x: 10
             y: 10
             width: 440
             height: frame.height - 20
-            Component.onCompleted: {
-                let properties = Object.assign({}, host.extra)
-                if (host.model)
-                    properties.model = host.model
-                setSource("qrc:/qt/qml/Kestrovan/Panel/qml/%1.qml", properties)
-            }
+            %2
         }
     }
 }
 )")
-                                 .arg(view);
+                                 .arg(view, content);
         QQmlComponent component(engine_.get());
         component.setData(host.toUtf8(), QUrl(QStringLiteral("qrc:/panel-scenes/host.qml")));
-        std::unique_ptr<QObject> root(component.createWithInitialProperties({{"model", QVariant::fromValue(model)},
-                                                                             {"panelScale", scale},
-                                                                             {"contentHeight", contentHeight},
-                                                                             {"extra", extra}}));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{"model", QVariant::fromValue(model)}, {"panelScale", scale}, {"contentHeight", contentHeight}}));
         for (const auto& error : component.errors()) {
             warnings.warnings.push_back(error.toString());
         }

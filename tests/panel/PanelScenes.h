@@ -39,12 +39,13 @@ public:
     ~PanelScenes();
 
     // The scenes by name: "runes", "runes-locked", "class-first", "class-rebirth",
-    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar".
+    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit".
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
 
 private:
-    PanelGrab render(const QString& view, QObject* model, double scale, const QVariantMap& extra = {},
+    // `view` (a type of the panel's module) with the QML `content` inside its braces.
+    PanelGrab render(const QString& view, const QString& content, QObject* model, double scale,
                      double contentHeight = 0);
 
     std::unique_ptr<ArtLibrary> library_;
