@@ -223,7 +223,7 @@ std::string PanelArt::itemSprite(Slot slot, std::int64_t typeIndex) {
     return Item::typeID(slot, typeIndex);
 }
 
-int PanelArt::wholeScale(int width, int height, PanelSize box) {
+int PanelArt::wholeScale(int width, int height, Size box) {
     if (width <= 0 || height <= 0) {
         return 1;
     }

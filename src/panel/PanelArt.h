@@ -78,7 +78,7 @@ public:
     static const std::vector<std::string>& requiredFiles();
     static std::string itemSprite(Slot slot, std::int64_t typeIndex);
     // 2 when a width x height picture fits the box at double size, else 1.
-    static int wholeScale(int width, int height, PanelSize box);
+    static int wholeScale(int width, int height, Size box);
 
     // The span of the walking tower's eyes in portrait columns, if its art has any.
     std::optional<std::pair<int, int>> towerEyeColumns();

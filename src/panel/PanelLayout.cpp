@@ -57,8 +57,7 @@ double measuredWidth(const std::vector<double>& ideal, double spacing, std::opti
 
 }  // namespace TabBarLayout
 
-PanelSize fitHeight(std::optional<PanelSize> child, std::optional<double> proposedWidth,
-                    std::optional<double> proposedHeight) {
+Size fitHeight(std::optional<Size> child, std::optional<double> proposedWidth, std::optional<double> proposedHeight) {
     if (!child) {
         return {};
     }
@@ -67,7 +66,7 @@ PanelSize fitHeight(std::optional<PanelSize> child, std::optional<double> propos
     return {width, height};
 }
 
-PanelPoint cardCenter(const PanelRect& cell, const PanelSize& card, const PanelRect& container) {
+Point cardCenter(const PanelRect& cell, const Size& card, const PanelRect& container) {
     constexpr double gap = 6;
     const double halfWidth = card.width / 2;
     const double halfHeight = card.height / 2;

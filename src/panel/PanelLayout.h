@@ -2,8 +2,10 @@
 
 // The panel's layout rules as plain functions, for its QML views and for
 // tests. Panel coordinates have their origin at the top-left corner and y
-// growing downwards, like Qt's.
+// growing downwards, like Qt's; sizes and points are the plain ones of
+// base/Geometry.h, rectangles are PanelRect.
 
+#include "base/Geometry.h"
 #include "core/GameState.h"
 #include "core/Rules.h"
 
@@ -12,18 +14,6 @@
 #include <vector>
 
 namespace kestrovan {
-
-struct PanelSize {
-    double width = 0;
-    double height = 0;
-    friend bool operator==(const PanelSize&, const PanelSize&) = default;
-};
-
-struct PanelPoint {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const PanelPoint&, const PanelPoint&) = default;
-};
 
 // A rectangle in panel coordinates: (x, y) is its top-left corner.
 struct PanelRect {
@@ -58,15 +48,14 @@ double measuredWidth(const std::vector<double>& ideal, double spacing, std::opti
 // The size a content of natural size `child` takes in a proposal: the
 // proposed width (else the child's), the child's height at most the proposed
 // height. Without a child, 0 x 0.
-PanelSize fitHeight(std::optional<PanelSize> child, std::optional<double> proposedWidth,
-                    std::optional<double> proposedHeight);
+Size fitHeight(std::optional<Size> child, std::optional<double> proposedWidth, std::optional<double> proposedHeight);
 
 // Where a hover card of size `card` is centred next to `cell` inside
 // `container`: horizontally on the cell, kept inside the container (its left
 // edge on the container's when the container is narrower); vertically 6 pt
 // above the cell when it fits there, else 6 pt below, else on the side with
 // more room, kept inside the container.
-PanelPoint cardCenter(const PanelRect& cell, const PanelSize& card, const PanelRect& container);
+Point cardCenter(const PanelRect& cell, const Size& card, const PanelRect& container);
 
 namespace RunesModel {
 

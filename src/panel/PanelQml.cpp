@@ -38,7 +38,7 @@ QList<double> PanelGeometry::tabWidths(const QList<double>& ideal, const QList<b
 }
 
 QPointF PanelGeometry::cardCenter(const QRectF& cell, const QSizeF& card, const QRectF& container) {
-    const PanelPoint center =
+    const Point center =
         kestrovan::cardCenter({cell.x(), cell.y(), cell.width(), cell.height()}, {card.width(), card.height()},
                               {container.x(), container.y(), container.width(), container.height()});
     return {center.x, center.y};
@@ -52,7 +52,7 @@ int PanelGeometry::wholeScale(double width, double height, const QSizeF& box) {
 }
 
 double PanelGeometry::fitHeight(double childHeight, double proposedHeight) {
-    return kestrovan::fitHeight(PanelSize{0, std::max(childHeight, 0.0)}, std::nullopt,
+    return kestrovan::fitHeight(Size{0, std::max(childHeight, 0.0)}, std::nullopt,
                                 std::isfinite(proposedHeight) ? std::optional(proposedHeight) : std::nullopt)
         .height;
 }

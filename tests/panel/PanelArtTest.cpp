@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,36 +134,35 @@ TEST_F(ArtFixture, AnInvisibleFrameGivesTheWholeFrameAndShortFiguresKeepAllTheir
     EXPECT_EQ(bust.image->height(), 14);  // 12 rows and the outline, under 16
 }
 
-TEST_F(ArtFixture, TheTowersHeadIsCentredOnItsEyes) {
-    // Body from art column 3 (baked 4; the outline makes the crop start at 3),
-    // 38 columns wide; eyes in art columns 25 to 28: portrait columns 23 to 26.
-    writeIdle(folder.path(), "tower", block(44, 3, 38, 30, {25, 28}));
-    ArtLibrary library(folder.path());
-    PanelArt art(library);
-    ASSERT_EQ(art.towerEyeColumns(), (std::pair{23, 26}));
-    EXPECT_EQ(art.headRect(BossKind::walkingTower), (PixelRect{12, 0, 24, 24}));
-
-    // Eyes near the left edge push the box off the figure: it is clamped to 0.
-    testing::TempFolder other;
-    writeIdle(other.path(), "tower", block(44, 3, 28, 30, {9, 12}));
-    ArtLibrary library2(other.path());
-    PanelArt art2(library2);
-    EXPECT_EQ(art2.towerEyeColumns(), (std::pair{7, 10}));
-    EXPECT_EQ(art2.headRect(BossKind::walkingTower), (PixelRect{0, 0, 24, 24}));
-
-    // No eye letters: centred on the whole width.
-    testing::TempFolder plain;
-    writeIdle(plain.path(), "tower", block(44, 3, 38, 30));
-    ArtLibrary library3(plain.path());
-    PanelArt art3(library3);
-    EXPECT_FALSE(art3.towerEyeColumns());
-    EXPECT_EQ(art3.headRect(BossKind::walkingTower).x, 7);  // (0 + 39) / 2 - 12 on a 40-wide figure
+TEST(PanelArtTowerTest, TheTowersHeadIsCentredOnItsEyes) {
+    // Bodies from art column 3 (baked 4; the outline makes the crop start at
+    // 3), 30 rows tall; eye letters in the top row.
+    struct Case {
+        int width;
+        std::pair<int, int> eyes;  // art columns; none below 0
+        std::optional<std::pair<int, int>> columns;
+        PixelRect head;
+    };
+    const std::vector<Case> cases{
+        {38, {25, 28}, std::pair{23, 26}, {12, 0, 24, 24}},  // centred on the eyes
+        {28, {9, 12}, std::pair{7, 10}, {0, 0, 24, 24}},     // 8 - 12 is clamped to 0
+        {38, {-1, -1}, std::nullopt, {7, 0, 24, 24}},        // no eyes: (0 + 39) / 2 - 12 of 40 columns
+        {18, {9, 12}, std::pair{7, 10}, {0, 0, 20, 24}},     // a figure narrower than a head box
+    };
+    for (const auto& c : cases) {
+        testing::TempFolder folder;
+        writeIdle(folder.path(), "tower", block(44, 3, c.width, 30, c.eyes));
+        ArtLibrary library(folder.path());
+        PanelArt art(library);
+        EXPECT_EQ(art.towerEyeColumns(), c.columns) << c.width;
+        EXPECT_EQ(art.headRect(BossKind::walkingTower), c.head) << c.width;
+    }
 }
 
 TEST(PanelArtStaticTest, WholeScaleIsOneOrTwo) {
     struct Case {
         int width, height;
-        PanelSize box;
+        Size box;
         int expected;
     };
     const std::vector<Case> cases{{0, 5, {100, 100}, 1},     {10, 10, {25, 25}, 2},          {10, 10, {19, 40}, 1},

@@ -53,18 +53,18 @@ TEST(TabBarLayoutTest, MeasuresItsIdealsUnlessGivenAWidth) {
 }
 
 TEST(FitHeightTest, TakesTheChildsHeightUpToTheProposal) {
-    EXPECT_EQ(fitHeight(std::nullopt, 440, 380), (PanelSize{0, 0}));
-    EXPECT_EQ(fitHeight(PanelSize{440, 500}, 440, 380), (PanelSize{440, 380}));
-    EXPECT_EQ(fitHeight(PanelSize{440, 500}, 440, std::nullopt), (PanelSize{440, 500}));
-    EXPECT_EQ(fitHeight(PanelSize{300, 120}, std::nullopt, 380), (PanelSize{300, 120}));
+    EXPECT_EQ(fitHeight(std::nullopt, 440, 380), (Size{0, 0}));
+    EXPECT_EQ(fitHeight(Size{440, 500}, 440, 380), (Size{440, 380}));
+    EXPECT_EQ(fitHeight(Size{440, 500}, 440, std::nullopt), (Size{440, 500}));
+    EXPECT_EQ(fitHeight(Size{300, 120}, std::nullopt, 380), (Size{300, 120}));
 }
 
 TEST(CardCenterTest, AboveWhenItFitsElseBelowElseTheRoomierSideInsideTheContainer) {
     const PanelRect container{0, 0, 440, 300};
-    const PanelSize card{120, 60};
+    const Size card{120, 60};
     struct Case {
         PanelRect cell;
-        PanelPoint expected;
+        Point expected;
     };
     const std::vector<Case> cases{
         {{100, 200, 80, 20}, {140, 200 - 6 - 30}},  // room above
@@ -77,8 +77,8 @@ TEST(CardCenterTest, AboveWhenItFitsElseBelowElseTheRoomierSideInsideTheContaine
     }
     // Room on neither side: the roomier one (here above), clamped into the container.
     const PanelRect tight{0, 0, 440, 100};
-    EXPECT_EQ(cardCenter({100, 50, 80, 20}, card, tight), (PanelPoint{140, 30}));
-    EXPECT_EQ(cardCenter({100, 20, 80, 20}, card, tight), (PanelPoint{140, 70}));
+    EXPECT_EQ(cardCenter({100, 50, 80, 20}, card, tight), (Point{140, 30}));
+    EXPECT_EQ(cardCenter({100, 20, 80, 20}, card, tight), (Point{140, 70}));
     // A container narrower than the card: the card's left edge on the container's.
     EXPECT_EQ(cardCenter({10, 200, 20, 20}, card, {5, 0, 100, 300}).x, 65);
     // A container that does not start at the origin.
