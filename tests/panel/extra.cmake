@@ -1,6 +1,6 @@
 # The views load from the panel's static QML plugin.
 find_package(Qt6 REQUIRED COMPONENTS Test Quick Qml QmlTools)
-target_link_libraries(test_panel PRIVATE kestrovan_panelplugin Qt6::Test Qt6::Quick Qt6::Qml)
+target_link_libraries(test_panel PRIVATE kestrovan_panel_qml Qt6::Test Qt6::Quick Qt6::Qml)
 
 # The panel's QML passes the linter without a warning, against the module's
 # own type information.
