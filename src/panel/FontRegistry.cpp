@@ -135,6 +135,9 @@ QFont FontRegistry::font(const std::string& name, double pixels) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen != nullptr && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 72.0;
     font.setPointSizeF(std::max(pixels, 0.5) * 72.0 / dpi);
+    // Snapped to the pixel grid: the pixel face's 8-pixel design drawn at 7
+    // points otherwise smears strokes together ("B" reads as "D").
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
