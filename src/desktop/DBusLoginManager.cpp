@@ -38,7 +38,7 @@ public:
     bool listening() const { return listening_; }
     const QString& sessionPath() const { return sessionPath_; }
 
-public slots:
+public Q_SLOTS:
     void prepareForSleep(bool goingToSleep) { owner_.deliverSleep(goingToSleep); }
     void lock() { owner_.deliverLock(true); }
     void unlock() { owner_.deliverLock(false); }

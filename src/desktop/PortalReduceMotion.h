@@ -24,7 +24,7 @@ public:
     // The environment's answer alone.
     static bool fromEnvironment();
 
-private slots:
+private Q_SLOTS:
     // The portal's SettingChanged(group, key, value).
     void settingChanged(const QDBusMessage& message);
 

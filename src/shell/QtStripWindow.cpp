@@ -253,10 +253,10 @@ void QtStripWindow::paintEvent(QPaintEvent*) {
 bool QtStripWindow::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::Enter:
-            emit pointerEntered();
+            Q_EMIT pointerEntered();
             break;
         case QEvent::Leave:
-            emit pointerLeft();
+            Q_EMIT pointerLeft();
             break;
         default:
             break;
@@ -266,7 +266,7 @@ bool QtStripWindow::event(QEvent* event) {
 
 void QtStripWindow::mousePressEvent(QMouseEvent* event) {
     const Rect at = fromQt(QRectF(event->globalPosition(), QSizeF(0, 0)), primaryGeometry());
-    emit pointerPressed(event->button(), Point{at.x, at.y});
+    Q_EMIT pointerPressed(event->button(), Point{at.x, at.y});
     event->accept();
 }
 

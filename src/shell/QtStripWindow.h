@@ -39,7 +39,7 @@ public:
     // The frames painted so far.
     int paintCount() const { return paints_; }
 
-signals:
+Q_SIGNALS:
     void pointerEntered();
     void pointerLeft();
     // A button went down; `at` in the game's points.

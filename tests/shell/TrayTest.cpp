@@ -36,7 +36,7 @@ public:
         return items_;
     }
 
-public slots:
+public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message) {
         QMutexLocker lock(&mutex_);
         items_.append(service.startsWith('/') ? message.service() + service : service);
@@ -151,7 +151,7 @@ struct MenuRow {
 };
 
 std::vector<MenuRow> rows(QMenu& menu) {
-    emit menu.aboutToShow();
+    Q_EMIT menu.aboutToShow();
     std::vector<MenuRow> out;
     for (QAction* action : menu.actions()) {
         out.push_back({action->text().toStdString(), action->shortcut().toString().toStdString(), action->isEnabled(),

@@ -1,0 +1,70 @@
+#include "panel/RunesTabModel.h"
+
+#include "base/Enum.h"
+#include "panel/PanelLayout.h"
+#include "text/GameText.h"
+#include "text/UIText.h"
+
+#include <QtCore/QVariantMap>
+
+#include <limits>
+
+namespace kestrovan {
+
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
+    const GameState& state = snapshot.state;
+    const Locale locale = Locale::current();
+    canRebirth_ = snapshot.canRebirth;
+    worthIt_ = snapshot.canRebirth && snapshot.rebirthWorthNow;
+    payText_ = q("+" + GameText::currency(snapshot.runesForRebirth, locale));
+    if (snapshot.canRebirth) {
+        const Rules& rules = Rules::standard();
+        bodyText_ = q(UIText::text(UIText::Key::runesRebirthBody,
+                                   textArguments(TextArgument::count(RunesModel::rebirthStartStage(state, rules)),
+                                                 TextArgument::count(RunesModel::runePowerPercent(rules))),
+                                   locale));
+    } else {
+        bodyText_ = q(UIText::text(UIText::Key::runesLocked));
+    }
+    runesText_ = q(GameText::currency(state.runes, locale));
+    rows_.clear();
+    for (RuneID rune : allCases<RuneID>()) {
+        const auto found = state.runeLevels.find(rune);
+        const std::int64_t level = found == state.runeLevels.end() ? 0 : found->second;
+        const auto cost = snapshot.runeCosts.find(rune);
+        // A rune without a price cannot be bought.
+        const std::int64_t price =
+            cost == snapshot.runeCosts.end() ? std::numeric_limits<std::int64_t>::max() : cost->second;
+        QVariantMap row;
+        row["rune"] = static_cast<int>(rune);
+        row["name"] = q(GameText::name(rune));
+        row["summary"] = q(GameText::summary(rune, locale));
+        row["level"] = q(UIText::text(UIText::Key::runesLevel, textArguments(TextArgument::count(level)), locale));
+        row["price"] = q(GameText::currency(price, locale));
+        row["affordable"] = state.runes >= price;
+        rows_.push_back(row);
+    }
+    Q_EMIT changed();
+}
+
+void RunesTabModel::requestRebirth() const {
+    if (canRebirth_) {
+        rebirth();
+    }
+}
+
+void RunesTabModel::requestBuy(int rune) const {
+    if (rune >= 0 && rune < static_cast<int>(caseCount<RuneID>())) {
+        buy(static_cast<RuneID>(rune));
+    }
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,26 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Kestrovan.Panel
+
+// Five level lights: the first `level` lit in the colour, the rest dark.
+Row {
+    id: pips
+
+    property real level
+    property color color: PanelStyle.cyan
+
+    spacing: 2
+
+    Repeater {
+        model: PanelStyle.pips(pips.level)
+        Rectangle {
+            required property bool modelData
+            anchors.verticalCenter: parent.verticalCenter
+            width: 7
+            height: 7
+            radius: 2
+            color: modelData ? pips.color : PanelStyle.pipOff
+        }
+    }
+}

@@ -1,0 +1,131 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import Kestrovan.Panel
+
+// The eight tabs in one row, 3 pt apart: each as wide as its label (the gear
+// tab 24 pt), the room left shared by the layout rule. The selected tab is
+// cyan. Marks: the better-gear arrow, then the Upgrades count badge, then
+// the attention dot.
+Item {
+    id: bar
+
+    property int selected: 0
+    // Tabs (by index) that carry the attention dot.
+    property var dots: []
+    property int pending: 0
+    property bool betterGear: false
+
+    signal activated(int tab)
+
+    readonly property int settingsTab: 7
+    readonly property int upgradesTab: 1
+    readonly property int gearTab: 2
+    readonly property real spacing: 3
+    readonly property var labels: PanelText.tabLabels()
+    readonly property var ideals: labels.map((label, index) => index === settingsTab ? 24 : Math.ceil(metrics.advanceWidth(label)) + 8)
+    readonly property var widths: PanelGeometry.tabWidths(ideals, labels.map((label, index) => index !== settingsTab), width, spacing)
+
+    implicitWidth: ideals.reduce((sum, ideal) => sum + ideal, 0) + spacing * (ideals.length - 1)
+    implicitHeight: metrics.height + 16
+
+    FontMetrics {
+        id: metrics
+        font: PanelStyle.pixel(7)
+    }
+
+    Repeater {
+        model: bar.labels.length
+
+        Item {
+            id: tab
+
+            required property int index
+            readonly property bool isSelected: index === bar.selected
+            readonly property bool isSettings: index === bar.settingsTab
+            readonly property color ink: isSelected ? PanelStyle.bg : PanelStyle.ink2
+
+            objectName: "tab" + index
+            x: bar.widths.slice(0, index).reduce((sum, width) => sum + width + bar.spacing, 0)
+            width: bar.widths[index]
+            height: bar.height
+            Accessible.role: Accessible.PageTab
+            Accessible.name: bar.labels[index]
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 6
+                color: tab.isSelected ? PanelStyle.cyan : PanelStyle.cell
+            }
+            Text {
+                visible: !tab.isSettings
+                anchors.fill: parent
+                anchors.leftMargin: 4
+                anchors.rightMargin: 4
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                text: bar.labels[tab.index]
+                color: tab.ink
+                font: PanelStyle.pixel(7)
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                fontSizeMode: Text.HorizontalFit
+                minimumPointSize: font.pointSize * 0.7
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            GearSymbol {
+                visible: tab.isSettings
+                anchors.fill: parent
+                color: tab.ink
+                symbolSize: 11
+            }
+            MouseArea {
+                id: area
+                anchors.fill: parent
+                hoverEnabled: tab.isSettings
+                onClicked: bar.activated(tab.index)
+            }
+            ToolTip {
+                visible: tab.isSettings && area.containsMouse
+                text: bar.labels[tab.index]
+                delay: 500
+            }
+
+            UpgradeArrow {
+                visible: tab.index === bar.gearTab && bar.betterGear
+                width: 8
+                height: 7
+                x: parent.width - width + 3
+                y: -3
+            }
+            Rectangle {
+                visible: tab.index === bar.upgradesTab && bar.pending > 0 && !(tab.index === bar.gearTab && bar.betterGear)
+                width: Math.max(11, count.implicitWidth + 6)
+                height: Math.max(11, count.implicitHeight)
+                radius: height / 2
+                x: parent.width - width + 3
+                y: -3
+                color: PanelStyle.amber
+
+                Text {
+                    id: count
+                    anchors.centerIn: parent
+                    text: bar.pending
+                    color: PanelStyle.bg
+                    font: PanelStyle.pixel(6)
+                }
+            }
+            Rectangle {
+                visible: bar.dots.indexOf(tab.index) >= 0 && !(tab.index === bar.gearTab && bar.betterGear) && !(tab.index === bar.upgradesTab && bar.pending > 0)
+                width: 6
+                height: 6
+                radius: 2
+                x: parent.width - width - 3
+                y: 2
+                color: PanelStyle.pink
+            }
+        }
+    }
+}

@@ -1,0 +1,243 @@
+#include "panel/PanelScenes.h"
+
+#include "base/Resources.h"
+#include "panel/ClassSelectModel.h"
+#include "panel/PanelArtProvider.h"
+#include "panel/PanelFixtures.h"
+#include "panel/PanelState.h"
+#include "panel/PanelStyle.h"
+#include "panel/RunesTabModel.h"
+#include "panel/UpgradesTabModel.h"
+
+#include <QtCore/QtPlugin>
+#include <QtGui/QGuiApplication>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Kestrovan_PanelPlugin)
+
+namespace kestrovan {
+
+namespace {
+
+QStringList* collected = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (collected != nullptr && type != QtDebugMsg && type != QtInfoMsg) {
+        collected->push_back(message);
+    }
+    if (previousHandler != nullptr) {
+        previousHandler(type, context, message);
+    }
+}
+
+// Collects the warnings of its lifetime.
+struct WarningCollector {
+    QStringList warnings;
+    WarningCollector() {
+        collected = &warnings;
+        previousHandler = qInstallMessageHandler(collect);
+    }
+    ~WarningCollector() {
+        qInstallMessageHandler(previousHandler);
+        collected = nullptr;
+    }
+};
+
+QGuiApplication& application() {
+    if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        return *existing;
+    }
+    static int argc = 1;
+    static char name[] = "panel-scenes";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    static QGuiApplication* made = new QGuiApplication(argc, argv);
+    return *made;
+}
+
+// The shared pieces side by side: bars at -0.5, not a number, 0, 0.5, 1 and
+// 1.7; pips at 0, 3 and 7; a caption too long for its space; the buttons
+// enabled and disabled; a 10 x 12 sprite fitted into 24 x 24 and 18 x 18
+// boxes; a boss portrait with and without its glow.
+const char* const kitContent = R"(
+    spacing: 8
+    Row {
+        spacing: 6
+        Repeater {
+            model: [-0.5, NaN, 0, 0.5, 1, 1.7]
+            PanelBar { required property real modelData; width: 68; fraction: modelData; barHeight: 6 }
+        }
+    }
+    Row {
+        spacing: 12
+        Pips { level: 0 }
+        Pips { level: 3; color: PanelStyle.pink }
+        Pips { level: 7; color: PanelStyle.yellow }
+        PanelLabel { width: 120; label: "A caption far too long for its space"; color: PanelStyle.ink2 }
+    }
+    Row {
+        spacing: 8
+        PanelButton { text: "Rebirth" }
+        PanelButton { text: "Rebirth"; enabled: false }
+        GhostButton { text: "3 gold"; ink: PanelStyle.yellow; minimumLabelWidth: 64 }
+        GhostButton { text: "3 gold"; ink: PanelStyle.yellow; minimumLabelWidth: 64; enabled: false }
+    }
+    Row {
+        spacing: 8
+        Rectangle { width: 24; height: 24; color: PanelStyle.cell; FittedSprite { source: "image://panelart/item/amulet/5"; box: Qt.size(24, 24) } }
+        Rectangle { width: 18; height: 18; color: PanelStyle.cell; FittedSprite { source: "image://panelart/item/amulet/5"; box: Qt.size(18, 18) } }
+        PortraitImage { source: "image://panelart/portrait/lich"; glowSource: "image://panelart/glow/lich"; spriteScale: 2; glow: true }
+        PortraitImage { source: "image://panelart/portrait/lich"; glowSource: "image://panelart/glow/lich"; spriteScale: 2; glow: false }
+        PortraitImage { source: "image://panelart/bosshead/lichQueen"; spriteScale: 2 }
+    }
+)";
+
+}  // namespace
+
+PanelScenes::PanelScenes() {
+    application();
+    PanelStyle::registerFonts();
+    library_ = std::make_unique<ArtLibrary>(resourceRoot() / "Art");
+    art_ = std::make_unique<PanelArt>(*library_);
+    engine_ = std::make_unique<QQmlEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    provider_ = new PanelArtProvider(*art_);
+    engine_->addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider_);
+}
+
+PanelScenes::~PanelScenes() = default;
+
+const std::vector<std::string>& PanelScenes::names() {
+    static const std::vector<std::string> all{"runes",    "runes-locked",   "class-first",    "class-rebirth",
+                                              "upgrades", "upgrades-hover", "upgrades-empty", "tabbar"};
+    return all;
+}
+
+PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
+    const GameState game = fixtures::panelGame();
+    if (scene == "runes" || scene == "runes-locked") {
+        GameState state = scene == "runes" ? game : Engine::newGame(HeroClass::mage, 3).state;
+        RunesTabModel model;
+        model.setSnapshot(fixtures::snapshotOf(state));
+        return render("RunesTab", "model: host.model", &model, scale);
+    }
+    if (scene == "class-first" || scene == "class-rebirth") {
+        const bool first = scene == "class-first";
+        controllers_.push_back(fixtures::controllerOf(first ? std::nullopt : std::optional(game)));
+        ClassSelectModel model(first ? ClassSelectMode::firstLaunch : ClassSelectMode::rebirth, *controllers_.back(),
+                               *art_, *provider_);
+        return render("ClassSelectOverlay", "model: host.model", &model, scale, 380);
+    }
+    if (scene == "upgrades" || scene == "upgrades-hover" || scene == "upgrades-empty") {
+        UpgradesTabModel model;
+        if (scene == "upgrades") {
+            model.setSnapshot(fixtures::snapshotOf(game));
+        } else if (scene == "upgrades-hover") {
+            model.setSnapshot(fixtures::snapshotOf(game), Choice(choice::Upgrade{UpgradeID::smite}));
+        } else {
+            GameState fresh = Engine::newGame(HeroClass::warrior, 3).state;
+            fresh.run.currentOffer.reset();
+            fresh.run.pendingChoices = 0;
+            model.setSnapshot(fixtures::snapshotOf(fresh));
+        }
+        return render("UpgradesTab", "model: host.model", &model, scale);
+    }
+    if (scene == "tabbar") {
+        return render("TabBar", "selected: 4; pending: 2; betterGear: true; dots: [0, 1, 2, 4]", nullptr, scale);
+    }
+    if (scene == "kit") {
+        return render("Column", kitContent, nullptr, scale);
+    }
+    PanelGrab none;
+    none.warnings.push_back(QString::fromStdString("no scene " + scene));
+    return none;
+}
+
+PanelGrab PanelScenes::render(const QString& view, const QString& content, QObject* model, double scale,
+                              double contentHeight) {
+    PanelGrab result;
+    WarningCollector warnings;
+    {
+        // The view in the stand-in panel; a fixed content height for views
+        // that fill what they are given (the overlay).
+        const QString host = QStringLiteral(R"(
+import QtQuick
+import Kestrovan.Panel
+
+Rectangle {
+    id: host
+    property var model
+    property real panelScale: 1
+    property real contentHeight: 0
+    width: 460 * panelScale
+    height: frame.height * panelScale
+    color: PanelStyle.panel
+
+    Item {
+        id: frame
+        width: 460
+        height: (host.contentHeight > 0 ? host.contentHeight : view.implicitHeight) + 20
+        transform: Scale { xScale: host.panelScale; yScale: host.panelScale }
+
+        %1 {
+            id: view
+            x: 10
+            y: 10
+            width: 440
+            height: frame.height - 20
+            %2
+        }
+    }
+}
+)")
+                                 .arg(view, content);
+        QQmlComponent component(engine_.get());
+        component.setData(host.toUtf8(), QUrl(QStringLiteral("qrc:/panel-scenes/host.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{"model", QVariant::fromValue(model)}, {"panelScale", scale}, {"contentHeight", contentHeight}}));
+        for (const auto& error : component.errors()) {
+            warnings.warnings.push_back(error.toString());
+        }
+        auto* item = qobject_cast<QQuickItem*>(root.get());
+        if (item == nullptr) {
+            result.warnings = warnings.warnings;
+            return result;
+        }
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        item->setParentItem(window.contentItem());
+        window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
+        window.show();
+        // Let images load, layouts settle and the first frame draw.
+        for (int round = 0; round < 10; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
+        }
+        result.image = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        // Repeaters' items have no object parent: walk the visual tree.
+        std::vector<QQuickItem*> pending{item};
+        while (!pending.empty()) {
+            QQuickItem* named = pending.back();
+            pending.pop_back();
+            if (!named->objectName().isEmpty()) {
+                result.items[named->objectName().toStdString()] =
+                    named->mapRectToScene(QRectF(0, 0, named->width(), named->height()));
+            }
+            const auto children = named->childItems();
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
+        item->setParentItem(nullptr);
+    }
+    result.warnings = warnings.warnings;
+    return result;
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,58 @@
+#pragma once
+
+// The panel's screens drawn headless from fixture games, for the image tests
+// and the panel-sheet review tool: each scene is one QML view inside a
+// stand-in panel (the panel colour, 10 pt inset, 460 pt wide) at a panel
+// scale, grabbed from an offscreen window with the software scene graph.
+// Every warning Qt or QML reports while a scene loads and draws is kept with
+// its picture.
+
+#include "game/GameController.h"
+#include "hibit/ArtLibrary.h"
+#include "panel/PanelArt.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
+#include <QtQml/QQmlEngine>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrovan {
+
+class PanelArtProvider;
+
+struct PanelGrab {
+    QImage image;
+    QStringList warnings;
+    // Scene positions (in window pixels) of the named items, by object name.
+    std::map<std::string, QRectF> items;
+};
+
+class PanelScenes {
+public:
+    // Makes the headless application first when there is none.
+    PanelScenes();
+    ~PanelScenes();
+
+    // The scenes by name: "runes", "runes-locked", "class-first", "class-rebirth",
+    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit".
+    static const std::vector<std::string>& names();
+    PanelGrab grab(const std::string& scene, double scale);
+
+private:
+    // `view` (a type of the panel's module) with the QML `content` inside its braces.
+    PanelGrab render(const QString& view, const QString& content, QObject* model, double scale,
+                     double contentHeight = 0);
+
+    std::unique_ptr<ArtLibrary> library_;
+    std::unique_ptr<PanelArt> art_;
+    std::unique_ptr<QQmlEngine> engine_;
+    PanelArtProvider* provider_ = nullptr;  // owned by the engine
+    std::vector<std::unique_ptr<GameController>> controllers_;
+};
+
+}  // namespace kestrovan

@@ -1,0 +1,84 @@
+#include "panel/PanelScenes.h"
+#include "panel/PanelStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtGui/QColor>
+
+#include <cstdlib>
+
+namespace kestrovan {
+namespace {
+
+// The grabs are kept beside the test program for review.
+void keep(const std::string& scene, double scale, const QImage& image) {
+    const QString folder = QStringLiteral("panel-grabs");
+    QDir().mkpath(folder);
+    image.save(folder + QStringLiteral("/%1@%2.png").arg(QString::fromStdString(scene)).arg(scale));
+}
+
+QColor blend(const QColor& over, const QColor& under, double opacity) {
+    const auto mix = [&](int a, int b) { return static_cast<int>(std::lround(a * opacity + b * (1 - opacity))); };
+    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 2) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+PanelScenes& scenes() {
+    static PanelScenes made;
+    return made;
+}
+
+TEST(PanelViewsTest, EveryViewLoadsWithoutWarningsAtBothScales) {
+    for (const auto& scene : PanelScenes::names()) {
+        for (double scale : {1.0, 1.5}) {
+            const PanelGrab grab = scenes().grab(scene, scale);
+            EXPECT_TRUE(grab.warnings.isEmpty())
+                << scene << "@" << scale << ": " << grab.warnings.join("\n").toStdString();
+            ASSERT_FALSE(grab.image.isNull()) << scene;
+            EXPECT_EQ(grab.image.width(), static_cast<int>(460 * scale)) << scene;
+            keep(scene, scale, grab.image);
+        }
+    }
+}
+
+TEST(PanelViewsTest, SelectedTabIsCyanAndTheOthersCell) {
+    for (double scale : {1.0, 1.5}) {
+        const PanelGrab grab = scenes().grab("tabbar", scale);
+        // The Runes tab (the fifth) is selected; sample each tab's ground just
+        // inside its bottom-left corner, below the label.
+        const auto ground = [&](int tab) {
+            const QRectF rect = grab.items.at("tab" + std::to_string(tab));
+            return grab.image.pixelColor(static_cast<int>(rect.left() + 3 * scale),
+                                         static_cast<int>(rect.bottom() - 3 * scale));
+        };
+        EXPECT_TRUE(near(ground(4), PanelStyle::cyan())) << ground(4).name().toStdString();
+        EXPECT_TRUE(near(ground(0), PanelStyle::cell())) << ground(0).name().toStdString();
+    }
+}
+
+TEST(PanelViewsTest, ADisabledButtonDrawsAtFourTenths) {
+    for (double scale : {1.0, 1.5}) {
+        const PanelGrab locked = scenes().grab("runes-locked", scale);
+        ASSERT_TRUE(locked.items.count("rebirthButton"));
+        const QRectF button = locked.items.at("rebirthButton");
+        const QPoint inside(static_cast<int>(button.left() + 4 * scale), static_cast<int>(button.center().y()));
+        const QColor disabled = locked.image.pixelColor(inside);
+        // Over the box's cell ground.
+        EXPECT_TRUE(near(disabled, blend(PanelStyle::yellow(), PanelStyle::cell(), 0.4)))
+            << disabled.name().toStdString();
+
+        const PanelGrab open = scenes().grab("runes", scale);
+        const QRectF enabled = open.items.at("rebirthButton");
+        EXPECT_TRUE(near(
+            open.image.pixelColor(static_cast<int>(enabled.left() + 4 * scale), static_cast<int>(enabled.center().y())),
+            PanelStyle::yellow()));
+    }
+}
+
+}  // namespace
+}  // namespace kestrovan
