@@ -68,7 +68,7 @@ QUrl editionSettingsSource() {
 void exposeEditionSettings(QQmlContext& context, UpdatesSettingsItem& updates) {
     using DirectText::Key;
     const auto text = [](Key key) { return QString::fromStdString(DirectText::text(key)); };
-    context.setContextProperty(QStringLiteral("palette"), panelColors());
+    context.setContextProperty(QStringLiteral("colors"), panelColors());
     context.setContextProperty(QStringLiteral("editionTexts"),
                                QVariantMap{{QStringLiteral("updates"), text(Key::settingsUpdates)},
                                            {QStringLiteral("autoCheck"), text(Key::settingsAutoCheck)},

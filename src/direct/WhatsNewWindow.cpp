@@ -28,6 +28,18 @@ QString windowTitleText(const std::string& version) {
     return QString::fromStdString(formatText(format, arguments, Locale::current()).value_or(format));
 }
 
+// Lays out the positioners below `item` now, innermost first: they size
+// themselves only when polished, and the window's height is read from them.
+void settle(QQuickItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        settle(child);
+    }
+    item->ensurePolished();
+}
+
 }  // namespace
 
 WhatsNewWindow::WhatsNewWindow(const std::string& version, const std::vector<ReleaseNotes::Block>& notes) {
@@ -35,7 +47,7 @@ WhatsNewWindow::WhatsNewWindow(const std::string& version, const std::vector<Rel
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeViewToRootObject);
     QQmlContext* context = rootContext();
-    context->setContextProperty(QStringLiteral("palette"), panelColors());
+    context->setContextProperty(QStringLiteral("colors"), panelColors());
     context->setContextProperty(QStringLiteral("titleText"), windowTitleText(version));
     context->setContextProperty(QStringLiteral("closeText"),
                                 QString::fromStdString(DirectText::text(DirectText::Key::whatsNewClose)));
@@ -45,15 +57,17 @@ WhatsNewWindow::WhatsNewWindow(const std::string& version, const std::vector<Rel
     setSource(
         QUrl::fromLocalFile(QString::fromStdString((DirectText::bundle() / "qml" / "WhatsNewView.qml").string())));
     QQuickItem* root = rootObject();
-    const qreal fitted = root != nullptr ? root->implicitHeight() : maxHeight;
-    if (fitted > maxHeight && root != nullptr) {
+    settle(root);
+    const qreal fitted = root != nullptr ? root->implicitHeight() : tallest;
+    if (fitted > tallest && root != nullptr) {
         scrolls_ = true;
         root->setProperty("scrolls", true);
-        root->setHeight(maxHeight);
+        root->setHeight(tallest);
+        settle(root);
     } else if (root != nullptr) {
         root->setHeight(std::ceil(fitted));
     }
-    resize(width, scrolls_ ? maxHeight : static_cast<int>(std::ceil(fitted)));
+    resize(fixedWidth, scrolls_ ? tallest : static_cast<int>(std::ceil(fitted)));
 }
 
 WhatsNewWindow::~WhatsNewWindow() = default;
@@ -70,7 +84,7 @@ void WhatsNewWindow::show(const std::string& version, const std::vector<ReleaseN
     currentWindow() = window;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        window->setPosition(area.center().x() - width / 2, area.top() + 8);
+        window->setPosition(area.center().x() - fixedWidth / 2, area.top() + 8);
     }
     window->QQuickView::show();
     window->raise();

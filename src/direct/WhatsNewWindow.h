@@ -17,8 +17,8 @@ namespace kestrovan {
 class WhatsNewWindow final : public QQuickView {
     Q_OBJECT
 public:
-    static constexpr int width = 460;
-    static constexpr int maxHeight = 380;
+    static constexpr int fixedWidth = 460;
+    static constexpr int tallest = 380;
 
     // Closes the window on screen, if any, and shows a new one.
     static void show(const std::string& version, const std::vector<ReleaseNotes::Block>& notes);

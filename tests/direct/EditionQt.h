@@ -41,6 +41,8 @@ inline bool runEventsUntil(const std::function<bool()>& done, int milliseconds =
     elapsed.start();
     while (!done() && elapsed.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Outside a running loop, objects given to deleteLater wait for this.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return done();
 }

@@ -54,7 +54,7 @@ public:
     int checks = 0;
 };
 
-struct GateFixture : testing::Test {
+struct GateFixture : ::testing::Test {
     Calls calls;
     std::shared_ptr<FakeUpdater> updater;
     std::shared_ptr<FakeGame> game;

@@ -11,7 +11,7 @@ Column {
         topPadding: 6
         bottomPadding: 6
         textFormat: Text.PlainText
-        color: palette.ink2
+        color: colors.ink2
         font.family: "monospace"
         font.bold: true
         font.pixelSize: 10
@@ -24,12 +24,12 @@ Column {
         width: buttonText.implicitWidth + 16
         height: buttonText.implicitHeight + 10
         radius: 4
-        color: palette.cell
+        color: colors.cell
         Text {
             id: buttonText
             anchors.centerIn: parent
             textFormat: Text.PlainText
-            color: palette.ink
+            color: colors.ink
             font.family: "monospace"
             font.bold: true
             font.pixelSize: 10
@@ -43,7 +43,7 @@ Column {
     component Separator: Rectangle {
         width: page.width
         height: 1
-        color: palette.gap
+        color: colors.gap
     }
 
     Heading { text: texts.updates }
@@ -61,7 +61,7 @@ Column {
                 width: parent.width - toggle.width - 8
                 text: texts.autoCheck
                 textFormat: Text.PlainText
-                color: palette.ink
+                color: colors.ink
                 font.pixelSize: 15
                 elide: Text.ElideRight
             }
@@ -73,14 +73,14 @@ Column {
                 width: 34
                 height: 18
                 radius: 9
-                color: updates.automaticChecks ? palette.cyan : palette.gap
+                color: updates.automaticChecks ? colors.cyan : colors.gap
                 Rectangle {
                     width: 14
                     height: 14
                     radius: 7
                     y: 2
                     x: updates.automaticChecks ? parent.width - width - 2 : 2
-                    color: palette.ink
+                    color: colors.ink
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -107,7 +107,7 @@ Column {
             bottomPadding: 7
             text: updates.version
             textFormat: Text.PlainText
-            color: palette.ink2
+            color: colors.ink2
             font.pixelSize: 15
         }
     }

@@ -9,7 +9,7 @@ Rectangle {
     width: 460
     implicitHeight: column.implicitHeight + 32
     radius: 12
-    color: palette.bg
+    color: colors.bg
     clip: true
 
     Column {
@@ -23,7 +23,7 @@ Rectangle {
             width: parent.width
             text: titleText
             textFormat: Text.PlainText
-            color: palette.ink
+            color: colors.ink
             font.family: "monospace"
             font.bold: true
             font.pixelSize: 12
@@ -64,13 +64,13 @@ Rectangle {
                 width: closeLabel.implicitWidth + 16
                 height: closeLabel.implicitHeight + 10
                 radius: 4
-                color: palette.pink
+                color: colors.pink
                 Text {
                     id: closeLabel
                     anchors.centerIn: parent
                     text: closeText
                     textFormat: Text.PlainText
-                    color: palette.bg
+                    color: colors.bg
                     font.family: "monospace"
                     font.bold: true
                     font.pixelSize: 10
@@ -94,7 +94,7 @@ Rectangle {
                 width: parent.width
                 text: block ? block.text : ""
                 textFormat: Text.PlainText
-                color: palette.ink2
+                color: colors.ink2
                 font.family: "monospace"
                 font.bold: true
                 font.pixelSize: 10
@@ -109,7 +109,7 @@ Rectangle {
             property var block
             text: block ? block.text : ""
             textFormat: Text.StyledText
-            color: palette.ink
+            color: colors.ink
             font.pixelSize: 15
             wrapMode: Text.Wrap
         }
@@ -128,14 +128,14 @@ Rectangle {
                     Text {
                         id: bullet
                         text: "\u2022"
-                        color: palette.cyan
+                        color: colors.cyan
                         font.pixelSize: 15
                     }
                     Text {
                         width: blocks.width - bullet.width - 6
                         text: modelData
                         textFormat: Text.StyledText
-                        color: palette.ink
+                        color: colors.ink
                         font.pixelSize: 15
                         wrapMode: Text.Wrap
                     }

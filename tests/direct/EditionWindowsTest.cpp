@@ -1,0 +1,125 @@
+#include "EditionQt.h"
+#include "base/JsonCodec.h"
+#include "direct/EditionViews.h"
+#include "direct/WhatsNewWindow.h"
+
+#include <QKeyEvent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kestrovan {
+namespace {
+
+using testing::runEventsUntil;
+
+// Where the grabs go for a person to look at.
+std::string grabPath(const std::string& name) {
+    return (std::filesystem::path(::testing::TempDir()) / name).string();
+}
+
+std::vector<ReleaseNotes::Block> notes(int items) {
+    std::string text = "# Better battles\nThe strip now shows `rest` time.\n";
+    for (int i = 0; i < items; ++i) {
+        text += "- Item " + std::to_string(i + 1) + " with a <b>tag</b> kept as text\n";
+    }
+    return ReleaseNotes::blocks(text);
+}
+
+TEST(WhatsNewWindow, FitsShortNotesAndScrollsLongOnes) {
+    testing::guiApplication();
+    for (const auto& [items, scrolls] : {std::pair{3, false}, std::pair{40, true}}) {
+        WhatsNewWindow window("0.2.0", notes(items));
+        window.QQuickView::show();
+        ASSERT_TRUE(runEventsUntil([&] { return window.isExposed(); }));
+        EXPECT_EQ(window.width(), 460);
+        EXPECT_EQ(window.scrolls(), scrolls);
+        if (scrolls) {
+            EXPECT_EQ(window.height(), 380);
+        } else {
+            EXPECT_LT(window.height(), 380);
+            EXPECT_EQ(window.height(), static_cast<int>(std::ceil(window.rootObject()->implicitHeight())));
+        }
+        const QImage image = window.grabWindow();
+        ASSERT_FALSE(image.isNull());
+        image.save(QString::fromStdString(grabPath(scrolls ? "whats-new-long.png" : "whats-new-short.png")));
+    }
+}
+
+TEST(WhatsNewWindow, AtMostOneAndKeysCloseIt) {
+    testing::guiApplication();
+    WhatsNewWindow::show("0.2.0", notes(1));
+    QPointer<WhatsNewWindow> first = WhatsNewWindow::current();
+    WhatsNewWindow::show("0.2.0", notes(2));
+    QPointer<WhatsNewWindow> second = WhatsNewWindow::current();
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(runEventsUntil([&] { return first.isNull(); })) << "the first window is gone";
+
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        WhatsNewWindow::show("0.2.0", notes(1));
+        QPointer<WhatsNewWindow> shown = WhatsNewWindow::current();
+        ASSERT_TRUE(shown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(shown, &press);
+        EXPECT_EQ(WhatsNewWindow::current(), nullptr);
+        if (shown) {
+            shown->dismiss();  // a second close is harmless
+        }
+        ASSERT_TRUE(runEventsUntil([&] { return shown.isNull(); }));
+    }
+}
+
+class RefusingUpdater final : public AppUpdater {
+public:
+    void start() override {}
+    bool automaticallyChecksForUpdates() const override { return flag; }
+    void setAutomaticallyChecksForUpdates(bool on) override { flag = on && !refuses; }
+    void checkForUpdates() override { ++checks; }
+    bool flag = true;
+    bool refuses = false;
+    int checks = 0;
+};
+
+TEST(EditionSettings, ShowsTheUpdaterFlagAndChecksOnClick) {
+    testing::guiApplication();
+    auto updater = std::make_shared<RefusingUpdater>();
+    auto model = std::make_shared<UpdatesSettingsModel>(
+        updater, Json{{"CFBundleShortVersionString", "0.1.0"}, {"CFBundleVersion", "1"}});
+    int closedPanel = 0;
+    model->beforeCheck = [&] { ++closedPanel; };
+    UpdatesSettingsItem item(model, "https://kestrovan.net/feedback?os=6.1");
+    QQuickView view;
+    view.setColor(QColor(18, 18, 42));
+    exposeEditionSettings(*view.rootContext(), item);
+    view.setSource(editionSettingsSource());
+    ASSERT_NE(view.rootObject(), nullptr);
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.show();
+    ASSERT_TRUE(runEventsUntil([&] { return view.isExposed(); }));
+    view.grabWindow().save(QString::fromStdString(grabPath("edition-settings.png")));
+
+    auto* toggle = view.rootObject()->findChild<QQuickItem*>("automaticChecksToggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->property("color").value<QColor>(), QColor(41, 227, 255));
+    updater->refuses = true;
+    item.setAutomaticChecks(true);
+    item.setAutomaticChecks(false);
+    EXPECT_FALSE(item.automaticChecks());
+    EXPECT_EQ(toggle->property("color").value<QColor>(), QColor(31, 31, 74)) << "the switch follows the updater";
+    item.checkNow();
+    EXPECT_EQ(closedPanel, 1);
+    EXPECT_EQ(updater->checks, 1);
+}
+
+TEST(EditionViews, NotesNeverCarryMarkup) {
+    EXPECT_EQ(styledLine("a <b>x</b> `c<d>`").toStdString(),
+              "a &lt;b&gt;x&lt;/b&gt; <font face=\"monospace\" color=\"#29e3ff\">c&lt;d&gt;</font>");
+}
+
+}  // namespace
+}  // namespace kestrovan
