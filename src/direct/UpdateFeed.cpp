@@ -13,15 +13,8 @@ namespace {
 
 constexpr std::int64_t noBuild = -1;
 
-struct Draft {
-    std::int64_t build = noBuild;
-    std::string shortVersion;
-    std::string url;
-    std::int64_t length = 0;
-    std::string signature;
-    std::optional<SystemVersion> minimumSystem;
-    std::string notes;
-};
+// An item being read: the build stays noBuild until one is found.
+using Draft = FeedItem;
 
 std::optional<FeedItem> finished(const Draft& draft) {
     const QUrl url(QString::fromStdString(draft.url), QUrl::StrictMode);
@@ -63,6 +56,7 @@ std::variant<std::vector<FeedItem>, FeedError> parseFeed(const QByteArray& docum
             const auto name = reader.name();
             if (name == QLatin1String("item")) {
                 draft = Draft{};
+                draft->build = noBuild;
             } else if (!draft) {
                 continue;
             } else if (name == QLatin1String("enclosure")) {
