@@ -1,31 +1,17 @@
 #include "direct/EditionViews.h"
 
 #include "direct/DirectText.h"
-#include "viewdata/PanelPalette.h"
+#include "panel/PanelStyle.h"
 
 #include <QColor>
 #include <QDesktopServices>
-#include <QQmlContext>
+#include <QQmlEngine>
 #include <QUrl>
 
 namespace kestrovan {
 
-QVariantMap panelColors() {
-    QVariantMap colors;
-    for (const auto& entry : panelPalette) {
-        colors.insert(QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size())),
-                      QColor(entry.rgb.r, entry.rgb.g, entry.rgb.b));
-    }
-    return colors;
-}
-
 QString styledLine(const std::string& text) {
-    QString cyan;
-    for (const auto& entry : panelPalette) {
-        if (entry.color == PanelColor::cyan) {
-            cyan = QColor(entry.rgb.r, entry.rgb.g, entry.rgb.b).name();
-        }
-    }
+    const QString cyan = PanelStyle::cyan().name();
     QString styled;
     for (const auto& span : ReleaseNotes::spans(text)) {
         const QString escaped = QString::fromStdString(span.text).toHtmlEscaped();
@@ -61,27 +47,10 @@ QVariantList notesModel(const std::vector<ReleaseNotes::Block>& blocks) {
     return model;
 }
 
-QUrl editionSettingsSource() {
-    return QUrl::fromLocalFile(QString::fromStdString((DirectText::bundle() / "qml" / "EditionSettings.qml").string()));
-}
-
-void exposeEditionSettings(QQmlContext& context, UpdatesSettingsItem& updates) {
-    using DirectText::Key;
-    const auto text = [](Key key) { return QString::fromStdString(DirectText::text(key)); };
-    context.setContextProperty(QStringLiteral("colors"), panelColors());
-    context.setContextProperty(QStringLiteral("editionTexts"),
-                               QVariantMap{{QStringLiteral("updates"), text(Key::settingsUpdates)},
-                                           {QStringLiteral("autoCheck"), text(Key::settingsAutoCheck)},
-                                           {QStringLiteral("checkNow"), text(Key::settingsCheckNow)},
-                                           {QStringLiteral("help"), text(Key::settingsHelp)},
-                                           {QStringLiteral("sendFeedback"), text(Key::settingsSendFeedback)}});
-    context.setContextProperty(QStringLiteral("updates"), &updates);
-}
-
 UpdatesSettingsItem::UpdatesSettingsItem(std::shared_ptr<UpdatesSettingsModel> model, std::string feedback,
                                          QObject* parent)
     : QObject(parent), model_(std::move(model)), feedback_(QString::fromStdString(feedback)) {
-    model_->onChange = [this] { emit automaticChecksChanged(); };
+    model_->onChange = [this] { Q_EMIT automaticChecksChanged(); };
 }
 
 UpdatesSettingsItem::~UpdatesSettingsItem() {
@@ -90,6 +59,43 @@ UpdatesSettingsItem::~UpdatesSettingsItem() {
 
 void UpdatesSettingsItem::sendFeedback() const {
     QDesktopServices::openUrl(QUrl(feedback_));
+}
+
+EditionPage::EditionPage(QObject* parent) : QObject(parent), style_(std::make_unique<PanelStyle>()) {
+    using DirectText::Key;
+    const auto text = [](Key key) { return QString::fromStdString(DirectText::text(key)); };
+    texts_ = QVariantMap{{QStringLiteral("updates"), text(Key::settingsUpdates)},
+                         {QStringLiteral("autoCheck"), text(Key::settingsAutoCheck)},
+                         {QStringLiteral("checkNow"), text(Key::settingsCheckNow)},
+                         {QStringLiteral("help"), text(Key::settingsHelp)},
+                         {QStringLiteral("sendFeedback"), text(Key::settingsSendFeedback)}};
+}
+
+EditionPage::~EditionPage() = default;
+
+QObject* EditionPage::style() const {
+    return style_.get();
+}
+
+QObject* EditionPage::updates() const {
+    return updates_.get();
+}
+
+void EditionPage::setPage(const AppSettingsView& page) {
+    updates_ = std::make_unique<UpdatesSettingsItem>(page.updates, page.feedback);
+    Q_EMIT updatesChanged();
+}
+
+QUrl publishEditionPage(const AppSettingsView& page) {
+    // One page per run, kept for the rest of it; views in any engine find it.
+    static EditionPage* const shared = [] {
+        auto* made = new EditionPage();
+        QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
+        qmlRegisterSingletonInstance("Kestrovan.Direct", 1, 0, "EditionPage", made);
+        return made;
+    }();
+    shared->setPage(page);
+    return QUrl::fromLocalFile(QString::fromStdString((DirectText::bundle() / "qml" / "EditionSettings.qml").string()));
 }
 
 }  // namespace kestrovan

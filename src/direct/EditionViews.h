@@ -1,7 +1,8 @@
 #pragma once
 
-// What the edition's Qt Quick views bind to: the panel's palette by name, the
-// update rows' model, and release notes turned into escaped styled text.
+// What the edition's Qt Quick views bind to: the settings page's singleton
+// (the panel's style, the edition's texts and the update rows' model), and
+// release notes turned into escaped styled text.
 
 #include "direct/ReleaseNotes.h"
 #include "direct/UpdatesSettingsModel.h"
@@ -14,12 +15,7 @@
 
 #include <memory>
 
-class QQmlContext;
-
 namespace kestrovan {
-
-// The panel's colours by their names ("bg", "ink", ...), as colours.
-QVariantMap panelColors();
 
 // One line of notes as Qt's styled text: every character escaped, code runs
 // in a monospaced face and the palette's cyan.
@@ -29,13 +25,10 @@ QString styledLine(const std::string& text);
 // text (headings as written, escaped; paragraphs styled) and items (styled).
 QVariantList notesModel(const std::vector<ReleaseNotes::Block>& blocks);
 
-class UpdatesSettingsItem;
-
-// The page's view, qml/EditionSettings.qml of the edition's folder.
-QUrl editionSettingsSource();
-// Gives `context` what that view binds to: the palette, the edition's texts
-// and the update rows' model.
-void exposeEditionSettings(QQmlContext& context, UpdatesSettingsItem& updates);
+// Makes `page` what the settings view binds to (the QML singleton
+// Kestrovan.Direct/EditionPage) and answers that view,
+// qml/EditionSettings.qml of the edition's folder.
+QUrl publishEditionPage(const AppSettingsView& page);
 
 // The update rows' model for QML: the switch reads the value read back.
 class UpdatesSettingsItem final : public QObject {
@@ -57,12 +50,37 @@ public:
     // Hands the feedback page to the user's browser.
     Q_INVOKABLE void sendFeedback() const;
 
-signals:
+Q_SIGNALS:
     void automaticChecksChanged();
 
 private:
     std::shared_ptr<UpdatesSettingsModel> model_;
     QString feedback_;
+};
+
+// The settings page's singleton: the panel's style, the page's texts and the
+// update rows.
+class EditionPage final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* style READ style CONSTANT)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QObject* updates READ updates NOTIFY updatesChanged)
+public:
+    explicit EditionPage(QObject* parent = nullptr);
+    ~EditionPage() override;
+
+    QObject* style() const;
+    QVariantMap texts() const { return texts_; }
+    QObject* updates() const;
+    void setPage(const AppSettingsView& page);
+
+Q_SIGNALS:
+    void updatesChanged();
+
+private:
+    std::unique_ptr<QObject> style_;
+    QVariantMap texts_;
+    std::unique_ptr<UpdatesSettingsItem> updates_;
 };
 
 }  // namespace kestrovan

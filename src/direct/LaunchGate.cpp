@@ -24,9 +24,8 @@ void LaunchGate::start() {
     auto updates = std::make_shared<UpdatesSettingsModel>(updater, info);
     const std::string feedback =
         DirectLinks::feedback(EditionInfo::text(info, EditionInfo::shortVersionKey), env_.systemVersion());
-    SettingsExtraSection section{DirectText::text(DirectText::Key::settingsSection), [updates, feedback] {
-                                     return AppSettingsView{updates, feedback};
-                                 }};
+    SettingsExtraSection section{DirectText::text(DirectText::Key::settingsSection),
+                                 env_.settingsPage(AppSettingsView{updates, feedback})};
     auto box = std::make_shared<GameBox>();
     StatusMenu::ExtraItem item{DirectText::text(DirectText::Key::menuCheckForUpdates), [box, updater] {
                                    if (auto game = box->game.lock()) {

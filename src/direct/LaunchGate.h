@@ -13,6 +13,9 @@
 #include "direct/DirectLinks.h"
 #include "direct/UpdatesSettingsModel.h"
 #include "direct/WhatsNew.h"
+#include "panel/PanelTypes.h"
+
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -32,26 +35,15 @@ public:
     virtual void closePanel() = 0;
 };
 
-// The content of the edition's settings page: the update rows over the model
-// and the help row with the feedback address.
-struct AppSettingsView {
-    std::shared_ptr<UpdatesSettingsModel> updates;
-    std::string feedback;
-};
-
-// A page the edition adds to the Settings tab: the title of its entry in the
-// section bar, and its content, built anew each time the tab asks.
-struct SettingsExtraSection {
-    std::string title;
-    std::function<AppSettingsView()> content;
-};
-
 class LaunchGate {
 public:
     struct Environment {
         std::function<std::shared_ptr<RunningGame>(SettingsExtraSection, std::vector<StatusMenu::ExtraItem>)> makeGame;
         std::function<std::shared_ptr<AppUpdater>()> makeUpdater;
         WhatsNew whatsNew;
+        // Publishes the settings page's content to the views and answers the
+        // view that draws it.
+        std::function<QUrl(AppSettingsView)> settingsPage;
         // The program's information dictionary and the running system's version.
         std::function<Json()> info = [] { return Json::object(); };
         std::function<SystemVersion()> systemVersion = [] { return SystemVersion{}; };

@@ -3,6 +3,7 @@
 
 #include "direct/DirectText.h"
 #include "direct/EditionInfo.h"
+#include "direct/EditionViews.h"
 #include "direct/LaunchGate.h"
 #include "direct/SoftwareUpdater.h"
 #include "direct/WhatsNewWindow.h"
@@ -131,6 +132,7 @@ LaunchGate LaunchGate::live(
     environment.makeUpdater = [defaults, downloadFolder] {
         return std::shared_ptr<AppUpdater>(Updater::live(defaults, downloadFolder));
     };
+    environment.settingsPage = publishEditionPage;
     environment.whatsNew = WhatsNew::fromInfo(EditionInfo::live(), defaults);
     environment.whatsNew.present = [](const std::string& version, const std::vector<ReleaseNotes::Block>& notes) {
         WhatsNewWindow::show(version, notes);

@@ -54,7 +54,7 @@ void NetworkTransport::get(const QUrl& url, qint64 maxBytes, std::function<bool(
             stop("refused a redirect to " + target.toString().toStdString() + ": only https addresses are used");
             return;
         }
-        emit reply->redirectAllowed();
+        Q_EMIT reply->redirectAllowed();
     });
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, stop] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

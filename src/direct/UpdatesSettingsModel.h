@@ -44,4 +44,11 @@ private:
     std::string version_;
 };
 
+// The content of the edition's settings page: the update rows over the model
+// and the help row with the feedback address.
+struct AppSettingsView {
+    std::shared_ptr<UpdatesSettingsModel> updates;
+    std::string feedback;
+};
+
 }  // namespace kestrovan

@@ -2,6 +2,7 @@
 
 #include "direct/DirectText.h"
 #include "direct/EditionViews.h"
+#include "panel/PanelStyle.h"
 #include "text/TextArgument.h"
 
 #include <QGuiApplication>
@@ -42,12 +43,13 @@ void settle(QQuickItem* item) {
 
 }  // namespace
 
-WhatsNewWindow::WhatsNewWindow(const std::string& version, const std::vector<ReleaseNotes::Block>& notes) {
+WhatsNewWindow::WhatsNewWindow(const std::string& version, const std::vector<ReleaseNotes::Block>& notes)
+    : style_(new PanelStyle(this)) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeViewToRootObject);
     QQmlContext* context = rootContext();
-    context->setContextProperty(QStringLiteral("colors"), panelColors());
+    context->setContextProperty(QStringLiteral("panelStyle"), style_);
     context->setContextProperty(QStringLiteral("titleText"), windowTitleText(version));
     context->setContextProperty(QStringLiteral("closeText"),
                                 QString::fromStdString(DirectText::text(DirectText::Key::whatsNewClose)));

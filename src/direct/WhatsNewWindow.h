@@ -9,6 +9,7 @@
 
 #include <QQuickView>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // A child, so that it outlives the view's items.
+    QObject* style_ = nullptr;
     bool scrolls_ = false;
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 
-// The Qt application the edition's tests share (off screen, software Qt
-// Quick), an event-loop wait, and a key pair and TLS certificate made fresh
+// The panel's headless Qt application, an event-loop wait, and a key pair and TLS certificate made fresh
 // for each test run: no key is ever stored in the repository.
 
+#include "panel/PanelTestSupport.h"
+
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QSslCertificate>
 #include <QSslKey>
 
@@ -22,18 +22,6 @@
 #include <vector>
 
 namespace kestrovan::testing {
-
-inline QGuiApplication& guiApplication() {
-    static int argc = 1;
-    static char name[] = "test_direct";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_QUICK_BACKEND", "software");
-        return new QGuiApplication(argc, argv);
-    }();
-    return *application;
-}
 
 inline bool runEventsUntil(const std::function<bool()>& done, int milliseconds = 10000) {
     guiApplication();

@@ -4,6 +4,7 @@
 #include "direct/WhatsNewWindow.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -85,33 +86,50 @@ public:
     int checks = 0;
 };
 
-TEST(EditionSettings, ShowsTheUpdaterFlagAndChecksOnClick) {
+// Clicks the middle of `item` in `window`.
+void click(QQuickWindow& window, QQuickItem* item) {
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, at, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+    }
+}
+
+TEST(EditionSettings, TheSwitchFollowsTheUpdaterAndTheButtonChecks) {
     testing::guiApplication();
     auto updater = std::make_shared<RefusingUpdater>();
     auto model = std::make_shared<UpdatesSettingsModel>(
         updater, Json{{"CFBundleShortVersionString", "0.1.0"}, {"CFBundleVersion", "1"}});
     int closedPanel = 0;
     model->beforeCheck = [&] { ++closedPanel; };
-    UpdatesSettingsItem item(model, "https://kestrovan.net/feedback?os=6.1");
+    const QUrl source = publishEditionPage(AppSettingsView{model, "https://kestrovan.net/feedback?os=6.1"});
     QQuickView view;
     view.setColor(QColor(18, 18, 42));
-    exposeEditionSettings(*view.rootContext(), item);
-    view.setSource(editionSettingsSource());
+    view.setSource(source);
     ASSERT_NE(view.rootObject(), nullptr);
-    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.resize(static_cast<int>(view.rootObject()->width()), static_cast<int>(view.rootObject()->height()));
     view.show();
     ASSERT_TRUE(runEventsUntil([&] { return view.isExposed(); }));
     view.grabWindow().save(QString::fromStdString(grabPath("edition-settings.png")));
 
     auto* toggle = view.rootObject()->findChild<QQuickItem*>("automaticChecksToggle");
+    auto* checkNow = view.rootObject()->findChild<QQuickItem*>("checkNowButton");
     ASSERT_NE(toggle, nullptr);
-    EXPECT_EQ(toggle->property("color").value<QColor>(), QColor(41, 227, 255));
+    ASSERT_NE(checkNow, nullptr);
+    const auto shown = [&] { return toggle->property("color").value<QColor>(); };
+    EXPECT_EQ(shown(), QColor(41, 227, 255)) << "on, as the updater holds";
+
+    click(view, toggle);
+    EXPECT_FALSE(model->automaticChecks());
+    EXPECT_EQ(shown(), QColor(31, 31, 74));
+
     updater->refuses = true;
-    item.setAutomaticChecks(true);
-    item.setAutomaticChecks(false);
-    EXPECT_FALSE(item.automaticChecks());
-    EXPECT_EQ(toggle->property("color").value<QColor>(), QColor(31, 31, 74)) << "the switch follows the updater";
-    item.checkNow();
+    click(view, toggle);
+    EXPECT_FALSE(model->automaticChecks()) << "the updater kept its flag";
+    EXPECT_EQ(shown(), QColor(31, 31, 74));
+
+    click(view, checkNow);
     EXPECT_EQ(closedPanel, 1);
     EXPECT_EQ(updater->checks, 1);
 }

@@ -59,6 +59,7 @@ struct GateFixture : ::testing::Test {
     std::shared_ptr<FakeUpdater> updater;
     std::shared_ptr<FakeGame> game;
     std::optional<SettingsExtraSection> section;
+    std::optional<AppSettingsView> page;
     std::vector<StatusMenu::ExtraItem> items;
     std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
 
@@ -68,6 +69,10 @@ struct GateFixture : ::testing::Test {
             calls.push_back("makeUpdater");
             updater = std::make_shared<FakeUpdater>(calls);
             return updater;
+        };
+        environment.settingsPage = [this](AppSettingsView published) {
+            page = std::move(published);
+            return QUrl(QStringLiteral("file:///edition/page.qml"));
         };
         environment.makeGame = [this](SettingsExtraSection given, std::vector<StatusMenu::ExtraItem> entries) {
             calls.push_back("makeGame");
@@ -99,17 +104,16 @@ TEST_F(GateFixture, StartsInOrderAndHandsThePageAndOneEntryToTheGame) {
     EXPECT_EQ(items[0].title, DirectText::text(DirectText::Key::menuCheckForUpdates));
     ASSERT_TRUE(section);
     EXPECT_EQ(section->title, DirectText::text(DirectText::Key::settingsSection));
-    const AppSettingsView page = section->content();
-    EXPECT_EQ(page.feedback, "https://kestrovan.net/feedback?v=1.2&os=6.1");
-    EXPECT_NE(page.updates->version().find("1.2"), std::string::npos);
-    EXPECT_NE(page.updates->version().find("9"), std::string::npos);
-    // Each ask builds a new page over the same model.
-    EXPECT_EQ(section->content().updates, page.updates);
+    EXPECT_EQ(section->content, QUrl(QStringLiteral("file:///edition/page.qml")));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->feedback, "https://kestrovan.net/feedback?v=1.2&os=6.1");
+    EXPECT_NE(page->updates->version().find("1.2"), std::string::npos);
+    EXPECT_NE(page->updates->version().find("9"), std::string::npos);
 
     // The entry and the check-now button close the panel first, then check.
     calls.clear();
     items[0].action();
-    page.updates->checkNow();
+    page->updates->checkNow();
     EXPECT_EQ(calls, (Calls{"game.closePanel", "updater.check", "game.closePanel", "updater.check"}));
 }
 
@@ -135,7 +139,6 @@ TEST_F(GateFixture, StartsOnceAndStopsTheGameOnce) {
 TEST_F(GateFixture, AfterTheGameIsGoneTheChecksStillRunWithoutClosingAnything) {
     LaunchGate gate = makeGate();
     gate.start();
-    const auto page = section->content();
     std::weak_ptr<RunningGame> weakGame = game;
     gate.stop();
     game.reset();
@@ -143,7 +146,7 @@ TEST_F(GateFixture, AfterTheGameIsGoneTheChecksStillRunWithoutClosingAnything) {
     EXPECT_TRUE(weakGame.expired()) << "nothing the edition made may keep the game alive";
     calls.clear();
     items[0].action();
-    page.updates->checkNow();
+    page->updates->checkNow();
     EXPECT_EQ(calls, (Calls{"updater.check", "updater.check"}));
 }
 

@@ -1,20 +1,18 @@
 import QtQuick
+import Kestrovan.Direct
 
 // The edition's settings page: the Updates group (automatic checks, check
 // now, the version line) and the Help group (send feedback).
 Column {
     id: page
     width: 428
-    property var texts: editionTexts
 
     component Heading: Text {
         topPadding: 6
         bottomPadding: 6
         textFormat: Text.PlainText
-        color: colors.ink2
-        font.family: "monospace"
-        font.bold: true
-        font.pixelSize: 10
+        color: EditionPage.style.ink2
+        font: EditionPage.style.pixel(7)
     }
 
     component PlainButton: Rectangle {
@@ -24,15 +22,13 @@ Column {
         width: buttonText.implicitWidth + 16
         height: buttonText.implicitHeight + 10
         radius: 4
-        color: colors.cell
+        color: EditionPage.style.cell
         Text {
             id: buttonText
             anchors.centerIn: parent
             textFormat: Text.PlainText
-            color: colors.ink
-            font.family: "monospace"
-            font.bold: true
-            font.pixelSize: 10
+            color: EditionPage.style.ink
+            font: EditionPage.style.pixel(7)
         }
         MouseArea {
             anchors.fill: parent
@@ -41,16 +37,16 @@ Column {
     }
 
     component Separator: Rectangle {
-        width: page.width
+        width: parent ? parent.width : 0
         height: 1
-        color: colors.gap
+        color: EditionPage.style.gap
     }
 
-    Heading { text: texts.updates }
+    Heading { text: EditionPage.texts.updates }
 
     Column {
         width: page.width
-        Component.onCompleted: updates.refresh()
+        Component.onCompleted: EditionPage.updates.refresh()
 
         Item {
             width: page.width
@@ -59,10 +55,10 @@ Column {
                 id: autoLabel
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - toggle.width - 8
-                text: texts.autoCheck
+                text: EditionPage.texts.autoCheck
                 textFormat: Text.PlainText
-                color: colors.ink
-                font.pixelSize: 15
+                color: EditionPage.style.ink
+                font: EditionPage.style.text(18)
                 elide: Text.ElideRight
             }
             Rectangle {
@@ -73,18 +69,18 @@ Column {
                 width: 34
                 height: 18
                 radius: 9
-                color: updates.automaticChecks ? colors.cyan : colors.gap
+                color: EditionPage.updates.automaticChecks ? EditionPage.style.cyan : EditionPage.style.gap
                 Rectangle {
                     width: 14
                     height: 14
                     radius: 7
                     y: 2
-                    x: updates.automaticChecks ? parent.width - width - 2 : 2
-                    color: colors.ink
+                    x: EditionPage.updates.automaticChecks ? parent.width - width - 2 : 2
+                    color: EditionPage.style.ink
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: updates.setAutomaticChecks(!updates.automaticChecks)
+                    onClicked: EditionPage.updates.setAutomaticChecks(!EditionPage.updates.automaticChecks)
                 }
             }
         }
@@ -95,9 +91,10 @@ Column {
             height: checkNow.height + 14
             PlainButton {
                 id: checkNow
+                objectName: "checkNowButton"
                 anchors.centerIn: parent
-                label: texts.checkNow
-                onClicked: updates.checkNow()
+                label: EditionPage.texts.checkNow
+                onClicked: EditionPage.updates.checkNow()
             }
         }
         Separator {}
@@ -105,14 +102,14 @@ Column {
         Text {
             topPadding: 7
             bottomPadding: 7
-            text: updates.version
+            text: EditionPage.updates.version
             textFormat: Text.PlainText
-            color: colors.ink2
-            font.pixelSize: 15
+            color: EditionPage.style.ink2
+            font: EditionPage.style.text(18)
         }
     }
 
-    Heading { text: texts.help }
+    Heading { text: EditionPage.texts.help }
 
     Item {
         width: page.width
@@ -120,8 +117,8 @@ Column {
         PlainButton {
             id: feedbackButton
             anchors.verticalCenter: parent.verticalCenter
-            label: texts.sendFeedback
-            onClicked: updates.sendFeedback()
+            label: EditionPage.texts.sendFeedback
+            onClicked: EditionPage.updates.sendFeedback()
         }
     }
 }

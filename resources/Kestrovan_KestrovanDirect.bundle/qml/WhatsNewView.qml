@@ -9,7 +9,7 @@ Rectangle {
     width: 460
     implicitHeight: column.implicitHeight + 32
     radius: 12
-    color: colors.bg
+    color: panelStyle.bg
     clip: true
 
     Column {
@@ -23,10 +23,8 @@ Rectangle {
             width: parent.width
             text: titleText
             textFormat: Text.PlainText
-            color: colors.ink
-            font.family: "monospace"
-            font.bold: true
-            font.pixelSize: 12
+            color: panelStyle.ink
+            font: panelStyle.pixel(9)
             wrapMode: Text.Wrap
         }
 
@@ -64,16 +62,14 @@ Rectangle {
                 width: closeLabel.implicitWidth + 16
                 height: closeLabel.implicitHeight + 10
                 radius: 4
-                color: colors.pink
+                color: panelStyle.pink
                 Text {
                     id: closeLabel
                     anchors.centerIn: parent
                     text: closeText
                     textFormat: Text.PlainText
-                    color: colors.bg
-                    font.family: "monospace"
-                    font.bold: true
-                    font.pixelSize: 10
+                    color: panelStyle.bg
+                    font: panelStyle.pixel(7)
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -94,10 +90,8 @@ Rectangle {
                 width: parent.width
                 text: block ? block.text : ""
                 textFormat: Text.PlainText
-                color: colors.ink2
-                font.family: "monospace"
-                font.bold: true
-                font.pixelSize: 10
+                color: panelStyle.ink2
+                font: panelStyle.pixel(7)
                 wrapMode: Text.Wrap
             }
         }
@@ -109,8 +103,8 @@ Rectangle {
             property var block
             text: block ? block.text : ""
             textFormat: Text.StyledText
-            color: colors.ink
-            font.pixelSize: 15
+            color: panelStyle.ink
+            font: panelStyle.text(18)
             wrapMode: Text.Wrap
         }
     }
@@ -128,15 +122,14 @@ Rectangle {
                     Text {
                         id: bullet
                         text: "\u2022"
-                        color: colors.cyan
-                        font.pixelSize: 15
+                        color: panelStyle.cyan
                     }
                     Text {
                         width: blocks.width - bullet.width - 6
                         text: modelData
                         textFormat: Text.StyledText
-                        color: colors.ink
-                        font.pixelSize: 15
+                        color: panelStyle.ink
+                        font: panelStyle.text(18)
                         wrapMode: Text.Wrap
                     }
                 }

@@ -1,0 +1,115 @@
+#include "panel/PanelStyle.h"
+
+#include "base/Resources.h"
+#include "base/Saturating.h"
+#include "hibit/RGBA.h"
+#include "scene/SpiritLayer.h"
+#include "viewdata/PanelModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrovan {
+
+namespace {
+
+QColor rgb(int r, int g, int b) {
+    return QColor(r, g, b);
+}
+
+QColor hexColor(std::string_view text) {
+    const RGBA color = RGBA::hex(text);
+    return QColor(color.r, color.g, color.b);
+}
+
+}  // namespace
+
+QColor PanelStyle::color(PanelColor color) {
+    const PanelRgb value = panelRgb(color);
+    return rgb(value.r, value.g, value.b);
+}
+
+double PanelStyle::textSize(double size) {
+    return std::round(size * 0.8 * 2) / 2;
+}
+
+FontRegistry& PanelStyle::fonts() {
+    static FontRegistry registry(resourceRoot() / "Fonts");
+    return registry;
+}
+
+QFont PanelStyle::pixel(double size) {
+    return fonts().font(FontRegistry::pixelFace, size);
+}
+
+QFont PanelStyle::text(double size) {
+    return fonts().font(FontRegistry::textFace, textSize(size));
+}
+
+QFont PanelStyle::label() {
+    QFont font = pixel(7);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return font;
+}
+
+QColor PanelStyle::color(HeroClass heroClass) {
+    switch (heroClass) {
+        case HeroClass::warrior:
+            return pink();
+        case HeroClass::mage:
+            return cyan();
+        case HeroClass::cleric:
+            return yellow();
+        case HeroClass::rogue:
+            return violet();
+        case HeroClass::bard:
+            return rgb(255, 143, 182);
+    }
+    return ink();
+}
+
+QColor PanelStyle::color(Rarity rarity) {
+    switch (rarity) {
+        case Rarity::common:
+            return rgb(200, 203, 232);
+        case Rarity::rare:
+            return rgb(41, 227, 255);
+        case Rarity::epic:
+            return rgb(169, 140, 255);
+        case Rarity::legendary:
+            return rgb(255, 216, 77);
+    }
+    return ink();
+}
+
+QColor PanelStyle::color(SpiritID spirit) {
+    const auto& drawn = SpiritLayer::drawn();
+    if (std::find(drawn.begin(), drawn.end(), spirit) == drawn.end()) {
+        return ink2();
+    }
+    return spirit == SpiritID::knotling ? hexColor("#a6ec84") : hexColor("#ffae6e");
+}
+
+QColor PanelStyle::heroColor(int heroClass) {
+    return heroClass >= 0 && heroClass <= static_cast<int>(HeroClass::bard) ? color(static_cast<HeroClass>(heroClass))
+                                                                            : ink();
+}
+
+QColor PanelStyle::rarityColor(int rarity) {
+    return rarity >= 0 && rarity <= static_cast<int>(Rarity::legendary) ? color(static_cast<Rarity>(rarity)) : ink();
+}
+
+QColor PanelStyle::spiritColor(int spirit) {
+    return spirit >= 0 && spirit <= static_cast<int>(SpiritID::boxwick) ? color(static_cast<SpiritID>(spirit)) : ink2();
+}
+
+double PanelStyle::barFill(double fraction) {
+    return fraction >= 0 ? std::min(fraction, 1.0) : 0.0;
+}
+
+QList<bool> PanelStyle::pips(double level) {
+    const auto lights = PanelModel::pips(saturatingToInt64(level));
+    return QList<bool>(lights.begin(), lights.end());
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,106 @@
+#pragma once
+
+// The panel's visual vocabulary for QML: the palette (wrapping PanelPalette),
+// the inner spacing and corner radius, the two bundled faces at their sizes,
+// and the colour look-ups of hero classes, rarities and spirits.
+
+#include "core/Identifiers.h"
+#include "panel/FontRegistry.h"
+#include "viewdata/PanelPalette.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+
+namespace kestrovan {
+
+class PanelStyle : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor bg READ bg CONSTANT)
+    Q_PROPERTY(QColor panel READ panel CONSTANT)
+    Q_PROPERTY(QColor cell READ cell CONSTANT)
+    Q_PROPERTY(QColor gap READ gap CONSTANT)
+    Q_PROPERTY(QColor line READ line CONSTANT)
+    Q_PROPERTY(QColor ink READ ink CONSTANT)
+    Q_PROPERTY(QColor ink2 READ ink2 CONSTANT)
+    Q_PROPERTY(QColor ink3 READ ink3 CONSTANT)
+    Q_PROPERTY(QColor pink READ pink CONSTANT)
+    Q_PROPERTY(QColor cyan READ cyan CONSTANT)
+    Q_PROPERTY(QColor selectedTile READ selectedTile CONSTANT)
+    Q_PROPERTY(QColor yellow READ yellow CONSTANT)
+    Q_PROPERTY(QColor amber READ amber CONSTANT)
+    Q_PROPERTY(QColor green READ green CONSTANT)
+    Q_PROPERTY(QColor upgrade READ upgrade CONSTANT)
+    Q_PROPERTY(QColor violet READ violet CONSTANT)
+    Q_PROPERTY(QColor barTrack READ barTrack CONSTANT)
+    Q_PROPERTY(QColor pipOff READ pipOff CONSTANT)
+    Q_PROPERTY(QColor bossBorder READ bossBorder CONSTANT)
+    Q_PROPERTY(QColor bossShade READ bossShade CONSTANT)
+    Q_PROPERTY(double padding READ padding CONSTANT)
+    Q_PROPERTY(double cornerRadius READ cornerRadius CONSTANT)
+    Q_PROPERTY(QString windowSpace READ windowSpace CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    static QColor color(PanelColor color);
+    static QColor bg() { return color(PanelColor::bg); }
+    static QColor panel() { return color(PanelColor::panel); }
+    static QColor cell() { return color(PanelColor::cell); }
+    static QColor gap() { return color(PanelColor::gap); }
+    static QColor line() { return color(PanelColor::line); }
+    static QColor ink() { return color(PanelColor::ink); }
+    static QColor ink2() { return color(PanelColor::ink2); }
+    static QColor ink3() { return color(PanelColor::ink3); }
+    static QColor pink() { return color(PanelColor::pink); }
+    static QColor cyan() { return color(PanelColor::cyan); }
+    static QColor selectedTile() { return color(PanelColor::selectedTile); }
+    static QColor yellow() { return color(PanelColor::yellow); }
+    static QColor amber() { return color(PanelColor::amber); }
+    static QColor green() { return color(PanelColor::green); }
+    static QColor upgrade() { return color(PanelColor::upgrade); }
+    static QColor violet() { return color(PanelColor::violet); }
+    static QColor barTrack() { return color(PanelColor::barTrack); }
+    static QColor pipOff() { return color(PanelColor::pipOff); }
+    static QColor bossBorder() { return color(PanelColor::bossBorder); }
+    static QColor bossShade() { return color(PanelColor::bossShade); }
+
+    static constexpr double paddingPoints = 10;
+    static constexpr double cornerRadiusPoints = 12;
+    static double padding() { return paddingPoints; }
+    static double cornerRadius() { return cornerRadiusPoints; }
+    static QString windowSpace() { return QStringLiteral("panel-window"); }
+
+    // The pixel face at `size` points, unchanged.
+    Q_INVOKABLE static QFont pixel(double size);
+    // The text face at the nearest half point to 0.8 x `size`.
+    Q_INVOKABLE static QFont text(double size);
+    static double textSize(double size);
+    // The caption face: pixel(7) with 0.5 pt between letters.
+    Q_INVOKABLE static QFont label();
+
+    // The process's registry over the resources' "Fonts" folder; the first
+    // font asked for registers the files.
+    static FontRegistry& fonts();
+    static void registerFonts() { fonts().registerFonts(); }
+    static bool fontsAvailable() { return fonts().fontsAvailable(); }
+
+    static QColor color(HeroClass heroClass);
+    static QColor color(Rarity rarity);
+    static QColor color(SpiritID spirit);
+    Q_INVOKABLE static QColor heroColor(int heroClass);
+    Q_INVOKABLE static QColor rarityColor(int rarity);
+    Q_INVOKABLE static QColor spiritColor(int spirit);
+
+    // A bar's filled share: `fraction` at most 1 when it is 0 or more, else 0
+    // (a negative or not-a-number fraction fills nothing).
+    Q_INVOKABLE static double barFill(double fraction);
+    // The five pips' lights for a level.
+    Q_INVOKABLE static QList<bool> pips(double level);
+};
+
+}  // namespace kestrovan

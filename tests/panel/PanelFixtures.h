@@ -1,0 +1,60 @@
+#pragma once
+
+// Games, snapshots and a controller for the panel's tests and its review
+// sheet: a run with figures worth drawing in every screen the panel shows.
+
+#include "core/Engine.h"
+#include "core/GameState.h"
+#include "core/SaveFile.h"
+#include "game/GameController.h"
+#include "game/MonotonicClock.h"
+#include "game/Snapshot.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace kestrovan::fixtures {
+
+// A cleric deep in a run who has beaten a boss: the rebirth is open and
+// worth it, two runes have levels, three offers wait, two upgrades and an
+// evolution are owned and another evolution is in reach.
+inline GameState panelGame() {
+    GameState state = Engine::newGame(HeroClass::cleric, 7).state;
+    state.bestStage = 40;
+    state.run.maxStage = 35;
+    state.run.stage = 35;
+    state.highestBossDefeated = 20;
+    state.bossesDefeatedTotal = 1;
+    state.runes = 9;
+    state.runesEarned = 12;
+    state.runeLevels[RuneID::might] = 2;
+    state.runeLevels[RuneID::fortune] = 1;
+    state.run.level = 14;
+    state.run.pendingChoices = 3;
+    state.run.upgradeLevels[UpgradeID::overclock] = 3;
+    state.run.upgradeLevels[UpgradeID::smite] = 5;
+    state.run.upgradeLevels[UpgradeID::stackOverflow] = 2;
+    state.run.upgradeLevels[UpgradeID::edgeCase] = 1;
+    state.run.evolutions = {EvolutionID::rollback};
+    state.run.currentOffer =
+        std::vector<Choice>{choice::Upgrade{UpgradeID::overclock}, choice::Upgrade{UpgradeID::renew},
+                            choice::Evolution{EvolutionID::raceCondition}};
+    return state;
+}
+
+inline Snapshot snapshotOf(const GameState& state) {
+    return Snapshot(Engine(state, Rules::standard()), 0, ManaLedger{}, {});
+}
+
+// A controller over a game (none: the class is still to be chosen), never saving.
+inline std::unique_ptr<GameController> controllerOf(std::optional<GameState> state) {
+    const auto now = [] { return Date(std::chrono::seconds(1'800'000'000)); };
+    StartState start = start_state::ChooseClass{};
+    if (state) {
+        start = start_state::Run{SaveFile(now(), std::move(*state), RestLedger(0), {}, {}, ManaLedger{}), std::nullopt};
+    }
+    return std::make_unique<GameController>(nullptr, std::make_shared<ManualMonotonicClock>(), now, std::move(start));
+}
+
+}  // namespace kestrovan::fixtures

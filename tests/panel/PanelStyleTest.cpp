@@ -1,0 +1,106 @@
+#include "base/Resources.h"
+#include "panel/FontRegistry.h"
+#include "panel/PanelStyle.h"
+#include "panel/PanelTestSupport.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QFontInfo>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kestrovan {
+namespace {
+
+struct Logged {
+    std::vector<std::string> lines;
+    LogSink sink() {
+        return [this](const LogRecord& record) { lines.emplace_back(record.message); };
+    }
+};
+
+TEST(PanelStyleTest, TextFaceIsTheNearestHalfPointToFourFifths) {
+    const std::vector<std::pair<double, double>> cases{{8, 6.5}, {10, 8},  {11, 9},    {12, 9.5},
+                                                       {14, 11}, {16, 13}, {18, 14.5}, {20, 16}};
+    for (const auto& [size, expected] : cases) {
+        EXPECT_DOUBLE_EQ(PanelStyle::textSize(size), expected) << size;
+    }
+}
+
+TEST(PanelStyleTest, BundledFacesResolveAndKeepTheirSizes) {
+    testing::guiApplication();
+    EXPECT_TRUE(PanelStyle::fontsAvailable());
+    const QFont pixel = PanelStyle::pixel(7);
+    EXPECT_EQ(QFontInfo(pixel).family(), PanelStyle::fonts().family(FontRegistry::pixelFace).value_or(""));
+    const QFont text = PanelStyle::text(12);
+    EXPECT_EQ(QFontInfo(text).family(), PanelStyle::fonts().family(FontRegistry::textFace).value_or(""));
+    // Both faces are measured in logical pixels: 7 and 9.5 at any resolution.
+    EXPECT_NEAR(QFontInfo(pixel).pixelSize(), 7, 1);
+    EXPECT_NEAR(pixel.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0, 7, 1e-9);
+    EXPECT_NEAR(text.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0, 9.5, 1e-9);
+}
+
+TEST(PanelStyleTest, RegistersOnceEvenAfterFindingNothing) {
+    testing::guiApplication();
+    testing::TempFolder empty;
+    Logged logged;
+    FontRegistry registry(empty.path(), logged.sink());
+    registry.registerFonts();
+    registry.registerFonts();
+    EXPECT_EQ(logged.lines, std::vector<std::string>{"no bundled fonts found"});
+    // A face the folder did not supply is missing; its font falls back to the
+    // system's default family instead of failing.
+    EXPECT_FALSE(registry.fontsAvailable());
+    EXPECT_EQ(registry.font(FontRegistry::pixelFace, 7).family(), QFont().family());
+
+    FontRegistry bundled(resourceRoot() / "Fonts", logged.sink());
+    bundled.registerFonts();
+    bundled.registerFonts();
+    EXPECT_EQ(bundled.filesRegistered(), 2);
+}
+
+TEST(PanelStyleTest, OneFaceAloneIsNotEnoughAndBrokenFilesAreLoggedAndSkipped) {
+    testing::guiApplication();
+    testing::TempFolder folder;
+    std::filesystem::copy_file(resourceRoot() / "Fonts" / "PressStart2P-Regular.ttf",
+                               folder.path() / "PressStart2P-Regular.ttf");
+    {
+        std::ofstream broken(folder.path() / "Broken.ttf");
+        broken << "not a font";
+    }
+    Logged logged;
+    FontRegistry registry(folder.path(), logged.sink());
+    EXPECT_FALSE(registry.fontsAvailable());
+    EXPECT_TRUE(registry.family(FontRegistry::pixelFace).has_value());
+    EXPECT_EQ(logged.lines, std::vector<std::string>{"font Broken.ttf failed to register: unknown error"});
+}
+
+TEST(PanelStyleTest, ColourLookUps) {
+    EXPECT_EQ(PanelStyle::cyan(), QColor(41, 227, 255));
+    EXPECT_EQ(PanelStyle::upgrade(), PanelStyle::green());
+    EXPECT_EQ(PanelStyle::color(SpiritID::shardpoint), PanelStyle::ink2());
+    EXPECT_EQ(PanelStyle::color(SpiritID::knotling), QColor(166, 236, 132));
+    EXPECT_EQ(PanelStyle::color(SpiritID::emberwisp), QColor(255, 174, 110));
+    EXPECT_EQ(PanelStyle::color(Rarity::common), QColor(200, 203, 232));
+    EXPECT_EQ(PanelStyle::color(HeroClass::bard), QColor(255, 143, 182));
+    EXPECT_EQ(PanelStyle::color(HeroClass::rogue), PanelStyle::violet());
+}
+
+TEST(PanelStyleTest, BarFillClampsAndEmptiesOnBadFractions) {
+    const std::vector<std::pair<double, double>> cases{{-0.5, 0}, {std::nan(""), 0}, {0, 0},         {0.5, 0.5},
+                                                       {1, 1},    {1.7, 1},          {-INFINITY, 0}, {INFINITY, 1}};
+    for (const auto& [fraction, fill] : cases) {
+        EXPECT_EQ(PanelStyle::barFill(fraction), fill) << fraction;
+    }
+    EXPECT_EQ(PanelStyle::pips(3), (QList<bool>{true, true, true, false, false}));
+    EXPECT_EQ(PanelStyle::pips(std::nan("")), QList<bool>(5, false));
+    EXPECT_EQ(PanelStyle::pips(1e300), QList<bool>(5, true));
+}
+
+}  // namespace
+}  // namespace kestrovan
