@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -138,7 +140,8 @@ TEST(DirectText, ShippedCatalogIsCompleteAndKeysAreClosed) {
 }
 
 TEST(DirectText, FindsTheBundleInTheFirstFolderThatHoldsIt) {
-    const auto root = std::filesystem::path(::testing::TempDir()) / "direct-bundle-search";
+    const auto root =
+        std::filesystem::path(::testing::TempDir()) / ("direct-bundle-search-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "resources");
     std::filesystem::create_directories(root / "program" / DirectText::bundleName);
@@ -149,7 +152,8 @@ TEST(DirectText, FindsTheBundleInTheFirstFolderThatHoldsIt) {
 }
 
 TEST(EditionInfo, TheBuildFixesFeedAndKey) {
-    const auto file = std::filesystem::path(::testing::TempDir()) / "direct-info.json";
+    const auto file =
+        std::filesystem::path(::testing::TempDir()) / ("direct-info-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << R"({"CFBundleVersion": "7", "UpdateFeedURL": "https://elsewhere.test/feed.xml"})";
     const Json without = EditionInfo::load(file, {});
     EXPECT_EQ(EditionInfo::text(without, "CFBundleVersion"), "7");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,9 +31,11 @@ std::string readAll(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A private folder of the test's own.
+// A private folder of this test's own (tests may run side by side).
 std::filesystem::path privateFolder(const std::string& name) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / name;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto folder = std::filesystem::path(::testing::TempDir()) /
+                        (name + "-" + test->test_suite_name() + "-" + test->name() + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
@@ -277,6 +280,22 @@ TEST_F(EndToEnd, DownloadsVerifiesAndHandsOverASignedBuild) {
     EXPECT_FALSE(server->requests[0].contains("6.1")) << server->requests[0].toStdString();
 }
 
+TEST_F(EndToEnd, SchedulesAutomaticChecksOnlyWhenTheUserAgreed) {
+    std::vector<bool> scheduled;
+    policy.onSchedule = [&](bool on) { scheduled.push_back(on); };
+    defaults->setBool(SoftwareUpdater::askedAlreadyKey, true);
+    defaults->setBool(SoftwareUpdater::automaticChecksKey, true);
+    auto engine = updater("/appcast.xml");
+    engine->setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(scheduled.empty()) << "nothing is scheduled before the start";
+    ASSERT_EQ(engine->start(), std::nullopt);
+    EXPECT_EQ(driver->permissionAsked, 0) << "asked once, never again";
+    engine->setAutomaticallyChecksForUpdates(false);
+    EXPECT_EQ(scheduled, (std::vector<bool>{true, false}));
+    EXPECT_EQ(defaults->boolValue(SoftwareUpdater::automaticChecksKey), false);
+    EXPECT_TRUE(server->requests.empty()) << "no check at start";
+}
+
 TEST_F(EndToEnd, ATamperedDownloadIsDeletedAndReported) {
     std::string tampered = payload;
     tampered[100] = 'x';
@@ -338,6 +357,9 @@ TEST_F(EndToEnd, AnUntrustedCertificateIsRefused) {
     });
     ASSERT_TRUE(runEventsUntil([&] { return done; }));
     EXPECT_TRUE(error);
+    // Let the refused connection's parts go before the leak check looks.
+    plain.reset();
+    runEventsUntil([] { return false; }, 200);
 }
 
 TEST_F(EndToEnd, AnAnswerOverTheCapIsCutOff) {
