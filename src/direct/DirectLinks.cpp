@@ -59,9 +59,12 @@ SystemVersion runningSystemVersion() {
 namespace DirectLinks {
 
 std::string feedback(const std::optional<std::string>& appVersion, SystemVersion os) {
-    std::string system = std::to_string(os.major) + "." + std::to_string(os.minor);
+    std::string system = std::to_string(os.major);
+    system += '.';
+    system += std::to_string(os.minor);
     if (os.patch != 0) {
-        system += "." + std::to_string(os.patch);
+        system += '.';
+        system += std::to_string(os.patch);
     }
     std::string url(feedbackAddress);
     char separator = '?';

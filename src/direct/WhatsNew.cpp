@@ -44,7 +44,8 @@ std::optional<std::int64_t> WhatsNew::parseBuild(std::string_view text) {
         return std::nullopt;
     }
     // Read with the sign so that the lowest 64-bit number fits.
-    const std::string digits = (negative ? "-" : "") + std::string(text);
+    std::string digits(negative ? "-" : "");
+    digits.append(text);
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc{} || end != digits.data() + digits.size()) {
