@@ -210,6 +210,8 @@ public:
 };
 
 struct EndToEnd : ::testing::Test {
+    // First: Qt's TLS backend loads with the application.
+    QGuiApplication& application = testing::guiApplication();
     testing::TestCertificate certificate;
     testing::SigningKey signer;
     std::optional<FeedServer> server;
@@ -220,7 +222,6 @@ struct EndToEnd : ::testing::Test {
     const std::string payload = std::string(70000, 'k') + "end";
 
     void SetUp() override {
-        testing::guiApplication();
         server.emplace(certificate);
         ASSERT_TRUE(server->listening);
     }
