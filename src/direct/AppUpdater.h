@@ -24,6 +24,9 @@ public:
     virtual void setAutomaticallyChecksForUpdates(bool on) = 0;
     // A check the user asked for, with the updater's own dialogs.
     virtual void checkForUpdates() = 0;
+    // Why the start failed, for the settings to show; none while it has not
+    // failed.
+    virtual std::optional<std::string> startError() const { return std::nullopt; }
 };
 
 // What the update engine asks the program.
@@ -76,7 +79,7 @@ public:
     void checkForUpdates() override;
 
     bool started() const { return started_; }
-    const std::optional<std::string>& startError() const { return startError_; }
+    std::optional<std::string> startError() const override { return startError_; }
     const std::shared_ptr<UpdaterPolicy>& policy() const { return policy_; }
 
 private:

@@ -50,7 +50,7 @@ QVariantList notesModel(const std::vector<ReleaseNotes::Block>& blocks) {
 UpdatesSettingsItem::UpdatesSettingsItem(std::shared_ptr<UpdatesSettingsModel> model, std::string feedback,
                                          QObject* parent)
     : QObject(parent), model_(std::move(model)), feedback_(QString::fromStdString(feedback)) {
-    model_->onChange = [this] { Q_EMIT automaticChecksChanged(); };
+    model_->onChange = [this] { Q_EMIT changed(); };
 }
 
 UpdatesSettingsItem::~UpdatesSettingsItem() {

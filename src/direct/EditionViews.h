@@ -33,7 +33,8 @@ QUrl publishEditionPage(const AppSettingsView& page);
 // The update rows' model for QML: the switch reads the value read back.
 class UpdatesSettingsItem final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool automaticChecks READ automaticChecks NOTIFY automaticChecksChanged)
+    Q_PROPERTY(bool automaticChecks READ automaticChecks NOTIFY changed)
+    Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString feedback READ feedback CONSTANT)
 public:
@@ -42,6 +43,7 @@ public:
 
     bool automaticChecks() const { return model_->automaticChecks(); }
     QString version() const { return QString::fromStdString(model_->version()); }
+    QString problem() const { return QString::fromStdString(model_->problem().value_or("")); }
     QString feedback() const { return feedback_; }
 
     Q_INVOKABLE void setAutomaticChecks(bool on) { model_->setAutomaticChecks(on); }
@@ -51,7 +53,7 @@ public:
     Q_INVOKABLE void sendFeedback() const;
 
 Q_SIGNALS:
-    void automaticChecksChanged();
+    void changed();
 
 private:
     std::shared_ptr<UpdatesSettingsModel> model_;

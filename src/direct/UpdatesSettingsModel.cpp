@@ -25,6 +25,13 @@ void UpdatesSettingsModel::checkNow() {
 }
 
 void UpdatesSettingsModel::refresh() {
+    auto problem = updater_->startError();
+    if (problem != problem_) {
+        problem_ = std::move(problem);
+        if (onChange) {
+            onChange();
+        }
+    }
     show(updater_->automaticallyChecksForUpdates());
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kestrovan {
@@ -19,17 +20,20 @@ public:
     // What the switch shows: the updater's flag as last read.
     bool automaticChecks() const { return automaticChecks_; }
     const std::string& version() const { return version_; }
+    // Why the updater could not start, as last read; none when it could.
+    const std::optional<std::string>& problem() const { return problem_; }
 
     // Sets the updater's flag, then shows what the updater holds.
     void setAutomaticChecks(bool on);
     // Runs beforeCheck, then asks the updater for a check.
     void checkNow();
-    // Reads the updater's flag again (each time the rows appear).
+    // Reads the updater's flag and start error again (each time the rows
+    // appear).
     void refresh();
 
     // Run just before every check the settings start; nothing at first.
     std::function<void()> beforeCheck = [] {};
-    // Called when automaticChecks() changes value.
+    // Called when automaticChecks() or problem() changes value.
     std::function<void()> onChange;
 
     // "Version <short> (build <build>)" from the catalog's format; "?" for an
@@ -42,6 +46,7 @@ private:
     std::shared_ptr<AppUpdater> updater_;
     bool automaticChecks_ = false;
     std::string version_;
+    std::optional<std::string> problem_;
 };
 
 // The content of the edition's settings page: the update rows over the model

@@ -81,7 +81,9 @@ public:
     bool automaticallyChecksForUpdates() const override { return flag; }
     void setAutomaticallyChecksForUpdates(bool on) override { flag = on && !refuses; }
     void checkForUpdates() override { ++checks; }
+    std::optional<std::string> startError() const override { return error; }
     bool flag = true;
+    std::optional<std::string> error;
     bool refuses = false;
     int checks = 0;
 };
@@ -101,6 +103,7 @@ TEST(EditionSettings, TheSwitchFollowsTheUpdaterAndTheButtonChecks) {
     auto updater = std::make_shared<RefusingUpdater>();
     auto model = std::make_shared<UpdatesSettingsModel>(
         updater, Json{{"CFBundleShortVersionString", "0.1.0"}, {"CFBundleVersion", "1"}});
+    updater->error = "This build was made without an update feed address, so it cannot check for updates.";
     int closedPanel = 0;
     model->beforeCheck = [&] { ++closedPanel; };
     const QUrl source = publishEditionPage(AppSettingsView{model, "https://kestrovan.net/feedback?os=6.1"});
@@ -117,6 +120,10 @@ TEST(EditionSettings, TheSwitchFollowsTheUpdaterAndTheButtonChecks) {
     auto* checkNow = view.rootObject()->findChild<QQuickItem*>("checkNowButton");
     ASSERT_NE(toggle, nullptr);
     ASSERT_NE(checkNow, nullptr);
+    auto* problem = view.rootObject()->findChild<QQuickItem*>("updaterProblem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isVisible()) << "a failed start is said on the page";
+    EXPECT_EQ(problem->property("text").toString().toStdString(), *updater->error);
     const auto shown = [&] { return toggle->property("color").value<QColor>(); };
     EXPECT_EQ(shown(), QColor(41, 227, 255)) << "on, as the updater holds";
 

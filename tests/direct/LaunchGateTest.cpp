@@ -20,9 +20,11 @@ public:
         }
     }
     void checkForUpdates() override { calls_.push_back("updater.check"); }
+    std::optional<std::string> startError() const override { return error; }
 
     bool flag = false;
     bool refuses = false;
+    std::optional<std::string> error;
 
 private:
     Calls& calls_;
@@ -201,12 +203,15 @@ TEST(UpdatesSettingsModel, TheSwitchShowsWhatTheUpdaterHolds) {
     EXPECT_FALSE(model.automaticChecks());
     EXPECT_EQ(changes, 0);
 
-    // Changed elsewhere: the rows show it when they appear again.
+    // Changed elsewhere, or a start that failed since: the rows show it when
+    // they appear again.
     updater->flag = true;
+    updater->error = "no feed";
     model.refresh();
     model.refresh();
     EXPECT_TRUE(model.automaticChecks());
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(model.problem(), "no feed");
+    EXPECT_EQ(changes, 2);
 
     // The version line falls back to "?" for missing or non-text entries.
     const std::string format = DirectText::text(DirectText::Key::settingsVersion);

@@ -100,6 +100,18 @@ Column {
         Separator {}
 
         Text {
+            objectName: "updaterProblem"
+            visible: EditionPage.updates.problem !== ""
+            width: page.width
+            topPadding: 7
+            text: EditionPage.updates.problem
+            textFormat: Text.PlainText
+            color: EditionPage.style.pink
+            font: EditionPage.style.text(16)
+            wrapMode: Text.Wrap
+        }
+
+        Text {
             topPadding: 7
             bottomPadding: 7
             text: EditionPage.updates.version
