@@ -1,8 +1,12 @@
 #include "EditionQt.h"
 #include "base/JsonCodec.h"
+#include "direct/EditionInfo.h"
 #include "direct/EditionViews.h"
+#include "direct/LaunchGate.h"
 #include "direct/WhatsNewWindow.h"
+#include "platform/MemoryUserDefaults.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlContext>
@@ -139,6 +143,45 @@ TEST(EditionSettings, TheSwitchFollowsTheUpdaterAndTheButtonChecks) {
     click(view, checkNow);
     EXPECT_EQ(closedPanel, 1);
     EXPECT_EQ(updater->checks, 1);
+}
+
+class QuietGame final : public RunningGame {
+public:
+    void stop() override { ++stops; }
+    void closePanel() override {}
+    int stops = 0;
+};
+
+// The program's own wiring, in a build made without a feed and key.
+TEST(LaunchGate, TheLiveGateRunsAndSaysWhatTheBuildLacks) {
+    if (!EditionInfo::buildSettings().feed.empty()) {
+        GTEST_SKIP() << "this build was given an update feed";
+    }
+    testing::guiApplication();
+    auto defaults = std::make_shared<MemoryUserDefaults>();
+    std::shared_ptr<QuietGame> game;
+    std::optional<SettingsExtraSection> section;
+    LaunchGate gate = LaunchGate::live(
+        [&](SettingsExtraSection given, std::vector<StatusMenu::ExtraItem> items) {
+            EXPECT_EQ(items.size(), 1U);
+            section = std::move(given);
+            game = std::make_shared<QuietGame>();
+            return game;
+        },
+        defaults, [] { return std::filesystem::path(::testing::TempDir()); });
+    gate.start();
+    const auto* running = std::get_if<LaunchGate::Running>(&gate.state());
+    ASSERT_NE(running, nullptr);
+    const auto error = running->updater->startError();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("without an update feed address"), std::string::npos) << *error;
+    // What's New met its first launch: the build is stored, nothing shown.
+    EXPECT_EQ(defaults->integer(WhatsNew::lastBuildKey), 1);
+    EXPECT_EQ(WhatsNewWindow::current(), nullptr);
+    ASSERT_TRUE(section);
+    EXPECT_TRUE(QFileInfo::exists(section->content.toLocalFile()));
+    gate.stop();
+    EXPECT_EQ(game->stops, 1);
 }
 
 TEST(EditionViews, NotesNeverCarryMarkup) {
