@@ -10,6 +10,7 @@ packages=(
   libsimdjson-dev libssl-dev libpng-dev libpixman-1-dev libicu-dev
   qt6-base-dev qt6-positioning-dev libx11-dev libxext-dev libxss-dev pkg-config dbus
   qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript fontconfig
+  qml6-module-qtquick-controls qml6-module-qtquick-templates
   "$@"
 )
 
