@@ -130,6 +130,10 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray location;
+        // Announces twice the body's length, and then closes the connection
+        // (cut) or keeps it open and silent.
+        bool cut = false;
+        bool stalls = false;
     };
 
     explicit FeedServer(const testing::TestCertificate& certificate) {
@@ -166,15 +170,21 @@ private:
             requests.push_back(*buffer);
             const auto found = answers.find(path);
             const Answer answer = found != answers.end() ? found->second : Answer{404, "missing", {}};
+            const bool whole = !answer.cut && !answer.stalls;
+            const qsizetype announced = whole ? answer.body.size() : 2 * answer.body.size();
             QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                                  " X\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
-                                  "\r\nConnection: close\r\n";
+                                  " X\r\nContent-Length: " + QByteArray::number(announced) + "\r\n";
+            if (!answer.stalls) {
+                response += "Connection: close\r\n";
+            }
             if (!answer.location.isEmpty()) {
                 response += "Location: " + answer.location + "\r\n";
             }
             response += "\r\n" + answer.body;
             socket->write(response);
-            socket->disconnectFromHost();
+            if (!answer.stalls) {
+                socket->disconnectFromHost();
+            }
         });
     }
 
@@ -376,6 +386,25 @@ TEST_F(EndToEnd, AnAnswerOverTheCapIsCutOff) {
     ASSERT_TRUE(runEventsUntil([&] { return done; }));
     ASSERT_TRUE(error);
     EXPECT_NE(error->find("larger than 1000"), std::string::npos) << *error;
+}
+
+TEST_F(EndToEnd, AnAnswerCutShortOrFallenSilentIsAnError) {
+    server->answers["/cut"] = {200, QByteArray(100, 'c'), {}, true, false};
+    server->answers["/slow"] = {200, QByteArray(100, 's'), {}, false, true};
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates({certificate.certificate});
+    const auto impatient = std::make_shared<NetworkTransport>(ssl, std::chrono::milliseconds(300));
+    for (const char* path : {"/cut", "/slow"}) {
+        std::optional<std::string> error;
+        bool done = false;
+        impatient->fetch(QUrl(server->base() + path), 1000, [&](QByteArray body, UpdateTransport::Error e) {
+            EXPECT_TRUE(body.isEmpty()) << path << ": " << body.size() << " bytes";
+            error = e;
+            done = true;
+        });
+        ASSERT_TRUE(runEventsUntil([&] { return done; }, 5000)) << path;
+        EXPECT_TRUE(error) << path;
+    }
 }
 
 TEST(SoftwareUpdater, RefusesToStartWithoutFeedOrKey) {
