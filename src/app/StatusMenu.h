@@ -8,6 +8,7 @@
 #include "raster/Image.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,13 @@ public:
         static Item separator() { return {Separator{}}; }
 
         friend bool operator==(const Item&, const Item&) = default;
+    };
+
+    // An entry that another part of the program adds to the menu: its title
+    // and what choosing it does (on the main thread).
+    struct ExtraItem {
+        std::string title;
+        std::function<void()> action;
     };
 
     // The rows, in order: open the panel; pause, or resume when paused;
