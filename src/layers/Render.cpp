@@ -107,6 +107,9 @@ struct WorkingCopy {
     bool opaque = true;
     // The pixels that are not fully transparent lie in here.
     PixelRect visible;
+    // The part of the picture `pixels` holds; everything outside it is
+    // transparent. All of it, but for stretched copies.
+    PixelRect held;
 };
 
 // The image in working words, converted on first use.
@@ -118,7 +121,7 @@ const WorkingCopy& workingCopy(const raster::ImageRef& image) {
         return found->second;
     }
     forgetGone(copies, insertions, [](const auto& item) { return item.second.source.expired(); });
-    WorkingCopy copy{image, {}, true, {}};
+    WorkingCopy copy{image, {}, true, {}, {0, 0, image->width(), image->height()}};
     const auto& bytes = image->bytes();
     copy.pixels.resize(bytes.size() / 4);
     const int width = image->width();
@@ -136,8 +139,10 @@ const WorkingCopy& workingCopy(const raster::ImageRef& image) {
     return copies[image.get()] = std::move(copy);
 }
 
-pixman_image_t* wrap(const WorkingCopy& copy, int width, int height) {
-    return pixman_image_create_bits(working, width, height, const_cast<uint32_t*>(copy.pixels.data()), width * 4);
+pixman_image_t* wrap(const WorkingCopy& copy) {
+    const int width = copy.held.width();
+    return pixman_image_create_bits(working, width, copy.held.height(), const_cast<uint32_t*>(copy.pixels.data()),
+                                    width * 4);
 }
 
 pixman_filter_t pixmanFilter(Filter filter) {
@@ -151,7 +156,7 @@ pixman_filter_t pixmanFilter(Filter filter) {
 // than the budget.
 class ScaledCopies {
 public:
-    static constexpr std::size_t budget = std::size_t{6} << 20;
+    static constexpr std::size_t budget = std::size_t{4} << 20;
 
     const WorkingCopy& get(const raster::ImageRef& image, int width, int height, Filter filter) {
         const Key key{image.get(), width, height, filter};
@@ -202,21 +207,37 @@ private:
         return order_.erase(it);
     }
 
+    // The image stretched to width x height, only as far as its visible
+    // pixels reach: sprites and their glows are mostly clear margins.
     static WorkingCopy stretched(const raster::ImageRef& image, int width, int height, Filter filter) {
         const WorkingCopy& original = workingCopy(image);
-        WorkingCopy copy{image,
-                         std::vector<uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
-                         original.opaque,
-                         {0, 0, width, height}};
-        PixmanRef source(wrap(original, image->width(), image->height()));
-        PixmanRef target(wrap(copy, width, height));
+        const double sx = static_cast<double>(width) / image->width();
+        const double sy = static_cast<double>(height) / image->height();
+        // One source pixel more all round: as far as a filter reaches.
+        const PixelRect& v = original.visible;
+        PixelRect held =
+            PixelRect{static_cast<int>(std::floor((v.x0 - 1) * sx)), static_cast<int>(std::floor((v.y0 - 1) * sy)),
+                      static_cast<int>(std::ceil((v.x1 + 1) * sx)), static_cast<int>(std::ceil((v.y1 + 1) * sy))}
+                .meet({0, 0, width, height});
+        if (held.empty()) {
+            held = {0, 0, 1, 1};
+        }
+        WorkingCopy copy{
+            image,
+            std::vector<uint32_t>(static_cast<std::size_t>(held.width()) * static_cast<std::size_t>(held.height())),
+            original.opaque,
+            {0, 0, width, height},
+            held};
+        PixmanRef source(wrap(original));
+        PixmanRef target(wrap(copy));
         pixman_transform_t transform;
         pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(image->width()) / width),
                                     pixman_double_to_fixed(static_cast<double>(image->height()) / height));
         pixman_image_set_transform(source.image, &transform);
         pixman_image_set_filter(source.image, pixmanFilter(filter), nullptr, 0);
         pixman_image_set_repeat(source.image, PIXMAN_REPEAT_PAD);
-        pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, width, height);
+        pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, target.image, held.x0, held.y0, 0, 0, 0, 0,
+                                 held.width(), held.height());
         return copy;
     }
 
@@ -636,12 +657,14 @@ private:
             copy = &scaledCopy(imageRef, imageWidth, imageHeight, filter);
             unscaled = true;
         }
-        PixmanRef source(wrap(*copy, imageWidth, imageHeight));
+        // Outside what the copy holds, the source reads as transparent, as
+        // the picture is there.
+        PixmanRef source(wrap(*copy));
         int sourceX = area.x0;
         int sourceY = area.y0;
         if (unscaled) {
-            sourceX = area.x0 - static_cast<int>(device.x0);
-            sourceY = area.y0 - static_cast<int>(device.y0);
+            sourceX = area.x0 - static_cast<int>(device.x0) - copy->held.x0;
+            sourceY = area.y0 - static_cast<int>(device.y0) - copy->held.y0;
         } else {
             pixman_transform_t transform;
             pixman_transform_init_identity(&transform);
