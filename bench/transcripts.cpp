@@ -348,7 +348,7 @@ std::uint64_t secondPassBytes(const Day& day) {
     return (after - before) - (idleEnd - idleStart);
 }
 
-void measure(const char* name, const Day& day) {
+void measure(const Day& day) {
     std::printf("%zu files, %.1f MB, %llu lines, %.0f %% of the bytes in lines of 1 MB or more, in %s\n",
                 day.files.size(), static_cast<double>(day.bytes) / 1e6, static_cast<unsigned long long>(day.lines),
                 100.0 * static_cast<double>(day.longLineBytes) / static_cast<double>(day.bytes), day.root.c_str());
@@ -427,11 +427,11 @@ int main(int argc, char** argv) {
         return generate(megabytes << 20, shape);
     };
     std::printf("== a small day of both agents: generating about a hundred files of 0.5 to 15 MB...\n");
-    measure("small day", generateSmallDay(smallDayFiles));
+    measure(generateSmallDay(smallDayFiles));
     if (smallOnly) {
         return 0;
     }
-    measure("mixed", generated("mixed", Shape::mixed));
-    measure("long replies", generated("long replies", Shape::longReplies));
+    measure(generated("mixed", Shape::mixed));
+    measure(generated("long replies", Shape::longReplies));
     return 0;
 }
