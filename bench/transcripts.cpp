@@ -286,7 +286,9 @@ std::vector<AgentDay> agentsOf(const Day& day) {
 }
 
 // One pass over the day into `states`, one per agent; the passes' figures summed.
-ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threads) {
+// `inTurn`: one agent's pass after the other, each on its threads, rather
+// than all at once.
+ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threads, bool inTurn = false) {
     const std::vector<AgentDay> agents = agentsOf(day);
     states.resize(agents.size());
     std::vector<AgentReader::Pass> passes;
@@ -296,8 +298,8 @@ ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threa
     AgentReader::Options options;
     options.threads = threads;
     const auto now = std::chrono::system_clock::now();
-    if (threads == 1) {
-        for (AgentReader::Pass& pass : passes) {  // one agent after the other, on this thread alone
+    if (threads == 1 || inTurn) {
+        for (AgentReader::Pass& pass : passes) {
             AgentReader::readTogether(std::span(&pass, 1), now, Calendar::utc(), options);
         }
     } else {
@@ -317,12 +319,12 @@ ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threa
     return sum;
 }
 
-Pass coldPass(const Day& day, unsigned threads) {
+Pass coldPass(const Day& day, unsigned threads, bool inTurn = false) {
     Pass pass;
     std::vector<ReadState> states;
     const double processorStart = processorSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
-    pass.stats = readDay(day, states, threads);
+    pass.stats = readDay(day, states, threads, inTurn);
     pass.timing = Timing{secondsOf(start), processorSeconds(RUSAGE_SELF) - processorStart};
     const std::vector<AgentDay> agents = agentsOf(day);
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -357,6 +359,7 @@ void measure(const Day& day) {
     Timing wc;
     Pass single;
     Pass threaded;
+    Pass inTurn;  // the agents' passes one after the other
     for (int run = 0; run < 3; ++run) {
         const Timing count = secondsOfWc(day);
         wc = count.seconds < wc.seconds ? count : wc;
@@ -364,6 +367,10 @@ void measure(const Day& day) {
         single = one.timing.seconds < single.timing.seconds ? one : single;
         const Pass many = coldPass(day, 0);
         threaded = many.timing.seconds < threaded.timing.seconds ? many : threaded;
+        if (!day.codexRoot.empty()) {
+            const Pass turn = coldPass(day, 0, true);
+            inTurn = turn.timing.seconds < inTurn.timing.seconds ? turn : inTurn;
+        }
     }
     const auto rate = [&](double seconds) { return static_cast<double>(day.bytes) / seconds / 1e9; };
     // Wall-clock ratios depend on how much of the machine the other programs
@@ -382,6 +389,13 @@ void measure(const Day& day) {
         "ratio %.2f (target at least 1.0)\n",
         threaded.stats.threads, threaded.timing.seconds, rate(threaded.timing.seconds), threaded.timing.processor, busy,
         wc.seconds / threaded.timing.seconds);
+    if (!day.codexRoot.empty()) {
+        std::printf(
+            "  the agents in turn  %7.3f s  %5.2f GB/s  (%.3f processor s, %.2f processors busy on average)  "
+            "ratio %.2f\n",
+            inTurn.timing.seconds, rate(inTurn.timing.seconds), inTurn.timing.processor,
+            inTurn.timing.processor / inTurn.timing.seconds, wc.seconds / inTurn.timing.seconds);
+    }
     // Fewer processors busy than threads: other programs' load, or threads
     // done before the last files are. Processor time per thread leaves both out.
     const unsigned busiest = std::max(1u, std::min(threaded.stats.threads, std::thread::hardware_concurrency()));

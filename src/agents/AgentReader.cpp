@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -110,6 +112,24 @@ private:
     Visit visit_;
 };
 
+// Memory taken from the system directly and given back whole when freed. The
+// buffers of a pass are large and short-lived, and live on many threads: from
+// the allocator they would stay with the heap of each thread, and teach it to
+// keep blocks that large from then on.
+struct Unmap {
+    std::size_t bytes = 0;
+    void operator()(char* data) const { ::munmap(data, bytes); }
+};
+using MappedBytes = std::unique_ptr<char, Unmap>;
+
+MappedBytes mapBytes(std::size_t bytes) {
+    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return MappedBytes(static_cast<char*>(data), Unmap{bytes});
+}
+
 // A growable byte buffer that always keeps AgentReader::linePadding readable
 // bytes after its content, and never initialises what it is about to overwrite.
 // Bytes dropped at the front are not moved away one by one: what is left is
@@ -130,7 +150,7 @@ public:
                 // longest line that is ever kept.
                 constexpr std::size_t roomy = AgentReader::maxHeldLineBytes + 2 * AgentReader::defaultChunkSize;
                 const std::size_t capacity = std::max(needed, std::min(std::max(capacity_ * 2, 4 * count), roomy));
-                auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+                MappedBytes grown = mapBytes(capacity);
                 if (size_ > 0) {
                     std::memcpy(grown.get(), data_.get() + begin_, size_);
                 }
@@ -166,7 +186,7 @@ public:
     }
 
 private:
-    std::unique_ptr<char[]> data_;
+    MappedBytes data_;
     std::size_t begin_ = 0;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
