@@ -1,7 +1,8 @@
-// What the program pays at launch for its sprites: build the art library over
-// an Art folder and bake every frame of every sprite (heroes in their default
-// look). It runs over the program's own Art folder, whatever it holds, and
-// over a generated folder shaped like a full art set: 5 hero classes with 8
+// What baking the whole art set costs: build the art library over an Art
+// folder and bake every frame of every sprite (heroes in their default look).
+// The program bakes a frame only when it first draws it; this is the bound.
+// It runs over the program's own Art folder, whatever it holds, and over a
+// generated folder shaped like a full art set: 5 hero classes with 8
 // animations each, 30 monsters and bosses with 4 each, and 40 item icons;
 // cells from 16 x 16 to 32 x 32 with 2 to 8 frames, drawn with materials,
 // shadows, glowing and effect characters and some per-frame remaps.
@@ -179,7 +180,7 @@ const std::filesystem::path& generatedFolder() {
     return folder.path();
 }
 
-// Builds the library over the folder and bakes every frame, as the program does at launch.
+// Builds the library over the folder and bakes every frame.
 void buildAndBake(benchmark::State& state, const std::optional<std::filesystem::path>& folder) {
     std::int64_t frames = 0;
     std::size_t files = 0;

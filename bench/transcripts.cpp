@@ -1,10 +1,13 @@
-// Throughput of a cold reading pass over a synthetic day of Claude Code
-// transcripts, on one thread and on as many as the pass uses, next to `wc -l`
+// Throughput of a cold reading pass over a synthetic day of transcripts, on
+// one thread and on as many as the pass uses, next to `wc -l`
 // over the same files; the bytes the pass read next to the files' bytes; and
 // proof that a second pass without new bytes reads nothing. Best of three
 // interleaved runs, everything in the page cache.
 //
-// Two days of about 1 GB each across a few hundred files, as compact JSON
+// First a small day of both agents: about a hundred files of 0.5 to 15 MB,
+// a third of them Codex's, read as the watcher reads them, agent by agent
+// (--small-day-only stops after it; --keep leaves the days in the temporary folder). Then two days of Claude Code
+// transcripts of about 1 GB each across a few hundred files, as compact JSON
 // lines as the agent writes them:
 // - mixed: mostly small user and assistant lines with now and then a line of
 //   several megabytes (a large tool result or a written file);
@@ -12,7 +15,10 @@
 //   whose usage comes after their text.
 // Smaller days for quick runs: --transcript-mb=N or KESTROVAN_BENCH_TRANSCRIPT_MB=N.
 
+#include "TranscriptCorpus.h"
+
 #include "agents/ClaudeCodeReader.h"
+#include "agents/CodexReader.h"
 
 #include <fmt/format.h>
 
@@ -21,11 +27,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,98 +41,130 @@
 namespace {
 
 using namespace kestrovan;
+using namespace kestrovan::bench;
+
+bool keepDays = false;  // --keep: the days stay in the temporary folder, for profiling
 
 struct Day {
     std::filesystem::path root;
+    std::filesystem::path claudeRoot;  // the Claude Code home folder
+    std::filesystem::path codexRoot;   // the Codex home folder, when the day has Codex transcripts
     std::vector<std::string> files;
     std::uint64_t bytes = 0;
     std::uint64_t lines = 0;
     std::uint64_t longLineBytes = 0;
-    std::int64_t expectedTotal = 0;
+    std::int64_t expectedTotal = 0;  // Claude Code's output tokens
+    std::int64_t expectedCodex = 0;
 };
-
-class Words {
-public:
-    explicit Words(std::uint64_t seed) : state_(seed) {}
-
-    std::uint64_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return state_;
-    }
-    std::uint64_t below(std::uint64_t n) { return next() % n; }
-
-    // Prose-like text as it sits inside a JSON string, escapes included.
-    void text(std::string& out, std::size_t bytes) {
-        static const char* const words[] = {"the",    "function", "returns", "a",     "value", "when",
-                                            "called", "with",     "config",  "error", "path",  "src/main.cpp",
-                                            "we",     "should",   "test",    "this",  "file",  "line",
-                                            "build",  "=>",       "{",       "}",     "const", "auto"};
-        const std::size_t end = out.size() + bytes;
-        while (out.size() < end) {
-            const std::uint64_t pick = below(40);
-            if (pick == 0) {
-                out += "\\n";
-            } else if (pick == 1) {
-                out += "\\\"";
-            } else {
-                out += words[pick % std::size(words)];
-                out += ' ';
-            }
-        }
-    }
-
-private:
-    std::uint64_t state_;
-};
-
-std::string isoNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    return fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}.123Z", utc.tm_year + 1900, utc.tm_mon + 1,
-                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-}
-
-void appendUser(std::string& out, Words& words, const std::string& session, const std::string& stamp,
-                std::size_t textBytes) {
-    out +=
-        R"({"parentUuid":"7f1c2a64-0d7e-4a51-9d39-)" + std::to_string(words.below(1000000000)) +
-        R"(","isSidechain":false,"userType":"external","cwd":"/home/me/src/app","sessionId":")" + session +
-        R"(","version":"1.0.51","gitBranch":"main","type":"user","message":{"role":"user","content":[{"tool_use_id":"toolu_01)" +
-        std::to_string(words.below(1000000000)) + R"(","type":"tool_result","content":")";
-    words.text(out, textBytes);
-    out +=
-        R"("}]},"uuid":"c0a8f1d2-)" + std::to_string(words.below(1000000000)) + R"(","timestamp":")" + stamp + "\"}\n";
-}
-
-void appendAssistant(std::string& out, Words& words, const std::string& session, const std::string& stamp,
-                     std::size_t textBytes, std::int64_t output, std::uint64_t messageNumber) {
-    out +=
-        R"({"parentUuid":"c0a8f1d2-)" + std::to_string(words.below(1000000000)) +
-        R"(","isSidechain":false,"userType":"external","cwd":"/home/me/src/app","sessionId":")" + session +
-        R"(","version":"1.0.51","gitBranch":"main","message":{"id":"msg_01)" + std::to_string(messageNumber) +
-        R"(","type":"message","role":"assistant","model":"claude-sonnet-4-20250514","content":[{"type":"text","text":")";
-    words.text(out, textBytes);
-    out += R"("}],"stop_reason":null,"stop_sequence":null,"usage":{"input_tokens":4,"cache_creation_input_tokens":)" +
-           std::to_string(words.below(5000)) + R"(,"cache_read_input_tokens":)" + std::to_string(words.below(90000)) +
-           R"(,"output_tokens":)" + std::to_string(output) + R"(,"service_tier":"standard"}},"requestId":"req_011)" +
-           std::to_string(messageNumber) + R"(","type":"assistant","uuid":"5e9b7c11-)" +
-           std::to_string(words.below(1000000000)) + R"(","timestamp":")" + stamp + "\"}\n";
-}
 
 enum class Shape { mixed, longReplies };
 
+// Counts the file's lines and its bytes in lines of a megabyte or more.
+void addFile(Day& day, const std::filesystem::path& path, const std::string& out) {
+    writeFile(path, out);
+    day.files.push_back(path.string());
+    day.bytes += out.size();
+    day.lines += static_cast<std::uint64_t>(std::count(out.begin(), out.end(), '\n'));
+    std::size_t lineStart = 0;
+    for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 1)) {
+        if (at + 1 - lineStart >= (1u << 20)) {
+            day.longLineBytes += at + 1 - lineStart;
+        }
+        lineStart = at + 1;
+    }
+}
+
+// A Codex reply of about `textBytes` of text, then its token count event.
+void appendCodexTurn(std::string& out, Words& words, const std::string& stamp, std::size_t textBytes,
+                     std::int64_t output, std::int64_t& cumulative) {
+    out +=
+        R"({"timestamp":")" + stamp +
+        R"(","type":"response_item","payload":{"type":"message","role":"assistant","content":[{"type":"output_text","text":")";
+    words.text(out, textBytes);
+    out += "\"}]}}\n";
+    cumulative += output + static_cast<std::int64_t>(words.below(20000));
+    out += R"({"timestamp":")" + stamp +
+           R"(","type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":{"input_tokens":)" +
+           std::to_string(words.below(90000)) + R"(,"output_tokens":)" + std::to_string(cumulative / 3) +
+           R"(,"total_tokens":)" + std::to_string(cumulative) + R"(},"last_token_usage":{"input_tokens":)" +
+           std::to_string(words.below(9000)) + R"(,"output_tokens":)" + std::to_string(output) + R"(,"total_tokens":)" +
+           std::to_string(output + 4000) + R"(}},"rate_limits":null}})" + "\n";
+}
+
+// A tool's output as Codex records it.
+void appendCodexTool(std::string& out, Words& words, const std::string& stamp, std::size_t textBytes) {
+    out += R"({"timestamp":")" + stamp +
+           R"(","type":"response_item","payload":{"type":"function_call_output","call_id":"call_)" +
+           std::to_string(words.below(1000000000)) + R"(","output":")";
+    words.text(out, textBytes);
+    out += "\"}}\n";
+}
+
+// A day as one heavy user makes it with both agents: about a hundred files
+// of 0.5 to 15 MB (most near the small end), every third one Codex's.
+Day generateSmallDay(std::uint64_t fileCount) {
+    Day day;
+    day.root = makeScratchFolder();
+    day.claudeRoot = day.root / "claude";
+    day.codexRoot = day.root / "codex";
+    const std::string stamp = isoNow();
+    const std::string date = stamp.substr(0, 10);
+    Words words(0xBB67AE8584CAA73Bull);
+    // Sizes from 0.5 to 15 MB, most near the small end, about 2.6 MB a file on average.
+    std::vector<double> sizes;
+    double sum = 0;
+    for (std::uint64_t f = 0; f < fileCount; ++f) {
+        const double u = static_cast<double>(words.below(1u << 20)) / (1u << 20);
+        sum += sizes.emplace_back(0.5 * std::pow(30.0, u * u));
+    }
+    const double scale = 2.6 * static_cast<double>(fileCount) / sum;
+    std::uint64_t message = 1;
+    std::string out;
+    for (std::uint64_t f = 0; f < fileCount; ++f) {
+        const auto size = static_cast<std::uint64_t>(std::clamp(sizes[f] * scale, 0.5, 15.0) * (1u << 20));
+        const std::string session = sessionName(f);
+        out.clear();
+        if (f % 3 == 2) {
+            const auto folder = day.codexRoot / "sessions" / date.substr(0, 4) / date.substr(5, 2) / date.substr(8, 2);
+            std::filesystem::create_directories(folder);
+            out += R"({"timestamp":")" + stamp + R"(","type":"session_meta","payload":{"id":")" + session +
+                   R"(","cwd":"/home/me/src/app","originator":"codex_cli_rs","cli_version":"0.46.0"}})" + "\n";
+            std::int64_t cumulative = 0;
+            while (out.size() < size) {
+                if (words.below(2) == 0) {
+                    appendCodexTool(out, words, stamp, 200 + words.below(6000));
+                } else {
+                    const auto output = static_cast<std::int64_t>(1 + words.below(800));
+                    appendCodexTurn(out, words, stamp, 100 + words.below(2500), output, cumulative);
+                    day.expectedCodex += output;
+                }
+            }
+            addFile(day, folder / ("rollout-" + date + "T10-00-00-" + session + ".jsonl"), out);
+            continue;
+        }
+        const auto folder = day.claudeRoot / "projects" / fmt::format("-home-me-src-app{}", f % 7);
+        std::filesystem::create_directories(folder);
+        while (out.size() < size) {
+            const std::uint64_t kind = words.below(1000);
+            if (kind < 2 && size > (4u << 20)) {
+                appendUser(out, words, session, stamp, (1u << 20) + words.below(1u << 20));  // a big tool result
+            } else if (kind < 500) {
+                appendUser(out, words, session, stamp, 200 + words.below(3000));
+            } else {
+                const auto output = static_cast<std::int64_t>(1 + words.below(800));
+                appendAssistant(out, words, session, stamp, 100 + words.below(2500), output, message++);
+                day.expectedTotal += output;
+            }
+        }
+        addFile(day, folder / (session + ".jsonl"), out);
+    }
+    return day;
+}
+
 Day generate(std::uint64_t targetBytes, Shape shape) {
     Day day;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrovan-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    day.root = pattern;
+    day.root = makeScratchFolder();
+    day.claudeRoot = day.root;
     const std::string stamp = isoNow();
     const std::uint64_t fileCount =
         std::clamp<std::uint64_t>(targetBytes / (3u << 20), 4, shape == Shape::mixed ? 320 : 357);
@@ -133,7 +173,7 @@ Day generate(std::uint64_t targetBytes, Shape shape) {
     std::uint64_t message = 1;
     std::string out;
     for (std::uint64_t f = 0; f < fileCount; ++f) {
-        const std::string session = fmt::format("3d2c{:08x}-1b7a-4c1e-9f10-5a6b7c8d9e0f", f);
+        const std::string session = sessionName(f);
         const auto folder = day.root / "projects" / fmt::format("-home-me-src-app{}", f % 12);
         std::filesystem::create_directories(folder);
         out.clear();
@@ -171,19 +211,7 @@ Day generate(std::uint64_t targetBytes, Shape shape) {
                 reply(100 + words.below(2500), output);
             }
         }
-        const auto path = folder / (session + ".jsonl");
-        std::ofstream(path, std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
-        day.files.push_back(path.string());
-        day.bytes += out.size();
-        day.lines += static_cast<std::uint64_t>(std::count(out.begin(), out.end(), '\n'));
-        // Bytes in lines of a megabyte or more.
-        std::size_t lineStart = 0;
-        for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 1)) {
-            if (at + 1 - lineStart >= (1u << 20)) {
-                day.longLineBytes += at + 1 - lineStart;
-            }
-            lineStart = at + 1;
-        }
+        addFile(day, folder / (session + ".jsonl"), out);
     }
     return day;
 }
@@ -215,13 +243,6 @@ double processorSeconds(int who) {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The load average of the last minute.
-double loadAverage() {
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
-}
-
 struct Timing {
     double seconds = 1e300;
     double processor = 0;  // processor seconds of the best run
@@ -247,42 +268,89 @@ struct Pass {
     ReadStats stats;
 };
 
-Pass coldPass(const Day& day, unsigned threads) {
-    const ClaudeCodeReader reader;
-    ReadState read;
-    Pass pass;
+// The day's agents, read as the watcher reads them: every agent's pass at once.
+struct AgentDay {
+    const AgentReader& reader;
+    std::filesystem::path root;
+    std::int64_t expected;
+};
+
+std::vector<AgentDay> agentsOf(const Day& day) {
+    static const ClaudeCodeReader claude;
+    static const CodexReader codex;
+    std::vector<AgentDay> agents{{claude, day.claudeRoot, day.expectedTotal}};
+    if (!day.codexRoot.empty()) {
+        agents.push_back({codex, day.codexRoot, day.expectedCodex});
+    }
+    return agents;
+}
+
+// One pass over the day into `states`, one per agent; the passes' figures summed.
+// `inTurn`: one agent's pass after the other, each on its threads, rather
+// than all at once.
+ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threads, bool inTurn = false) {
+    const std::vector<AgentDay> agents = agentsOf(day);
+    states.resize(agents.size());
+    std::vector<AgentReader::Pass> passes;
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+        passes.push_back(AgentReader::Pass{&agents[i].reader, agents[i].root, &states[i], std::nullopt, {}});
+    }
     AgentReader::Options options;
     options.threads = threads;
-    options.stats = &pass.stats;
+    const auto now = std::chrono::system_clock::now();
+    if (threads == 1 || inTurn) {
+        for (AgentReader::Pass& pass : passes) {
+            AgentReader::readTogether(std::span(&pass, 1), now, Calendar::utc(), options);
+        }
+    } else {
+        AgentReader::readTogether(passes, now, Calendar::utc(), options);
+    }
+    ReadStats sum;
+    sum.threads = 0;
+    for (const AgentReader::Pass& pass : passes) {
+        if (!pass.outcome) {
+            std::fprintf(stderr, "a pass failed\n");
+            std::exit(1);
+        }
+        sum.bytesRead += pass.stats.bytesRead;
+        sum.heldBytes = std::max(sum.heldBytes, pass.stats.heldBytes);
+        sum.threads += pass.stats.threads;
+    }
+    return sum;
+}
+
+Pass coldPass(const Day& day, unsigned threads, bool inTurn = false) {
+    Pass pass;
+    std::vector<ReadState> states;
     const double processorStart = processorSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
-    reader.read(day.root, read, std::chrono::system_clock::now(), Calendar::utc(), options);
+    pass.stats = readDay(day, states, threads, inTurn);
     pass.timing = Timing{secondsOf(start), processorSeconds(RUSAGE_SELF) - processorStart};
-    if (read.totalToday != day.expectedTotal) {
-        std::fprintf(stderr, "counted %lld tokens, expected %lld\n", static_cast<long long>(read.totalToday),
-                     static_cast<long long>(day.expectedTotal));
-        std::exit(1);
+    const std::vector<AgentDay> agents = agentsOf(day);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        if (states[i].totalToday != agents[i].expected) {
+            std::fprintf(stderr, "counted %lld tokens, expected %lld\n", static_cast<long long>(states[i].totalToday),
+                         static_cast<long long>(agents[i].expected));
+            std::exit(1);
+        }
     }
     return pass;
 }
 
 // Bytes a second pass over the unchanged day reads, as the kernel counts them.
 std::uint64_t secondPassBytes(const Day& day) {
-    const ClaudeCodeReader reader;
-    ReadState read;
-    reader.read(day.root, read, std::chrono::system_clock::now(), Calendar::utc());
+    std::vector<ReadState> states;
+    readDay(day, states, 0);
     // Reading the counter itself counts as reading: measure that first.
     const std::uint64_t idleStart = bytesReadSoFar();
     const std::uint64_t idleEnd = bytesReadSoFar();
     const std::uint64_t before = bytesReadSoFar();
-    reader.read(day.root, read, std::chrono::system_clock::now(), Calendar::utc());
+    readDay(day, states, 0);
     const std::uint64_t after = bytesReadSoFar();
     return (after - before) - (idleEnd - idleStart);
 }
 
-void measure(const char* name, std::uint64_t megabytes, Shape shape) {
-    std::printf("== %s: generating a synthetic day of %llu MB...\n", name, static_cast<unsigned long long>(megabytes));
-    const Day day = generate(megabytes << 20, shape);
+void measure(const Day& day) {
     std::printf("%zu files, %.1f MB, %llu lines, %.0f %% of the bytes in lines of 1 MB or more, in %s\n",
                 day.files.size(), static_cast<double>(day.bytes) / 1e6, static_cast<unsigned long long>(day.lines),
                 100.0 * static_cast<double>(day.longLineBytes) / static_cast<double>(day.bytes), day.root.c_str());
@@ -291,6 +359,7 @@ void measure(const char* name, std::uint64_t megabytes, Shape shape) {
     Timing wc;
     Pass single;
     Pass threaded;
+    Pass inTurn;  // the agents' passes one after the other
     for (int run = 0; run < 3; ++run) {
         const Timing count = secondsOfWc(day);
         wc = count.seconds < wc.seconds ? count : wc;
@@ -298,6 +367,10 @@ void measure(const char* name, std::uint64_t megabytes, Shape shape) {
         single = one.timing.seconds < single.timing.seconds ? one : single;
         const Pass many = coldPass(day, 0);
         threaded = many.timing.seconds < threaded.timing.seconds ? many : threaded;
+        if (!day.codexRoot.empty()) {
+            const Pass turn = coldPass(day, 0, true);
+            inTurn = turn.timing.seconds < inTurn.timing.seconds ? turn : inTurn;
+        }
     }
     const auto rate = [&](double seconds) { return static_cast<double>(day.bytes) / seconds / 1e9; };
     // Wall-clock ratios depend on how much of the machine the other programs
@@ -316,10 +389,18 @@ void measure(const char* name, std::uint64_t megabytes, Shape shape) {
         "ratio %.2f (target at least 1.0)\n",
         threaded.stats.threads, threaded.timing.seconds, rate(threaded.timing.seconds), threaded.timing.processor, busy,
         wc.seconds / threaded.timing.seconds);
+    if (!day.codexRoot.empty()) {
+        std::printf(
+            "  the agents in turn  %7.3f s  %5.2f GB/s  (%.3f processor s, %.2f processors busy on average)  "
+            "ratio %.2f\n",
+            inTurn.timing.seconds, rate(inTurn.timing.seconds), inTurn.timing.processor,
+            inTurn.timing.processor / inTurn.timing.seconds, wc.seconds / inTurn.timing.seconds);
+    }
     // Fewer processors busy than threads: other programs' load, or threads
     // done before the last files are. Processor time per thread leaves both out.
-    const double perThread = threaded.timing.processor / threaded.stats.threads;
-    std::printf("  by processor time: %.3f s per thread, ratio %.2f to wc -l's %.3f processor s\n", perThread,
+    const unsigned busiest = std::max(1u, std::min(threaded.stats.threads, std::thread::hardware_concurrency()));
+    const double perThread = threaded.timing.processor / busiest;
+    std::printf("  by processor time: %.3f s per processor, ratio %.2f to wc -l's %.3f processor s\n", perThread,
                 wc.processor / perThread, wc.processor);
     std::printf(
         "bytes read %llu of %llu file bytes (%s), at most %.1f MB held for one file's lines\n",
@@ -328,14 +409,18 @@ void measure(const char* name, std::uint64_t megabytes, Shape shape) {
         static_cast<double>(std::max(single.stats.heldBytes, threaded.stats.heldBytes)) / 1e6);
     std::printf("second pass over %zu unchanged files read %llu transcript bytes\n", day.files.size(),
                 static_cast<unsigned long long>(secondPassBytes(day)));
-    std::error_code ignored;
-    std::filesystem::remove_all(day.root, ignored);
+    if (!keepDays) {
+        std::error_code ignored;
+        std::filesystem::remove_all(day.root, ignored);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::uint64_t megabytes = 1024;
+    std::uint64_t smallDayFiles = 102;
+    bool smallOnly = false;
     if (const char* env = std::getenv("KESTROVAN_BENCH_TRANSCRIPT_MB")) {
         megabytes = std::strtoull(env, nullptr, 10);
     }
@@ -343,10 +428,24 @@ int main(int argc, char** argv) {
         constexpr std::string_view flag = "--transcript-mb=";
         if (std::string_view(argv[i]).starts_with(flag)) {
             megabytes = std::strtoull(argv[i] + flag.size(), nullptr, 10);
+        } else if (std::string_view(argv[i]) == "--keep") {
+            keepDays = true;
+        } else if (std::string_view(argv[i]) == "--small-day-only") {
+            smallOnly = true;
         }
     }
     megabytes = std::max<std::uint64_t>(megabytes, 1);
-    measure("mixed", megabytes, Shape::mixed);
-    measure("long replies", megabytes, Shape::longReplies);
+    const auto generated = [&](const char* name, Shape shape) {
+        std::printf("== %s: generating a synthetic day of %llu MB...\n", name,
+                    static_cast<unsigned long long>(megabytes));
+        return generate(megabytes << 20, shape);
+    };
+    std::printf("== a small day of both agents: generating about a hundred files of 0.5 to 15 MB...\n");
+    measure(generateSmallDay(smallDayFiles));
+    if (smallOnly) {
+        return 0;
+    }
+    measure(generated("mixed", Shape::mixed));
+    measure(generated("long replies", Shape::longReplies));
     return 0;
 }

@@ -8,10 +8,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -40,9 +43,14 @@ std::chrono::system_clock::time_point modificationOf(const struct stat& info) {
                            static_cast<std::int64_t>(info.st_mtim.tv_nsec));
 }
 
+// Lists the items below a search folder whose relative names the reader
+// accepts, handing each to a visitor as it is found (nothing of the listing
+// is kept): its relative name, its path and what fstatat learned of it.
 class FolderWalk {
 public:
-    FolderWalk(const AgentReader& reader, std::vector<LogFile>& found) : reader_(reader), found_(found) {}
+    using Visit = std::function<void(std::string_view relative, const std::string& path, const struct stat& info)>;
+
+    FolderWalk(const AgentReader& reader, Visit visit) : reader_(reader), visit_(std::move(visit)) {}
 
     // Lists the tree of the open folder `fd`, whose relative name is
     // `relative` and whose path is `path`.
@@ -54,6 +62,8 @@ public:
         fd.release();  // the folder stream closes it now
         std::unique_ptr<DIR, int (*)(DIR*)> closer(folder, ::closedir);
         const int folderFd = ::dirfd(folder);
+        std::string childRelative;
+        std::string childPath;
         while (true) {
             errno = 0;
             const dirent* entry = ::readdir(folder);
@@ -68,13 +78,10 @@ public:
             if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 continue;
             }
-            std::string childRelative = relative + "/" + std::string(name);
-            std::string childPath = path + "/" + std::string(name);
+            childRelative.assign(relative).append("/").append(name);
+            childPath.assign(path).append("/").append(name);
             if (reader_.isLogFile(childRelative)) {
-                found_.push_back(LogFile{childRelative, childPath, S_ISREG(info.st_mode), modificationOf(info),
-                                         static_cast<std::uint64_t>(info.st_size),
-                                         static_cast<std::uint64_t>(info.st_ino),
-                                         static_cast<std::uint64_t>(info.st_dev)});
+                visit_(childRelative, childPath, info);
             }
             if (S_ISDIR(info.st_mode) && depth < maxFolderDepth) {
                 FileDescriptor child(
@@ -86,10 +93,42 @@ public:
         }
     }
 
+    // Every search folder of the reader under `root`, in order.
+    void walkAll(const std::filesystem::path& root) {
+        for (const std::string_view name : reader_.searchFolders()) {
+            // The search folder itself may be a symbolic link to a folder; nothing
+            // below it is followed.
+            const std::string path = (root / std::string(name)).string();
+            FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+            if (fd.get() < 0) {
+                continue;
+            }
+            walk(std::move(fd), std::string(name), path, 0);
+        }
+    }
+
 private:
     const AgentReader& reader_;
-    std::vector<LogFile>& found_;
+    Visit visit_;
 };
+
+// Memory taken from the system directly and given back whole when freed. The
+// buffers of a pass are large and short-lived, and live on many threads: from
+// the allocator they would stay with the heap of each thread, and teach it to
+// keep blocks that large from then on.
+struct Unmap {
+    std::size_t bytes = 0;
+    void operator()(char* data) const { ::munmap(data, bytes); }
+};
+using MappedBytes = std::unique_ptr<char, Unmap>;
+
+MappedBytes mapBytes(std::size_t bytes) {
+    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return MappedBytes(static_cast<char*>(data), Unmap{bytes});
+}
 
 // A growable byte buffer that always keeps AgentReader::linePadding readable
 // bytes after its content, and never initialises what it is about to overwrite.
@@ -111,7 +150,7 @@ public:
                 // longest line that is ever kept.
                 constexpr std::size_t roomy = AgentReader::maxHeldLineBytes + 2 * AgentReader::defaultChunkSize;
                 const std::size_t capacity = std::max(needed, std::min(std::max(capacity_ * 2, 4 * count), roomy));
-                auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+                MappedBytes grown = mapBytes(capacity);
                 if (size_ > 0) {
                     std::memcpy(grown.get(), data_.get() + begin_, size_);
                 }
@@ -147,7 +186,7 @@ public:
     }
 
 private:
-    std::unique_ptr<char[]> data_;
+    MappedBytes data_;
     std::size_t begin_ = 0;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
@@ -182,17 +221,11 @@ bool AgentReader::validate(const std::filesystem::path& root) const {
 
 std::vector<LogFile> AgentReader::logFiles(const std::filesystem::path& root) const {
     std::vector<LogFile> found;
-    FolderWalk walk(*this, found);
-    for (const std::string_view name : searchFolders()) {
-        // The search folder itself may be a symbolic link to a folder; nothing
-        // below it is followed.
-        const std::string path = (root / std::string(name)).string();
-        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
-        if (fd.get() < 0) {
-            continue;
-        }
-        walk.walk(std::move(fd), std::string(name), path, 0);
-    }
+    FolderWalk(*this, [&](std::string_view relative, const std::string& path, const struct stat& info) {
+        found.push_back(LogFile{std::string(relative), path, S_ISREG(info.st_mode), modificationOf(info),
+                                static_cast<std::uint64_t>(info.st_size), static_cast<std::uint64_t>(info.st_ino),
+                                static_cast<std::uint64_t>(info.st_dev)});
+    }).walkAll(root);
     return found;
 }
 
@@ -276,16 +309,21 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
 
 namespace {
 
-// One file of today to read in a pass, from `start`.
+// One file of today to read in a pass, from `start`: only what reading it
+// needs, so that a pass over tens of thousands of files holds little.
 struct FileJob {
-    LogFile file;
+    std::string path;
     std::string key;
+    std::uint64_t fileNumber = 0;
+    std::uint64_t device = 0;
+    std::uint64_t size = 0;
+    std::chrono::system_clock::time_point modified{};
     std::uint64_t start = 0;
 };
 
 // Where reading a file starts, or nothing when it is unchanged since the last pass.
-std::optional<std::uint64_t> startOf(const ReadState& state, const std::string& key, const LogFile& file) {
-    const auto stored = state.cursors.find(key);
+std::optional<std::uint64_t> startOf(const ReadState& state, const FileJob& file) {
+    const auto stored = state.cursors.find(file.key);
     if (stored == state.cursors.end()) {
         return 0;
     }
@@ -299,6 +337,20 @@ std::optional<std::uint64_t> startOf(const ReadState& state, const std::string& 
         return std::nullopt;
     }
     return file.size < cursor.offset ? 0 : cursor.offset;
+}
+
+// A file's cursor after reading it up to `next`.
+ReadState::Cursor cursorAfter(const FileJob& job, std::uint64_t next, bool held) {
+    return ReadState::Cursor{job.fileNumber, job.size, job.modified, next, held};
+}
+
+// A key as fixed bytes, for the set of the files a pass has seen.
+using KeyText = std::array<char, 32>;
+
+KeyText keyText(std::string_view key) {
+    KeyText text{};
+    std::copy_n(key.begin(), std::min(key.size(), text.size()), text.begin());
+    return text;
 }
 
 // Below this many bytes to read, a pass reads on the calling thread alone.
@@ -396,8 +448,8 @@ private:
                 }
                 const FileJob& job = jobs_[index];
                 Sink sink(*this, index);
-                const auto [next, held] =
-                    reader_.scan(job.file, job.start, job.file.size, chunkSize_, now_, sink, mine);
+                const auto [next, held] = reader_.scan(job.path, job.fileNumber, job.device, job.start, job.size,
+                                                       chunkSize_, now_, sink, mine);
                 publish(index, Finished{std::move(sink.results), next, held});
             }
         } catch (const Stopped&) {
@@ -422,21 +474,31 @@ private:
         }
     }
 
+    // Hands in a file's results. Files fold in order, one thread at a time
+    // and outside the lock: the thread that finds the next file's results
+    // waiting folds them, and whatever arrives meanwhile, while the others
+    // go on reading.
     void publish(std::size_t index, Finished finished) {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         done_[index] = std::move(finished);
-        while (head_ < jobs_.size() && done_[head_]) {
-            const Finished& ready = *done_[head_];
+        if (folding_) {
+            return;  // the folding thread takes it when its turn comes
+        }
+        folding_ = true;
+        while (head_ < jobs_.size() && done_[head_] && !stopped_.load()) {
+            const Finished ready = std::move(*done_[head_]);
+            done_[head_].reset();
+            const FileJob& job = jobs_[head_];
+            lock.unlock();
             for (const LineResult& result : ready.results) {
                 fold(result);
             }
-            FileJob& job = jobs_[head_];
-            state_.cursors.insert_or_assign(job.key, ReadState::Cursor{job.file.fileNumber, job.file.size,
-                                                                       job.file.modified, ready.next, ready.held});
-            done_[head_].reset();
+            state_.cursors.insert_or_assign(job.key, cursorAfter(job, ready.next, ready.held));
+            lock.lock();
             ++head_;
+            turn_.notify_all();
         }
-        turn_.notify_all();
+        folding_ = false;
     }
 
     const AgentReader& reader_;
@@ -452,6 +514,7 @@ private:
     std::mutex mutex_;
     std::condition_variable turn_;
     std::size_t head_ = 0;  // the first file not folded yet
+    bool folding_ = false;  // a thread is folding files' results
     std::vector<std::optional<Finished>> done_;
     std::exception_ptr failure_;
     ReadStats stats_;
@@ -466,62 +529,117 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
     state.startDay(ReadState::dayOf(now, calendar));
     const CalendarDay today = calendar.dayOf(now);
 
-    std::vector<FileJob> jobs;
-    std::set<std::string> seen;
-    bool repeated = false;  // two files with one key: each must see the cursor the other left
-    for (LogFile& file : logFiles(root)) {
-        if (!file.isRegularFile || calendar.dayOf(file.modified) != today) {
-            continue;
-        }
-        std::string key = ReadState::key(file.relativeName);
-        repeated = !seen.insert(key).second || repeated;
-        jobs.push_back(FileJob{std::move(file), std::move(key), 0});
-    }
-
-    std::uint64_t toRead = 0;
-    std::size_t filesToRead = 0;
-    if (!repeated) {
-        std::erase_if(jobs, [&](FileJob& job) {
-            const auto start = startOf(state, job.key, job.file);
-            job.start = start.value_or(0);
-            return !start.has_value();
-        });
-        for (const FileJob& job : jobs) {
-            toRead += job.file.size > job.start ? job.file.size - job.start : 0;
-            filesToRead += job.file.size > job.start ? 1 : 0;
-        }
-    }
-    unsigned threads = options.threads;
-    if (threads == 0) {
-        threads = toRead >= threadedFromBytes ? std::max(1u, std::thread::hardware_concurrency()) : 1;
-    }
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, filesToRead));
-
     ReadStats stats;
-    if (threads > 1) {
-        stats = ParallelRead(*this, jobs, state, now, calendar, options.chunkSize).run(threads);
-    } else {
-        FoldingSink sink([&](const LineResult& result) { takeParsed(result, state, now, calendar, today); });
-        for (FileJob& job : jobs) {
-            if (repeated) {
-                const auto start = startOf(state, job.key, job.file);
-                if (!start) {
-                    continue;
-                }
-                job.start = *start;
+    std::vector<KeyText> seen;  // the keys of today's files in the batches read so far
+    std::vector<FileJob> jobs;
+    std::set<KeyText> batchKeys;
+    bool repeated = false;  // two files of the batch with one key: each must see the cursor the other left
+
+    const auto readBatch = [&] {
+        std::uint64_t toRead = 0;
+        std::size_t filesToRead = 0;
+        if (!repeated) {
+            std::erase_if(jobs, [&](FileJob& job) {
+                const auto start = startOf(state, job);
+                job.start = start.value_or(0);
+                return !start.has_value();
+            });
+            for (const FileJob& job : jobs) {
+                toRead += job.size > job.start ? job.size - job.start : 0;
+                filesToRead += job.size > job.start ? 1 : 0;
             }
-            const auto [next, held] = scan(job.file, job.start, job.file.size, options.chunkSize, now, sink, stats);
-            state.cursors.insert_or_assign(
-                job.key, ReadState::Cursor{job.file.fileNumber, job.file.size, job.file.modified, next, held});
         }
-    }
-    std::erase_if(state.cursors, [&](const auto& entry) { return !seen.contains(entry.first); });
+        unsigned threads = options.threads;
+        if (threads == 0) {
+            threads = toRead >= threadedFromBytes ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+        }
+        threads = static_cast<unsigned>(std::min<std::size_t>(threads, filesToRead));
+
+        if (threads > 1) {
+            const ReadStats batch = ParallelRead(*this, jobs, state, now, calendar, options.chunkSize).run(threads);
+            stats.bytesRead += batch.bytesRead;
+            stats.heldBytes = std::max(stats.heldBytes, batch.heldBytes);
+            stats.threads = std::max(stats.threads, batch.threads);
+        } else {
+            FoldingSink sink([&](const LineResult& result) { takeParsed(result, state, now, calendar, today); });
+            for (FileJob& job : jobs) {
+                if (repeated) {
+                    const auto start = startOf(state, job);
+                    if (!start) {
+                        continue;
+                    }
+                    job.start = *start;
+                }
+                const auto [next, held] = scan(job.path, job.fileNumber, job.device, job.start, job.size,
+                                               options.chunkSize, now, sink, stats);
+                state.cursors.insert_or_assign(job.key, cursorAfter(job, next, held));
+            }
+        }
+        seen.insert(seen.end(), batchKeys.begin(), batchKeys.end());
+        batchKeys.clear();
+        jobs.clear();
+        repeated = false;
+    };
+
+    FolderWalk(*this, [&](std::string_view relative, const std::string& path, const struct stat& info) {
+        if (!S_ISREG(info.st_mode) || calendar.dayOf(modificationOf(info)) != today) {
+            return;
+        }
+        std::string key = ReadState::key(relative);
+        // A key met in an earlier batch finds the cursor that batch left.
+        repeated = !batchKeys.insert(keyText(key)).second || repeated;
+        jobs.push_back(FileJob{path, std::move(key), static_cast<std::uint64_t>(info.st_ino),
+                               static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_size),
+                               modificationOf(info), 0});
+        if (jobs.size() >= std::max<std::size_t>(options.filesPerBatch, 1)) {
+            readBatch();
+        }
+    }).walkAll(root);
+    readBatch();
+
+    std::sort(seen.begin(), seen.end());
+    std::erase_if(state.cursors, [&](const auto& entry) {
+        return entry.first.size() != KeyText().size() ||
+               !std::binary_search(seen.begin(), seen.end(), keyText(entry.first));
+    });
     threadLineBuffer().release();
     transcript_json::releaseLargeBuffers();
     if (options.stats != nullptr) {
         *options.stats = stats;
     }
     return state.looksUnrecognized() ? ReadOutcome::unrecognized : ReadOutcome::ok;
+}
+
+void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
+                               const Calendar& calendar) {
+    readTogether(passes, now, calendar, Options{});
+}
+
+void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
+                               const Calendar& calendar, const Options& options) {
+    const auto run = [&](Pass& pass) {
+        Options own = options;
+        own.stats = &pass.stats;
+        try {
+            pass.outcome = pass.reader->read(pass.root, *pass.state, now, calendar, own);
+        } catch (const std::exception&) {
+            pass.outcome.reset();
+        }
+    };
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < passes.size(); ++i) {
+        try {
+            others.emplace_back(run, std::ref(passes[i]));
+        } catch (const std::system_error&) {
+            run(passes[i]);  // no thread to be had: in turn
+        }
+    }
+    if (!passes.empty()) {
+        run(passes.front());
+    }
+    for (std::thread& other : others) {
+        other.join();
+    }
 }
 
 namespace {
@@ -563,12 +681,13 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
     const CalendarDay today = calendar.dayOf(now);
     FoldingSink sink([&](const LineResult& result) { takeParsed(result, state, now, calendar, today); });
     ReadStats stats;
-    const auto next = scan(file, from, to, chunkSize, now, sink, stats);
+    const auto next = scan(file.path.string(), file.fileNumber, file.device, from, to, chunkSize, now, sink, stats);
     threadLineBuffer().release();
     return next;
 }
 
-std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint64_t from, std::uint64_t to,
+std::pair<std::uint64_t, bool> AgentReader::scan(const std::string& path, std::uint64_t fileNumber,
+                                                 std::uint64_t device, std::uint64_t from, std::uint64_t to,
                                                  std::int64_t chunkSize, std::chrono::system_clock::time_point now,
                                                  LineSink& sink, ReadStats& stats) const {
     if (from >= to) {
@@ -576,19 +695,20 @@ std::pair<std::uint64_t, bool> AgentReader::scan(const LogFile& file, std::uint6
     }
     // Never block on a FIFO, never follow a link put in the file's place, and
     // read only the very regular file the listing found.
-    const FileDescriptor fd(::open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         return {from, false};
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uint64_t>(info.st_ino) != file.fileNumber ||
-        static_cast<std::uint64_t>(info.st_dev) != file.device) {
+        static_cast<std::uint64_t>(info.st_ino) != fileNumber || static_cast<std::uint64_t>(info.st_dev) != device) {
         return {from, false};
     }
 
     // The file key is the same for every line; only the offset changes.
-    LineContext context = LineContext::forFileName(file.path.filename().string(), 0);
+    const std::size_t slash = path.rfind('/');
+    LineContext context =
+        LineContext::forFileName(slash == std::string::npos ? path : std::string_view(path).substr(slash + 1), 0);
     // At most maxHeldLineBytes per read, so that the buffer never holds much
     // more than one line of that length.
     const std::size_t chunk =

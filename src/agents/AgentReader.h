@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +79,10 @@ public:
         // the same whatever the number.
         unsigned threads = 0;
         ReadStats* stats = nullptr;  // filled in when given
+        // Files listed before they are read: a very large history is listed
+        // and read in batches of this many, so that what a pass holds of its
+        // files stays bounded. The result is the same whatever the number.
+        std::size_t filesPerBatch = 4096;
     };
 
     AgentReader() = default;
@@ -126,6 +131,22 @@ public:
     ReadOutcome read(const std::filesystem::path& root, ReadState& state, std::chrono::system_clock::time_point now,
                      const Calendar& calendar, const Options& options) const;
 
+    // One agent's pass among several run together.
+    struct Pass {
+        const AgentReader* reader = nullptr;
+        std::filesystem::path root;
+        ReadState* state = nullptr;
+        std::optional<ReadOutcome> outcome;  // nothing when the pass failed (it threw)
+        ReadStats stats;
+    };
+    // Runs every pass at the same time, each on threads of its own, so that
+    // one agent's last files are read while another's are; each pass's
+    // result is what `read` with `options` would give.
+    static void readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
+                             const Calendar& calendar);
+    static void readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
+                             const Calendar& calendar, const Options& options);
+
     // Reads the complete lines of `file` that begin in [from, to), in chunks.
     // Returns the offset at which the next pass must start (always the start
     // of a line) and whether reading stopped in front of a held-back record.
@@ -146,12 +167,14 @@ protected:
 private:
     friend class ParallelRead;
 
-    // Reads the lines of `file` in [from, to) and hands the result of each
+    // Reads the lines of a file in [from, to) and hands the result of each
     // line holding a marker to `sink`, in order; stops after a record that
     // must wait for its time. Returns what readLines returns.
-    std::pair<std::uint64_t, bool> scan(const LogFile& file, std::uint64_t from, std::uint64_t to,
-                                        std::int64_t chunkSize, std::chrono::system_clock::time_point now,
-                                        LineSink& sink, ReadStats& stats) const;
+    // The file is the regular file at `path` with this file number and device.
+    std::pair<std::uint64_t, bool> scan(const std::string& path, std::uint64_t fileNumber, std::uint64_t device,
+                                        std::uint64_t from, std::uint64_t to, std::int64_t chunkSize,
+                                        std::chrono::system_clock::time_point now, LineSink& sink,
+                                        ReadStats& stats) const;
 
     // `today` is the calendar's day of `now`.
     static bool takeParsed(const LineResult& result, ReadState& state, std::chrono::system_clock::time_point now,

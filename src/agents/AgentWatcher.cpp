@@ -6,6 +6,7 @@
 #include "agents/ReadState.h"
 #include "platform/Clocks.h"
 #include "platform/DelayedCalls.h"
+#include "platform/FreeMemory.h"
 #include "platform/SerialQueue.h"
 
 #include <algorithm>
@@ -70,8 +71,8 @@ private:
     void load();
     void read(std::vector<Job> jobs, TimePoint now, const Calendar& calendar,
               std::function<void(std::vector<JobResult>)> done);
-    void apply(const std::vector<JobResult>& results);
-    bool store(const ReadState& state, Agent agent);
+    void apply(std::vector<JobResult> results);
+    bool store(ReadState&& state, Agent agent);
     void writeStates();
     std::optional<fs::path> openWatch(Agent agent, const AgentReader& reader);
     void closeWatch(Agent agent, bool keepListening = false);
@@ -253,7 +254,7 @@ void AgentWatcher::Core::refreshOnce(Continue done) {
     read(std::move(jobs), now, calendar,
          [self = shared_from_this(), day = std::move(day),
           done = std::move(done)](std::vector<JobResult> results) mutable {
-             self->apply(results);
+             self->apply(std::move(results));
              self->lastDay_ = day;
              self->deliver(day, std::move(done));
          });
@@ -265,24 +266,27 @@ void AgentWatcher::Core::read(std::vector<Job> jobs, TimePoint now, const Calend
         return done({});
     }
     readQueue_->post([jobs = std::move(jobs), now, calendar, strand = strand_, done = std::move(done)]() mutable {
+        std::vector<AgentReader::Pass> passes;
+        passes.reserve(jobs.size());
+        for (auto& job : jobs) {
+            passes.push_back(AgentReader::Pass{job.reader.get(), job.root, &job.state, std::nullopt, {}});
+        }
+        AgentReader::readTogether(passes, now, calendar);
         std::vector<JobResult> results;
         results.reserve(jobs.size());
-        for (auto& job : jobs) {
-            std::optional<ReadOutcome> outcome;
-            try {
-                outcome = job.reader->read(job.root, job.state, now, calendar);
-            } catch (const std::exception&) {
-                outcome.reset();
-            }
-            results.push_back(JobResult{job.agent, job.generation, std::move(job.state), outcome});
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            results.push_back(
+                JobResult{jobs[i].agent, jobs[i].generation, std::move(jobs[i].state), passes[i].outcome});
         }
+        jobs.clear();
+        returnFreeMemory();  // the pass's buffers, on whichever thread they were
         strand->post([done = std::move(done), results = std::move(results)]() mutable { done(std::move(results)); });
     });
 }
 
-void AgentWatcher::Core::apply(const std::vector<JobResult>& results) {
+void AgentWatcher::Core::apply(std::vector<JobResult> results) {
     bool changed = false;
-    for (const auto& result : results) {
+    for (auto& result : results) {
         if (result.generation != generation(result.agent)) {
             continue;
         }
@@ -291,26 +295,32 @@ void AgentWatcher::Core::apply(const std::vector<JobResult>& results) {
             fresh_.erase(result.agent);
             setStatus(result.agent, AgentStatus::reconnect());
         } else if (*result.outcome == ReadOutcome::unrecognized) {
-            changed = store(result.state, result.agent) || changed;
+            changed = store(std::move(result.state), result.agent) || changed;
             fresh_.erase(result.agent);
             setStatus(result.agent, AgentStatus::unrecognized());
         } else {
-            changed = store(result.state, result.agent) || changed;
+            const auto lastTokensAt = result.state.lastTokensAt;
+            changed = store(std::move(result.state), result.agent) || changed;
             fresh_.insert(result.agent);
-            setStatus(result.agent, AgentStatus::connected(result.state.lastTokensAt));
+            setStatus(result.agent, AgentStatus::connected(lastTokensAt));
         }
     }
+    results.clear();
     if (changed) {
         writeStates();
     }
+    returnFreeMemory();  // the pass's copy of the states, and the file's text
 }
 
-bool AgentWatcher::Core::store(const ReadState& state, Agent agent) {
+bool AgentWatcher::Core::store(ReadState&& state, Agent agent) {
     const auto found = states_.find(agent);
     if (found != states_.end() && found->second == state) {
         return false;
     }
-    states_.insert_or_assign(agent, state);
+    // Kept as a copy made here: the pass built the state on its reading
+    // threads, its entries scattered among the pass's freed buffers in their
+    // heaps; the copy lies together, and those heaps can go back whole.
+    states_.insert_or_assign(agent, ReadState(state));
     return true;
 }
 

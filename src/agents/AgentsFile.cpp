@@ -3,13 +3,37 @@
 #include "base/AtomicFile.h"
 #include "base/JsonCodec.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace kestrovan {
 
 std::string AgentsFile::encode(const std::map<Agent, ReadState>& states) {
-    Json contents = Json::object();
-    contents["states"] = enumMapToJson(states, [](const ReadState& state) { return Json(state); });
-    contents["version"] = version;
-    return contents.dump();
+    // Written piece by piece rather than as one JSON tree: the tree of a day
+    // with tens of thousands of transcripts takes several times the text.
+    std::vector<std::pair<std::string_view, const ReadState*>> named;
+    std::size_t entries = 0;
+    for (const auto& [agent, state] : states) {
+        named.emplace_back(rawValue(agent), &state);
+        entries += state.cursors.size() + state.counted.size();
+    }
+    std::sort(named.begin(), named.end());  // the keys in the order of a JSON object's
+    std::string out;
+    out.reserve(64 + entries * 96);
+    out += R"({"states":{)";
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        out += Json(named[i].first).dump();
+        out += ':';
+        appendJson(out, *named[i].second);
+    }
+    out += R"(},"version":)";
+    out += std::to_string(version);
+    out += '}';
+    return out;
 }
 
 std::error_code AgentsFile::write(const std::map<Agent, ReadState>& states, const std::filesystem::path& location) {

@@ -106,6 +106,72 @@ void to_json(Json& json, const ReadState& state) {
 
 namespace {
 
+// Scalars and keys go through the JSON library one at a time, so that numbers
+// and escapes come out exactly as a dump of the whole tree writes them.
+void appendValue(std::string& out, const Json& value) {
+    out += value.dump();
+}
+
+void appendKey(std::string& out, std::string_view key, bool& first) {
+    if (!first) {
+        out += ',';
+    }
+    first = false;
+    appendValue(out, Json(key));
+    out += ':';
+}
+
+}  // namespace
+
+void appendJson(std::string& out, const ReadState& state) {
+    // Members in the order of the tree's sorted keys.
+    bool first = true;
+    out += '{';
+    appendKey(out, "counted", first);
+    out += '{';
+    bool firstRecord = true;
+    for (const auto& [id, output] : state.counted) {
+        appendKey(out, id, firstRecord);
+        out += std::to_string(output);
+    }
+    out += '}';
+    appendKey(out, "cursors", first);
+    out += '{';
+    bool firstCursor = true;
+    for (const auto& [key, cursor] : state.cursors) {
+        appendKey(out, key, firstCursor);
+        out += R"({"fileNumber":)";
+        out += std::to_string(cursor.fileNumber);
+        out += R"(,"heldBack":)";
+        out += cursor.heldBack ? "true" : "false";
+        out += R"(,"modified":)";
+        appendValue(out, instantToJson(cursor.modified));
+        out += R"(,"offset":)";
+        out += std::to_string(cursor.offset);
+        out += R"(,"size":)";
+        out += std::to_string(cursor.size);
+        out += '}';
+    }
+    out += '}';
+    if (state.day) {
+        appendKey(out, "day", first);
+        appendValue(out, Json(*state.day));
+    }
+    if (state.lastTokensAt) {
+        appendKey(out, "lastTokensAt", first);
+        appendValue(out, instantToJson(*state.lastTokensAt));
+    }
+    appendKey(out, "recordsToday", first);
+    out += std::to_string(state.recordsToday);
+    appendKey(out, "totalToday", first);
+    out += std::to_string(state.totalToday);
+    appendKey(out, "unknownLinesToday", first);
+    out += std::to_string(state.unknownLinesToday);
+    out += '}';
+}
+
+namespace {
+
 const Json& requiredObject(const Json& json, std::string_view key) {
     const Json& member = requiredMember(json, key);
     if (!member.is_object()) {

@@ -63,4 +63,10 @@ void from_json(const Json& json, ReadState::Cursor& cursor);
 void to_json(Json& json, const ReadState& state);
 void from_json(const Json& json, ReadState& state);
 
+// Appends the compact JSON text of the state, the very bytes of
+// Json(state).dump(), without building the JSON tree: a day of many
+// transcripts and records writes out in little more memory than its text.
+// Throws what dump() throws (a text that is not UTF-8).
+void appendJson(std::string& out, const ReadState& state);
+
 }  // namespace kestrovan

@@ -186,13 +186,42 @@ BakedFrameRef ArtLibrary::bakeFrame(std::string_view sprite, std::string_view na
         return silhouetteFrame();
     }
     const ArtFrame& source = art.frames[static_cast<std::size_t>(index)];
-    std::optional<BakedFrame> baked =
-        HiBitBaker::bake(source.rows, mode.value_or(source.mode), bakeRemap(remap, source));
+    BakedFrameRef baked = sharedBake(source, mode.value_or(source.mode), bakeRemap(remap, source));
     if (!baked) {
         logOnce(frameKey, "bake failed");
         return silhouetteFrame();
     }
-    return std::make_shared<const BakedFrame>(std::move(*baked));
+    return baked;
+}
+
+BakedFrameRef ArtLibrary::sharedBake(const ArtFrame& source, BakeMode mode, const ArtRemap& remap) {
+    std::size_t hash = std::hash<int>()(static_cast<int>(mode));
+    const auto mix = [&hash](std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2); };
+    for (const std::string& row : source.rows) {
+        mix(std::hash<std::string>()(row));
+    }
+    for (const auto& [letter, ramp] : remap) {
+        mix(std::hash<char>()(letter));
+    }
+    const auto [first, last] = shared_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        const SharedBake& known = it->second;
+        if (known.mode == mode && (known.rows == &source.rows || *known.rows == source.rows) && known.remap == remap) {
+            if (BakedFrameRef alive = known.frame.lock()) {
+                return alive;
+            }
+        }
+    }
+    std::optional<BakedFrame> made = HiBitBaker::bake(source.rows, mode, remap);
+    if (!made) {
+        return nullptr;
+    }
+    auto frame = std::make_shared<const BakedFrame>(std::move(*made));
+    if (++sharedInsertions_ % 64 == 0) {
+        std::erase_if(shared_, [](const auto& entry) { return entry.second.frame.expired(); });
+    }
+    shared_.emplace(hash, SharedBake{&source.rows, mode, remap, frame});
+    return frame;
 }
 
 BakedFrameRef ArtLibrary::frame(std::string_view sprite, std::string_view name, std::int64_t index,

@@ -8,6 +8,10 @@
 // refused animation, an index past the end or a frame the baker refuses is
 // drawn as a built-in silhouette, and the reason is logged once per key.
 //
+// Frames that come out the same (the same rows, mode and remap, in whatever
+// sprite, animation or position) are baked once and shared while any of
+// them is in use.
+//
 // A sprite's frames are cached under one remap at a time: asking for a frame
 // of a sprite under another remap evicts all of that sprite's frames baked
 // under other remaps. Rim masks follow the same rule on their own; emissive
@@ -37,6 +41,7 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kestrovan {
 
@@ -124,12 +129,24 @@ private:
                             std::optional<BakeMode> mode);
     void dropStaleEmissives();
     void checkThread() const;
+    // Identical frames (the same rows, mode and remap), wherever they appear,
+    // are baked once and shared while any is in use.
+    BakedFrameRef sharedBake(const ArtFrame& source, BakeMode mode, const ArtRemap& remap);
+
+    struct SharedBake {
+        const std::vector<std::string>* rows = nullptr;
+        BakeMode mode = BakeMode::shade;
+        ArtRemap remap;
+        std::weak_ptr<const BakedFrame> frame;
+    };
 
     std::map<std::string, ArtFile> files_;
     std::map<std::string, std::string> failures_;
     std::map<std::string, SpriteCache<FrameSlot, BakedFrameRef>, std::less<>> cache_;
     std::map<std::string, SpriteCache<RimSlot, raster::ImageRef>, std::less<>> rims_;
     std::unordered_map<const raster::Image*, std::pair<raster::ImageRef, raster::ImageRef>> emissives_;
+    std::unordered_multimap<std::size_t, SharedBake> shared_;  // by a hash of the rows, mode and remap
+    std::size_t sharedInsertions_ = 0;
     std::set<std::string> logged_;
     LogChannel log_;
     std::thread::id owner_;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <memory>
 #include <numeric>
 #include <unordered_map>
@@ -106,6 +107,9 @@ struct WorkingCopy {
     bool opaque = true;
     // The pixels that are not fully transparent lie in here.
     PixelRect visible;
+    // The part of the picture `pixels` holds; everything outside it is
+    // transparent. All of it, but for stretched copies.
+    PixelRect held;
 };
 
 // The image in working words, converted on first use.
@@ -117,7 +121,7 @@ const WorkingCopy& workingCopy(const raster::ImageRef& image) {
         return found->second;
     }
     forgetGone(copies, insertions, [](const auto& item) { return item.second.source.expired(); });
-    WorkingCopy copy{image, {}, true, {}};
+    WorkingCopy copy{image, {}, true, {}, {0, 0, image->width(), image->height()}};
     const auto& bytes = image->bytes();
     copy.pixels.resize(bytes.size() / 4);
     const int width = image->width();
@@ -135,16 +139,49 @@ const WorkingCopy& workingCopy(const raster::ImageRef& image) {
     return copies[image.get()] = std::move(copy);
 }
 
-pixman_image_t* wrap(const WorkingCopy& copy, int width, int height) {
-    return pixman_image_create_bits(working, width, height, const_cast<uint32_t*>(copy.pixels.data()), width * 4);
+pixman_image_t* wrap(const WorkingCopy& copy) {
+    const int width = copy.held.width();
+    return pixman_image_create_bits(working, width, copy.held.height(), const_cast<uint32_t*>(copy.pixels.data()),
+                                    width * 4);
 }
 
 pixman_filter_t pixmanFilter(Filter filter) {
     return filter == Filter::nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR;
 }
 
-// The image stretched to width x height pixels, remembered.
-const WorkingCopy& scaledCopy(const raster::ImageRef& image, int width, int height, Filter filter) {
+// The stretched copies of images drawn at another size, least recently used
+// first out. The strip's sprites come back every few steps, so the copies
+// of what is on screen are kept; past the budget the copies longest unused
+// go, so that a long game through many lands, tints and sizes holds no more
+// than the budget.
+class ScaledCopies {
+public:
+    static constexpr std::size_t budget = std::size_t{4} << 20;
+
+    const WorkingCopy& get(const raster::ImageRef& image, int width, int height, Filter filter) {
+        const Key key{image.get(), width, height, filter};
+        if (const auto found = index_.find(key); found != index_.end()) {
+            if (found->second->copy.source.lock() == image) {
+                order_.splice(order_.begin(), order_, found->second);
+                return found->second->copy;
+            }
+            remove(found->second);
+        }
+        if (++insertions_ % 64 == 0) {
+            for (auto it = order_.begin(); it != order_.end();) {
+                it = it->copy.source.expired() ? remove(it) : std::next(it);
+            }
+        }
+        Entry& entry = order_.emplace_front(Entry{key, stretched(image, width, height, filter)});
+        index_.emplace(key, order_.begin());
+        bytes_ += entry.copy.pixels.size() * 4;
+        while (bytes_ > budget && order_.size() > 1) {
+            remove(std::prev(order_.end()));
+        }
+        return entry.copy;
+    }
+
+private:
     struct Key {
         const raster::Image* image;
         int width;
@@ -158,47 +195,62 @@ const WorkingCopy& scaledCopy(const raster::ImageRef& image, int width, int heig
                    (static_cast<std::size_t>(k.height) << 17) ^ static_cast<std::size_t>(k.filter);
         }
     };
-    // Sprite frames come back every few steps, so their copies are kept; past
-    // this many bytes the copies start over, so that many sizes or a long
-    // run of tints cannot pile them up.
-    constexpr std::size_t budget = std::size_t{48} << 20;
-    thread_local std::unordered_map<Key, WorkingCopy, KeyHash> copies;
-    thread_local std::size_t insertions = 0;
-    thread_local std::size_t bytes = 0;
-    const Key key{image.get(), width, height, filter};
-    const auto found = copies.find(key);
-    if (found != copies.end() && found->second.source.lock() == image) {
-        return found->second;
+    struct Entry {
+        Key key;
+        WorkingCopy copy;
+    };
+    using Order = std::list<Entry>;
+
+    Order::iterator remove(Order::iterator it) {
+        bytes_ -= it->copy.pixels.size() * 4;
+        index_.erase(it->key);
+        return order_.erase(it);
     }
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (bytes + size > budget) {
-        copies.clear();
-        bytes = 0;
-    } else if (found != copies.end()) {
-        bytes -= found->second.pixels.size() * 4;
-        copies.erase(found);
+
+    // The image stretched to width x height, only as far as its visible
+    // pixels reach: sprites and their glows are mostly clear margins.
+    static WorkingCopy stretched(const raster::ImageRef& image, int width, int height, Filter filter) {
+        const WorkingCopy& original = workingCopy(image);
+        const double sx = static_cast<double>(width) / image->width();
+        const double sy = static_cast<double>(height) / image->height();
+        // One source pixel more all round: as far as a filter reaches.
+        const PixelRect& v = original.visible;
+        PixelRect held =
+            PixelRect{static_cast<int>(std::floor((v.x0 - 1) * sx)), static_cast<int>(std::floor((v.y0 - 1) * sy)),
+                      static_cast<int>(std::ceil((v.x1 + 1) * sx)), static_cast<int>(std::ceil((v.y1 + 1) * sy))}
+                .meet({0, 0, width, height});
+        if (held.empty()) {
+            held = {0, 0, 1, 1};
+        }
+        WorkingCopy copy{
+            image,
+            std::vector<uint32_t>(static_cast<std::size_t>(held.width()) * static_cast<std::size_t>(held.height())),
+            original.opaque,
+            {0, 0, width, height},
+            held};
+        PixmanRef source(wrap(original));
+        PixmanRef target(wrap(copy));
+        pixman_transform_t transform;
+        pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(image->width()) / width),
+                                    pixman_double_to_fixed(static_cast<double>(image->height()) / height));
+        pixman_image_set_transform(source.image, &transform);
+        pixman_image_set_filter(source.image, pixmanFilter(filter), nullptr, 0);
+        pixman_image_set_repeat(source.image, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, target.image, held.x0, held.y0, 0, 0, 0, 0,
+                                 held.width(), held.height());
+        return copy;
     }
-    forgetGone(copies, insertions, [&](const auto& item) {
-        const bool gone = item.second.source.expired();
-        bytes -= gone ? item.second.pixels.size() * 4 : 0;
-        return gone;
-    });
-    bytes += size;
-    const WorkingCopy& original = workingCopy(image);
-    WorkingCopy copy{image,
-                     std::vector<uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
-                     original.opaque,
-                     {0, 0, width, height}};
-    PixmanRef source(wrap(original, image->width(), image->height()));
-    PixmanRef target(wrap(copy, width, height));
-    pixman_transform_t transform;
-    pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(image->width()) / width),
-                                pixman_double_to_fixed(static_cast<double>(image->height()) / height));
-    pixman_image_set_transform(source.image, &transform);
-    pixman_image_set_filter(source.image, pixmanFilter(filter), nullptr, 0);
-    pixman_image_set_repeat(source.image, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, target.image, 0, 0, 0, 0, 0, 0, width, height);
-    return copies[key] = std::move(copy);
+
+    Order order_;  // most recently used first
+    std::unordered_map<Key, Order::iterator, KeyHash> index_;
+    std::size_t bytes_ = 0;
+    std::size_t insertions_ = 0;
+};
+
+// The image stretched to width x height pixels, remembered.
+const WorkingCopy& scaledCopy(const raster::ImageRef& image, int width, int height, Filter filter) {
+    thread_local ScaledCopies copies;
+    return copies.get(image, width, height, filter);
 }
 
 // Whether a scale step is a whole number of 16.16 fixed-point units.
@@ -605,12 +657,14 @@ private:
             copy = &scaledCopy(imageRef, imageWidth, imageHeight, filter);
             unscaled = true;
         }
-        PixmanRef source(wrap(*copy, imageWidth, imageHeight));
+        // Outside what the copy holds, the source reads as transparent, as
+        // the picture is there.
+        PixmanRef source(wrap(*copy));
         int sourceX = area.x0;
         int sourceY = area.y0;
         if (unscaled) {
-            sourceX = area.x0 - static_cast<int>(device.x0);
-            sourceY = area.y0 - static_cast<int>(device.y0);
+            sourceX = area.x0 - static_cast<int>(device.x0) - copy->held.x0;
+            sourceY = area.y0 - static_cast<int>(device.y0) - copy->held.y0;
         } else {
             pixman_transform_t transform;
             pixman_transform_init_identity(&transform);

@@ -523,32 +523,39 @@ TEST(AgentReaderClaudeTest, ThreadsGiveTheSequentialPassByteForByte) {
     folder.write("projects/p1/many.jsonl", many, now);
 
     const ClaudeCodeReader reader;
-    const auto pass = [&](ReadState& state, unsigned threads, std::chrono::system_clock::time_point when) {
+    const auto pass = [&](ReadState& state, unsigned threads, std::chrono::system_clock::time_point when,
+                          std::size_t batch = 4096) {
         ReadStats stats;
         AgentReader::Options options;
         options.threads = threads;
         options.stats = &stats;
+        options.filesPerBatch = batch;
         reader.read(folder.root(), state, when, Calendar::utc(), options);
         return stats;
     };
     ReadState sequential;
     ReadState threaded;
+    ReadState batched;  // listed and read a few files at a time
     EXPECT_EQ(pass(sequential, 1, now).threads, 1u);
     EXPECT_EQ(pass(threaded, 4, now).threads, 4u);
+    EXPECT_EQ(pass(batched, 4, now, 3).threads, 3u);
     EXPECT_GT(sequential.totalToday, 0);
     EXPECT_GT(sequential.unknownLinesToday, 0);
     EXPECT_FALSE(sequential.counted.contains("later|r"));
     EXPECT_FALSE(sequential.counted.contains("next|r"));
     EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}),
               AgentsFile::encode({{Agent::claudeCode, sequential}}));
+    EXPECT_EQ(batched, sequential);
 
     // The next pass, once the waiting record's time has come and some files grew.
     folder.write("projects/p0/s0.jsonl", reply("m1", 99, 10), now, true);
     folder.write("projects/p1/many.jsonl", reply("n5", 500, 10), now, true);
     pass(sequential, 1, now + std::chrono::minutes(6));
     pass(threaded, 4, now + std::chrono::minutes(6));
+    pass(batched, 4, now + std::chrono::minutes(6), 3);
     EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}),
               AgentsFile::encode({{Agent::claudeCode, sequential}}));
+    EXPECT_EQ(batched, sequential);
     EXPECT_TRUE(sequential.counted.contains("soon|r"));
     EXPECT_EQ(sequential.counted.at("later|r"), 8);
 

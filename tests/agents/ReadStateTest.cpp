@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
 namespace kestrovan {
 namespace {
 
+using namespace std::string_literals;
 using testing::at;
 
 ReadState busyState() {
@@ -94,6 +98,40 @@ TEST(AgentsFileTest, BusyStatesRoundTripSorted) {
         << bytes;
     EXPECT_NE(bytes.find(R"("lastTokensAt":1772355598.5)"), std::string::npos) << bytes;
     EXPECT_EQ(AgentsFile::decode(bytes), states);
+}
+
+TEST(AgentsFileTest, WrittenPieceByPieceAsTheJsonTreeWouldBe) {
+    // Ids with escapes, control characters and non-ASCII text, extreme
+    // numbers, instants before 1970 and with odd fractions, optional members absent.
+    ReadState odd = busyState();
+    odd.counted = {{"quote\"back\\slash", -5},
+                   {"nul\0tab\tline\n\x01\x1f"s, INT64_MAX},
+                   {"caf\xc3\xa9 \xf0\x9f\x90\x89 \x7f", INT64_MIN},
+                   {"", 0}};
+    odd.cursors["~"] = ReadState::Cursor{UINT64_MAX, 0, at("1969-12-31T23:59:59.999999999Z"), UINT64_MAX, false};
+    odd.cursors["x"] = ReadState::Cursor{0, 7, at("2026-03-01T09:00:00.1Z"), 3, true};
+    odd.lastTokensAt = at("2026-03-01T08:59:58.333333333Z");
+    ReadState sparse;
+    sparse.day = "2026-03-02";
+    sparse.recordsToday = -1;
+    for (const auto& states : {std::map<Agent, ReadState>{{Agent::codex, odd}, {Agent::claudeCode, sparse}},
+                               std::map<Agent, ReadState>{{Agent::claudeCode, busyState()}}}) {
+        Json tree = Json::object();
+        for (const auto& [agent, state] : states) {
+            tree["states"][std::string(rawValue(agent))] = state;
+        }
+        tree["version"] = AgentsFile::version;
+        EXPECT_EQ(AgentsFile::encode(states), tree.dump());
+    }
+
+    // Text that is not UTF-8 cannot be written, and the file stays as it was.
+    testing::TranscriptFolder folder;
+    const auto location = folder.path("agents.json");
+    ASSERT_FALSE(AgentsFile::write({{Agent::codex, busyState()}}, location));
+    ReadState broken;
+    broken.counted["bad \xff byte"] = 1;
+    EXPECT_TRUE(AgentsFile::write({{Agent::codex, broken}}, location));
+    EXPECT_EQ(AgentsFile::read(location), (std::map<Agent, ReadState>{{Agent::codex, busyState()}}));
 }
 
 TEST(AgentsFileTest, AnythingButAValidVersion2FileReadsAsNoStates) {

@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,43 +176,78 @@ TEST(ArtLibrary, LogsEachMissingThingOnce) {
 TEST(ArtLibrary, CachesOneRemapPerSprite) {
     TempFolder folder;
     write(folder, {.name = "hero.idle", .frames = 2, .row = "RRKR"});
-    write(folder, {.name = "hero.walk"});
+    write(folder, {.name = "hero.walk", .row = "KRRK"});
     write(folder, {.name = "slime.idle"});
     ArtLibrary library(folder.path());
     const ArtRemap a{{'R', ramp("J")}};
     const ArtRemap b{{'R', ramp("M")}};
 
     const BakedFrameRef slime = library.frame("slime", "idle", 0, a);
-    const BakedFrameRef first = library.frame("hero", "idle", 0, a);
-    const BakedFrameRef walk = library.frame("hero", "walk", 0, a);
-    const BakedFrameRef white = library.frame("hero", "idle", 0, a, BakeMode::white);
+    BakedFrameRef first = library.frame("hero", "idle", 0, a);
+    BakedFrameRef walk = library.frame("hero", "walk", 0, a);
+    BakedFrameRef white = library.frame("hero", "idle", 0, a, BakeMode::white);
     EXPECT_EQ(library.frame("hero", "idle", 0, a), first);
     EXPECT_EQ(library.frame("hero", "idle", 0, a, BakeMode::white), white);
     EXPECT_NE(white, first);
     const raster::ImageRef glow = library.emissive(*first);
     ASSERT_TRUE(glow);
     EXPECT_EQ(library.emissive(*first), glow);
+    // Mode absent and the frame's own mode: the same picture, baked once.
+    EXPECT_EQ(library.frame("hero", "idle", 0, a, BakeMode::shade), first);
 
-    // Mode absent and the frame's own mode: the same picture, two entries.
-    const BakedFrameRef shade = library.frame("hero", "idle", 0, a, BakeMode::shade);
-    EXPECT_NE(shade, first);
-    EXPECT_EQ(bytes(shade), bytes(first));
-
-    const BakedFrameRef second = library.frame("hero", "idle", 0, b);
-    EXPECT_NE(bytes(second), bytes(first));
+    // Another remap evicts every animation and mode of the sprite: what
+    // nothing else holds is gone, other sprites stay.
+    const std::vector<std::uint8_t> firstBytes = bytes(first);
+    const std::weak_ptr<const BakedFrame> gone[] = {first, walk, white};
+    first.reset();
+    walk.reset();
+    white.reset();
+    BakedFrameRef second = library.frame("hero", "idle", 0, b);
+    EXPECT_NE(bytes(second), firstBytes);
+    for (const auto& frame : gone) {
+        EXPECT_TRUE(frame.expired());
+    }
+    const std::weak_ptr<const BakedFrame> secondGone = second;
+    second.reset();
     const BakedFrameRef again = library.frame("hero", "idle", 0, a);
-    EXPECT_NE(again, first);  // baked a third time: remap b evicted it
-    EXPECT_EQ(bytes(again), bytes(first));
-    EXPECT_NE(library.frame("hero", "walk", 0, a), walk);                    // every animation of the sprite
-    EXPECT_NE(library.frame("hero", "idle", 0, a, BakeMode::white), white);  // and every mode
-    EXPECT_NE(library.frame("hero", "idle", 0, b), second);                  // a evicted b in turn
-    EXPECT_EQ(library.frame("slime", "idle", 0, a), slime);                  // other sprites stay
+    EXPECT_EQ(bytes(again), firstBytes);
+    EXPECT_TRUE(secondGone.expired());  // a evicted b in turn
+    EXPECT_EQ(library.frame("slime", "idle", 0, a), slime);
+
+    // A frame still held elsewhere comes back shared rather than baked anew.
+    const BakedFrameRef other = library.frame("hero", "idle", 0, b);
+    EXPECT_EQ(library.frame("hero", "idle", 0, a), again);
 
     // The evicted frame's emissive image went with it.
-    const raster::ImageRef remade = library.emissive(*first);
+    const raster::ImageRef remade = library.emissive(*again);
     EXPECT_NE(remade, glow);
     EXPECT_EQ(remade->bytes(), glow->bytes());
     EXPECT_EQ(library.emissive(*library.frame("slime", "idle", 0, a)), nullptr);
+}
+
+TEST(ArtLibrary, IdenticalFramesShareOneBake) {
+    TempFolder folder;
+    write(folder, {.name = "hero.idle", .frames = 3, .row = "RRKR"});
+    write(folder, {.name = "hero.walk", .row = "RRKR"});
+    write(folder, {.name = "hero.hurt", .row = "RRRR"});
+    write(folder, {.name = "hero.cast", .frameLines = "remap R=GM\n", .row = "RRKR"});
+    write(folder, {.name = "slime.idle", .row = "RRKR"});
+    ArtLibrary library(folder.path());
+    const ArtRemap a{{'R', ramp("J")}};
+
+    const BakedFrameRef idle = library.frame("hero", "idle", 0, a);
+    // The same rows, mode and remap: within an animation, across animations and sprites.
+    for (const BakedFrameRef& same : {library.frame("hero", "idle", 1, a), library.frame("hero", "idle", 2, a),
+                                      library.frame("hero", "walk", 0, a), library.frame("slime", "idle", 0, a)}) {
+        EXPECT_EQ(same, idle);
+    }
+    // Other rows, mode or remap: baked on their own.
+    for (const BakedFrameRef& other :
+         {library.frame("hero", "hurt", 0, a), library.frame("hero", "idle", 0, a, BakeMode::white),
+          library.frame("hero", "cast", 0, a), library.frame("slime", "idle", 0, ArtRemap{{'R', ramp("M")}})}) {
+        EXPECT_NE(other, idle);
+        EXPECT_NE(other->image->bytes(), idle->image->bytes());
+    }
 }
 
 TEST(ArtLibrary, LaysTheFramesOwnRemapOverTheCallers) {

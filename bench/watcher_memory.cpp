@@ -1,0 +1,186 @@
+// The watcher's memory over a heavy agent user's history: 30,000 Claude Code
+// transcripts in 300 project folders, every one of them written today, so
+// that the first pass reads all of them and keeps a cursor for each. A fresh
+// process builds the watcher, runs its first pass to the end and reports its
+// resident memory at the pass's peak and once the pass has settled, then the
+// same after a second pass that finds nothing new; then the same in a next
+// launch that starts from the agents.json the first one wrote.
+//
+// --transcripts=N and --folders=N change the history's size; --keep leaves it
+// in the temporary folder.
+
+#include "TranscriptCorpus.h"
+
+#include "agents/AgentGrants.h"
+#include "agents/AgentWatcher.h"
+#include "agents/SystemSecurityScope.h"
+#include "platform/ManualExecutor.h"
+#include "platform/ManualFolderEventSource.h"
+#include "platform/ManualMainQueue.h"
+#include "platform/MemoryUserDefaults.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using namespace kestrovan;
+using namespace kestrovan::bench;
+namespace fs = std::filesystem;
+
+struct History {
+    fs::path home;
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t replies = 0;
+    std::int64_t expectedTotal = 0;
+};
+
+// Short sessions of a few kilobytes: a couple of replies, each between tool results.
+History generateHistory(std::uint64_t transcripts, std::uint64_t folders) {
+    History history;
+    history.home = makeScratchFolder();
+    const std::string stamp = isoNow();
+    Words words(0x6A09E667F3BCC909ull);
+    std::string out;
+    std::uint64_t message = 1;
+    for (std::uint64_t f = 0; f < transcripts; ++f) {
+        const fs::path folder = history.home / "projects" / fmt::format("-home-me-src-project{}", f % folders);
+        if (f < folders) {
+            fs::create_directories(folder);
+        }
+        const std::string session = sessionName(f);
+        out.clear();
+        const std::uint64_t replies = 1 + words.below(4);
+        for (std::uint64_t r = 0; r < replies; ++r) {
+            appendUser(out, words, session, stamp, 200 + words.below(1500));
+            const auto output = static_cast<std::int64_t>(1 + words.below(800));
+            appendAssistant(out, words, session, stamp, 100 + words.below(1500), output, message++);
+            history.expectedTotal += output;
+        }
+        writeFile(folder / (session + ".jsonl"), out);
+        history.bytes += out.size();
+        history.replies += replies;
+        ++history.files;
+    }
+    return history;
+}
+
+// Runs in a process of its own: the watcher over `home`, agents.json in `save`.
+int measure(const fs::path& home, const fs::path& save, std::int64_t expectedTotal) {
+    const double startMB = residentMB();
+    auto defaults = std::make_shared<MemoryUserDefaults>();
+    auto scope = std::make_shared<SystemSecurityScope>();
+    defaults->setData(AgentGrants::key(Agent::claudeCode), scope->bookmarkData(home));
+    auto main = std::make_shared<ManualMainQueue>();
+    auto strand = std::make_shared<ManualExecutor>();
+    auto readQueue = std::make_shared<ManualExecutor>();
+    std::int64_t total = -1;
+    AgentWatcher::Dependencies d;
+    d.grants = std::make_shared<AgentGrants>(defaults, scope);
+    d.directory = save;
+    d.events = std::make_shared<ManualFolderEventSource>();
+    d.mainQueue = main;
+    d.onUpdate = [&](const AgentUpdate& update) {
+        const auto found = update.totals.find(Agent::claudeCode);
+        total = found == update.totals.end() ? -1 : found->second;
+    };
+    d.calendar = [] { return Calendar::utc(); };
+    d.sleep = [](double, std::function<void()>) {};
+    d.strand = strand;
+    d.readQueue = readQueue;
+    AgentWatcher watcher(std::move(d));
+    const auto settle = [&] {
+        while (strand->runAll() + main->runAll() > 0 || readQueue->runNext()) {
+        }
+    };
+
+    watcher.refresh();
+    settle();
+    const double peakMB = peakResidentMB();
+    const double settledMB = residentMB();
+    const double settledHeapMB = heapInUseMB();
+    const double settledHeldMB = heapHeldMB();
+    std::error_code error;
+    const auto fileBytes = fs::file_size(save / "agents.json", error);
+    watcher.refresh();
+    settle();
+    const double secondMB = residentMB();
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    std::printf(
+        "at start %.1f MB; first pass: peak %.1f MB (target at most 64: %s), settled %.1f MB (target at most "
+        "20: %s)\n",
+        startMB, peakMB, verdict(peakMB <= 64), settledMB, verdict(settledMB <= 20));
+    std::printf("  settled heap: %.1f MB in use, %.1f MB held by the allocator\n", settledHeapMB, settledHeldMB);
+    std::printf("after a second pass that finds nothing new: %.1f MB, peak so far %.1f MB\n", secondMB,
+                peakResidentMB());
+    std::printf("agents.json %llu bytes; counted %lld tokens (%s)\n",
+                static_cast<unsigned long long>(error ? 0 : fileBytes), static_cast<long long>(total),
+                total == expectedTotal ? "as written" : "NOT as written");
+    watcher.stop();
+    settle();
+    // The figures are reported; only a wrong count fails the run.
+    return total == expectedTotal ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t transcripts = 30000;
+    std::uint64_t folders = 300;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--measure" && i + 3 < argc) {
+            return measure(argv[i + 1], argv[i + 2], std::strtoll(argv[i + 3], nullptr, 10));
+        }
+        if (argument.starts_with("--transcripts=")) {
+            transcripts = std::max<std::uint64_t>(1, std::strtoull(argv[i] + 14, nullptr, 10));
+        } else if (argument.starts_with("--folders=")) {
+            folders = std::max<std::uint64_t>(1, std::strtoull(argv[i] + 10, nullptr, 10));
+        } else if (argument == "--keep") {
+            keep = true;
+        }
+    }
+    std::printf("== watcher memory: generating %llu transcripts in %llu folders...\n",
+                static_cast<unsigned long long>(transcripts), static_cast<unsigned long long>(folders));
+    const History history = generateHistory(transcripts, folders);
+    std::printf("%llu files, %.1f MB, %llu replies, in %s\n", static_cast<unsigned long long>(history.files),
+                static_cast<double>(history.bytes) / 1e6, static_cast<unsigned long long>(history.replies),
+                history.home.c_str());
+    const fs::path save = makeScratchFolder();
+    // A process of its own, so that nothing of the generator's counts.
+    const std::string home = history.home.string();
+    const std::string saveFolder = save.string();
+    const std::string expected = std::to_string(history.expectedTotal);
+    // The first launch reads every transcript; the next one starts from the
+    // agents.json the first one wrote and finds nothing new.
+    bool passed = true;
+    for (const char* launch : {"first launch", "next launch, with agents.json"}) {
+        std::printf("-- %s\n", launch);
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const char* arguments[] = {argv[0],          "--measure", home.c_str(), saveFolder.c_str(),
+                                       expected.c_str(), nullptr};
+            ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
+            std::perror("execv");
+            std::_Exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        passed = passed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    std::error_code ignored;
+    if (!keep) {
+        fs::remove_all(history.home, ignored);
+    }
+    fs::remove_all(save, ignored);
+    return passed ? 0 : 1;
+}
