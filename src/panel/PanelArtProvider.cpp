@@ -109,6 +109,14 @@ QImage PanelArtProvider::requestImage(const QString& id, QSize* size, const QSiz
     } else if (kind == "status") {
         if (const auto icon = enumFromRaw<StatusIcon>(first)) {
             image = toQImage(art_.statusIcon(*icon));
+            // "status/<icon>/<colour>": only the mask's shape counts, filled
+            // with the colour ("29e3ff").
+            const QColor tint(QLatin1Char('#') + parts.value(2));
+            if (parts.size() > 2 && tint.isValid() && !image.isNull()) {
+                QPainter painter(&image);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                painter.fillRect(image.rect(), tint);
+            }
         }
     }
     if (size != nullptr) {

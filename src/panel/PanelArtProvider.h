@@ -9,7 +9,7 @@
 //   bosshead/<boss>              a boss's head
 //   item/<slot>/<index>          an item type's picture
 //   star                         the evolution star
-//   status/<icon>                a status-icon picture
+//   status/<icon>[/<rrggbb>]     a status-icon picture, or its mask in a colour
 // A look is a number handed out by remember() for a colour remap; an address
 // without one means the sprite's own colours. Unknown addresses give a null
 // image. Views draw these unsmoothed at whole scales.

@@ -142,7 +142,7 @@ void PanelState::connect(Agent agent) {
         auto notices = self->agentNotices_;
         const auto found = notices.find(agent);
         const auto previous = found == notices.end() ? std::nullopt : std::optional<SpiritNotice>(found->second);
-        if (const auto notice = noticeAfter(result, previous)) {
+        if (const auto notice = SpiritsSettings::notice(result, previous)) {
             notices.insert_or_assign(agent, *notice);
         } else {
             notices.erase(agent);
@@ -153,6 +153,10 @@ void PanelState::connect(Agent agent) {
 }
 
 void PanelState::disconnect(Agent agent) {
+    // Like a second connect, a disconnect waits for the attempt to end.
+    if (connectingAgent_) {
+        return;
+    }
     auto notices = agentNotices_;
     notices.erase(agent);
     setAgentNotices(std::move(notices));

@@ -202,9 +202,11 @@ public:
                   std::optional<std::string> hovered, bool resting);
     void openShare(const RunRecord& record, PanelArt& art, const ArtRemap& remap, bool still);
 
-    // Connects an agent unless another connection is in progress; the result
+    // Connects an agent unless a connection is in progress; the result
     // updates the agent's notice.
     void connect(Agent agent);
+    // Drops the agent's notice and disconnects it; ignored while a
+    // connection is in progress.
     void disconnect(Agent agent);
 
     Q_INVOKABLE void beginSharing() { setIsSharing(true); }

@@ -1,13 +1,19 @@
 #include "panel/PanelScenes.h"
 
+#include "agents/ReadState.h"
 #include "base/Resources.h"
 #include "panel/ClassSelectModel.h"
+#include "panel/FakeDesktopActions.h"
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelFixtures.h"
 #include "panel/PanelState.h"
 #include "panel/PanelStyle.h"
 #include "panel/RunesTabModel.h"
+#include "panel/SettingsTabModel.h"
+#include "panel/SpiritsTabModel.h"
 #include "panel/UpgradesTabModel.h"
+#include "platform/ManualMainQueue.h"
+#include "platform/MemoryUserDefaults.h"
 
 #include <QtCore/QtPlugin>
 #include <QtGui/QGuiApplication>
@@ -23,6 +29,9 @@ Q_IMPORT_QML_PLUGIN(Kestrovan_PanelPlugin)
 namespace kestrovan {
 
 namespace {
+
+// The moment the Settings and Spirits scenes are drawn at.
+const std::chrono::system_clock::time_point sceneNow{std::chrono::seconds(1'800'000'000)};
 
 QStringList* collected = nullptr;
 QtMessageHandler previousHandler = nullptr;
@@ -116,8 +125,11 @@ PanelScenes::PanelScenes() {
 PanelScenes::~PanelScenes() = default;
 
 const std::vector<std::string>& PanelScenes::names() {
-    static const std::vector<std::string> all{"runes",    "runes-locked",   "class-first",    "class-rebirth",
-                                              "upgrades", "upgrades-hover", "upgrades-empty", "tabbar"};
+    static const std::vector<std::string> all{"runes", "runes-locked", "class-first", "class-rebirth", "upgrades",
+                                              "upgrades-hover", "upgrades-empty", "tabbar",
+                                              // Settings and Spirits
+                                              "settings-game", "settings-display", "spirits-none", "spirits-connected",
+                                              "spirits-reconnect", "spirits-connecting"};
     return all;
 }
 
@@ -153,12 +165,83 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
     if (scene == "tabbar") {
         return render("TabBar", "selected: 4; pending: 2; betterGear: true; dots: [0, 1, 2, 4]", nullptr, scale);
     }
+    if (scene.starts_with("settings-")) {
+        return grabSettings(scene, scale);
+    }
+    if (scene.starts_with("spirits-")) {
+        return grabSpirits(scene, scale);
+    }
     if (scene == "kit") {
         return render("Column", kitContent, nullptr, scale);
     }
     PanelGrab none;
     none.warnings.push_back(QString::fromStdString("no scene " + scene));
     return none;
+}
+
+// The Game page of the fixture game (choosing off, so its picker is dimmed),
+// or the Display page with the strip off (the icon switch shut and shown on)
+// and the sky on a zone with fixed times, the game paused.
+PanelGrab PanelScenes::grabSettings(const std::string& scene, double scale) {
+    PanelState state(PanelTab::settings);
+    DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
+    testing::FakeDesktopActions desktop;
+    ManualMainQueue queue;
+    const bool display = scene == "settings-display";
+    if (display) {
+        state.setSettingsSection(SettingsSection::display);
+        settings.setSkyFollowsSun(true);
+        settings.setStrip(StripChoice::off);
+        settings.setStatusIcon(StatusIcon::cleric);
+        settings.setPanelScale(1.25);
+        state.setIsPaused(true);
+    }
+    SettingsTabModel model(state, settings, desktop, queue, [] { return sceneNow; });
+    model.appVersion = [] { return AppVersion{"0.1.0", "net.kestrovan.Kestrovan"}; };
+    model.skyStatus = [](SolarInstant) {
+        SolarEvents events;
+        events.sunrise = 6 * 3600 + 12 * 60;
+        events.sunset = 18 * 3600 + 40 * 60;
+        return std::optional(SkySettings::status(SkyLocation::Source::zone({52.5, 13.4, std::nullopt, false}), events,
+                                                 [](SolarInstant at) {
+                                                     const auto minutes = static_cast<int>(at) / 60;
+                                                     return QStringLiteral("%1:%2")
+                                                         .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                                                         .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+                                                         .toStdString();
+                                                 }));
+    };
+    model.setSnapshot(fixtures::snapshotOf(fixtures::panelGame()));
+    model.refresh();
+    return render("SettingsTab", "model: host.model", &model, scale, 330);
+}
+
+// No agent connected; Claude Code connected with mana earned today; Claude
+// Code after a wrong folder with Codex needing reconnection; a connection
+// held open (every button off).
+PanelGrab PanelScenes::grabSpirits(const std::string& scene, double scale) {
+    using namespace std::chrono_literals;
+    PanelState state(PanelTab::spirits);
+    testing::FakeDesktopActions desktop;
+    ManualMainQueue queue;
+    state.connectAgent = [](Agent, const std::function<void(ConnectResult)>&) {};
+    SpiritsTabModel model(state, desktop, queue, [] { return sceneNow; });
+    Snapshot snapshot = fixtures::snapshotOf(fixtures::panelGame());
+    ManaLedger ledger;
+    if (scene == "spirits-connected" || scene == "spirits-connecting") {
+        snapshot.agentStatuses = {{Agent::claudeCode, AgentStatus::connected(sceneNow - 25min)}};
+        snapshot.manaSeconds = {{Agent::claudeCode, 2460}};
+        ledger.day = ReadState::dayOf(sceneNow, Calendar::current());
+        ledger.earnedToday = 62 * 60;
+    } else if (scene == "spirits-reconnect") {
+        snapshot.agentStatuses = {{Agent::codex, AgentStatus::reconnect()}};
+        state.setAgentNotices({{Agent::claudeCode, SpiritNotice::wrongFolder("projects")}});
+    }
+    model.setGame(snapshot, ledger);
+    if (scene == "spirits-connecting") {
+        state.connect(Agent::codex);
+    }
+    return render("SpiritsTab", "model: host.model", &model, scale);
 }
 
 PanelGrab PanelScenes::render(const QString& view, const QString& content, QObject* model, double scale,

@@ -39,11 +39,15 @@ public:
     ~PanelScenes();
 
     // The scenes by name: "runes", "runes-locked", "class-first", "class-rebirth",
-    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit".
+    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit",
+    // "settings-game", "settings-display", "spirits-none", "spirits-connected",
+    // "spirits-reconnect", "spirits-connecting".
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
 
 private:
+    PanelGrab grabSettings(const std::string& scene, double scale);
+    PanelGrab grabSpirits(const std::string& scene, double scale);
     // `view` (a type of the panel's module) with the QML `content` inside its braces.
     PanelGrab render(const QString& view, const QString& content, QObject* model, double scale,
                      double contentHeight = 0);

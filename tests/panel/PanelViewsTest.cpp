@@ -80,5 +80,32 @@ TEST(PanelViewsTest, ADisabledButtonDrawsAtFourTenths) {
     }
 }
 
+// The colour at `dx` points in from an item's left edge, on its middle row.
+QColor insideLeft(const PanelGrab& grab, const std::string& item, double dx, double scale) {
+    const QRectF rect = grab.items.at(item);
+    return grab.image.pixelColor(static_cast<int>(rect.left() + dx * scale), static_cast<int>(rect.center().y()));
+}
+
+TEST(PanelViewsTest, WhileAConnectionRunsEveryConnectButtonFades) {
+    for (double scale : {1.0, 1.5}) {
+        // Codex's connect button, idle and while Claude Code connects.
+        const QColor idle = insideLeft(scenes().grab("spirits-connected", scale), "connect-1", 4, scale);
+        const QColor busy = insideLeft(scenes().grab("spirits-connecting", scale), "connect-1", 4, scale);
+        EXPECT_TRUE(near(idle, PanelStyle::cyan())) << idle.name().toStdString();
+        EXPECT_TRUE(near(busy, blend(PanelStyle::cyan(), PanelStyle::panel(), 0.4))) << busy.name().toStdString();
+    }
+}
+
+TEST(PanelViewsTest, ShutSwitchesAndDimmedPickersKeepTheirStateInPaleColours) {
+    for (double scale : {1.0, 1.5}) {
+        // The strip is off: the icon switch shows on, at half strength.
+        const QColor shut = insideLeft(scenes().grab("settings-display", scale), "statusIconSwitch", 4, scale);
+        EXPECT_TRUE(near(shut, blend(PanelStyle::cyan(), PanelStyle::panel(), 0.5))) << shut.name().toStdString();
+        // Choosing is off: the selected profile (the first) is drawn on the line colour.
+        const QColor dimmed = insideLeft(scenes().grab("settings-game", scale), "profilePicker", 2, scale);
+        EXPECT_TRUE(near(dimmed, PanelStyle::line())) << dimmed.name().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace kestrovan

@@ -1,0 +1,53 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Kestrovan.Panel
+
+// A segmented picker: one segment per title, left to right. It keeps no
+// state: `selected` is the owner's, and a click on any segment (the selected
+// one too, and while dimmed) reports its index through `chosen`. Dimming
+// only greys the selected segment.
+Row {
+    id: picker
+
+    property var titles: []
+    property int selected: -1
+    property bool dimmed: false
+
+    signal chosen(int index)
+
+    spacing: 2
+
+    Repeater {
+        model: picker.titles
+
+        Rectangle {
+            id: segment
+
+            required property string modelData
+            required property int index
+            readonly property bool isSelected: index === picker.selected
+
+            anchors.verticalCenter: parent.verticalCenter
+            width: label.implicitWidth + 12
+            height: label.implicitHeight + 10
+            radius: 4
+            color: !isSelected ? PanelStyle.cell : picker.dimmed ? PanelStyle.line : PanelStyle.cyan
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData
+            Accessible.selected: isSelected
+
+            Text {
+                id: label
+                anchors.centerIn: parent
+                text: segment.modelData
+                color: segment.isSelected && !picker.dimmed ? PanelStyle.bg : PanelStyle.ink2
+                font: PanelStyle.pixel(7)
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: picker.chosen(segment.index)
+            }
+        }
+    }
+}

@@ -1,0 +1,296 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrovan.Panel
+
+// The Settings tab: the section bar, the page (Game, Display or the
+// edition's own page) scrolling when taller than the space left, and the
+// footer with the version, pause or resume, and quit.
+//
+// The panel root binds:
+//   model   the SettingsTabModel (required)
+//   width and height: the tab area; the tab fills it, the page scrolls in
+//   what the bar and the footer leave.
+// The tab tells the model while it is on screen, for the sky's minute.
+ColumnLayout {
+    id: tab
+
+    required property SettingsTabModel model
+
+    spacing: 0
+
+    WindowVisibility {
+        onChanged: shown => tab.model.setShown(shown && tab.visible)
+    }
+    onVisibleChanged: model.setShown(visible)
+    Component.onDestruction: model.setShown(false)
+
+    // One labelled row: the label, at least 8 pt of space, the control; a
+    // line under it unless it is the last.
+    component SettingRow: ColumnLayout {
+        id: row
+
+        property string label
+        property real padding: 7
+        property bool last: false
+        default property alias control: slot.data
+
+        Layout.fillWidth: true
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: row.padding
+            Layout.bottomMargin: row.padding
+
+            Text {
+                Layout.fillWidth: true
+                text: PanelText.ui(row.label)
+                color: PanelStyle.ink
+                font: PanelStyle.text(18)
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+            Item {
+                Layout.minimumWidth: 8
+            }
+            Row {
+                id: slot
+                spacing: 8
+            }
+        }
+        Rectangle {
+            visible: !row.last
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: PanelStyle.gap
+        }
+    }
+
+    // A footer button: a drawn symbol in a 26 x 22 outlined box, its help
+    // text as tooltip and accessible name.
+    component IconButton: Rectangle {
+        id: button
+
+        property string symbol
+        property string help
+
+        signal clicked
+
+        implicitWidth: 26
+        implicitHeight: 22
+        radius: 6
+        color: "transparent"
+        border.width: 1
+        border.color: PanelStyle.line
+        Accessible.role: Accessible.Button
+        Accessible.name: help
+        ToolTip.visible: hover.hovered
+        ToolTip.text: help
+        ToolTip.delay: 500
+
+        ControlSymbol {
+            anchors.fill: parent
+            kind: button.symbol
+            color: PanelStyle.ink
+        }
+        HoverHandler {
+            id: hover
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: button.clicked()
+        }
+    }
+
+    SectionBar {
+        objectName: "sectionBar"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 4
+        titles: tab.model.pageTitles
+        current: tab.model.currentPage
+        onPicked: index => tab.model.selectPage(index)
+    }
+
+    Flickable {
+        id: area
+        objectName: "pageArea"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        contentWidth: width
+        contentHeight: page.implicitHeight
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: area.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        }
+
+        Item {
+            id: page
+            width: area.width
+            implicitHeight: tab.model.currentPage === 2 ? extra.implicitHeight
+                          : tab.model.currentPage === 1 ? display.implicitHeight : game.implicitHeight
+
+            ColumnLayout {
+                id: game
+                objectName: "gamePage"
+                visible: tab.model.currentPage === 0
+                width: parent.width
+                spacing: 0
+
+                SettingRow {
+                    label: "ui.settings.autoChoose"
+                    Segmented {
+                        objectName: "profilePicker"
+                        titles: tab.model.profileTitles
+                        selected: tab.model.profile
+                        dimmed: !tab.model.autoChoose
+                        onChosen: index => tab.model.chooseProfile(index)
+                    }
+                    PanelToggle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        isOn: tab.model.autoChoose
+                        onToggled: on => tab.model.setSwitch("autoChoose", on)
+                    }
+                }
+                SettingRow {
+                    label: "ui.settings.autoEquip"
+                    PanelToggle {
+                        isOn: tab.model.autoEquip
+                        onToggled: on => tab.model.setSwitch("autoEquip", on)
+                    }
+                }
+                SettingRow {
+                    label: "ui.settings.autoForge"
+                    PanelToggle {
+                        isOn: tab.model.autoForge
+                        onToggled: on => tab.model.setSwitch("autoForge", on)
+                    }
+                }
+                SettingRow {
+                    label: "ui.settings.autoBoss"
+                    PanelToggle {
+                        isOn: tab.model.autoFightBoss
+                        onToggled: on => tab.model.setSwitch("autoFightBoss", on)
+                    }
+                }
+                SettingRow {
+                    label: "ui.settings.autoRebirth"
+                    last: true
+                    PanelToggle {
+                        isOn: tab.model.autoRebirth
+                        onToggled: on => tab.model.setSwitch("autoRebirth", on)
+                    }
+                }
+            }
+
+            ColumnLayout {
+                id: display
+                objectName: "displayPage"
+                visible: tab.model.currentPage === 1
+                width: parent.width
+                spacing: 0
+
+                SettingRow {
+                    label: "ui.settings.strip"
+                    Segmented {
+                        titles: tab.model.stripTitles
+                        selected: tab.model.strip
+                        onChosen: index => tab.model.chooseStrip(index)
+                    }
+                }
+                SettingRow {
+                    label: "ui.settings.statusIcon"
+                    padding: 4
+                    StatusIconPicker {
+                        icons: tab.model.statusIcons
+                        tips: tab.model.statusIconTips
+                        selected: tab.model.statusIcon
+                        onChosen: index => tab.model.chooseStatusIcon(index)
+                    }
+                }
+                SettingRow {
+                    label: "ui.settings.statusIconAlways"
+                    PanelToggle {
+                        objectName: "statusIconSwitch"
+                        isOn: tab.model.iconSwitchOn
+                        enabled: tab.model.iconSwitchEnabled
+                        opacity: enabled ? 1 : 0.5
+                        onToggled: on => tab.model.setShowStatusIcon(on)
+                    }
+                }
+                SettingRow {
+                    label: "ui.settings.textSize"
+                    Segmented {
+                        titles: tab.model.scaleTitles
+                        selected: tab.model.scale
+                        onChosen: index => tab.model.chooseScale(index)
+                    }
+                }
+                SettingRow {
+                    label: "ui.settings.hideFullscreen"
+                    PanelToggle {
+                        isOn: tab.model.hideInFullscreen
+                        onToggled: on => tab.model.setHideInFullscreen(on)
+                    }
+                }
+                SkySection {
+                    Layout.fillWidth: true
+                    isOn: tab.model.skyOn
+                    hasStatus: tab.model.skyHasStatus
+                    statusText: tab.model.skyText
+                    buttonTitle: tab.model.skyButtonTitle
+                    buttonFilled: tab.model.skyButton === 1
+                    buttonShown: tab.model.skyButtonShown
+                    onToggled: on => tab.model.setSkyFollowsSun(on)
+                    onAction: tab.model.skyAction()
+                }
+            }
+
+            Loader {
+                id: extra
+                objectName: "extraPage"
+                active: tab.model.currentPage === 2
+                width: parent.width
+                source: tab.model.extraContent
+            }
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: PanelStyle.gap
+    }
+    RowLayout {
+        objectName: "footer"
+        Layout.fillWidth: true
+        Layout.topMargin: 6
+
+        Text {
+            objectName: "versionLabel"
+            text: tab.model.versionLabel
+            color: PanelStyle.ink3
+            font: PanelStyle.text(15)
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 8
+        }
+        IconButton {
+            objectName: "pauseButton"
+            symbol: tab.model.paused ? "play" : "pause"
+            help: PanelText.ui(tab.model.paused ? "ui.menu.resume" : "ui.menu.pause")
+            onClicked: tab.model.togglePause()
+        }
+        IconButton {
+            objectName: "quitButton"
+            symbol: "power"
+            help: PanelText.ui("ui.menu.quit")
+            onClicked: tab.model.quit()
+        }
+    }
+}
