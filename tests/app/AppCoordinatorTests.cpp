@@ -5,9 +5,11 @@
 #include "app/AppCoordinator.h"
 #include "app/HeadlessServices.h"
 
+#include "base/AtomicFile.h"
 #include "core/SaveStore.h"
 #include "layers/Timeline.h"
 #include "platform/MemoryUserDefaults.h"
+#include "raster/Png.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +37,14 @@ std::map<std::string, std::string> contents(const std::filesystem::path& folder)
 
 class Coordinator : public ::testing::Test {
 protected:
-    void start(std::optional<DebugStage> debugStage = std::nullopt) {
+    void start(std::optional<DebugStage> debugStage = std::nullopt, std::optional<DebugLand> debugLand = std::nullopt) {
         app.reset();
         scope.reset();
         shell = std::make_unique<HeadlessServices>();
         settings = std::make_shared<DisplaySettings>(defaults);
         AppServices services = shell->services(settings, folder.path());
         services.debugStage = debugStage;
+        services.debugLand = debugLand;
         timeline = std::make_unique<layers::Timeline>([this] { return shell->uptime; });
         scope = std::make_unique<layers::Timeline::Scope>(*timeline);
         app = std::make_unique<AppCoordinator>(std::move(services));
@@ -86,6 +89,24 @@ TEST_F(Coordinator, FirstLaunchPlacesTheStripAndWaitsForTheClassChoiceBeforeTheC
     advance(3);
     EXPECT_GT(app->controller()->engine()->state.run.ticks, 0);
     EXPECT_GT(shell->strip->framesShown, shown);
+
+    // The strip shows the battle at the screen's pixels, not a black box; the
+    // picture is kept beside the test for review.
+    ASSERT_TRUE(shell->strip->frame);
+    const raster::Image& picture = *shell->strip->frame;
+    EXPECT_EQ(picture.width(), 220);
+    EXPECT_EQ(picture.height(), 35);
+    int lit = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint8_t* pixel = picture.row(y) + 4 * static_cast<std::size_t>(x);
+            lit += pixel[0] + pixel[1] + pixel[2] > 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, picture.width() * picture.height() / 4);
+    const auto review = std::filesystem::current_path() / "coordinator";
+    std::filesystem::create_directories(review);
+    EXPECT_FALSE(writeFileAtomically(review / "strip-after-3s.png", raster::encodePng(picture)));
 }
 
 TEST_F(Coordinator, HoverOpensAfterADelayWithoutFocusAndLeavingClosesAfterAnother) {
@@ -376,6 +397,41 @@ TEST_F(Coordinator, ADebugStagePinsTheStageAndLeavesTheSaveUntouched) {
     advance(5);
     app->stop();
     EXPECT_EQ(contents(folder.path()), saved);
+}
+
+TEST_F(Coordinator, AStripMovedByTheSystemIsPutBackAtMostOnceASecond) {
+    start();
+    const Rect placed = *app->stripFrame();
+    const int places = shell->strip->placeCount;
+    const auto nudge = [&](double dx) {
+        shell->strip->place(Rect{placed.x + dx, placed.y, placed.width, placed.height}, 0);
+        shell->strip->moved();
+        shell->settle();
+    };
+    // A move of 4 points or less is left alone.
+    nudge(4);
+    EXPECT_EQ(shell->strip->placeCount, places + 1);
+    // A storm of moves re-probes once, which puts the strip back.
+    for (int i = 0; i < 5; ++i) {
+        nudge(50);
+        advance(0.1);
+    }
+    EXPECT_EQ(shell->strip->placeCount, places + 1 + 5 + 1);
+    EXPECT_EQ(shell->strip->placedFrame(), (Rect{placed.x + 50, placed.y, placed.width, placed.height}));
+    advance(1);
+    nudge(50);
+    EXPECT_EQ(shell->strip->placedFrame(), placed);
+}
+
+TEST_F(Coordinator, ACyclingDebugLandMovesOnEveryTenSeconds) {
+    start(std::nullopt, DebugLand{Land::forest, true});
+    EXPECT_EQ(app->landTracker().land, Land::forest);
+    ASSERT_TRUE(shell->panelState->landChange);
+    EXPECT_EQ(shell->panelState->landChange->change.land, Land::forest);
+    advance(DebugLand::interval);
+    EXPECT_EQ(app->landTracker().land, DebugLand::next(Land::forest));
+    EXPECT_EQ(shell->panelState->landChange->change.land, DebugLand::next(Land::forest));
+    EXPECT_TRUE(shell->panelState->landChange->change.fromBatch);
 }
 
 }  // namespace
