@@ -16,7 +16,7 @@ ScreenReading HeadlessServices::bareScreen() {
     return screen;
 }
 
-HeadlessServices::HeadlessServices() : library(std::make_shared<ArtLibrary>(std::nullopt)) {
+HeadlessServices::HeadlessServices() : library(std::make_shared<ArtLibrary>(ArtLibrary::bundledDirectory())) {
     screens->screen = bareScreen();
 }
 
