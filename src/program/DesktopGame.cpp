@@ -4,7 +4,6 @@
 #include "agents/AgentWatcher.h"
 #include "agents/SystemSecurityScope.h"
 #include "app/AppCoordinator.h"
-#include "app/PanelStateLink.h"
 #include "backdrop/LandPalettes.h"
 #include "backdrop/LandStill.h"
 #include "base/Resources.h"
@@ -23,6 +22,7 @@
 #include "desktop/X11IdleSource.h"
 #include "desktop/X11WindowSource.h"
 #include "game/MonotonicClock.h"
+#include "panel/PanelState.h"
 #include "platform/Clocks.h"
 #include "platform/FileUserDefaults.h"
 #include "platform/InotifyEventSource.h"
@@ -138,8 +138,7 @@ struct DesktopGame::Parts {
     std::shared_ptr<QtHotspotWindow> hotspot_;
     std::shared_ptr<QtPanelWindow> panel_;
     std::shared_ptr<QtStatusTray> tray_;
-    // The panel's views read their own state; the coordinator's side is kept here.
-    std::shared_ptr<FakePanelStateLink> panelState_ = std::make_shared<FakePanelStateLink>();
+    std::shared_ptr<PanelState> panelState_ = std::make_shared<PanelState>(PanelTab::battle);
     std::shared_ptr<DBusLoginManager> loginManager_;
     std::shared_ptr<WakeEvents> systemEvents_;
     TimeZoneWatch timeNotices_;

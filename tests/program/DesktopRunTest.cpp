@@ -76,9 +76,10 @@ std::size_t colours(const QImage& image) {
 // A game under way, as the panel's class choice leaves it, saved in `folder`.
 void saveAStartedGame(const fs::path& folder) {
     auto store = std::make_shared<Store>(SaveStore(folder));
-    GameController game(store, std::make_shared<SystemMonotonicClock>(),
-                        [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); },
-                        store->load(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())));
+    GameController game(
+        store, std::make_shared<SystemMonotonicClock>(),
+        [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); },
+        store->load(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())));
     game.startNewGame(HeroClass::mage);
     game.saveNow();
 }
@@ -112,8 +113,7 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     ASSERT_GT(game, 0);
 
     // The strip: 220 × 35 at the top centre of a bare 1920 × 1080 screen.
-    ASSERT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 2000))
-        << "no strip within 2 s";
+    ASSERT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 2000)) << "no strip within 2 s";
     testing::settle(500);
     const QImage first = testing::screenshot(QRect(850, 6, 220, 35), "strip-first.png");
     EXPECT_GT(colours(first), 40u) << "the strip draws its scene, not a blank";
