@@ -9,4 +9,4 @@ fi
 ./tools/install-deps.sh
 . tools/build.sh
 build_release
-exec build/release/src/program/kestrovan "$@"
+exec build/release/src/program/main/kestrovan "$@"
