@@ -58,10 +58,14 @@ private:
     std::shared_ptr<BattleScene> scene_;
 };
 
-// A land switch and the backdrop still of its land.
+// A land switch and the backdrop still of its land. Two are equal when their
+// revisions are.
 struct PanelLandChange {
     LandChange change;
     std::shared_ptr<const LandStill> still;
+    friend bool operator==(const PanelLandChange& a, const PanelLandChange& b) {
+        return a.change.revision == b.change.revision;
+    }
 };
 
 class PanelSceneFeed : public std::enable_shared_from_this<PanelSceneFeed> {

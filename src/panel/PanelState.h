@@ -10,6 +10,7 @@
 // Every observed field but the overlay and the sky render tells its
 // observers only when an assignment changes it. Main thread only.
 
+#include "app/PanelStateLink.h"
 #include "core/Choice.h"
 #include "core/Identifiers.h"
 #include "core/RunRecord.h"
@@ -70,7 +71,7 @@ struct ShareOverlay {
 
 using PanelOverlay = std::variant<ClassSelectOverlay, LookOverlay, ShareOverlay>;
 
-class PanelState : public QObject {
+class PanelState : public QObject, public PanelStateLink {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the program")
@@ -109,28 +110,30 @@ public:
     }
     bool windowVisible() const { return windowVisible_; }
     void setWindowVisible(bool value) { assign(windowVisible_, std::move(value), &PanelState::windowVisibleChanged); }
-    bool isOpen() const { return isOpen_; }
-    void setIsOpen(bool value) { assign(isOpen_, std::move(value), &PanelState::isOpenChanged); }
+    bool isOpen() const override { return isOpen_; }
+    void setIsOpen(bool value) override { assign(isOpen_, std::move(value), &PanelState::isOpenChanged); }
     bool resting() const { return resting_; }
-    void setResting(bool value) { assign(resting_, std::move(value), &PanelState::restingChanged); }
+    void setResting(bool value) override { assign(resting_, std::move(value), &PanelState::restingChanged); }
     bool restLoops() const { return restLoops_; }
-    void setRestLoops(bool value) { assign(restLoops_, std::move(value), &PanelState::restLoopsChanged); }
+    void setRestLoops(bool value) override { assign(restLoops_, std::move(value), &PanelState::restLoopsChanged); }
     bool isPaused() const { return isPaused_; }
-    void setIsPaused(bool value) { assign(isPaused_, std::move(value), &PanelState::isPausedChanged); }
+    void setIsPaused(bool value) override { assign(isPaused_, std::move(value), &PanelState::isPausedChanged); }
     const std::optional<PanelLandChange>& landChange() const { return landChange_; }
-    void setLandChange(std::optional<PanelLandChange> value) {
+    void setLandChange(std::optional<PanelLandChange> value) override {
         assign(landChange_, std::move(value), &PanelState::landChangeChanged);
     }
     const std::optional<SkyLocation::Source>& skySource() const { return skySource_; }
-    void setSkySource(std::optional<SkyLocation::Source> value) {
+    void setSkySource(std::optional<SkyLocation::Source> value) override {
         assign(skySource_, std::move(value), &PanelState::skySourceChanged);
     }
     const std::optional<SkyStatus>& skyStatusShown() const { return skyStatusShown_; }
     void setSkyStatusShown(std::optional<SkyStatus> value) {
         assign(skyStatusShown_, std::move(value), &PanelState::skyStatusShownChanged);
     }
-    const std::optional<AppMessage>& notice() const { return notice_; }
-    void setNotice(std::optional<AppMessage> value) { assign(notice_, std::move(value), &PanelState::noticeChanged); }
+    const std::optional<AppMessage>& notice() const override { return notice_; }
+    void setNotice(std::optional<AppMessage> value) override {
+        assign(notice_, std::move(value), &PanelState::noticeChanged);
+    }
     const std::optional<std::int64_t>& historyRun() const { return historyRun_; }
     void setHistoryRun(std::optional<std::int64_t> value) {
         assign(historyRun_, std::move(value), &PanelState::historyRunChanged);
@@ -169,7 +172,7 @@ public:
     int tabIndex() const { return static_cast<int>(tab_); }
     void setTabIndex(int index);
 
-    double height() const { return height_; }
+    double height() const override { return height_; }
     // A new height is stored, then handed to onHeightChange.
     void setHeight(double height);
 
@@ -183,17 +186,17 @@ public:
 
     const std::optional<SkyRender>& skyRender() const { return skyRender_; }
     // Tells observers on every assignment.
-    void setSkyRender(std::optional<SkyRender> render);
+    void setSkyRender(std::optional<SkyRender> render) override;
 
     // An overlay is shown, the share picker is up or an agent is connecting.
-    bool holdsOpen() const { return overlay_.has_value() || isSharing_ || connectingAgent_.has_value(); }
+    bool holdsOpen() const override { return overlay_.has_value() || isSharing_ || connectingAgent_.has_value(); }
 
     // Escape: false without an overlay; else runs the escape action, or closes the overlay.
-    Q_INVOKABLE bool escapeOverlay();
+    Q_INVOKABLE bool escapeOverlay() override;
     // Closes the overlay, drops the share picker and file, and calls
     // onOverlayClosed; false (and nothing else) without an overlay.
     Q_INVOKABLE bool closeOverlay();
-    Q_INVOKABLE void showSettings() { setTab(PanelTab::settings); }
+    Q_INVOKABLE void showSettings() override { setTab(PanelTab::settings); }
     Q_INVOKABLE void showRunes() { setTab(PanelTab::runes); }
     Q_INVOKABLE void showSpirits() { setTab(PanelTab::spirits); }
 
@@ -212,21 +215,8 @@ public:
     Q_INVOKABLE void beginSharing() { setIsSharing(true); }
     Q_INVOKABLE void endSharing();
 
-    // Callback fields, filled by the coordinator.
+    // Callback fields, filled by the coordinator (the rest are PanelStateLink's).
     std::optional<SettingsExtraSection> settingsExtra;
-    std::function<void(bool)> setPaused = [](bool) {};
-    std::function<void(double)> onHeightChange = [](double) {};
-    std::function<void()> updateSkyLocation = [] {};
-    std::function<void()> onOverlayClosed = [] {};
-    std::function<void()> onNewGame = [] {};
-    // Connects an agent and calls back once with the result, on the main thread.
-    std::function<void(Agent, std::function<void(ConnectResult)>)> connectAgent =
-        [](Agent, const std::function<void(ConnectResult)>& done) { done(ConnectResult::cancelled()); };
-    std::function<void(Agent, std::function<void()>)> disconnectAgent = [](Agent, const std::function<void()>& done) {
-        done();
-    };
-    std::function<void()> onConnectBegan = [] {};
-    std::function<void()> onConnectEnded = [] {};
     ShareCardWriter writeShareCard = [](const RunRecord&, PanelArt&, const ArtRemap&) {
         return std::optional<std::filesystem::path>{};
     };

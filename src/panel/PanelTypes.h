@@ -5,6 +5,7 @@
 // land switch the panel's scene plays.
 
 #include "app/LandTracker.h"
+#include "app/PanelSceneFeed.h"
 #include "backdrop/LandStill.h"
 #include "core/Identifiers.h"
 #include "viewdata/SettingsPages.h"
@@ -30,16 +31,6 @@ struct SettingsExtraSection {
 // The gear card shown as hovered: a slot's card or a backpack cell.
 struct GearHover : std::variant<Slot, std::int64_t> {
     using variant::variant;
-};
-
-// A land switch for the panel's scene with the land's baked still. Two are
-// equal when their revisions are.
-struct PanelLandChange {
-    LandChange change;
-    std::shared_ptr<const LandStill> still;
-    friend bool operator==(const PanelLandChange& a, const PanelLandChange& b) {
-        return a.change.revision == b.change.revision;
-    }
 };
 
 }  // namespace kestrovan

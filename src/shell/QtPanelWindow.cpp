@@ -49,6 +49,8 @@ void QtPanelWindow::loadContent() {
     }
     loaded_ = true;
     engine_ = std::make_unique<QQmlEngine>();
+    // Where the panel's own QML module sits inside the program.
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(engine_.get(), url_);
     QObject* made = component.create();
     content_ = qobject_cast<QQuickItem*>(made);

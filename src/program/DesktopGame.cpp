@@ -1,0 +1,175 @@
+#include "program/DesktopGame.h"
+
+#include "agents/AgentGrants.h"
+#include "agents/AgentWatcher.h"
+#include "agents/SystemSecurityScope.h"
+#include "app/AppCoordinator.h"
+#include "backdrop/LandPalettes.h"
+#include "backdrop/LandStill.h"
+#include "base/Resources.h"
+#include "core/SaveStore.h"
+#include "desktop/DBusLoginManager.h"
+#include "desktop/DesktopActivityNotifications.h"
+#include "desktop/DpmsScreenWatch.h"
+#include "desktop/LoginManagerWakeSource.h"
+#include "desktop/PortalReduceMotion.h"
+#include "desktop/QtLocationService.h"
+#include "desktop/QtMainQueue.h"
+#include "desktop/QtScreenSource.h"
+#include "desktop/ScreenSpace.h"
+#include "desktop/TimeZoneWatch.h"
+#include "desktop/X11DesktopNotices.h"
+#include "desktop/X11IdleSource.h"
+#include "desktop/X11WindowSource.h"
+#include "game/MonotonicClock.h"
+#include "panel/PanelState.h"
+#include "platform/Clocks.h"
+#include "platform/FileUserDefaults.h"
+#include "platform/InotifyEventSource.h"
+#include "platform/PrivateFolder.h"
+#include "platform/SerialQueue.h"
+#include "platform/WakeEvents.h"
+#include "shell/QtHotspotWindow.h"
+#include "shell/QtPanelWindow.h"
+#include "shell/QtStatusTray.h"
+#include "shell/QtStripWindow.h"
+#include "shell/ScreenGeometry.h"
+#include "sky/SkyCoordinateStore.h"
+#include "sky/SystemTimeZone.h"
+#include "sky/TimeZoneTable.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace kestrovan {
+
+namespace {
+
+// Agent folders change in bursts; a second gathers a burst into one pass.
+constexpr double folderEventLatency = 1.0;
+
+}  // namespace
+
+struct DesktopGame::Parts {
+    explicit Parts(std::vector<StatusTray::ExtraItem> items) {
+        defaults_ = std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile());
+        library_ = std::make_shared<ArtLibrary>(resourceRoot() / "Art");
+        strip_ = std::make_shared<QtStripWindow>();
+        hotspot_ = std::make_shared<QtHotspotWindow>(*strip_);
+        panel_ = std::make_shared<QtPanelWindow>(QUrl(QStringLiteral("qrc:/kestrovan/program/ProgramPanel.qml")));
+        tray_ = std::make_shared<QtStatusTray>(*library_, StatusIcon::mage);
+        tray_->quit = [] { QCoreApplication::quit(); };
+
+        loginManager_ = DBusLoginManager::onSystemBus();
+        std::vector<std::unique_ptr<WakeSource>> wakeSources = WakeEvents::platformSources();
+        wakeSources.push_back(LoginManagerWakeSource::onSystemBus(loginManager_));
+        systemEvents_ = std::make_shared<WakeEvents>(mainQueue_, std::move(wakeSources));
+
+        AppServices s;
+        s.settings = std::make_shared<DisplaySettings>(defaults_);
+        s.saveDirectory = SaveStore::standardDirectory();
+        s.statusMenuItems = std::move(items);
+        std::filesystem::path temporary;
+        if (!makePrivateFolder("kestrovan", PrivateFolderPlaces::fromEnvironment(), temporary)) {
+            s.temporaryFolder = temporary;
+        }
+        s.mainQueue = mainQueue_;
+        s.worker = worker_;
+        s.uptime = monotonicSeconds;
+        s.mediaTime = monotonicSeconds;
+        s.gameClock = std::make_shared<SystemMonotonicClock>();
+        s.now = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
+        s.strip = strip_;
+        s.hotspot = hotspot_;
+        s.panel = panel_;
+        s.tray = tray_;
+        s.panelState = panelState_;
+        s.screens = std::make_shared<QtScreenSource>();
+        s.windows = std::make_shared<X11WindowSource>();
+        s.notices = std::make_shared<X11DesktopNotices>();
+        s.ownPID = static_cast<std::int32_t>(::getpid());
+        s.idle = std::make_unique<X11IdleSource>();
+        s.activityNotifications = std::make_shared<DesktopActivityNotifications>(
+            loginManager_, std::make_shared<DpmsScreenWatch>(mainQueue_));
+        if (PortalReduceMotion::fromEnvironment()) {
+            s.reduceMotion = std::make_shared<PortalReduceMotion>(QDBusConnection::sessionBus());
+        }
+        s.systemEvents = systemEvents_;
+        s.mouseLocation = [] {
+            const Rect at = fromQt(QRectF(QCursor::pos(), QSizeF(0, 0)), primaryGeometry());
+            return std::optional<Point>(Point{at.x, at.y});
+        };
+        s.statusItemFrame = [] { return std::optional<Rect>{}; };
+        s.library = library_;
+        s.skyCycle = std::make_unique<SkyCycle>(
+            SkyPalettes::bundled(), LandPalettes::bundled(),
+            SkyCycle::Services{*mainQueue_, *worker_, *systemEvents_, timeNotices_, zone_},
+            SkyCycle::scheduledTimer(*mainQueue_), [this] {
+                return std::make_unique<SkyLocation>(SkyCoordinateStore(*defaults_), TimeZoneTable::bundled(), zone_,
+                                                     *mainQueue_, [] { return std::make_shared<QtLocationService>(); });
+            });
+        s.bakeStill = [](Land land) {
+            return LandStill::bake(LandPalettes::bundled() ? &*LandPalettes::bundled() : nullptr, land);
+        };
+        s.makeWatcher = [this, directory = s.saveDirectory](std::function<void(const AgentUpdate&)> onUpdate) {
+            AgentWatcher::Dependencies d;
+            d.grants = std::make_shared<AgentGrants>(defaults_, std::make_shared<SystemSecurityScope>());
+            d.directory = directory;
+            d.events = std::make_shared<InotifyEventSource>(folderEventLatency);
+            d.mainQueue = mainQueue_;
+            d.onUpdate = std::move(onUpdate);
+            return std::make_shared<AgentWatcher>(std::move(d));
+        };
+        coordinator_ = std::make_unique<AppCoordinator>(std::move(s));
+    }
+
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+
+    std::shared_ptr<FileUserDefaults> defaults_;
+    std::shared_ptr<QtMainQueue> mainQueue_ = std::make_shared<QtMainQueue>();
+    std::shared_ptr<SerialQueue> worker_ = std::make_shared<SerialQueue>("kestrovan.bakes");
+    std::shared_ptr<ArtLibrary> library_;
+    std::shared_ptr<QtStripWindow> strip_;
+    std::shared_ptr<QtHotspotWindow> hotspot_;
+    std::shared_ptr<QtPanelWindow> panel_;
+    std::shared_ptr<QtStatusTray> tray_;
+    std::shared_ptr<PanelState> panelState_ = std::make_shared<PanelState>(PanelTab::battle);
+    std::shared_ptr<DBusLoginManager> loginManager_;
+    std::shared_ptr<WakeEvents> systemEvents_;
+    TimeZoneWatch timeNotices_;
+    HostTimeZone zone_;
+    std::unique_ptr<AppCoordinator> coordinator_;
+};
+
+DesktopGame::DesktopGame(std::vector<StatusTray::ExtraItem> items)
+    : parts_(std::make_unique<Parts>(std::move(items))) {}
+
+DesktopGame::~DesktopGame() {
+    stop();
+}
+
+void DesktopGame::stop() {
+    if (!stopped_) {
+        stopped_ = true;
+        parts_->coordinator_->stop();
+    }
+}
+
+void DesktopGame::closePanel() {
+    if (!stopped_) {
+        parts_->coordinator_->closePanel();
+    }
+}
+
+void DesktopGame::openPanel() {
+    if (!stopped_) {
+        parts_->coordinator_->openPanel(true);
+    }
+}
+
+}  // namespace kestrovan

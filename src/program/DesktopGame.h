@@ -1,0 +1,36 @@
+#pragma once
+
+// The game on the X11 desktop: the coordinator over the real services (the
+// strip, hotspot and panel windows, the tray, the screens and windows of the
+// desktop, idle time, sleep and lock, the time zone and location, the agents'
+// transcripts), with the save under the standard save folder. Needs the
+// QApplication; main thread only.
+
+#include "app/StatusTray.h"
+
+#include <memory>
+#include <vector>
+
+namespace kestrovan {
+
+class DesktopGame {
+public:
+    // Builds and starts the game; `items` join the status menu.
+    explicit DesktopGame(std::vector<StatusTray::ExtraItem> items);
+    ~DesktopGame();
+    DesktopGame(const DesktopGame&) = delete;
+    DesktopGame& operator=(const DesktopGame&) = delete;
+
+    // Ends the game with its one exit save; later calls do nothing.
+    void stop();
+    void closePanel();
+    // Opens the panel with the keyboard.
+    void openPanel();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    bool stopped_ = false;
+};
+
+}  // namespace kestrovan

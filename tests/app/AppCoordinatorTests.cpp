@@ -1,0 +1,438 @@
+// The running game's coordinator over the headless services: the panel's
+// open and close rules, the strip's scene and status item, placement reports,
+// the game's start and the exit save.
+
+#include "app/AppCoordinator.h"
+#include "app/HeadlessServices.h"
+
+#include "base/AtomicFile.h"
+#include "core/SaveStore.h"
+#include "layers/Timeline.h"
+#include "platform/MemoryUserDefaults.h"
+#include "raster/Png.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace kestrovan {
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> contents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[entry.path().lexically_relative(folder).string()] = bytes.str();
+        }
+    }
+    return files;
+}
+
+class Coordinator : public ::testing::Test {
+protected:
+    void start(std::optional<DebugStage> debugStage = std::nullopt, std::optional<DebugLand> debugLand = std::nullopt) {
+        app.reset();
+        scope.reset();
+        shell = std::make_unique<HeadlessServices>();
+        settings = std::make_shared<DisplaySettings>(defaults);
+        AppServices services = shell->services(settings, folder.path());
+        services.debugStage = debugStage;
+        services.debugLand = debugLand;
+        timeline = std::make_unique<layers::Timeline>([this] { return shell->uptime; });
+        scope = std::make_unique<layers::Timeline::Scope>(*timeline);
+        app = std::make_unique<AppCoordinator>(std::move(services));
+        shell->settle();
+    }
+    void TearDown() override {
+        app.reset();
+        scope.reset();
+    }
+    void newGame() {
+        app->controller()->startNewGame(HeroClass::warrior);
+        shell->panelState->onNewGame();
+    }
+    // The probe reports the placement it has, with these flags.
+    void report(bool known, bool tall) { app->probe().onChange(*app->probe().result(), known, tall); }
+    void advance(double seconds) { shell->advance(seconds); }
+
+    testing::TempFolder folder;
+    std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
+    std::shared_ptr<DisplaySettings> settings;
+    std::unique_ptr<HeadlessServices> shell;
+    std::unique_ptr<layers::Timeline> timeline;
+    std::unique_ptr<layers::Timeline::Scope> scope;
+    std::unique_ptr<AppCoordinator> app;
+};
+
+TEST_F(Coordinator, FirstLaunchPlacesTheStripAndWaitsForTheClassChoiceBeforeTheClockRuns) {
+    start();
+    ASSERT_TRUE(app->stripFrame());
+    EXPECT_EQ(*app->stripFrame(), (Rect{850, 1080 - 6 - 35, 220, 35}));
+    EXPECT_TRUE(shell->strip->isOnScreen());
+    EXPECT_EQ(shell->hotspot->frame, *app->stripFrame());
+    ASSERT_TRUE(app->scene());
+    EXPECT_GT(shell->strip->framesShown, 0);
+    EXPECT_FALSE(app->controller()->engine());
+    EXPECT_FALSE(app->clock().running());
+
+    newGame();
+    EXPECT_TRUE(app->clock().running());
+    EXPECT_TRUE(app->sceneLive());
+    const std::int64_t shown = shell->strip->framesShown;
+    advance(3);
+    EXPECT_GT(app->controller()->engine()->state.run.ticks, 0);
+    EXPECT_GT(shell->strip->framesShown, shown);
+
+    // The strip shows the battle at the screen's pixels, not a black box; the
+    // picture is kept beside the test for review.
+    ASSERT_TRUE(shell->strip->frame);
+    const raster::Image& picture = *shell->strip->frame;
+    EXPECT_EQ(picture.width(), 220);
+    EXPECT_EQ(picture.height(), 35);
+    int lit = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint8_t* pixel = picture.row(y) + 4 * static_cast<std::size_t>(x);
+            lit += pixel[0] + pixel[1] + pixel[2] > 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, picture.width() * picture.height() / 4);
+    const auto review = std::filesystem::current_path() / "coordinator";
+    std::filesystem::create_directories(review);
+    EXPECT_FALSE(writeFileAtomically(review / "strip-after-3s.png", raster::encodePng(picture)));
+}
+
+TEST_F(Coordinator, HoverOpensAfterADelayWithoutFocusAndLeavingClosesAfterAnother) {
+    start();
+    // Leaving before the delay cancels the open.
+    shell->hotspot->hoverBegan();
+    advance(0.2);
+    shell->hotspot->hoverEnded();
+    advance(0.5);
+    EXPECT_FALSE(shell->panel->isOpen());
+
+    shell->hotspot->hoverBegan();
+    advance(0.25);
+    EXPECT_FALSE(shell->panel->isOpen());
+    advance(0.1);
+    ASSERT_TRUE(shell->panel->isOpen());
+    EXPECT_FALSE(shell->panel->isKey());
+    EXPECT_TRUE(shell->panelState->isOpen());
+
+    // A click on the hotspot makes the shown panel key.
+    shell->hotspot->clicked();
+    EXPECT_TRUE(shell->panel->isKey());
+
+    shell->hotspot->hoverEnded();
+    advance(0.35);
+    EXPECT_TRUE(shell->panel->isOpen());
+    advance(0.1);
+    EXPECT_FALSE(shell->panel->isOpen());
+    EXPECT_FALSE(shell->panelState->isOpen());
+}
+
+TEST_F(Coordinator, ThePointerOverThePanelOrAnOverlayHoldsItOpen) {
+    start();
+    shell->hotspot->clicked();
+    ASSERT_TRUE(shell->panel->isOpen());
+    EXPECT_TRUE(shell->panel->isKey());
+
+    // Into the panel within the close delay.
+    shell->hotspot->hoverBegan();
+    shell->hotspot->hoverEnded();
+    advance(0.2);
+    shell->panel->hoverChanged(true);
+    advance(1);
+    EXPECT_TRUE(shell->panel->isOpen());
+
+    // An overlay keeps it open after the pointer left; closing the overlay
+    // with Escape schedules the close again.
+    shell->panelState->overlay = true;
+    shell->panel->hoverChanged(false);
+    advance(1);
+    EXPECT_TRUE(shell->panel->isOpen());
+    EXPECT_TRUE(shell->panel->closeOverlay());
+    advance(0.5);
+    EXPECT_FALSE(shell->panel->isOpen());
+
+    // Escape without an overlay closes at once.
+    shell->hotspot->clicked();
+    EXPECT_FALSE(shell->panel->closeOverlay());
+    shell->panel->onEscape();
+    EXPECT_FALSE(shell->panel->isOpen());
+}
+
+TEST_F(Coordinator, ATallWindowRefusesThePanelForTenSecondsAndTwoMoreAfterItGoes) {
+    start();
+    shell->hotspot->clicked();
+    ASSERT_TRUE(shell->panel->isOpen());
+    // Appearing while open closes the panel.
+    report(false, true);
+    EXPECT_FALSE(shell->panel->isOpen());
+    advance(9.9);
+    shell->hotspot->clicked();
+    EXPECT_FALSE(shell->panel->isOpen());
+    advance(0.2);
+    shell->hotspot->clicked();
+    EXPECT_TRUE(shell->panel->isOpen());
+    shell->panel->onEscape();
+
+    // A window that goes within the ten seconds blocks for two more.
+    report(false, false);
+    report(false, true);
+    advance(3);
+    report(false, false);
+    advance(1.9);
+    shell->hotspot->clicked();
+    EXPECT_FALSE(shell->panel->isOpen());
+    advance(0.2);
+    shell->hotspot->hoverBegan();
+    advance(0.31);
+    EXPECT_TRUE(shell->panel->isOpen());
+}
+
+TEST_F(Coordinator, ThePanelStepsAsideForThePickerAndComesBackOnlyWithAnAnchor) {
+    start();
+    shell->hotspot->clicked();
+    shell->panelState->onConnectBegan();
+    EXPECT_FALSE(shell->panel->isOpen());
+    EXPECT_TRUE(shell->panelState->isOpen());
+    // Neither hover nor click opens it while the picker is up.
+    shell->hotspot->clicked();
+    EXPECT_FALSE(shell->panel->isOpen());
+
+    shell->mouse = Point{900, 1000};
+    shell->panelState->onConnectEnded();
+    EXPECT_TRUE(shell->panel->isOpen());
+    EXPECT_TRUE(shell->panel->isKey());
+    // The pointer was over the panel: leaving the hotspot does not close it.
+    shell->hotspot->hoverEnded();
+    advance(1);
+    EXPECT_TRUE(shell->panel->isOpen());
+
+    // With the strip gone and no tray item to hang from, the panel closes instead.
+    shell->panelState->onConnectBegan();
+    app->probe().onChange(PlacementResult::hidden(HiddenReason::tooShort), false, false);
+    shell->panelState->onConnectEnded();
+    EXPECT_FALSE(shell->panel->isOpen());
+    EXPECT_FALSE(shell->panelState->isOpen());
+}
+
+TEST_F(Coordinator, ThePanelKeepsItsTopEdgeWhenItsContentGrows) {
+    start();
+    shell->hotspot->clicked();
+    const Rect before = shell->panel->frame();
+    // It hangs from the strip's bottom.
+    EXPECT_EQ(before.maxY(), app->stripFrame()->y);
+    EXPECT_EQ(before.width, 460);
+    shell->panelState->onHeightChange(300);
+    EXPECT_EQ(shell->panel->frame().maxY(), before.maxY());
+    EXPECT_EQ(shell->panel->frame().height, 300);
+}
+
+TEST_F(Coordinator, TheNotchNoticeIsSetOnceAndNeverAgainOnceSeen) {
+    start();
+    report(true, false);
+    EXPECT_EQ(shell->panelState->notice(), AppMessage::notchAppNote());
+    EXPECT_FALSE(settings->notchNoteShown());
+
+    shell->hotspot->clicked();
+    EXPECT_TRUE(settings->notchNoteShown());
+    shell->panel->onEscape();
+    EXPECT_FALSE(shell->panelState->notice());
+
+    report(true, false);
+    EXPECT_FALSE(shell->panelState->notice());
+
+    // Nor after a restart.
+    app->stop();
+    app.reset();
+    start();
+    report(true, false);
+    EXPECT_FALSE(shell->panelState->notice());
+}
+
+TEST_F(Coordinator, TheMenuShowsTheNoticeAndCountsItAsSeen) {
+    start();
+    report(true, false);
+    EXPECT_EQ(shell->tray->message(), AppMessage::notchAppNote().text());
+    EXPECT_TRUE(settings->notchNoteShown());
+}
+
+TEST_F(Coordinator, OnlyAChangedSizeScaleOrSkyRebuildsTheScene) {
+    start();
+    const std::int64_t builds = app->sceneBuilds();
+    const std::int64_t refreshes = app->sceneRefreshes();
+    const Rect frame = *app->stripFrame();
+
+    // The same frame again does nothing at all; so does a nudge of 4 points.
+    app->probe().refresh();
+    app->probe().onChange(PlacementResult::frame(Rect{frame.x + 4, frame.y, frame.width, frame.height}, 1), false,
+                          false);
+    EXPECT_EQ(app->sceneBuilds(), builds);
+    EXPECT_EQ(app->sceneRefreshes(), refreshes);
+
+    // A move re-places the windows and keeps the scene.
+    const Rect moved{frame.x + 20, frame.y, frame.width, frame.height};
+    app->probe().onChange(PlacementResult::frame(moved, 1), false, false);
+    EXPECT_EQ(shell->strip->placedFrame(), moved);
+    EXPECT_EQ(shell->hotspot->frame, moved);
+    EXPECT_EQ(app->sceneBuilds(), builds);
+
+    // The scale alone rebuilds.
+    app->probe().onChange(PlacementResult::frame(moved, 0.75), false, false);
+    EXPECT_EQ(app->sceneBuilds(), builds + 1);
+
+    // Turning the sun-following sky on rebuilds once, with sky layers.
+    settings->setSkyFollowsSun(!settings->skyFollowsSun());
+    EXPECT_EQ(app->sceneBuilds(), builds + 2);
+    EXPECT_EQ(app->scene()->skyEnabled(), settings->skyFollowsSun());
+}
+
+TEST_F(Coordinator, TheStatusItemShowsOnlyWhenTheStripStaysMissing) {
+    defaults->setBool("display.showStatusIcon", false);
+    start();
+    EXPECT_FALSE(shell->tray->visible);
+
+    // Away for less than the delay: never shown.
+    shell->strip->setFullscreenActive(true);
+    advance(1);
+    shell->strip->setFullscreenActive(false);
+    advance(1);
+    EXPECT_FALSE(shell->tray->visible);
+
+    shell->strip->setFullscreenActive(true);
+    advance(1.4);
+    EXPECT_FALSE(shell->tray->visible);
+    advance(0.2);
+    EXPECT_TRUE(shell->tray->visible);
+    // Hiding is immediate.
+    shell->strip->setFullscreenActive(false);
+    EXPECT_FALSE(shell->tray->visible);
+
+    // Switching the strip off shows it at once.
+    settings->setShowStrip(false);
+    EXPECT_TRUE(shell->tray->visible);
+    EXPECT_FALSE(shell->strip->isOnScreen());
+    EXPECT_FALSE(app->stripFrame());
+}
+
+TEST_F(Coordinator, RestStopsTheClockAndTheLiveSceneAndFocusStartsThemAgain) {
+    start();
+    newGame();
+    shell->idle->set(120);
+    advance(Activity::pollInterval);
+    EXPECT_FALSE(app->clock().running());
+    EXPECT_FALSE(app->sceneLive());
+    EXPECT_TRUE(shell->panelState->resting);
+    EXPECT_TRUE(shell->panelState->restLoops);
+    EXPECT_TRUE(app->scene()->running);
+
+    // A pause from the menu stops the rest loops too.
+    shell->tray->setPaused(true);
+    EXPECT_TRUE(shell->tray->isPaused());
+    EXPECT_TRUE(shell->panelState->paused);
+    EXPECT_FALSE(app->scene()->running);
+
+    shell->tray->setPaused(false);
+    shell->idle->set(0);
+    advance(Activity::pollInterval);
+    EXPECT_TRUE(app->clock().running());
+    EXPECT_TRUE(app->sceneLive());
+    EXPECT_FALSE(shell->panelState->resting);
+}
+
+TEST_F(Coordinator, StopSavesOnceAndAfterwardsNothingRuns) {
+    start();
+    newGame();
+    advance(2);
+    shell->idle->set(120);
+    advance(Activity::pollInterval);
+    ASSERT_TRUE(app->controller()->restSpanOpen());
+    advance(600);
+    app->stop();
+    // The open rest span is credited before the one save at exit.
+    const std::optional<SaveFile> save = SaveStore(folder.path()).peek();
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->rest, app->controller()->rest());
+    EXPECT_GT(save->rest.balance, 0);
+    const auto saved = contents(folder.path());
+    EXPECT_FALSE(app->clock().running());
+
+    // Nothing the parts report reaches the stopped game or writes again.
+    shell->idle->set(0);
+    shell->hotspot->clicked();
+    advance(120);
+    EXPECT_FALSE(shell->panel->isOpen());
+    EXPECT_FALSE(app->clock().running());
+    EXPECT_EQ(contents(folder.path()), saved);
+
+    // Nor once the coordinator is gone.
+    app.reset();
+    shell->hotspot->hoverBegan();
+    shell->panelState->onNewGame();
+    shell->strip->setFullscreenActive(true);
+    advance(5);
+}
+
+TEST_F(Coordinator, ADebugStagePinsTheStageAndLeavesTheSaveUntouched) {
+    start();
+    newGame();
+    advance(2);
+    app->stop();
+    app.reset();
+    const auto saved = contents(folder.path());
+    ASSERT_FALSE(saved.empty());
+
+    start(DebugStage(25));
+    ASSERT_TRUE(app->controller()->engine());
+    EXPECT_EQ(app->controller()->engine()->state.run.stage, 25);
+    advance(5);
+    app->stop();
+    EXPECT_EQ(contents(folder.path()), saved);
+}
+
+TEST_F(Coordinator, AStripMovedByTheSystemIsPutBackAtMostOnceASecond) {
+    start();
+    const Rect placed = *app->stripFrame();
+    const int places = shell->strip->placeCount;
+    const auto nudge = [&](double dx) {
+        shell->strip->place(Rect{placed.x + dx, placed.y, placed.width, placed.height}, 0);
+        shell->strip->moved();
+        shell->settle();
+    };
+    // A move of 4 points or less is left alone.
+    nudge(4);
+    EXPECT_EQ(shell->strip->placeCount, places + 1);
+    // A storm of moves re-probes once, which puts the strip back.
+    for (int i = 0; i < 5; ++i) {
+        nudge(50);
+        advance(0.1);
+    }
+    EXPECT_EQ(shell->strip->placeCount, places + 1 + 5 + 1);
+    EXPECT_EQ(shell->strip->placedFrame(), (Rect{placed.x + 50, placed.y, placed.width, placed.height}));
+    advance(1);
+    nudge(50);
+    EXPECT_EQ(shell->strip->placedFrame(), placed);
+}
+
+TEST_F(Coordinator, ACyclingDebugLandMovesOnEveryTenSeconds) {
+    start(std::nullopt, DebugLand{Land::forest, true});
+    EXPECT_EQ(app->landTracker().land, Land::forest);
+    ASSERT_TRUE(shell->panelState->landChange);
+    EXPECT_EQ(shell->panelState->landChange->change.land, Land::forest);
+    advance(DebugLand::interval);
+    EXPECT_EQ(app->landTracker().land, DebugLand::next(Land::forest));
+    EXPECT_EQ(shell->panelState->landChange->change.land, DebugLand::next(Land::forest));
+    EXPECT_TRUE(shell->panelState->landChange->change.fromBatch);
+}
+
+}  // namespace
+}  // namespace kestrovan

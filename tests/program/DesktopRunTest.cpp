@@ -1,0 +1,168 @@
+#include "core/SaveStore.h"
+#include "desktop/x11/XvfbSession.h"
+#include "game/GameController.h"
+#include "game/MonotonicClock.h"
+#include "game/Store.h"
+#include "shell/XDesktop.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kestrovan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+// A window of the root as `xwininfo` gives it, e.g. "220x35+850+6".
+struct RootWindow {
+    unsigned long id = 0;
+    std::string geometry;
+};
+
+// The root's children that are mapped now.
+std::vector<RootWindow> shownWindows() {
+    std::vector<RootWindow> shown;
+    std::istringstream lines(testing::output("xwininfo", {"-root", "-children"}));
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("0x");
+        const auto plus = line.rfind("  +");
+        if (at == std::string::npos || line.find("children") != std::string::npos || plus == std::string::npos) {
+            continue;
+        }
+        const unsigned long id = std::stoul(line.substr(at), nullptr, 16);
+        const std::string state = testing::output("xwininfo", {"-id", QString::number(id)});
+        if (state.find("Map State: IsViewable") == std::string::npos) {
+            continue;
+        }
+        // The geometry is the last but one field: "WxH+X+Y  +X+Y".
+        const std::string head = line.substr(0, plus);
+        shown.push_back({id, head.substr(head.rfind(' ') + 1)});
+    }
+    return shown;
+}
+
+std::optional<unsigned long> shownAt(const std::string& geometry) {
+    for (const auto& window : shownWindows()) {
+        if (window.geometry == geometry) {
+            return window.id;
+        }
+    }
+    return std::nullopt;
+}
+
+// How many colours a picture holds: a black or a flat stand-in has a handful.
+std::size_t colours(const QImage& image) {
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            seen.insert(image.pixel(x, y));
+        }
+    }
+    return seen.size();
+}
+
+// A game under way, as the panel's class choice leaves it, saved in `folder`.
+void saveAStartedGame(const fs::path& folder) {
+    auto store = std::make_shared<Store>(SaveStore(folder));
+    GameController game(
+        store, std::make_shared<SystemMonotonicClock>(),
+        [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); },
+        store->load(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())));
+    game.startNewGame(HeroClass::mage);
+    game.saveNow();
+}
+
+TEST(DesktopRun, TheGameRunsOnABareScreen) {
+    KESTROVAN_NEEDS_DISPLAY();
+    const TempFolder home;
+    fs::create_directory(home.path() / "runtime");
+    fs::permissions(home.path() / "runtime", fs::perms::owner_all);
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home.path() / "runtime").c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    // The session bus library keeps a buffer until exit; that is not the game's.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const fs::path saveFolder = home.path() / ".local" / "share" / "Kestrovan";
+    saveAStartedGame(saveFolder);
+    const fs::path save = saveFolder / "save.json";
+    ASSERT_TRUE(fs::is_regular_file(save));
+    const auto savedBefore = fs::last_write_time(save);
+    const std::string program = KESTROVAN_GAME_PROGRAM;
+    const std::string log = (home.path() / "log").string();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+    pid_t game = testing::spawn({program}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_GT(game, 0);
+
+    // The strip: 220 × 35 at the top centre of a bare 1920 × 1080 screen.
+    ASSERT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 2000)) << "no strip within 2 s";
+    testing::settle(500);
+    const QImage first = testing::screenshot(QRect(850, 6, 220, 35), "strip-first.png");
+    EXPECT_GT(colours(first), 40u) << "the strip draws its scene, not a blank";
+    testing::settle(1000);
+    const QImage later = testing::screenshot(QRect(850, 6, 220, 35), "strip-later.png");
+    EXPECT_NE(first, later) << "the battle moves";
+
+    // Hovering opens the panel under the strip without the keyboard.
+    testing::xdotool({"mousemove", "960", "20"});
+    ASSERT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }, 2000)) << "no panel";
+    const unsigned long panel = *shownAt("460x380+730+41");
+    testing::settle();
+    EXPECT_NE(testing::focusedWindow(), panel) << "a hover does not take the keyboard";
+    testing::screenshot(QRect(660, 0, 600, 430), "panel-hover.png");
+
+    // A click inside gives it the keyboard; Escape closes it.
+    testing::xdotool({"mousemove", "960", "200"});
+    testing::xdotool({"click", "1"});
+    EXPECT_TRUE(testing::waitFor([panel] { return testing::focusedWindow() == panel; }, 2000))
+        << "the click focuses the panel";
+    testing::xdotool({"key", "Escape"});
+    EXPECT_TRUE(testing::waitFor([] { return !shownAt("460x380+730+41"); }, 2000)) << "Escape closes the panel";
+
+    // Without a tray the status menu opens from the strip.
+    testing::xdotool({"mousemove", "960", "20"});
+    const std::size_t before = shownWindows().size();
+    testing::xdotool({"click", "3"});
+    EXPECT_TRUE(testing::waitFor([before] { return shownWindows().size() > before; }, 2000)) << "no menu";
+    testing::screenshot(QRect(660, 0, 600, 430), "strip-menu.png");
+    testing::xdotool({"key", "Escape"});
+    testing::xdotool({"mousemove", "100", "900"});
+    EXPECT_TRUE(testing::waitFor([] { return !shownAt("460x380+730+41"); }, 2000));
+
+    // A second launch hands over to the first, which opens its panel.
+    EXPECT_TRUE(testing::run({program})) << "the second launch exits with 0";
+    EXPECT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }, 2000))
+        << "the running game opens its panel";
+    EXPECT_TRUE(shownAt("220x35+850+6").has_value());
+
+    // SIGTERM ends it with its exit save.
+    ::kill(game, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(game, &status, 0), game);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_TRUE(fs::is_regular_file(save)) << "no save was left";
+    EXPECT_GT(fs::last_write_time(save), savedBefore) << "the exit save was written";
+    std::ifstream in(save);
+    EXPECT_NO_THROW((void)nlohmann::json::parse(in)) << "the save is whole JSON";
+}
+
+}  // namespace
+}  // namespace kestrovan
