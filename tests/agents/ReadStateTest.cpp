@@ -19,8 +19,8 @@ using testing::at;
 
 ReadState busyState() {
     ReadState state;
-    state.cursors["0123456789abcdef0123456789abcdef"] =
-        ReadState::Cursor{42, 1000, at("2026-03-01T09:00:00.25Z"), 900, true};
+    state.cursors.insert_or_assign("0123456789abcdef0123456789abcdef",
+                                   ReadState::Cursor{42, 1000, at("2026-03-01T09:00:00.25Z"), 900, true});
     state.day = "2026-03-01";
     state.totalToday = 1234;
     state.lastTokensAt = at("2026-03-01T08:59:58.5Z");
@@ -108,8 +108,9 @@ TEST(AgentsFileTest, WrittenPieceByPieceAsTheJsonTreeWouldBe) {
                    {"nul\0tab\tline\n\x01\x1f"s, INT64_MAX},
                    {"caf\xc3\xa9 \xf0\x9f\x90\x89 \x7f", INT64_MIN},
                    {"", 0}};
-    odd.cursors["~"] = ReadState::Cursor{UINT64_MAX, 0, at("1969-12-31T23:59:59.999999999Z"), UINT64_MAX, false};
-    odd.cursors["x"] = ReadState::Cursor{0, 7, at("2026-03-01T09:00:00.1Z"), 3, true};
+    odd.cursors.insert_or_assign(
+        "~", ReadState::Cursor{UINT64_MAX, 0, at("1969-12-31T23:59:59.999999999Z"), UINT64_MAX, false});
+    odd.cursors.insert_or_assign("x", ReadState::Cursor{0, 7, at("2026-03-01T09:00:00.1Z"), 3, true});
     odd.lastTokensAt = at("2026-03-01T08:59:58.333333333Z");
     ReadState sparse;
     sparse.day = "2026-03-02";
@@ -129,7 +130,7 @@ TEST(AgentsFileTest, WrittenPieceByPieceAsTheJsonTreeWouldBe) {
     const auto location = folder.path("agents.json");
     ASSERT_FALSE(AgentsFile::write({{Agent::codex, busyState()}}, location));
     ReadState broken;
-    broken.counted["bad \xff byte"] = 1;
+    broken.counted.insert_or_assign("bad \xff byte", 1);
     EXPECT_TRUE(AgentsFile::write({{Agent::codex, broken}}, location));
     EXPECT_EQ(AgentsFile::read(location), (std::map<Agent, ReadState>{{Agent::codex, busyState()}}));
 }
