@@ -135,6 +135,37 @@ TEST(AgentsFileTest, WrittenPieceByPieceAsTheJsonTreeWouldBe) {
     EXPECT_EQ(AgentsFile::read(location), (std::map<Agent, ReadState>{{Agent::codex, busyState()}}));
 }
 
+TEST(AgentsFileTest, ReadsTheSameStatesFromEveryValidSpelling) {
+    // Member order, white space, integral numbers written as fractions,
+    // repeated members (the last one counts), unknown members and nulls.
+    const std::string cursor = R"("0123456789abcdef0123456789abcdef")";
+    const std::string spellings[] = {
+        AgentsFile::encode({{Agent::codex, busyState()}}),
+        R"({"version":2,"states":{"codex":{"unknownLinesToday":2,"totalToday":1234,"recordsToday":7,)"
+        R"("lastTokensAt":1772355598.5,"day":"2026-03-01","cursors":{)" +
+            cursor +
+            R"(:{"size":1000,"offset":900,"modified":1772355600.25,"heldBack":true,"fileNumber":42}},)"
+            R"("counted":{"m2|r1":234,"m1|r1":1000}}}})",
+        "{ \"states\" : {\n \"codex\" : { \"counted\" : { \"m1|r1\" : 1000.0 , \"m2|r1\" : 2.34e2 },\n"
+        "\"cursors\":{" +
+            cursor +
+            ":{\"fileNumber\":42.0,\"heldBack\":true,\"modified\":1772355600.25,\"offset\":9e2,\"size\":1000}},"
+            "\"day\":\"2026-03-01\",\"lastTokensAt\":1772355598.5,\"recordsToday\":7,\"totalToday\":1234,"
+            "\"unknownLinesToday\":2 } } ,\"version\" : 2.0 }\n",
+        R"({"states":{"codex":{"counted":{"m1|r1":1,"m2|r1":234,"m1|r1":1000},"cursors":{)" + cursor +
+            R"(:{"fileNumber":42,"heldBack":false,"modified":1772355600.25,"offset":900,"size":1000,"heldBack":true}},)"
+            R"("day":"2026-03-01","lastTokensAt":1772355598.5,"recordsToday":7,"totalToday":5,"totalToday":1234,)"
+            R"("unknownLinesToday":2}},"version":1,"version":2})",
+        R"({"states":{"codex":{"counted":{"m1|r1":1000,"m2|r1":234},"cursors":{)" + cursor +
+            R"(:{"fileNumber":42,"heldBack":true,"modified":1772355600.25,"offset":900,"size":1000,"more":[null]}},)"
+            R"("day":"2026-03-01","lastTokensAt":1772355598.5,"recordsToday":7,"totalToday":1234,)"
+            R"("unknownLinesToday":2,"note":null}},"version":2,"extra":{"a":[]}})",
+    };
+    for (const std::string& bytes : spellings) {
+        EXPECT_EQ(AgentsFile::decode(bytes), (std::map<Agent, ReadState>{{Agent::codex, busyState()}})) << bytes;
+    }
+}
+
 TEST(AgentsFileTest, AnythingButAValidVersion2FileReadsAsNoStates) {
     const std::string fresh = R"("counted":{},"cursors":{},"recordsToday":0,"totalToday":0,"unknownLinesToday":0)";
     EXPECT_EQ(AgentsFile::decode(R"({"states":{"codex":{)" + fresh + R"(,"day":null,"extra":[1]}},"version":2,"x":0})"),
