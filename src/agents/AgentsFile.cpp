@@ -158,6 +158,8 @@ public:
                 if (!has({"counted", "cursors", "recordsToday", "totalToday", "unknownLinesToday"})) {
                     return false;
                 }
+                state_.cursors.shrink_to_fit();
+                state_.counted.shrink_to_fit();
                 states_.emplace(agent_, std::move(state_));
                 return true;
             case Level::cursors:
