@@ -6,6 +6,9 @@
 // same after a second pass that finds nothing new; then the same in a next
 // launch that starts from the agents.json the first one wrote.
 //
+// Both launches are measured twice: with the allocator's defaults, and with
+// at most two malloc arenas (mallopt(M_ARENA_MAX, 2)), as the program sets them.
+//
 // --transcripts=N and --folders=N change the history's size; --keep leaves it
 // in the temporary folder.
 
@@ -19,6 +22,7 @@
 #include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,7 +77,11 @@ History generateHistory(std::uint64_t transcripts, std::uint64_t folders) {
 }
 
 // Runs in a process of its own: the watcher over `home`, agents.json in `save`.
-int measure(const fs::path& home, const fs::path& save, std::int64_t expectedTotal) {
+// `arenas` limits the allocator's arenas when it is above 0.
+int measure(const fs::path& home, const fs::path& save, std::int64_t expectedTotal, int arenas) {
+    if (arenas > 0) {
+        ::mallopt(M_ARENA_MAX, arenas);
+    }
     const double startMB = residentMB();
     auto defaults = std::make_shared<MemoryUserDefaults>();
     auto scope = std::make_shared<SystemSecurityScope>();
@@ -137,8 +145,9 @@ int main(int argc, char** argv) {
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
-        if (argument == "--measure" && i + 3 < argc) {
-            return measure(argv[i + 1], argv[i + 2], std::strtoll(argv[i + 3], nullptr, 10));
+        if (argument == "--measure" && i + 4 < argc) {
+            return measure(argv[i + 1], argv[i + 2], std::strtoll(argv[i + 3], nullptr, 10),
+                           static_cast<int>(std::strtol(argv[i + 4], nullptr, 10)));
         }
         if (argument.starts_with("--transcripts=")) {
             transcripts = std::max<std::uint64_t>(1, std::strtoull(argv[i] + 14, nullptr, 10));
@@ -154,33 +163,38 @@ int main(int argc, char** argv) {
     std::printf("%llu files, %.1f MB, %llu replies, in %s\n", static_cast<unsigned long long>(history.files),
                 static_cast<double>(history.bytes) / 1e6, static_cast<unsigned long long>(history.replies),
                 history.home.c_str());
-    const fs::path save = makeScratchFolder();
     // A process of its own, so that nothing of the generator's counts.
     const std::string home = history.home.string();
-    const std::string saveFolder = save.string();
     const std::string expected = std::to_string(history.expectedTotal);
-    // The first launch reads every transcript; the next one starts from the
-    // agents.json the first one wrote and finds nothing new.
     bool passed = true;
-    for (const char* launch : {"first launch", "next launch, with agents.json"}) {
-        std::printf("-- %s\n", launch);
-        std::fflush(stdout);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const char* arguments[] = {argv[0],          "--measure", home.c_str(), saveFolder.c_str(),
-                                       expected.c_str(), nullptr};
-            ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
-            std::perror("execv");
-            std::_Exit(127);
+    for (const int arenas : {0, 2}) {
+        std::printf("== %s\n", arenas > 0 ? "at most two malloc arenas" : "the allocator's default arenas");
+        const fs::path save = makeScratchFolder();
+        const std::string saveFolder = save.string();
+        const std::string arenaLimit = std::to_string(arenas);
+        // The first launch reads every transcript; the next one starts from
+        // the agents.json the first one wrote and finds nothing new.
+        for (const char* launch : {"first launch", "next launch, with agents.json"}) {
+            std::printf("-- %s\n", launch);
+            std::fflush(stdout);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const char* arguments[] = {argv[0],          "--measure",        home.c_str(), saveFolder.c_str(),
+                                           expected.c_str(), arenaLimit.c_str(), nullptr};
+                ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
+                std::perror("execv");
+                std::_Exit(127);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            passed = passed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        passed = passed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::error_code ignored;
+        fs::remove_all(save, ignored);
     }
     std::error_code ignored;
     if (!keep) {
         fs::remove_all(history.home, ignored);
     }
-    fs::remove_all(save, ignored);
     return passed ? 0 : 1;
 }

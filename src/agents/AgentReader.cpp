@@ -323,11 +323,11 @@ struct FileJob {
 
 // Where reading a file starts, or nothing when it is unchanged since the last pass.
 std::optional<std::uint64_t> startOf(const ReadState& state, const FileJob& file) {
-    const auto stored = state.cursors.find(file.key);
-    if (stored == state.cursors.end()) {
+    const ReadState::Cursor* stored = state.cursors.find(file.key);
+    if (stored == nullptr) {
         return 0;
     }
-    const ReadState::Cursor& cursor = stored->second;
+    const ReadState::Cursor& cursor = *stored;
     if (cursor.fileNumber != file.fileNumber) {
         return 0;  // replaced
     }
@@ -598,10 +598,12 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
     readBatch();
 
     std::sort(seen.begin(), seen.end());
-    std::erase_if(state.cursors, [&](const auto& entry) {
-        return entry.first.size() != KeyText().size() ||
-               !std::binary_search(seen.begin(), seen.end(), keyText(entry.first));
+    state.cursors.erase_if([&](std::string_view key, const ReadState::Cursor&) {
+        return key.size() != KeyText().size() || !std::binary_search(seen.begin(), seen.end(), keyText(key));
     });
+    // What the state keeps until the next pass holds no room to grow into.
+    state.cursors.shrink_to_fit();
+    state.counted.shrink_to_fit();
     threadLineBuffer().release();
     transcript_json::releaseLargeBuffers();
     if (options.stats != nullptr) {
@@ -916,12 +918,16 @@ bool AgentReader::takeParsed(const LineResult& result, ReadState& state, std::ch
         return true;
     }
     const std::int64_t value = std::max<std::int64_t>(record.output, 0);
-    const auto previous = state.counted.find(record.id);
-    if (previous != state.counted.end() && previous->second >= value) {
+    std::int64_t* const previous = state.counted.find(record.id);
+    if (previous != nullptr && *previous >= value) {
         return true;
     }
-    const std::int64_t growth = previous != state.counted.end() ? saturatingSub(value, previous->second) : value;
-    state.counted.insert_or_assign(record.id, value);
+    const std::int64_t growth = previous != nullptr ? saturatingSub(value, *previous) : value;
+    if (previous != nullptr) {
+        *previous = value;
+    } else {
+        state.counted.insert_or_assign(record.id, value);
+    }
     if (growth > 0) {
         state.totalToday = saturatingAdd(state.totalToday, growth);
         if (!state.lastTokensAt || *state.lastTokensAt < record.timestamp) {

@@ -84,9 +84,8 @@ void from_json(const Json& json, ReadState::Cursor& cursor) {
 void to_json(Json& json, const ReadState& state) {
     json = Json::object();
     Json cursors = Json::object();
-    for (const auto& [key, cursor] : state.cursors) {
-        cursors[key] = cursor;
-    }
+    state.cursors.forEach(
+        [&](std::string_view key, const ReadState::Cursor& cursor) { cursors[std::string(key)] = cursor; });
     json["cursors"] = std::move(cursors);
     if (state.day) {
         json["day"] = *state.day;
@@ -96,9 +95,7 @@ void to_json(Json& json, const ReadState& state) {
         json["lastTokensAt"] = instantToJson(*state.lastTokensAt);
     }
     Json counted = Json::object();
-    for (const auto& [id, output] : state.counted) {
-        counted[id] = output;
-    }
+    state.counted.forEach([&](std::string_view id, std::int64_t output) { counted[std::string(id)] = output; });
     json["counted"] = std::move(counted);
     json["unknownLinesToday"] = state.unknownLinesToday;
     json["recordsToday"] = state.recordsToday;
@@ -130,15 +127,15 @@ void appendJson(std::string& out, const ReadState& state) {
     appendKey(out, "counted", first);
     out += '{';
     bool firstRecord = true;
-    for (const auto& [id, output] : state.counted) {
+    state.counted.forEach([&](std::string_view id, std::int64_t output) {
         appendKey(out, id, firstRecord);
         out += std::to_string(output);
-    }
+    });
     out += '}';
     appendKey(out, "cursors", first);
     out += '{';
     bool firstCursor = true;
-    for (const auto& [key, cursor] : state.cursors) {
+    state.cursors.forEach([&](std::string_view key, const ReadState::Cursor& cursor) {
         appendKey(out, key, firstCursor);
         out += R"({"fileNumber":)";
         out += std::to_string(cursor.fileNumber);
@@ -151,7 +148,7 @@ void appendJson(std::string& out, const ReadState& state) {
         out += R"(,"size":)";
         out += std::to_string(cursor.size);
         out += '}';
-    }
+    });
     out += '}';
     if (state.day) {
         appendKey(out, "day", first);
@@ -188,7 +185,7 @@ void from_json(const Json& json, ReadState& state) {
     for (auto entry = cursors.begin(); entry != cursors.end(); ++entry) {
         ReadState::Cursor cursor;
         from_json(entry.value(), cursor);
-        read.cursors.emplace(entry.key(), cursor);
+        read.cursors.insert_or_assign(entry.key(), cursor);
     }
     if (const Json* day = optionalMember(json, "day")) {
         read.day = readString(*day);
@@ -199,7 +196,7 @@ void from_json(const Json& json, ReadState& state) {
     }
     const Json& counted = requiredObject(json, "counted");
     for (auto entry = counted.begin(); entry != counted.end(); ++entry) {
-        read.counted.emplace(entry.key(), readInt64(entry.value()));
+        read.counted.insert_or_assign(entry.key(), readInt64(entry.value()));
     }
     read.unknownLinesToday = readInt64(requiredMember(json, "unknownLinesToday"));
     read.recordsToday = readInt64(requiredMember(json, "recordsToday"));

@@ -5,11 +5,11 @@
 // the output tokens counted that day and the record ids already counted.
 
 #include "agents/Calendar.h"
+#include "agents/CompactMap.h"
 #include "base/JsonFwd.h"
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,13 +28,13 @@ struct ReadState {
         friend bool operator==(const Cursor&, const Cursor&) = default;
     };
 
-    std::map<std::string, Cursor> cursors;                              // keyed by key(for) of the file's relative name
+    CompactMap<Cursor> cursors;                                         // keyed by key(for) of the file's relative name
     std::optional<std::string> day;                                     // the day the counters below belong to
     std::int64_t totalToday = 0;                                        // output tokens counted on `day`
     std::optional<std::chrono::system_clock::time_point> lastTokensAt;  // latest record that added tokens
-    std::map<std::string, std::int64_t> counted;  // record id -> highest output already counted on `day`
-    std::int64_t unknownLinesToday = 0;           // marker lines the reader did not understand
-    std::int64_t recordsToday = 0;                // lines turned into token records
+    CompactMap<std::int64_t> counted;    // record id -> highest output already counted on `day`
+    std::int64_t unknownLinesToday = 0;  // marker lines the reader did not understand
+    std::int64_t recordsToday = 0;       // lines turned into token records
 
     friend bool operator==(const ReadState&, const ReadState&) = default;
 

@@ -86,9 +86,9 @@ protected:
 
     const ReadState::Cursor& cursor(std::string_view relative) {
         static const ReadState::Cursor none{};
-        const auto found = state.cursors.find(ReadState::key(relative));
-        EXPECT_NE(found, state.cursors.end()) << relative;
-        return found != state.cursors.end() ? found->second : none;
+        const ReadState::Cursor* found = state.cursors.find(ReadState::key(relative));
+        EXPECT_NE(found, nullptr) << relative;
+        return found != nullptr ? *found : none;
     }
 };
 
@@ -185,7 +185,7 @@ TEST_F(AgentReaderTest, EachIdCountsItsHighestOutputOnce) {
     folder.write("old/two.log", rec("m", 5) + rec("neg", -4) + rec("zero", 0), now - 30s);
     pass();
     EXPECT_EQ(state.totalToday, 5);
-    EXPECT_EQ(state.counted, (std::map<std::string, std::int64_t>{{"m", 5}, {"neg", 0}, {"zero", 0}}));
+    EXPECT_EQ(state.counted, (CompactMap<std::int64_t>{{"m", 5}, {"neg", 0}, {"zero", 0}}));
 
     folder.write("logs/one.log", rec("m", 12), now - 20s, true);
     pass();

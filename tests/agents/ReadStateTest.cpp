@@ -19,8 +19,8 @@ using testing::at;
 
 ReadState busyState() {
     ReadState state;
-    state.cursors["0123456789abcdef0123456789abcdef"] =
-        ReadState::Cursor{42, 1000, at("2026-03-01T09:00:00.25Z"), 900, true};
+    state.cursors.insert_or_assign("0123456789abcdef0123456789abcdef",
+                                   ReadState::Cursor{42, 1000, at("2026-03-01T09:00:00.25Z"), 900, true});
     state.day = "2026-03-01";
     state.totalToday = 1234;
     state.lastTokensAt = at("2026-03-01T08:59:58.5Z");
@@ -108,8 +108,9 @@ TEST(AgentsFileTest, WrittenPieceByPieceAsTheJsonTreeWouldBe) {
                    {"nul\0tab\tline\n\x01\x1f"s, INT64_MAX},
                    {"caf\xc3\xa9 \xf0\x9f\x90\x89 \x7f", INT64_MIN},
                    {"", 0}};
-    odd.cursors["~"] = ReadState::Cursor{UINT64_MAX, 0, at("1969-12-31T23:59:59.999999999Z"), UINT64_MAX, false};
-    odd.cursors["x"] = ReadState::Cursor{0, 7, at("2026-03-01T09:00:00.1Z"), 3, true};
+    odd.cursors.insert_or_assign(
+        "~", ReadState::Cursor{UINT64_MAX, 0, at("1969-12-31T23:59:59.999999999Z"), UINT64_MAX, false});
+    odd.cursors.insert_or_assign("x", ReadState::Cursor{0, 7, at("2026-03-01T09:00:00.1Z"), 3, true});
     odd.lastTokensAt = at("2026-03-01T08:59:58.333333333Z");
     ReadState sparse;
     sparse.day = "2026-03-02";
@@ -129,9 +130,40 @@ TEST(AgentsFileTest, WrittenPieceByPieceAsTheJsonTreeWouldBe) {
     const auto location = folder.path("agents.json");
     ASSERT_FALSE(AgentsFile::write({{Agent::codex, busyState()}}, location));
     ReadState broken;
-    broken.counted["bad \xff byte"] = 1;
+    broken.counted.insert_or_assign("bad \xff byte", 1);
     EXPECT_TRUE(AgentsFile::write({{Agent::codex, broken}}, location));
     EXPECT_EQ(AgentsFile::read(location), (std::map<Agent, ReadState>{{Agent::codex, busyState()}}));
+}
+
+TEST(AgentsFileTest, ReadsTheSameStatesFromEveryValidSpelling) {
+    // Member order, white space, integral numbers written as fractions,
+    // repeated members (the last one counts), unknown members and nulls.
+    const std::string cursor = R"("0123456789abcdef0123456789abcdef")";
+    const std::string spellings[] = {
+        AgentsFile::encode({{Agent::codex, busyState()}}),
+        R"({"version":2,"states":{"codex":{"unknownLinesToday":2,"totalToday":1234,"recordsToday":7,)"
+        R"("lastTokensAt":1772355598.5,"day":"2026-03-01","cursors":{)" +
+            cursor +
+            R"(:{"size":1000,"offset":900,"modified":1772355600.25,"heldBack":true,"fileNumber":42}},)"
+            R"("counted":{"m2|r1":234,"m1|r1":1000}}}})",
+        "{ \"states\" : {\n \"codex\" : { \"counted\" : { \"m1|r1\" : 1000.0 , \"m2|r1\" : 2.34e2 },\n"
+        "\"cursors\":{" +
+            cursor +
+            ":{\"fileNumber\":42.0,\"heldBack\":true,\"modified\":1772355600.25,\"offset\":9e2,\"size\":1000}},"
+            "\"day\":\"2026-03-01\",\"lastTokensAt\":1772355598.5,\"recordsToday\":7,\"totalToday\":1234,"
+            "\"unknownLinesToday\":2 } } ,\"version\" : 2.0 }\n",
+        R"({"states":{"codex":{"counted":{"m1|r1":1,"m2|r1":234,"m1|r1":1000},"cursors":{)" + cursor +
+            R"(:{"fileNumber":42,"heldBack":false,"modified":1772355600.25,"offset":900,"size":1000,"heldBack":true}},)"
+            R"("day":"2026-03-01","lastTokensAt":1772355598.5,"recordsToday":7,"totalToday":5,"totalToday":1234,)"
+            R"("unknownLinesToday":2}},"version":1,"version":2})",
+        R"({"states":{"codex":{"counted":{"m1|r1":1000,"m2|r1":234},"cursors":{)" + cursor +
+            R"(:{"fileNumber":42,"heldBack":true,"modified":1772355600.25,"offset":900,"size":1000,"more":[null]}},)"
+            R"("day":"2026-03-01","lastTokensAt":1772355598.5,"recordsToday":7,"totalToday":1234,)"
+            R"("unknownLinesToday":2,"note":null}},"version":2,"extra":{"a":[]}})",
+    };
+    for (const std::string& bytes : spellings) {
+        EXPECT_EQ(AgentsFile::decode(bytes), (std::map<Agent, ReadState>{{Agent::codex, busyState()}})) << bytes;
+    }
 }
 
 TEST(AgentsFileTest, AnythingButAValidVersion2FileReadsAsNoStates) {

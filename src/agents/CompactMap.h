@@ -1,0 +1,182 @@
+#pragma once
+
+// A map from text keys to small values, held compactly: the keys' bytes sit
+// one after another in a single pool and the entries in a sorted flat vector,
+// so that a key costs its own bytes and eight more, not a tree node and a
+// string of its own. Tens of thousands of transcript cursors and record ids
+// stay within a few megabytes this way.
+//
+// New keys first go to a small sorted side vector that is merged into the main
+// one once it outgrows about the square root of the main one's size: an insert
+// moves few entries and a merge happens seldom. Entries are visited in the
+// byte order of their keys, the order of a JSON object's members.
+//
+// A pointer from `find` stays valid until the next insert_or_assign of a new
+// key, erase_if, clear or shrink_to_fit.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kestrovan {
+
+template <class Value>
+class CompactMap {
+public:
+    CompactMap() = default;
+    CompactMap(std::initializer_list<std::pair<std::string_view, Value>> entries) {
+        for (const auto& [key, value] : entries) {
+            insert_or_assign(key, value);
+        }
+    }
+
+    std::size_t size() const { return settled_.size() + recent_.size(); }
+    bool empty() const { return size() == 0; }
+
+    // The value of `key`, or null.
+    const Value* find(std::string_view key) const {
+        if (const Entry* entry = findIn(settled_, key)) {
+            return &entry->value;
+        }
+        const Entry* entry = findIn(recent_, key);
+        return entry != nullptr ? &entry->value : nullptr;
+    }
+    Value* find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
+
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+    // The value of `key`; throws std::out_of_range when there is none.
+    const Value& at(std::string_view key) const {
+        const Value* value = find(key);
+        if (value == nullptr) {
+            throw std::out_of_range("no such key");
+        }
+        return *value;
+    }
+
+    // Throws std::length_error once the keys' bytes would pass 4 GiB.
+    void insert_or_assign(std::string_view key, const Value& value) {
+        if (Value* existing = find(key)) {
+            *existing = value;
+            return;
+        }
+        // Keys that arrive in order (as they do from a saved file) go straight to the end.
+        if (recent_.empty() && (settled_.empty() || keyOf(settled_.back()) < key)) {
+            settled_.push_back(store(key, value));
+            return;
+        }
+        const Entry entry = store(key, value);
+        recent_.insert(std::upper_bound(recent_.begin(), recent_.end(), key, KeyLess{this}), entry);
+        if (recent_.size() > 16 + static_cast<std::size_t>(std::sqrt(static_cast<double>(settled_.size())))) {
+            settle();
+        }
+    }
+
+    // Removes every entry for which predicate(key, value) is true; the keys'
+    // pool is packed afresh. Returns how many were removed.
+    template <class Predicate>
+    std::size_t erase_if(Predicate predicate) {
+        settle();
+        CompactMap kept;
+        kept.settled_.reserve(settled_.size());
+        for (const Entry& entry : settled_) {
+            if (!predicate(keyOf(entry), std::as_const(entry.value))) {
+                kept.settled_.push_back(kept.store(keyOf(entry), entry.value));
+            }
+        }
+        const std::size_t removed = settled_.size() - kept.settled_.size();
+        if (removed > 0) {
+            *this = std::move(kept);
+        }
+        return removed;
+    }
+
+    // Empties the map and gives its memory back.
+    void clear() { *this = CompactMap(); }
+
+    // Gives back what the pool and the vectors hold beyond their contents.
+    void shrink_to_fit() {
+        settle();
+        pool_.shrink_to_fit();
+        settled_.shrink_to_fit();
+        recent_.shrink_to_fit();
+    }
+
+    // Calls visit(key, value) for every entry in the byte order of the keys.
+    template <class Visit>
+    void forEach(Visit visit) const {
+        auto a = settled_.begin();
+        auto b = recent_.begin();
+        while (a != settled_.end() || b != recent_.end()) {
+            const bool fromRecent = a == settled_.end() || (b != recent_.end() && keyOf(*b) < keyOf(*a));
+            const Entry& entry = fromRecent ? *b++ : *a++;
+            visit(keyOf(entry), entry.value);
+        }
+    }
+
+    friend bool operator==(const CompactMap& a, const CompactMap& b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        bool same = true;
+        a.forEach([&](std::string_view key, const Value& value) {
+            const Value* other = same ? b.find(key) : nullptr;
+            same = other != nullptr && *other == value;
+        });
+        return same;
+    }
+
+private:
+    struct Entry {
+        std::uint32_t offset = 0;  // where the key's bytes start in the pool
+        std::uint32_t length = 0;
+        Value value{};
+    };
+
+    struct KeyLess {
+        const CompactMap* map;
+        bool operator()(const Entry& a, const Entry& b) const { return map->keyOf(a) < map->keyOf(b); }
+        bool operator()(const Entry& a, std::string_view b) const { return map->keyOf(a) < b; }
+        bool operator()(std::string_view a, const Entry& b) const { return a < map->keyOf(b); }
+    };
+
+    std::string_view keyOf(const Entry& entry) const { return {pool_.data() + entry.offset, entry.length}; }
+
+    const Entry* findIn(const std::vector<Entry>& entries, std::string_view key) const {
+        const auto found = std::lower_bound(entries.begin(), entries.end(), key, KeyLess{this});
+        return found != entries.end() && keyOf(*found) == key ? &*found : nullptr;
+    }
+
+    Entry store(std::string_view key, const Value& value) {
+        if (key.size() > std::numeric_limits<std::uint32_t>::max() - pool_.size()) {
+            throw std::length_error("keys too large for a compact map");
+        }
+        const auto offset = static_cast<std::uint32_t>(pool_.size());
+        pool_.append(key);
+        return Entry{offset, static_cast<std::uint32_t>(key.size()), value};
+    }
+
+    // Merges the side vector into the main one.
+    void settle() {
+        if (recent_.empty()) {
+            return;
+        }
+        const auto middle = static_cast<std::ptrdiff_t>(settled_.size());
+        settled_.insert(settled_.end(), recent_.begin(), recent_.end());
+        std::inplace_merge(settled_.begin(), settled_.begin() + middle, settled_.end(), KeyLess{this});
+        recent_.clear();
+    }
+
+    std::string pool_;            // every key's bytes, back to back
+    std::vector<Entry> settled_;  // sorted by key
+    std::vector<Entry> recent_;   // sorted by key, kept small
+};
+
+}  // namespace kestrovan

@@ -1,0 +1,80 @@
+#include "agents/CompactMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kestrovan {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::pair<std::string, std::int64_t>> entriesOf(const CompactMap<std::int64_t>& map) {
+    std::vector<std::pair<std::string, std::int64_t>> entries;
+    map.forEach([&](std::string_view key, std::int64_t value) { entries.emplace_back(key, value); });
+    return entries;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> entriesOf(const std::map<std::string, std::int64_t>& map) {
+    return {map.begin(), map.end()};
+}
+
+TEST(CompactMapTest, BehavesAsAnOrderedMapThroughInsertsUpdatesAndErasures) {
+    // Random keys of every length (empty, bytes above 0x7f, NUL) in random
+    // order, so that inserts land both before and after the main vector's
+    // merges; checked against std::map after every step.
+    std::mt19937 random(7);
+    const auto randomKey = [&] {
+        std::string key(random() % 5, '\0');
+        for (char& c : key) {
+            c = static_cast<char>("a\0\x7f\x80\xff"[random() % 5]);
+        }
+        return key;
+    };
+    CompactMap<std::int64_t> compact;
+    std::map<std::string, std::int64_t> model;
+    for (int step = 0; step < 6000; ++step) {
+        const std::string key = randomKey();
+        const auto value = static_cast<std::int64_t>(random());
+        if (step % 997 == 0) {
+            const auto odd = [](std::string_view k, std::int64_t v) { return (k.size() + v) % 2 == 1; };
+            EXPECT_EQ(compact.erase_if(odd),
+                      std::erase_if(model, [&](const auto& entry) { return odd(entry.first, entry.second); }));
+        } else if (step % 1500 == 0) {
+            compact.shrink_to_fit();
+        } else {
+            compact.insert_or_assign(key, value);
+            model.insert_or_assign(key, value);
+        }
+        ASSERT_EQ(compact.size(), model.size()) << step;
+        const std::string probe = randomKey();
+        const std::int64_t* found = compact.find(probe);
+        ASSERT_EQ(found != nullptr, model.contains(probe)) << step;
+        if (found != nullptr) {
+            ASSERT_EQ(*found, model.at(probe)) << step;
+        }
+    }
+    EXPECT_EQ(entriesOf(compact), entriesOf(model));
+    EXPECT_GT(model.size(), 300u);  // the run exercised merges, not only the side vector
+
+    compact.clear();
+    EXPECT_TRUE(compact.empty());
+    EXPECT_FALSE(compact.contains(""));
+    EXPECT_THROW(compact.at("a"), std::out_of_range);
+}
+
+TEST(CompactMapTest, EqualityIgnoresTheOrderOfInsertion) {
+    const CompactMap<std::int64_t> forward{{"a", 1}, {"b", 2}, {"c\0"s, 3}};
+    const CompactMap<std::int64_t> backward{{"c\0"s, 3}, {"b", 2}, {"a", 1}};
+    EXPECT_EQ(forward, backward);
+    EXPECT_NE(forward, (CompactMap<std::int64_t>{{"a", 1}, {"b", 2}, {"c", 3}}));
+    EXPECT_NE(forward, (CompactMap<std::int64_t>{{"a", 1}, {"b", 2}, {"c\0"s, 4}}));
+    EXPECT_NE(forward, (CompactMap<std::int64_t>{{"a", 1}, {"b", 2}}));
+}
+
+}  // namespace
+}  // namespace kestrovan
