@@ -39,9 +39,14 @@ public:
     ~PanelScenes();
 
     // The scenes by name: "runes", "runes-locked", "class-first", "class-rebirth",
-    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit".
+    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "history",
+    // "history-long", "history-still", "share", "share-menu", "kit".
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
+
+    // The share cards of the fixture runs: "card-short", "card-long".
+    static const std::vector<std::string>& cardNames();
+    QImage card(const std::string& name);
 
 private:
     // `view` (a type of the panel's module) with the QML `content` inside its braces.
