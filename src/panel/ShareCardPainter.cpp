@@ -1,5 +1,6 @@
 #include "panel/ShareCardPainter.h"
 
+#include "base/Enum.h"
 #include "panel/HistoryPainting.h"
 #include "panel/PanelArt.h"
 #include "panel/PanelArtProvider.h"
@@ -34,22 +35,6 @@ constexpr double topMargin = 39;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-std::string heroSprite(HeroClass heroClass) {
-    switch (heroClass) {
-        case HeroClass::warrior:
-            return "warrior";
-        case HeroClass::mage:
-            return "mage";
-        case HeroClass::cleric:
-            return "cleric";
-        case HeroClass::rogue:
-            return "rogue";
-        case HeroClass::bard:
-            return "bard";
-    }
-    return "warrior";
 }
 
 // A whole number with the locale's grouping ("12,345" in English).
@@ -292,7 +277,7 @@ QImage ShareCardPainter::image(const ShareCard& card) const {
         painter.restore();
     }
 
-    drawPortrait(painter, art_.portrait(heroSprite(card.heroClass), remap_));
+    drawPortrait(painter, art_.portrait(std::string(rawValue(card.heroClass)), remap_));
 
     const auto text = [&](std::string_view key, auto... arguments) {
         return qs(UIText::text(key, textArguments(arguments...), locale_));

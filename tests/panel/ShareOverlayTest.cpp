@@ -15,9 +15,11 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
+#include <QtTest/QSignalSpy>
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +160,55 @@ TEST_F(Sharing, CopyPutsThePngAndThePictureOnTheClipboard) {
     EXPECT_FALSE(std::filesystem::exists(written));
     // A new overlay starts uncopied.
     EXPECT_FALSE(open().copied());
+}
+
+TEST(MenuSharePickerTest, TheMenuReportsDismissalAndTheSaveServiceItsOutcome) {
+    testing::guiApplication();
+    testing::TempFolder folder;
+    const auto card = folder.path() / "Kestrovan-run-5.png";
+    std::ofstream(card, std::ios::binary) << "card bytes";
+    MenuSharePicker picker;
+    std::vector<SharePickerEvent> events;
+    const auto show = [&] { picker.show(card, [&](SharePickerEvent event) { events.push_back(event); }); };
+    using E = SharePickerEvent;
+
+    show();
+    EXPECT_TRUE(picker.isOpen());
+    picker.dismiss();
+    picker.dismiss();  // already closed: nothing more
+    EXPECT_FALSE(picker.isOpen());
+    EXPECT_EQ(events, std::vector<E>{E::dismissed});
+
+    // Save a copy: chosen, then the dialog's answer ends it.
+    const auto copy = folder.path() / "mine.png";
+    struct Case {
+        const char* name;
+        QUrl target;
+        E outcome;
+    };
+    for (const Case& c :
+         {Case{"saved", QUrl::fromLocalFile(QString::fromStdString(copy.string())), E::shared},
+          Case{"cancelled", QUrl(), E::failed},
+          Case{"no folder", QUrl::fromLocalFile(QString::fromStdString((folder.path() / "gone" / "x.png").string())),
+               E::failed}}) {
+        events.clear();
+        show();
+        QSignalSpy dialog(&picker, &MenuSharePicker::saveRequested);
+        picker.choose(static_cast<int>(ShareService::saveCopy));
+        EXPECT_EQ(dialog.count(), 1) << c.name;
+        EXPECT_EQ(events, std::vector<E>{E::chose}) << c.name;
+        picker.saveTo(c.target);
+        EXPECT_EQ(events, (std::vector<E>{E::chose, c.outcome})) << c.name;
+    }
+    std::ifstream saved(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "card bytes");
+    // A choice outside the menu, or with the menu closed, does nothing.
+    events.clear();
+    picker.choose(0);
+    show();
+    picker.choose(7);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(picker.isOpen());
 }
 
 TEST(HistoryTabViewTest, RowsSelectionAndShareGoThroughTheHooks) {
