@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "panel/PanelState.h"
 
+#include <QtCore/QStandardPaths>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusPendingCallWatcher>
@@ -50,6 +51,14 @@ void MenuSharePicker::show(const std::filesystem::path& file, std::function<void
 
 QString MenuSharePicker::fileName() const {
     return QString::fromStdString(file_.filename().string());
+}
+
+QUrl MenuSharePicker::suggestedCopy() const {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    }
+    return QUrl::fromLocalFile(folder + QLatin1Char('/') + fileName());
 }
 
 void MenuSharePicker::setOpen(bool open) {

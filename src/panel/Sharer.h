@@ -65,6 +65,8 @@ class MenuSharePicker : public QObject, public SharePicker {
     QML_UNCREATABLE("made by the program")
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY openChanged)
+    // Where the save dialog starts: the card's name in the user's pictures folder.
+    Q_PROPERTY(QUrl suggestedCopy READ suggestedCopy NOTIFY openChanged)
 
 public:
     explicit MenuSharePicker(QObject* parent = nullptr) : QObject(parent) {}
@@ -72,6 +74,7 @@ public:
     void show(const std::filesystem::path& file, std::function<void(SharePickerEvent)> report) override;
     bool isOpen() const { return open_; }
     QString fileName() const;
+    QUrl suggestedCopy() const;
 
     // 0 Open, 1 Save a copy…, 2 Show in folder.
     Q_INVOKABLE void choose(int service);

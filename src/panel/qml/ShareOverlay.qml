@@ -144,7 +144,7 @@ Item {
     Connections {
         target: overlay.picker
         function onSaveRequested() {
-            saveDialog.selectedFile = "file:///" + overlay.picker.fileName;
+            saveDialog.selectedFile = overlay.picker.suggestedCopy;
             saveDialog.open();
         }
     }
