@@ -1,5 +1,7 @@
 #include "panel/PanelState.h"
 
+#include "panel/ShareOverlayModel.h"
+
 #include "game/GameController.h"
 
 #include <QtCore/QPointer>
@@ -122,9 +124,20 @@ void PanelState::openLook(HeroClass heroClass, GameController& controller, Panel
 }
 
 void PanelState::openShare(const RunRecord& record, PanelArt& art, const ArtRemap& remap, bool still) {
-    ShareOverlay overlay{record, &art, remap, still, writeShareCard(record, art, remap)};
+    ShareCardImage image = writeShareCard(record, art, remap);
+    auto model =
+        std::make_shared<ShareOverlayModel>(this, ShareCard(record), image.png, image.file, sharePicker, still);
+    ShareOverlay overlay{record, &art, remap, still, image.file, std::move(image.png), std::move(model)};
     setShareFile(overlay.file);
     setOverlay(PanelOverlay(std::move(overlay)));
+}
+
+QObject* PanelState::shareOverlayModel() const {
+    if (!overlay_) {
+        return nullptr;
+    }
+    const auto* share = std::get_if<ShareOverlay>(&*overlay_);
+    return share != nullptr ? share->model.get() : nullptr;
 }
 
 void PanelState::connect(Agent agent) {

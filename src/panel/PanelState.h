@@ -20,6 +20,7 @@
 #include "scene/SkyLayers.h"
 #include "sky/SkyLocation.h"
 #include "viewdata/PanelModel.h"
+#include "viewdata/ShareCard.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QtCore/QObject>
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -36,6 +38,8 @@ namespace kestrovan {
 
 class GameController;
 class PanelArt;
+class SharePicker;
+class ShareOverlayModel;
 
 enum class ClassSelectMode { firstLaunch, rebirth };
 
@@ -60,13 +64,16 @@ struct LookOverlay {
     bool resting = false;
 };
 
-// The share card of a finished run, and the file written for it.
+// The share card of a run: its PNG, the file written for it, and the
+// overlay's model with the card's sharer.
 struct ShareOverlay {
     RunRecord record;
     PanelArt* art = nullptr;
     ArtRemap remap;
     bool still = false;
     std::optional<std::filesystem::path> file;
+    std::optional<std::string> png;
+    std::shared_ptr<ShareOverlayModel> model;
 };
 
 using PanelOverlay = std::variant<ClassSelectOverlay, LookOverlay, ShareOverlay>;
@@ -89,12 +96,13 @@ class PanelState : public QObject, public PanelStateLink {
     Q_PROPERTY(double height READ height WRITE setHeight NOTIFY heightChanged)
     Q_PROPERTY(int overlayKind READ overlayKind NOTIFY overlayChanged)
     Q_PROPERTY(bool holdsOpen READ holdsOpen NOTIFY holdsOpenChanged)
+    // The share overlay's model while it is shown, else null.
+    Q_PROPERTY(QObject* shareOverlay READ shareOverlayModel NOTIFY overlayChanged)
 
 public:
-    // The share card as a PNG in the temporary folder, or none when it could
-    // not be rendered or written.
-    using ShareCardWriter =
-        std::function<std::optional<std::filesystem::path>(const RunRecord&, PanelArt&, const ArtRemap&)>;
+    // The share card rendered as a PNG and written to the private temporary
+    // folder; either may be missing (shareCardWriter in ShareCardPainter.h).
+    using ShareCardWriter = std::function<ShareCardImage(const RunRecord&, PanelArt&, const ArtRemap&)>;
 
     explicit PanelState(PanelTab tab, QObject* parent = nullptr);
 
@@ -182,6 +190,7 @@ public:
     bool hasOverlay() const { return overlay_.has_value(); }
     // -1 without an overlay, else the overlay's index in PanelOverlay.
     int overlayKind() const { return overlay_ ? static_cast<int>(overlay_->index()) : -1; }
+    QObject* shareOverlayModel() const;
     bool hasEscapeAction() const { return static_cast<bool>(escapeAction_); }
 
     const std::optional<SkyRender>& skyRender() const { return skyRender_; }
@@ -217,9 +226,10 @@ public:
 
     // Callback fields, filled by the coordinator (the rest are PanelStateLink's).
     std::optional<SettingsExtraSection> settingsExtra;
-    ShareCardWriter writeShareCard = [](const RunRecord&, PanelArt&, const ArtRemap&) {
-        return std::optional<std::filesystem::path>{};
-    };
+    ShareCardWriter writeShareCard = [](const RunRecord&, PanelArt&, const ArtRemap&) { return ShareCardImage{}; };
+    // The picker the share overlay's Share button shows (MenuSharePicker in
+    // the program); without one Share does nothing.
+    std::shared_ptr<SharePicker> sharePicker;
 
 Q_SIGNALS:
     void tabChanged();

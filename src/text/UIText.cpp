@@ -103,7 +103,7 @@ const std::vector<std::string>& battleBossLostAll() {
 const std::vector<std::string>& all() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> list;
-        list.reserve(263);
+        list.reserve(266);
         append(list, {tabBattle,          tabUpgrades,        tabGear,
                       tabGrimoire,        tabRunes,           tabHistory,
                       tabSpirits,         tabSettings,        menuOpenPanel,
@@ -240,6 +240,9 @@ const std::vector<std::string>& all() {
                       shareRunes,
                       shareCarriedBy,
                       shareAnd,
+                      shareOpen,
+                      shareSaveCopy,
+                      shareShowInFolder,
                       lookTitle,
                       lookDefault,
                       lookBack,

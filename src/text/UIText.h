@@ -223,6 +223,10 @@ inline constexpr std::string_view shareRune = "ui.share.rune";
 inline constexpr std::string_view shareRunes = "ui.share.runes";
 inline constexpr std::string_view shareCarriedBy = "ui.share.carriedBy";
 inline constexpr std::string_view shareAnd = "ui.share.and";
+// the share menu under the Share button
+inline constexpr std::string_view shareOpen = "ui.share.open";
+inline constexpr std::string_view shareSaveCopy = "ui.share.saveCopy";
+inline constexpr std::string_view shareShowInFolder = "ui.share.showInFolder";
 
 // look
 inline constexpr std::string_view lookTitle = "ui.look.title";

@@ -4,12 +4,17 @@
 #include "base/Resources.h"
 #include "panel/ClassSelectModel.h"
 #include "panel/FakeDesktopActions.h"
+#include "panel/HistoryFixtures.h"
+#include "panel/HistoryTabView.h"
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelFixtures.h"
 #include "panel/PanelState.h"
 #include "panel/PanelStyle.h"
 #include "panel/RunesTabModel.h"
 #include "panel/SettingsTabModel.h"
+#include "panel/ShareCardPainter.h"
+#include "panel/ShareOverlayModel.h"
+#include "panel/Sharer.h"
 #include "panel/SpiritsTabModel.h"
 #include "panel/UpgradesTabModel.h"
 #include "platform/ManualMainQueue.h"
@@ -129,8 +134,20 @@ const std::vector<std::string>& PanelScenes::names() {
                                               "upgrades-hover", "upgrades-empty", "tabbar",
                                               // Settings and Spirits
                                               "settings-game", "settings-display", "spirits-none", "spirits-connected",
-                                              "spirits-reconnect", "spirits-connecting"};
+                                              "spirits-reconnect", "spirits-connecting",
+                                              // History and sharing
+                                              "history", "history-long", "history-still", "share", "share-menu"};
     return all;
+}
+
+const std::vector<std::string>& PanelScenes::cardNames() {
+    static const std::vector<std::string> all{"card-short", "card-long"};
+    return all;
+}
+
+QImage PanelScenes::card(const std::string& name) {
+    const RunRecord run = name == "card-short" ? fixtures::shortRun() : fixtures::longRun();
+    return ShareCardPainter(*art_, {}, Locale{"en"}).image(ShareCard(run, Locale{"en"}));
 }
 
 PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
@@ -170,6 +187,27 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
     }
     if (scene.starts_with("spirits-")) {
         return grabSpirits(scene, scale);
+    }
+    if (scene == "history" || scene == "history-long" || scene == "history-still") {
+        // The cleric's run in progress over two finished runs.
+        GameState state = game;
+        state.history = {fixtures::shortRun(), fixtures::longRun()};
+        const std::map<std::int64_t, Date> ended{{27, Date(std::chrono::seconds(1'800'000'000))}};
+        HistoryTabView view;
+        view.setSnapshot(fixtures::snapshotOf(state), ended,
+                         scene == "history" ? std::nullopt : std::optional<std::int64_t>(27), Locale{"en"});
+        const QString scrolls = scene == "history-still" ? QStringLiteral("false") : QStringLiteral("true");
+        return render("HistoryTab", "model: host.model; scrolls: " + scrolls, &view, scale, 360);
+    }
+    if (scene == "share" || scene == "share-menu") {
+        const ShareCard card(fixtures::longRun(), Locale{"en"});
+        auto picker = std::make_shared<MenuSharePicker>();
+        if (scene == "share-menu") {
+            picker->show("Kestrovan-run-27.png", [](SharePickerEvent) {});
+        }
+        ShareOverlayModel model(nullptr, card, ShareCardPainter(*art_, {}, Locale{"en"}).png(card),
+                                std::filesystem::path("Kestrovan-run-27.png"), picker, false);
+        return render("ShareOverlay", "model: host.model", &model, scale, 360);
     }
     if (scene == "kit") {
         return render("Column", kitContent, nullptr, scale);

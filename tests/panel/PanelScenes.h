@@ -41,9 +41,14 @@ public:
     // The scenes by name: "runes", "runes-locked", "class-first", "class-rebirth",
     // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit",
     // "settings-game", "settings-display", "spirits-none", "spirits-connected",
-    // "spirits-reconnect", "spirits-connecting".
+    // "spirits-reconnect", "spirits-connecting", "history", "history-long",
+    // "history-still", "share", "share-menu".
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
+
+    // The share cards of the fixture runs: "card-short", "card-long".
+    static const std::vector<std::string>& cardNames();
+    QImage card(const std::string& name);
 
 private:
     PanelGrab grabSettings(const std::string& scene, double scale);

@@ -125,7 +125,9 @@ TEST_F(StateFixture, ClosingTheShareOverlayDeletesItsFileAndEndsSharing) {
     testing::TempFolder folder;
     const auto file = folder.path() / "Kestrovan-run-3.png";
     std::ofstream(file) << "png";
-    state.writeShareCard = [&](const RunRecord&, PanelArt&, const ArtRemap&) { return std::optional(file); };
+    state.writeShareCard = [&](const RunRecord&, PanelArt&, const ArtRemap&) {
+        return ShareCardImage{std::string("png"), file};
+    };
     ArtLibrary library(resourceRoot() / "Art");
     PanelArt art(library);
     state.openShare(RunRecord{}, art, {}, true);

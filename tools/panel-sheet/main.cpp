@@ -3,12 +3,15 @@
 // printed and makes the exit status 1.
 //
 //   panel-sheet [-o folder] [--scale s]... [scene]...
+//
+// The share cards ("card-short", "card-long") are written once, as "<card>.png".
 
 #include "panel/PanelScenes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
     }
     if (scenes.empty()) {
         scenes = kestrovan::PanelScenes::names();
+        const auto& cards = kestrovan::PanelScenes::cardNames();
+        scenes.insert(scenes.end(), cards.begin(), cards.end());
     }
 
     kestrovan::PanelScenes sheet;
@@ -51,7 +56,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = 0;
+    const auto& cards = kestrovan::PanelScenes::cardNames();
     for (const auto& scene : scenes) {
+        if (std::find(cards.begin(), cards.end(), scene) != cards.end()) {
+            // A share card is one 1200 x 630 picture, whatever the panel's scale.
+            const QString path = out + QStringLiteral("/%1.png").arg(QString::fromStdString(scene));
+            if (!sheet.card(scene).save(path)) {
+                std::fprintf(stderr, "panel-sheet: no picture for %s\n", scene.c_str());
+                status = 1;
+                continue;
+            }
+            std::printf("%s\n", path.toStdString().c_str());
+            continue;
+        }
         for (double scale : scales) {
             const kestrovan::PanelGrab grab = sheet.grab(scene, scale);
             for (const auto& warning : grab.warnings) {

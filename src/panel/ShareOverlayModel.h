@@ -1,0 +1,93 @@
+#pragma once
+
+// What the share overlay shows and does: the rendered card as its preview,
+// Copy (the PNG bytes and the picture on the clipboard), Share (the picker
+// for the card file) and Back. Made by PanelState::openShare for one overlay.
+
+#include "panel/Sharer.h"
+#include "viewdata/ShareCard.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtGui/QImage>
+#include <QtQuick/QQuickPaintedItem>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kestrovan {
+
+class PanelState;
+
+class ShareOverlayModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program")
+    Q_PROPERTY(bool canCopy READ canCopy CONSTANT)
+    Q_PROPERTY(bool canShare READ canShare CONSTANT)
+    Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
+    Q_PROPERTY(bool still READ still CONSTANT)
+    Q_PROPERTY(QObject* picker READ picker CONSTANT)
+
+public:
+    ShareOverlayModel(PanelState* panel, ShareCard card, std::optional<std::string> png,
+                      std::optional<std::filesystem::path> file, std::shared_ptr<SharePicker> picker, bool still);
+
+    const ShareCard& card() const { return card_; }
+    const std::optional<std::string>& png() const { return png_; }
+    // The preview decoded from the PNG; null without one.
+    const QImage& preview() const { return preview_; }
+    const Sharer& sharer() const { return sharer_; }
+    bool canCopy() const { return png_.has_value(); }
+    bool canShare() const { return sharer_.file().has_value(); }
+    bool copied() const { return copied_; }
+    bool still() const { return still_; }
+    // The menu picker when the desktop's is in use, for the overlay's menu.
+    QObject* picker() const { return menuPicker_; }
+
+    // Closes the overlay when the panel state still exists.
+    Q_INVOKABLE void back();
+    // The PNG bytes (image/png) and the picture on the clipboard.
+    Q_INVOKABLE void copy();
+    Q_INVOKABLE void share();
+    // The Share button is (or no longer is) in a window.
+    Q_INVOKABLE void setAnchored(bool anchored) { sharer_.setAnchored(anchored && !still_); }
+
+Q_SIGNALS:
+    void copiedChanged();
+
+private:
+    QPointer<PanelState> panel_;
+    ShareCard card_;
+    std::optional<std::string> png_;
+    QImage preview_;
+    Sharer sharer_;
+    QObject* menuPicker_ = nullptr;
+    bool still_ = false;
+    bool copied_ = false;
+};
+
+// The card's preview: the picture stretched smoothly over the item, or a
+// plain background box without one, in a rounded frame with a 1-wide line.
+class CardPreviewItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* source READ source WRITE setSource NOTIFY sourceChanged)
+
+public:
+    explicit CardPreviewItem(QQuickItem* parent = nullptr) : QQuickPaintedItem(parent) {}
+    QObject* source() const { return source_; }
+    void setSource(QObject* source);
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void sourceChanged();
+
+private:
+    QPointer<ShareOverlayModel> source_;
+};
+
+}  // namespace kestrovan
