@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::chrono::system_clock::time_point start{std::chrono::seconds(1'800'000'000)};
+const std::chrono::system_clock::time_point spiritsStart{std::chrono::seconds(1'800'000'000)};
 
 QVariantMap rowOf(const SpiritsTabModel& model, Agent agent) {
     for (const auto& row : model.rows()) {
@@ -34,8 +34,9 @@ struct SpiritsFixture : ::testing::Test {
     PanelState state{PanelTab::spirits};
     testing::FakeDesktopActions desktop;
     ManualMainQueue queue;
-    SpiritsTabModel model{state, desktop, queue,
-                          [this] { return start + std::chrono::milliseconds(std::llround(queue.now() * 1000)); }};
+    SpiritsTabModel model{state, desktop, queue, [this] {
+                              return spiritsStart + std::chrono::milliseconds(std::llround(queue.now() * 1000));
+                          }};
     std::vector<std::string> calls;
     std::vector<std::function<void(ConnectResult)>> pending;
 
@@ -61,7 +62,7 @@ struct SpiritsFixture : ::testing::Test {
 };
 
 TEST_F(SpiritsFixture, APendingConnectionShutsEveryButtonAndACancelKeepsTheEarlierNotice) {
-    showStatuses({{Agent::codex, AgentStatus::connected(start - 10s)}});
+    showStatuses({{Agent::codex, AgentStatus::connected(spiritsStart - 10s)}});
 
     // A first attempt picks a folder without "projects": nothing is granted.
     model.connectAgent(static_cast<int>(Agent::claudeCode));
@@ -103,10 +104,10 @@ TEST_F(SpiritsFixture, APendingConnectionShutsEveryButtonAndACancelKeepsTheEarli
 }
 
 TEST_F(SpiritsFixture, RowsMoveOnEveryThirtySecondsOnlyWhileShown) {
-    showStatuses({{Agent::claudeCode, AgentStatus::connected(start - 90s)}});
+    showStatuses({{Agent::claudeCode, AgentStatus::connected(spiritsStart - 90s)}});
     const auto status = [&] { return rowOf(model, Agent::claudeCode).value("status").toString().toStdString(); };
-    const std::string oneMinute = SpiritsSettings::connectedText(start - 90s, start);
-    const std::string twoMinutes = SpiritsSettings::connectedText(start - 120s, start);
+    const std::string oneMinute = SpiritsSettings::connectedText(spiritsStart - 90s, spiritsStart);
+    const std::string twoMinutes = SpiritsSettings::connectedText(spiritsStart - 120s, spiritsStart);
     ASSERT_NE(oneMinute, twoMinutes);
     EXPECT_EQ(status(), oneMinute);
 
