@@ -113,7 +113,11 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     ASSERT_GT(game, 0);
 
     // The strip: 220 × 35 at the top centre of a bare 1920 × 1080 screen.
-    ASSERT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 2000)) << "no strip within 2 s";
+    // How fast it comes is the program benchmark's figure; here, under the
+    // sanitizers and beside the rest of the suite, it may take longer.
+    ASSERT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 20000))
+        << "no strip; the game said:\n"
+        << kestrovan::testing::readText(log);
     testing::settle(500);
     const QImage first = testing::screenshot(QRect(850, 6, 220, 35), "strip-first.png");
     EXPECT_GT(colours(first), 40u) << "the strip draws its scene, not a blank";
@@ -123,7 +127,7 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
 
     // Hovering opens the panel under the strip without the keyboard.
     testing::xdotool({"mousemove", "960", "20"});
-    ASSERT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }, 2000)) << "no panel";
+    ASSERT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }, 10000)) << "no panel";
     const unsigned long panel = *shownAt("460x380+730+41");
     testing::settle();
     EXPECT_NE(testing::focusedWindow(), panel) << "a hover does not take the keyboard";
@@ -132,24 +136,24 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     // A click inside gives it the keyboard; Escape closes it.
     testing::xdotool({"mousemove", "960", "200"});
     testing::xdotool({"click", "1"});
-    EXPECT_TRUE(testing::waitFor([panel] { return testing::focusedWindow() == panel; }, 2000))
+    EXPECT_TRUE(testing::waitFor([panel] { return testing::focusedWindow() == panel; }, 10000))
         << "the click focuses the panel";
     testing::xdotool({"key", "Escape"});
-    EXPECT_TRUE(testing::waitFor([] { return !shownAt("460x380+730+41"); }, 2000)) << "Escape closes the panel";
+    EXPECT_TRUE(testing::waitFor([] { return !shownAt("460x380+730+41"); }, 10000)) << "Escape closes the panel";
 
     // Without a tray the status menu opens from the strip.
     testing::xdotool({"mousemove", "960", "20"});
     const std::size_t before = shownWindows().size();
     testing::xdotool({"click", "3"});
-    EXPECT_TRUE(testing::waitFor([before] { return shownWindows().size() > before; }, 2000)) << "no menu";
+    EXPECT_TRUE(testing::waitFor([before] { return shownWindows().size() > before; }, 10000)) << "no menu";
     testing::screenshot(QRect(660, 0, 600, 430), "strip-menu.png");
     testing::xdotool({"key", "Escape"});
     testing::xdotool({"mousemove", "100", "900"});
-    EXPECT_TRUE(testing::waitFor([] { return !shownAt("460x380+730+41"); }, 2000));
+    EXPECT_TRUE(testing::waitFor([] { return !shownAt("460x380+730+41"); }, 10000));
 
     // A second launch hands over to the first, which opens its panel.
     EXPECT_TRUE(testing::run({program})) << "the second launch exits with 0";
-    EXPECT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }, 2000))
+    EXPECT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }, 10000))
         << "the running game opens its panel";
     EXPECT_TRUE(shownAt("220x35+850+6").has_value());
 
