@@ -8,6 +8,7 @@
 #include "app/LandTracker.h"
 #include "backdrop/LandStill.h"
 #include "core/Identifiers.h"
+#include "viewdata/GearModel.h"
 
 #include <functional>
 #include <memory>
@@ -53,11 +54,6 @@ struct SpiritNotice : std::variant<spirit_notice::WrongFolder, spirit_notice::Fa
 // The notice after a connection attempt, given the one before: none after a
 // connection or for an agent without a reader, the old one after a cancel.
 std::optional<SpiritNotice> noticeAfter(const ConnectResult& result, const std::optional<SpiritNotice>& previous);
-
-// The gear card shown as hovered: a slot's card or a backpack cell.
-struct GearHover : std::variant<Slot, std::int64_t> {
-    using variant::variant;
-};
 
 // A land switch for the panel's scene with the land's baked still. Two are
 // equal when their revisions are.

@@ -55,8 +55,12 @@ void LookStage::show(HeroClass heroClass, const ArtRemap& remap, bool resting) {
     }
 }
 
+double LookStage::mediaTime() {
+    return layers::Timeline::current().now();
+}
+
 void LookStage::startLoop() {
-    hero_->startLoop(layers::Timeline::current().now(), 0, true);
+    hero_->startLoop(mediaTime(), 0, true);
 }
 
 void LookStage::setRunning(bool running) {

@@ -56,6 +56,9 @@ public:
     // When the picture can next change by animation alone (infinity when never).
     double nextChange() const { return renderer_.nextChange(); }
 
+    // The media time of the thread's layer timeline.
+    static double mediaTime();
+
     // The hero's root position for a sprite box (art pixels) under the rule above.
     static layers::Point rootPosition(const SpriteNode::Box& box);
     // A still of the class at 2 pixels per point on opaque black (272 x 276),

@@ -2,6 +2,9 @@
 
 #include "base/Resources.h"
 #include "panel/ClassSelectModel.h"
+#include "panel/GearTabModel.h"
+#include "panel/GrimoireTabModel.h"
+#include "panel/LookOverlayModel.h"
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelFixtures.h"
 #include "panel/PanelState.h"
@@ -116,8 +119,10 @@ PanelScenes::PanelScenes() {
 PanelScenes::~PanelScenes() = default;
 
 const std::vector<std::string>& PanelScenes::names() {
-    static const std::vector<std::string> all{"runes",    "runes-locked",   "class-first",    "class-rebirth",
-                                              "upgrades", "upgrades-hover", "upgrades-empty", "tabbar"};
+    static const std::vector<std::string> all{"runes",          "runes-locked",   "class-first",    "class-rebirth",
+                                              "upgrades",       "upgrades-hover", "upgrades-empty", "tabbar",
+                                              "gear",           "gear-hover",     "gear-empty",     "grimoire-classes",
+                                              "grimoire-hover", "look-locked",    "look-bard"};
     return all;
 }
 
@@ -149,6 +154,39 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
             model.setSnapshot(fixtures::snapshotOf(fresh));
         }
         return render("UpgradesTab", "model: host.model", &model, scale);
+    }
+    if (scene == "gear" || scene == "gear-hover" || scene == "gear-empty") {
+        GearTabModel model;
+        if (scene == "gear-empty") {
+            model.setSnapshot(fixtures::snapshotOf(Engine::newGame(HeroClass::rogue, 3).state));
+        } else {
+            model.setSnapshot(fixtures::snapshotOf(fixtures::gearGame()),
+                              scene == "gear-hover" ? std::optional(GearHover::backpack(2)) : std::nullopt);
+        }
+        return render("GearTab", "model: host.model", &model, scale);
+    }
+    if (scene == "grimoire-classes" || scene == "grimoire-hover") {
+        const bool classes = scene == "grimoire-classes";
+        GrimoireTabModel model(*provider_);
+        model.setSnapshot(fixtures::snapshotOf(fixtures::gearGame()), {}, classes,
+                          classes ? std::nullopt : std::optional<std::string>("boss-40"));
+        return render("GrimoireTab", "model: host.model; scrolls: false", &model, scale, classes ? 0 : 330);
+    }
+    if (scene == "look-locked" || scene == "look-bard") {
+        const bool warrior = scene == "look-locked";
+        GameState state = fixtures::gearGame();
+        state.bossesDefeatedTotal = 1;
+        controllers_.push_back(fixtures::controllerOf(state));
+        if (!warrior) {
+            controllers_.back()->setLook({{"outfit", "cyan"}, {"hair", "black"}}, HeroClass::bard);
+        }
+        panels_.push_back(std::make_unique<PanelState>(PanelTab::gear));
+        LookOverlayModel model(warrior ? HeroClass::warrior : HeroClass::bard, *controllers_.back(), *library_,
+                               *panels_.back());
+        return render("LookOverlay",
+                      warrior ? "model: host.model; still: true; hovered: \"boss-crimson\""
+                              : "model: host.model; still: true; resting: true",
+                      &model, scale, 380);
     }
     if (scene == "tabbar") {
         return render("TabBar", "selected: 4; pending: 2; betterGear: true; dots: [0, 1, 2, 4]", nullptr, scale);

@@ -10,6 +10,7 @@
 #include "game/GameController.h"
 #include "hibit/ArtLibrary.h"
 #include "panel/PanelArt.h"
+#include "panel/PanelState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -39,7 +40,8 @@ public:
     ~PanelScenes();
 
     // The scenes by name: "runes", "runes-locked", "class-first", "class-rebirth",
-    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit".
+    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "gear", "gear-hover",
+    // "gear-empty", "grimoire-classes", "grimoire-hover", "look-locked", "look-bard", "kit".
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
 
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     PanelArtProvider* provider_ = nullptr;  // owned by the engine
     std::vector<std::unique_ptr<GameController>> controllers_;
+    std::vector<std::unique_ptr<PanelState>> panels_;
 };
 
 }  // namespace kestrovan
