@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
 #include <cmath>
 
 namespace kestrovan {
@@ -204,6 +209,78 @@ TEST(GrimoireTabTest, OddBossKeysStayTwoTilesAndOnlyTheHintOpensSpirits) {
     EXPECT_EQ(hint["title"], "?");
     EXPECT_EQ(hint["border"].value<QColor>(), PanelStyle::line());
     EXPECT_TRUE(model.hoverCard("1:0").isEmpty());  // an undiscovered item
+}
+
+}  // namespace
+}  // namespace kestrovan
+
+namespace kestrovan {
+namespace {
+
+// The Gear tab live in an offscreen window, for pointer tests.
+struct LiveGearTab {
+    QGuiApplication& application = testing::guiApplication();
+    QQmlEngine engine;
+    GearTabModel model;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* tab = nullptr;
+
+    LiveGearTab() {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        model.setSnapshot(fixtures::snapshotOf(fixtures::gearGame()), GearHover::slot(Slot::weapon));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Kestrovan.Panel\nGearTab { width: 440 }",
+                          QUrl(QStringLiteral("qrc:/gear-live/host.qml")));
+        tab =
+            qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"model", QVariant::fromValue(&model)}}));
+        window = std::make_unique<QQuickWindow>();
+        tab->setParentItem(window->contentItem());
+        window->resize(440, static_cast<int>(tab->height()));
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    ~LiveGearTab() { delete tab; }
+
+    QPoint centreOf(const std::string& name) const {
+        auto* item = tab->findChild<QQuickItem*>(QString::fromStdString(name));
+        if (item == nullptr) {
+            // Repeater items have no object parent: search the visual tree.
+            std::vector<QQuickItem*> pending{tab};
+            while (!pending.empty() && item == nullptr) {
+                QQuickItem* next = pending.back();
+                pending.pop_back();
+                if (next->objectName() == QString::fromStdString(name)) {
+                    item = next;
+                }
+                const auto children = next->childItems();
+                pending.insert(pending.end(), children.begin(), children.end());
+            }
+        }
+        return item == nullptr ? QPoint(-1, -1)
+                               : item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void moveTo(QPoint at) {
+        QTest::mouseMove(window.get(), at);
+        QCoreApplication::processEvents();
+    }
+    QString hovered() const { return tab->property("hovered").toString(); }
+    QString shown() const { return tab->property("shown").toString(); }
+};
+
+TEST(GearTabTest, MovingStraightFromCellToCellShowsTheSecondCellsCard) {
+    LiveGearTab live;
+    // Over no entry the panel's chosen entry shows.
+    EXPECT_EQ(live.shown(), "slot:0");
+    live.moveTo(live.centreOf("gear-backpack:0"));
+    EXPECT_EQ(live.hovered(), "backpack:0");
+    live.moveTo(live.centreOf("gear-backpack:1"));
+    EXPECT_EQ(live.hovered(), "backpack:1");
+    live.moveTo(live.centreOf("gear-backpack:11"));
+    EXPECT_EQ(live.hovered(), "backpack:11");
+    // Back over nothing: the chosen entry again.
+    live.moveTo(live.centreOf("forgeButton"));
+    EXPECT_EQ(live.hovered(), "");
+    EXPECT_EQ(live.shown(), "slot:0");
 }
 
 }  // namespace
