@@ -170,7 +170,7 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
         GrimoireTabModel model(*provider_);
         model.setSnapshot(fixtures::snapshotOf(fixtures::gearGame()), {}, classes,
                           classes ? std::nullopt : std::optional<std::string>("boss-40"));
-        return render("GrimoireTab", "model: host.model; scrolls: false", &model, scale, classes ? 0 : 330);
+        return render("GrimoireTab", "model: host.model; scrolls: false", &model, scale);
     }
     if (scene == "look-locked" || scene == "look-bard") {
         const bool warrior = scene == "look-locked";

@@ -304,7 +304,7 @@ Item {
         readonly property var data: tab.shown !== "" ? tab.model.hoverCard(tab.shown) : ({})
         readonly property Item entry: tab.shown !== "" ? entries.items[tab.shown] || null : null
         readonly property Item space: tab.windowSpace || tab
-        readonly property rect cellRect: entry ? tab.mapFromItem(entry, 0 * (entry.x + entry.y + entry.width + grid.x + grid.y + stack.y), 0, entry.width, entry.height) : Qt.rect(0, 0, 0, 0)
+        readonly property rect cellRect: entry ? tab.mapFromItem(entry, 0 * (entry.x + entry.y + entry.width + grid.x + grid.y + stack.y + stack.implicitHeight + stack.width), 0, entry.width, entry.height) : Qt.rect(0, 0, 0, 0)
         readonly property point origin: tab.mapFromItem(space, 0, 0)
         readonly property point centre: PanelGeometry.cardCenter(cellRect, Qt.size(width, height), Qt.rect(origin.x, origin.y, space.width, space.height))
 

@@ -35,15 +35,19 @@ Item {
 
     Flickable {
         id: pages
+        // Reaches 2 pt above the tab so the clip keeps the first caption's
+        // pixel glyphs whole; the book starts 2 pt down.
         anchors.fill: parent
+        anchors.topMargin: -2
         contentWidth: width
-        contentHeight: book.implicitHeight
+        contentHeight: book.implicitHeight + 2
         interactive: tab.scrolls && contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
         ColumnLayout {
             id: book
+            y: 2
             width: pages.width - 2
             spacing: 0
 
@@ -186,12 +190,15 @@ Item {
         readonly property Item cell: tab.shown !== "" ? tiles.items[tab.shown] || null : null
         readonly property Item space: tab.windowSpace || tab
         // Read again whenever the book scrolls.
-        readonly property rect cellRect: cell ? tab.mapFromItem(cell, 0 * (pages.contentY + cell.x + cell.y + cell.width), 0, cell.width, cell.height) : Qt.rect(0, 0, 0, 0)
+        readonly property rect cellRect: cell ? tab.mapFromItem(cell, 0 * (pages.contentY + pages.height + book.implicitHeight + book.width + cell.x + cell.y + cell.width), 0, cell.width, cell.height) : Qt.rect(0, 0, 0, 0)
         readonly property point origin: tab.mapFromItem(space, 0, 0)
         readonly property point centre: PanelGeometry.cardCenter(cellRect, Qt.size(width, height), Qt.rect(origin.x, origin.y, space.width, space.height))
 
+        // Only for a tile in view.
+        readonly property bool inView: cellRect.y + cellRect.height > 0 && cellRect.y < tab.height
+
         objectName: "grimoireHoverCard"
-        visible: cell !== null && data.title !== undefined
+        visible: cell !== null && inView && data.title !== undefined
         z: 10
         x: centre.x - width / 2
         y: centre.y - height / 2
