@@ -8,6 +8,7 @@
 #include "app/PanelSceneFeed.h"
 #include "backdrop/LandStill.h"
 #include "core/Identifiers.h"
+#include "viewdata/GearModel.h"
 #include "viewdata/SettingsPages.h"
 #include "viewdata/SkySettings.h"
 #include "viewdata/SpiritsSettings.h"
@@ -26,11 +27,6 @@ namespace kestrovan {
 struct SettingsExtraSection {
     std::string title;
     QUrl content;
-};
-
-// The gear card shown as hovered: a slot's card or a backpack cell.
-struct GearHover : std::variant<Slot, std::int64_t> {
-    using variant::variant;
 };
 
 }  // namespace kestrovan

@@ -88,6 +88,8 @@ public:
     double scale() const { return scale_; }
     float alpha() const { return alpha_; }
     const ArtRemap& remap() const { return remap_; }
+    // Later bakes use `remap`; what is shown changes at the next setLoop.
+    void setRemap(ArtRemap remap) { remap_ = std::move(remap); }
     float glowStrength() const { return glowStrength_; }
     // The strength that later glow animations are built with.
     void setGlowStrength(float strength) { glowStrength_ = strength; }

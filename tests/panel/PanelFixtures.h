@@ -45,6 +45,31 @@ inline GameState panelGame() {
     return state;
 }
 
+// The panel game with a weapon and an armour worn, the amulet slot empty and
+// a full backpack of twenty: some better than what their slot holds, the
+// amulets all better than nothing. Its book knows items, an evolution, two
+// classes, three monsters and the bosses of stages 20 and 40.
+inline GameState gearGame() {
+    GameState state = panelGame();
+    state.run.gold = 120;
+    state.run.forgeLevel = 2;
+    state.run.equipment.set(Slot::weapon, Item{1, Slot::weapon, 2, Rarity::rare, 20});
+    state.run.equipment.set(Slot::armor, Item{2, Slot::armor, 1, Rarity::common, 15});
+    const Rarity rarities[] = {Rarity::common, Rarity::rare, Rarity::epic, Rarity::legendary};
+    const Slot slots[] = {Slot::weapon, Slot::armor, Slot::amulet};
+    state.run.backpack.clear();
+    for (std::int64_t i = 0; i < 20; ++i) {
+        const Slot slot = slots[i % 3];
+        state.run.backpack.push_back(Item{10 + i, slot, (i * 5) % 6, rarities[(i / 3) % 4], 8.0 + 1.5 * i});
+        state.grimoire.insert(state.run.backpack.back().grimoireKey());
+    }
+    for (const char* key :
+         {"evolution-rollback", "class-mage", "monster-rat", "monster-bat", "monster-slime", "boss-20", "boss-40"}) {
+        state.grimoire.insert(key);
+    }
+    return state;
+}
+
 inline Snapshot snapshotOf(const GameState& state) {
     return Snapshot(Engine(state, Rules::standard()), 0, ManaLedger{}, {});
 }

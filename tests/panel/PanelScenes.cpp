@@ -4,8 +4,11 @@
 #include "base/Resources.h"
 #include "panel/ClassSelectModel.h"
 #include "panel/FakeDesktopActions.h"
+#include "panel/GearTabModel.h"
+#include "panel/GrimoireTabModel.h"
 #include "panel/HistoryFixtures.h"
 #include "panel/HistoryTabView.h"
+#include "panel/LookOverlayModel.h"
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelFixtures.h"
 #include "panel/PanelState.h"
@@ -136,7 +139,10 @@ const std::vector<std::string>& PanelScenes::names() {
                                               "settings-game", "settings-display", "spirits-none", "spirits-connected",
                                               "spirits-reconnect", "spirits-connecting",
                                               // History and sharing
-                                              "history", "history-long", "history-still", "share", "share-menu"};
+                                              "history", "history-long", "history-still", "share", "share-menu",
+                                              // Gear, grimoire and looks
+                                              "gear", "gear-hover", "gear-empty", "grimoire-classes", "grimoire-hover",
+                                              "look-locked", "look-bard"};
     return all;
 }
 
@@ -178,6 +184,39 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
             model.setSnapshot(fixtures::snapshotOf(fresh));
         }
         return render("UpgradesTab", "model: host.model", &model, scale);
+    }
+    if (scene == "gear" || scene == "gear-hover" || scene == "gear-empty") {
+        GearTabModel model;
+        if (scene == "gear-empty") {
+            model.setSnapshot(fixtures::snapshotOf(Engine::newGame(HeroClass::rogue, 3).state));
+        } else {
+            model.setSnapshot(fixtures::snapshotOf(fixtures::gearGame()),
+                              scene == "gear-hover" ? std::optional(GearHover::backpack(2)) : std::nullopt);
+        }
+        return render("GearTab", "model: host.model", &model, scale);
+    }
+    if (scene == "grimoire-classes" || scene == "grimoire-hover") {
+        const bool classes = scene == "grimoire-classes";
+        GrimoireTabModel model(*provider_);
+        model.setSnapshot(fixtures::snapshotOf(fixtures::gearGame()), {}, classes,
+                          classes ? std::nullopt : std::optional<std::string>("boss-40"));
+        return render("GrimoireTab", "model: host.model; scrolls: false", &model, scale);
+    }
+    if (scene == "look-locked" || scene == "look-bard") {
+        const bool warrior = scene == "look-locked";
+        GameState state = fixtures::gearGame();
+        state.bossesDefeatedTotal = 1;
+        controllers_.push_back(fixtures::controllerOf(state));
+        if (!warrior) {
+            controllers_.back()->setLook({{"outfit", "cyan"}, {"hair", "black"}}, HeroClass::bard);
+        }
+        panels_.push_back(std::make_unique<PanelState>(PanelTab::gear));
+        LookOverlayModel model(warrior ? HeroClass::warrior : HeroClass::bard, *controllers_.back(), *library_,
+                               *panels_.back());
+        return render("LookOverlay",
+                      warrior ? "model: host.model; still: true; hovered: \"boss-crimson\""
+                              : "model: host.model; still: true; resting: true",
+                      &model, scale, 380);
     }
     if (scene == "tabbar") {
         return render("TabBar", "selected: 4; pending: 2; betterGear: true; dots: [0, 1, 2, 4]", nullptr, scale);

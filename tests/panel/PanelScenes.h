@@ -10,6 +10,7 @@
 #include "game/GameController.h"
 #include "hibit/ArtLibrary.h"
 #include "panel/PanelArt.h"
+#include "panel/PanelState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -42,7 +43,8 @@ public:
     // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit",
     // "settings-game", "settings-display", "spirits-none", "spirits-connected",
     // "spirits-reconnect", "spirits-connecting", "history", "history-long",
-    // "history-still", "share", "share-menu".
+    // "history-still", "share", "share-menu", "gear", "gear-hover", "gear-empty",
+    // "grimoire-classes", "grimoire-hover", "look-locked", "look-bard".
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
 
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     PanelArtProvider* provider_ = nullptr;  // owned by the engine
     std::vector<std::unique_ptr<GameController>> controllers_;
+    std::vector<std::unique_ptr<PanelState>> panels_;
 };
 
 }  // namespace kestrovan

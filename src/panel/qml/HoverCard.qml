@@ -4,13 +4,16 @@ import QtQuick
 import QtQuick.Layouts
 import Kestrovan.Panel
 
-// A floating information card: an optional icon column, a title in its
-// colour, coloured lines and a footer, on the panel colour inside a one-point
-// frame. It never takes the pointer.
-Rectangle {
+// A floating information card: an optional 34 pt icon box (the sprite, or
+// "?" without one), then a 190 pt column of the title in its colour, the
+// coloured lines and, under a divider, the footer; 8 pt of padding on the
+// panel colour inside a one-point frame, with a soft shadow below. It never
+// takes the pointer.
+Item {
     id: card
 
-    property url image
+    // An image address; "" for none.
+    property string image
     property bool showsIcon: false
     property string title
     property color titleColor: PanelStyle.ink
@@ -20,30 +23,70 @@ Rectangle {
     property var footer: []
 
     enabled: false
-    implicitWidth: Math.min(layout.implicitWidth, 220) + 16
-    implicitHeight: layout.implicitHeight + 14
-    radius: 8
-    color: PanelStyle.panel
-    border.width: 1
-    border.color: frameColor
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: row.implicitHeight + 16
+
+    // Black at half strength, blurred about 8 pt and 4 pt down, drawn as
+    // widening rings (the software scene graph has no blur).
+    Repeater {
+        model: 4
+        Rectangle {
+            required property int index
+            readonly property real spread: 2 + index * 2
+            x: -spread
+            y: 4 - spread
+            width: card.width + 2 * spread
+            height: card.height + 2 * spread
+            radius: 8 + spread
+            color: Qt.rgba(0, 0, 0, 0.5 / 4)
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: PanelStyle.panel
+    }
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 0.5
+        radius: 7.5
+        color: "transparent"
+        border.width: 1
+        border.color: card.frameColor
+    }
 
     RowLayout {
-        id: layout
-        anchors.fill: parent
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
-        anchors.topMargin: 7
-        anchors.bottomMargin: 7
+        id: row
+        x: 8
+        y: 8
         spacing: 8
 
-        FittedSprite {
+        Rectangle {
             visible: card.showsIcon
             Layout.alignment: Qt.AlignTop
-            source: card.image
-            box: Qt.size(24, 24)
+            implicitWidth: 34
+            implicitHeight: 34
+            radius: 6
+            color: PanelStyle.cell
+
+            FittedSprite {
+                visible: card.image !== ""
+                anchors.centerIn: parent
+                source: card.image
+                box: Qt.size(32, 32)
+            }
+            Text {
+                visible: card.image === ""
+                anchors.centerIn: parent
+                text: "?"
+                color: PanelStyle.ink3
+                font: PanelStyle.pixel(8)
+            }
         }
         ColumnLayout {
-            Layout.maximumWidth: 220 - (card.showsIcon ? 32 : 0)
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: 190
+            Layout.maximumWidth: 190
             spacing: 3
 
             Text {
@@ -60,9 +103,17 @@ Rectangle {
                     Layout.fillWidth: true
                     text: modelData.text
                     color: modelData.color
-                    font: PanelStyle.text(14)
+                    font: PanelStyle.text(15)
                     wrapMode: Text.WordWrap
                 }
+            }
+            Rectangle {
+                visible: card.footer.length > 0
+                Layout.fillWidth: true
+                Layout.topMargin: 2
+                Layout.bottomMargin: 2
+                implicitHeight: 1
+                color: PanelStyle.line
             }
             Repeater {
                 model: card.footer
@@ -71,7 +122,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: modelData.text
                     color: modelData.color
-                    font: PanelStyle.text(13)
+                    font: PanelStyle.text(15)
                     wrapMode: Text.WordWrap
                 }
             }
