@@ -6,6 +6,7 @@
 
 #include "agents/ConnectResult.h"
 #include "app/LandTracker.h"
+#include "app/PanelLandChange.h"
 #include "backdrop/LandStill.h"
 #include "core/Identifiers.h"
 
@@ -57,16 +58,6 @@ std::optional<SpiritNotice> noticeAfter(const ConnectResult& result, const std::
 // The gear card shown as hovered: a slot's card or a backpack cell.
 struct GearHover : std::variant<Slot, std::int64_t> {
     using variant::variant;
-};
-
-// A land switch for the panel's scene with the land's baked still. Two are
-// equal when their revisions are.
-struct PanelLandChange {
-    LandChange change;
-    std::shared_ptr<const LandStill> still;
-    friend bool operator==(const PanelLandChange& a, const PanelLandChange& b) {
-        return a.change.revision == b.change.revision;
-    }
 };
 
 }  // namespace kestrovan

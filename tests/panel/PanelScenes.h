@@ -10,6 +10,9 @@
 #include "game/GameController.h"
 #include "hibit/ArtLibrary.h"
 #include "panel/PanelArt.h"
+#include "panel/PanelTypes.h"
+
+#include <QtQuick/QQuickItem>
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -24,6 +27,7 @@
 namespace kestrovan {
 
 class PanelArtProvider;
+struct WarningCollectorScope;
 
 struct PanelGrab {
     QImage image;
@@ -39,11 +43,20 @@ public:
     ~PanelScenes();
 
     // The scenes by name: "runes", "runes-locked", "class-first", "class-rebirth",
-    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit".
+    // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit", and the
+    // whole panel in still mode: "battle-fresh", "battle-boss",
+    // "battle-stalled", "battle-resting", "root-runes", "root-first".
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
 
+    // The whole panel in still mode on `tab` over a game (none: no game yet),
+    // with `rest` seconds banked and the hero resting when `resting`.
+    PanelGrab grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest = 0,
+                        bool resting = false);
+
 private:
+    // Lays `item` out in an offscreen window and grabs it.
+    PanelGrab grabItem(QQuickItem* item, WarningCollectorScope& warnings);
     // `view` (a type of the panel's module) with the QML `content` inside its braces.
     PanelGrab render(const QString& view, const QString& content, QObject* model, double scale,
                      double contentHeight = 0);
