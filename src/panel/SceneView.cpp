@@ -101,6 +101,10 @@ SceneView::~SceneView() {
     stop();
 }
 
+PanelRoot* SceneView::root() const {
+    return root_;
+}
+
 void SceneView::setRoot(PanelRoot* root) {
     if (root == root_ || root == nullptr || feed_) {
         return;
@@ -207,6 +211,10 @@ void SceneView::drawFrame() {
 }
 
 SceneStill::SceneStill(QQuickItem* parent) : SceneHostView(parent) {}
+
+PanelRoot* SceneStill::root() const {
+    return root_;
+}
 
 void SceneStill::setRoot(PanelRoot* root) {
     if (root == root_) {

@@ -83,7 +83,7 @@ public:
     explicit SceneView(QQuickItem* parent = nullptr);
     ~SceneView() override;
 
-    PanelRoot* root() const { return root_; }
+    PanelRoot* root() const;
     // Builds the scene and its feed from the root's inputs; once.
     void setRoot(PanelRoot* root);
 
@@ -126,7 +126,7 @@ class SceneStill : public kestrovan::SceneHostView {
 
 public:
     explicit SceneStill(QQuickItem* parent = nullptr);
-    PanelRoot* root() const { return root_; }
+    PanelRoot* root() const;
     // Draws the still of the root's game, and again whenever it changes.
     void setRoot(PanelRoot* root);
 

@@ -123,9 +123,10 @@ PanelScenes::PanelScenes() {
 PanelScenes::~PanelScenes() = default;
 
 const std::vector<std::string>& PanelScenes::names() {
-    static const std::vector<std::string> all{
-        "runes",  "runes-locked", "class-first", "class-rebirth",  "upgrades",       "upgrades-hover", "upgrades-empty",
-        "tabbar", "battle-fresh", "battle-boss", "battle-stalled", "battle-resting", "root-runes",     "root-first"};
+    static const std::vector<std::string> all{"runes",        "runes-locked",   "class-first",    "class-rebirth",
+                                              "upgrades",     "upgrades-hover", "upgrades-empty", "tabbar",
+                                              "battle-fresh", "battle-boss",    "battle-stalled", "battle-resting",
+                                              "root-runes",   "root-first",     "battle-live"};
     return all;
 }
 
@@ -173,6 +174,9 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
     if (scene == "battle-resting") {
         return grabPanel(game, PanelTab::battle, scale, 2 * 3600 + 25 * 60, true);
     }
+    if (scene == "battle-live") {
+        return grabPanel(game, PanelTab::battle, scale, 0, false, true);
+    }
     if (scene == "root-runes") {
         return grabPanel(game, PanelTab::runes, scale);
     }
@@ -187,14 +191,16 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
     return none;
 }
 
-PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest, bool resting) {
+PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest, bool resting,
+                                 bool live) {
     WarningCollectorScope warnings;
     std::shared_ptr<GameController> controller = fixtures::controllerOf(std::move(game), rest);
     DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
     settings.setPanelScale(scale);
     PanelState panel(tab);
     panel.setResting(resting);
-    PanelRoot root(controller, panel, settings, *art_, *provider_, true);
+    panel.setIsOpen(live);
+    PanelRoot root(controller, panel, settings, *art_, *provider_, !live);
     std::unique_ptr<QQuickItem> item(root.makeView(*engine_));
     if (!item) {
         PanelGrab none;

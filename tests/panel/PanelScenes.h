@@ -45,14 +45,15 @@ public:
     // The scenes by name: "runes", "runes-locked", "class-first", "class-rebirth",
     // "upgrades", "upgrades-hover", "upgrades-empty", "tabbar", "kit", and the
     // whole panel in still mode: "battle-fresh", "battle-boss",
-    // "battle-stalled", "battle-resting", "root-runes", "root-first".
+    // "battle-stalled", "battle-resting", "root-runes", "root-first"; and
+    // "battle-live", the open panel with its live scene.
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
 
     // The whole panel in still mode on `tab` over a game (none: no game yet),
     // with `rest` seconds banked and the hero resting when `resting`.
     PanelGrab grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest = 0,
-                        bool resting = false);
+                        bool resting = false, bool live = false);
 
 private:
     // Lays `item` out in an offscreen window and grabs it.

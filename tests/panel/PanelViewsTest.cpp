@@ -99,8 +99,9 @@ TEST(PanelViewsTest, TheBattleTabShowsTheCardOfTheGame) {
         {"battle-boss", {"bossCard", "fightButton"}},
         {"battle-stalled", {"stallCard", "runesButton"}},
         {"battle-resting", {}},
+        {"battle-live", {"liveScene"}},
     };
-    const std::vector<std::string> parts{"bossCard", "fightButton", "stallCard", "runesButton"};
+    const std::vector<std::string> parts{"bossCard", "fightButton", "stallCard", "runesButton", "liveScene"};
     for (const auto& c : cases) {
         const PanelGrab grab = scenes().grab(c.scene, 1);
         for (const auto& part : parts) {
