@@ -10,6 +10,7 @@
 // Targets: the panel's scene costs no more per frame than the strip's; the
 // open panel adds at most 60 MB resident.
 
+#include "XvfbFigures.h"
 #include "base/Resources.h"
 #include "layers/Render.h"
 #include "layers/Timeline.h"
@@ -47,58 +48,11 @@ Q_IMPORT_QML_PLUGIN(Kestrovan_PanelPlugin)
 namespace {
 
 using namespace kestrovan;
+using bench::cpuTicks;
+using bench::residentMegabytes;
+using bench::xServerPid;
 
 constexpr int phaseSeconds = 20;
-
-// Clock ticks of user and system time of a process.
-long cpuTicks(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int i = 1; i <= 13 && rest >> field; ++i) {
-        if (i == 12) {
-            utime = std::stol(field);
-        } else if (i == 13) {
-            stime = std::stol(field);
-        }
-    }
-    return utime + stime;
-}
-
-double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:")) {
-            return std::stod(line.substr(6)) / 1024;
-        }
-    }
-    return 0;
-}
-
-// The X server of our display: the Xvfb that xvfb-run (our parent) started.
-std::string xServerPid() {
-    const std::string parent = std::to_string(::getppid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.find("(Xvfb)") == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(line.substr(line.rfind(')') + 2));
-        std::string state;
-        std::string ppid;
-        rest >> state >> ppid;
-        if (ppid == parent) {
-            return entry.path().filename().string();
-        }
-    }
-    return {};
-}
 
 struct Phase {
     double share = 0;       // % of a core, application and X server
@@ -139,21 +93,8 @@ SceneView* liveScene(QQuickItem* item) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-            std::printf("panel battle: skipped, xvfb-run is not installed\n");
-            return 0;
-        }
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"),
-                                const_cast<char*>("-a"),
-                                const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1920x1080x24 -nolisten tcp"),
-                                argv[0],
-                                nullptr};
-        ::execvp("xvfb-run", args.data());
-        std::perror("xvfb-run");
-        return 1;
+    if (const auto status = kestrovan::bench::runUnderXvfb(argv, "panel battle")) {
+        return *status;
     }
     const std::string xServer = xServerPid();
     // The game and its art outlive the application, which may hold the
