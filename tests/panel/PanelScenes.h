@@ -10,7 +10,7 @@
 #include "game/GameController.h"
 #include "hibit/ArtLibrary.h"
 #include "panel/PanelArt.h"
-#include "panel/PanelTypes.h"
+#include "viewdata/PanelModel.h"
 
 #include <QtQuick/QQuickItem>
 
