@@ -7,6 +7,7 @@
 // Targets: animating at most 1 % of a core with the X server; resting 0
 // wake-ups a second; at most 60 MB resident.
 
+#include "XvfbFigures.h"
 #include "desktop/ScreenSpace.h"
 #include "layers/Layer.h"
 #include "layers/Render.h"
@@ -31,30 +32,13 @@
 namespace {
 
 using namespace kestrovan;
+using bench::cpuTicks;
+using bench::residentMegabytes;
+using bench::xServerPid;
 using namespace kestrovan::layers;
 
 constexpr int animatingSeconds = 20;
 constexpr int restingSeconds = 10;
-
-// Clock ticks of user and system time of a process.
-long cpuTicks(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int i = 1; i <= 13 && rest >> field; ++i) {
-        if (i == 12) {
-            utime = std::stol(field);
-        } else if (i == 13) {
-            stime = std::stol(field);
-        }
-    }
-    return utime + stime;
-}
 
 // Voluntary and involuntary context switches of every thread of this process.
 long wakeUps() {
@@ -69,37 +53,6 @@ long wakeUps() {
         }
     }
     return total;
-}
-
-double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:")) {
-            return std::stod(line.substr(6)) / 1024;
-        }
-    }
-    return 0;
-}
-
-// The X server of our display: the Xvfb that xvfb-run (our parent) started.
-std::string xServerPid() {
-    const std::string parent = std::to_string(::getppid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.find("(Xvfb)") == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(line.substr(line.rfind(')') + 2));
-        std::string state;
-        std::string ppid;
-        rest >> state >> ppid;
-        if (ppid == parent) {
-            return entry.path().filename().string();
-        }
-    }
-    return {};
 }
 
 raster::ImageRef picture(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, int seed) {
@@ -142,21 +95,8 @@ LayerRef loopingScene() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-            std::printf("strip window: skipped, xvfb-run is not installed\n");
-            return 0;
-        }
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"),
-                                const_cast<char*>("-a"),
-                                const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1920x1080x24 -nolisten tcp"),
-                                argv[0],
-                                nullptr};
-        ::execvp("xvfb-run", args.data());
-        std::perror("xvfb-run");
-        return 1;
+    if (const auto status = kestrovan::bench::runUnderXvfb(argv, "strip window")) {
+        return *status;
     }
     const std::string xServer = xServerPid();
     QApplication app(argc, argv);

@@ -12,6 +12,7 @@
 // feed weakly, and the feed holds the controller weakly.
 
 #include "app/LandTracker.h"
+#include "app/PanelLandChange.h"
 #include "backdrop/LandStill.h"
 #include "game/GameController.h"
 #include "scene/BattleScene.h"
@@ -56,16 +57,6 @@ public:
 
 private:
     std::shared_ptr<BattleScene> scene_;
-};
-
-// A land switch and the backdrop still of its land. Two are equal when their
-// revisions are.
-struct PanelLandChange {
-    LandChange change;
-    std::shared_ptr<const LandStill> still;
-    friend bool operator==(const PanelLandChange& a, const PanelLandChange& b) {
-        return a.change.revision == b.change.revision;
-    }
 };
 
 class PanelSceneFeed : public std::enable_shared_from_this<PanelSceneFeed> {

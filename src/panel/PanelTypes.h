@@ -5,7 +5,7 @@
 // land switch the panel's scene plays.
 
 #include "app/LandTracker.h"
-#include "app/PanelSceneFeed.h"
+#include "app/PanelLandChange.h"
 #include "backdrop/LandStill.h"
 #include "core/Identifiers.h"
 #include "viewdata/GearModel.h"

@@ -70,16 +70,43 @@ inline GameState gearGame() {
     return state;
 }
 
+// A warrior at the very start of the first run.
+inline GameState freshGame() {
+    return Engine::newGame(HeroClass::warrior, 3).state;
+}
+
+// The cleric of panelGame at the stage-40 gate, its boss ready and not yet
+// fought, the hero at half health behind a shield.
+inline GameState bossGateGame() {
+    GameState state = panelGame();
+    state.run.stage = 40;
+    state.run.maxStage = 40;
+    state.run.bossGate = 20;
+    state.run.wave = 17;
+    state.run.shield = 35;
+    return state;
+}
+
+// The cleric of panelGame five hours without progress, a rebirth worth it.
+inline GameState stalledGame() {
+    GameState state = panelGame();
+    state.run.lastProgressTick = state.run.ticks;
+    state.run.ticks += 5 * 3600 + 120;
+    return state;
+}
+
 inline Snapshot snapshotOf(const GameState& state) {
     return Snapshot(Engine(state, Rules::standard()), 0, ManaLedger{}, {});
 }
 
-// A controller over a game (none: the class is still to be chosen), never saving.
-inline std::unique_ptr<GameController> controllerOf(std::optional<GameState> state) {
+// A controller over a game (none: the class is still to be chosen) with
+// `rest` seconds banked, never saving.
+inline std::unique_ptr<GameController> controllerOf(std::optional<GameState> state, double rest = 0) {
     const auto now = [] { return Date(std::chrono::seconds(1'800'000'000)); };
     StartState start = start_state::ChooseClass{};
     if (state) {
-        start = start_state::Run{SaveFile(now(), std::move(*state), RestLedger(0), {}, {}, ManaLedger{}), std::nullopt};
+        start =
+            start_state::Run{SaveFile(now(), std::move(*state), RestLedger(rest), {}, {}, ManaLedger{}), std::nullopt};
     }
     return std::make_unique<GameController>(nullptr, std::make_shared<ManualMonotonicClock>(), now, std::move(start));
 }

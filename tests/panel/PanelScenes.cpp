@@ -11,6 +11,7 @@
 #include "panel/LookOverlayModel.h"
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelFixtures.h"
+#include "panel/PanelRoot.h"
 #include "panel/PanelState.h"
 #include "panel/PanelStyle.h"
 #include "panel/RunesTabModel.h"
@@ -20,6 +21,7 @@
 #include "panel/Sharer.h"
 #include "panel/SpiritsTabModel.h"
 #include "panel/UpgradesTabModel.h"
+#include "placement/DisplaySettings.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
 
@@ -53,18 +55,22 @@ void collect(QtMsgType type, const QMessageLogContext& context, const QString& m
     }
 }
 
+}  // namespace
+
 // Collects the warnings of its lifetime.
-struct WarningCollector {
+struct WarningCollectorScope {
     QStringList warnings;
-    WarningCollector() {
+    WarningCollectorScope() {
         collected = &warnings;
         previousHandler = qInstallMessageHandler(collect);
     }
-    ~WarningCollector() {
+    ~WarningCollectorScope() {
         qInstallMessageHandler(previousHandler);
         collected = nullptr;
     }
 };
+
+namespace {
 
 QGuiApplication& application() {
     if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -133,16 +139,18 @@ PanelScenes::PanelScenes() {
 PanelScenes::~PanelScenes() = default;
 
 const std::vector<std::string>& PanelScenes::names() {
-    static const std::vector<std::string> all{"runes", "runes-locked", "class-first", "class-rebirth", "upgrades",
-                                              "upgrades-hover", "upgrades-empty", "tabbar",
-                                              // Settings and Spirits
-                                              "settings-game", "settings-display", "spirits-none", "spirits-connected",
-                                              "spirits-reconnect", "spirits-connecting",
-                                              // History and sharing
-                                              "history", "history-long", "history-still", "share", "share-menu",
-                                              // Gear, grimoire and looks
-                                              "gear", "gear-hover", "gear-empty", "grimoire-classes", "grimoire-hover",
-                                              "look-locked", "look-bard"};
+    static const std::vector<std::string> all{
+        "runes", "runes-locked", "class-first", "class-rebirth", "upgrades", "upgrades-hover", "upgrades-empty",
+        "tabbar",
+        // Settings and Spirits
+        "settings-game", "settings-display", "spirits-none", "spirits-connected", "spirits-reconnect",
+        "spirits-connecting",
+        // History and sharing
+        "history", "history-long", "history-still", "share", "share-menu",
+        // Gear, grimoire and looks
+        "gear", "gear-hover", "gear-empty", "grimoire-classes", "grimoire-hover", "look-locked", "look-bard",
+        // The whole panel
+        "battle-fresh", "battle-boss", "battle-stalled", "battle-resting", "root-runes", "root-first", "battle-live"};
     return all;
 }
 
@@ -248,6 +256,27 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
                                 std::filesystem::path("Kestrovan-run-27.png"), picker, false);
         return render("ShareOverlay", "model: host.model", &model, scale, 360);
     }
+    if (scene == "battle-fresh") {
+        return grabPanel(fixtures::freshGame(), PanelTab::battle, scale);
+    }
+    if (scene == "battle-boss") {
+        return grabPanel(fixtures::bossGateGame(), PanelTab::battle, scale);
+    }
+    if (scene == "battle-stalled") {
+        return grabPanel(fixtures::stalledGame(), PanelTab::battle, scale);
+    }
+    if (scene == "battle-resting") {
+        return grabPanel(game, PanelTab::battle, scale, 2 * 3600 + 25 * 60, true);
+    }
+    if (scene == "battle-live") {
+        return grabPanel(game, PanelTab::battle, scale, 0, false, true);
+    }
+    if (scene == "root-runes") {
+        return grabPanel(game, PanelTab::runes, scale);
+    }
+    if (scene == "root-first") {
+        return grabPanel(std::nullopt, PanelTab::battle, scale);
+    }
     if (scene == "kit") {
         return render("Column", kitContent, nullptr, scale);
     }
@@ -321,10 +350,62 @@ PanelGrab PanelScenes::grabSpirits(const std::string& scene, double scale) {
     return render("SpiritsTab", "model: host.model", &model, scale);
 }
 
+PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest, bool resting,
+                                 bool live) {
+    WarningCollectorScope warnings;
+    std::shared_ptr<GameController> controller = fixtures::controllerOf(std::move(game), rest);
+    DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
+    settings.setPanelScale(scale);
+    PanelState panel(tab);
+    panel.setResting(resting);
+    panel.setIsOpen(live);
+    PanelRoot root(controller, panel, settings, *art_, *provider_, !live);
+    std::unique_ptr<QQuickItem> item(root.makeView(*engine_));
+    if (!item) {
+        PanelGrab none;
+        none.warnings = warnings.warnings;
+        none.warnings.push_back(QStringLiteral("the panel's view was not made"));
+        return none;
+    }
+    return grabItem(item.get(), warnings);
+}
+
+PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warnings) {
+    PanelGrab result;
+    {
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        item->setParentItem(window.contentItem());
+        window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
+        window.show();
+        // Let images load, layouts settle and the first frame draw.
+        for (int round = 0; round < 10; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
+        }
+        result.image = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        // Repeaters' items have no object parent: walk the visual tree.
+        std::vector<QQuickItem*> pending{item};
+        while (!pending.empty()) {
+            QQuickItem* named = pending.back();
+            pending.pop_back();
+            if (!named->objectName().isEmpty() && named->isVisible()) {
+                result.items[named->objectName().toStdString()] =
+                    named->mapRectToScene(QRectF(0, 0, named->width(), named->height()));
+            }
+            const auto children = named->childItems();
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
+        item->setParentItem(nullptr);
+    }
+    result.warnings = warnings.warnings;
+    return result;
+}
+
 PanelGrab PanelScenes::render(const QString& view, const QString& content, QObject* model, double scale,
                               double contentHeight) {
     PanelGrab result;
-    WarningCollector warnings;
+    WarningCollectorScope warnings;
     {
         // The view in the stand-in panel; a fixed content height for views
         // that fill what they are given (the overlay).
@@ -371,30 +452,7 @@ Rectangle {
             result.warnings = warnings.warnings;
             return result;
         }
-        QQuickWindow window;
-        window.setColor(Qt::black);
-        item->setParentItem(window.contentItem());
-        window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
-        window.show();
-        // Let images load, layouts settle and the first frame draw.
-        for (int round = 0; round < 10; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
-        }
-        result.image = window.grabWindow().convertToFormat(QImage::Format_RGB32);
-        // Repeaters' items have no object parent: walk the visual tree.
-        std::vector<QQuickItem*> pending{item};
-        while (!pending.empty()) {
-            QQuickItem* named = pending.back();
-            pending.pop_back();
-            if (!named->objectName().isEmpty()) {
-                result.items[named->objectName().toStdString()] =
-                    named->mapRectToScene(QRectF(0, 0, named->width(), named->height()));
-            }
-            const auto children = named->childItems();
-            pending.insert(pending.end(), children.begin(), children.end());
-        }
-        item->setParentItem(nullptr);
+        result = grabItem(item, warnings);
     }
     result.warnings = warnings.warnings;
     return result;

@@ -11,6 +11,9 @@
 #include "hibit/ArtLibrary.h"
 #include "panel/PanelArt.h"
 #include "panel/PanelState.h"
+#include "viewdata/PanelModel.h"
+
+#include <QtQuick/QQuickItem>
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -25,6 +28,7 @@
 namespace kestrovan {
 
 class PanelArtProvider;
+struct WarningCollectorScope;
 
 struct PanelGrab {
     QImage image;
@@ -44,7 +48,10 @@ public:
     // "settings-game", "settings-display", "spirits-none", "spirits-connected",
     // "spirits-reconnect", "spirits-connecting", "history", "history-long",
     // "history-still", "share", "share-menu", "gear", "gear-hover", "gear-empty",
-    // "grimoire-classes", "grimoire-hover", "look-locked", "look-bard".
+    // "grimoire-classes", "grimoire-hover", "look-locked", "look-bard", and the
+    // whole panel in still mode: "battle-fresh", "battle-boss",
+    // "battle-stalled", "battle-resting", "root-runes", "root-first"; and
+    // "battle-live", the open panel with its live scene.
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
 
@@ -52,9 +59,16 @@ public:
     static const std::vector<std::string>& cardNames();
     QImage card(const std::string& name);
 
+    // The whole panel in still mode on `tab` over a game (none: no game yet),
+    // with `rest` seconds banked and the hero resting when `resting`.
+    PanelGrab grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest = 0,
+                        bool resting = false, bool live = false);
+
 private:
     PanelGrab grabSettings(const std::string& scene, double scale);
     PanelGrab grabSpirits(const std::string& scene, double scale);
+    // Lays `item` out in an offscreen window and grabs it.
+    PanelGrab grabItem(QQuickItem* item, WarningCollectorScope& warnings);
     // `view` (a type of the panel's module) with the QML `content` inside its braces.
     PanelGrab render(const QString& view, const QString& content, QObject* model, double scale,
                      double contentHeight = 0);

@@ -6,7 +6,10 @@
 #include <QtCore/QDir>
 #include <QtGui/QColor>
 
+#include <cmath>
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 namespace kestrovan {
 namespace {
@@ -105,6 +108,58 @@ TEST(PanelViewsTest, ShutSwitchesAndDimmedPickersKeepTheirStateInPaleColours) {
         const QColor dimmed = insideLeft(scenes().grab("settings-game", scale), "profilePicker", 2, scale);
         EXPECT_TRUE(near(dimmed, PanelStyle::line())) << dimmed.name().toStdString();
     }
+}
+
+}  // namespace
+}  // namespace kestrovan
+
+namespace kestrovan {
+namespace {
+
+TEST(PanelViewsTest, TheBattleTabShowsTheCardOfTheGame) {
+    struct Case {
+        const char* scene;
+        std::set<std::string> shown;
+    };
+    const std::vector<Case> cases{
+        {"battle-fresh", {}},
+        {"battle-boss", {"bossCard", "fightButton"}},
+        {"battle-stalled", {"stallCard", "runesButton"}},
+        {"battle-resting", {}},
+        {"battle-live", {"liveScene"}},
+    };
+    const std::vector<std::string> parts{"bossCard", "fightButton", "stallCard", "runesButton", "liveScene"};
+    for (const auto& c : cases) {
+        const PanelGrab grab = scenes().grab(c.scene, 1);
+        for (const auto& part : parts) {
+            EXPECT_EQ(grab.items.count(part) == 1, c.shown.count(part) == 1) << c.scene << " " << part;
+        }
+        // The still scene is drawn in the box: not all of it is black.
+        ASSERT_TRUE(grab.items.count("sceneBox")) << c.scene;
+        const QRect box = grab.items.at("sceneBox").toRect().adjusted(12, 40, -12, -12);
+        int lit = 0;
+        for (int y = box.top(); y < box.bottom(); y += 4) {
+            for (int x = box.left(); x < box.right(); x += 4) {
+                lit += grab.image.pixelColor(x, y).value() > 40 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(lit, 20) << c.scene;
+    }
+}
+
+TEST(PanelViewsTest, ThePanelIsDrawnAtItsScaleAndReportedHeight) {
+    for (double scale : {1.0, 1.25, 1.5}) {
+        const PanelGrab grab = scenes().grab("root-runes", scale);
+        EXPECT_EQ(grab.image.width(), static_cast<int>(460 * scale));
+        ASSERT_TRUE(grab.items.count("panelFrame"));
+        // The frame's scene rectangle is the panel's height at the scale.
+        const QRectF frame = grab.items.at("panelFrame");
+        EXPECT_NEAR(frame.width(), 460 * scale, 0.01);
+        EXPECT_NEAR(grab.image.height(), std::ceil(frame.height()), 1);
+        EXPECT_LT(frame.height(), 380 * scale);
+    }
+    const PanelGrab first = scenes().grab("root-first", 1.5);
+    EXPECT_EQ(first.image.height(), 570);
 }
 
 }  // namespace

@@ -1,0 +1,238 @@
+#include "panel/SceneView.h"
+
+#include "layers/Timeline.h"
+#include "panel/PanelRoot.h"
+#include "scene/BattleScene.h"
+
+#include <QtGui/QImage>
+#include <QtQuick/QQuickWindow>
+#include <QtQuick/QSGImageNode>
+#include <QtQuick/QSGRectangleNode>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kestrovan {
+
+namespace {
+
+const Color black{0, 0, 0, 1};
+
+QImage qimage(const raster::Image& picture) {
+    QImage image(picture.width(), picture.height(), QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        std::copy_n(picture.row(y), picture.stride(), image.scanLine(y));
+    }
+    return image;
+}
+
+}  // namespace
+
+SceneHostView::SceneHostView(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+    setImplicitSize(boxWidth, boxHeight);
+}
+
+void SceneHostView::show(raster::ImageRef picture) {
+    if (picture == picture_) {
+        return;
+    }
+    picture_ = std::move(picture);
+    pictureChanged_ = true;
+    update();
+}
+
+double SceneHostView::pixelsPerPoint() const {
+    const double ratio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
+    return std::max(1.0, ratio * contentScale_);
+}
+
+void SceneHostView::setContentScale(double scale) {
+    if (scale > 0 && scale != contentScale_) {
+        contentScale_ = scale;
+        Q_EMIT backingScaleChanged();
+    }
+}
+
+void SceneHostView::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickItem::itemChange(change, data);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) {
+        Q_EMIT backingScaleChanged();
+    }
+}
+
+// The picture's texture is made again only when the picture changed; a black
+// rectangle stands in while there is none.
+QSGNode* SceneHostView::updatePaintNode(QSGNode* old, UpdatePaintNodeData* /*data*/) {
+    const QRectF box = boundingRect();
+    if (!picture_) {
+        delete old;
+        pictureChanged_ = true;
+        auto* fill = window()->createRectangleNode();
+        fill->setColor(Qt::black);
+        fill->setRect(box);
+        return fill;
+    }
+    auto* node = dynamic_cast<QSGImageNode*>(old);
+    if (node == nullptr) {
+        delete old;
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Nearest);
+        pictureChanged_ = true;
+    }
+    if (pictureChanged_) {
+        node->setTexture(window()->createTextureFromImage(qimage(*picture_)));
+        ++texturesMade_;
+        pictureChanged_ = false;
+    }
+    node->setRect(box);
+    return node;
+}
+
+SceneView::SceneView(QQuickItem* parent) : SceneHostView(parent) {
+    nextFrame_.setSingleShot(true);
+    connect(&nextFrame_, &QTimer::timeout, this, &SceneView::drawFrame);
+    connect(this, &SceneHostView::backingScaleChanged, this, &SceneView::requestFrame);
+}
+
+SceneView::~SceneView() {
+    stop();
+}
+
+PanelRoot* SceneView::root() const {
+    return root_;
+}
+
+void SceneView::setRoot(PanelRoot* root) {
+    if (root == root_ || root == nullptr || feed_) {
+        return;
+    }
+    root_ = root;
+    start(root->sceneInputs(), root->sceneEnvironment());
+    connections_.push_back(connect(root, &PanelRoot::sceneInputsChanged, this, [this] {
+        if (root_) {
+            update(root_->sceneInputs());
+        }
+    }));
+    connections_.push_back(connect(root, &PanelRoot::changed, this, [this] {
+        if (root_) {
+            setContentScale(root_->panelScale());
+        }
+    }));
+    setContentScale(root->panelScale());
+    Q_EMIT rootChanged();
+}
+
+void SceneView::start(const SceneInputs& inputs, PanelSceneFeed::Environment environment) {
+    if (feed_ || inputs.library == nullptr) {
+        return;
+    }
+    if (!environment.now) {
+        environment.now = [] { return layers::Timeline::current().now(); };
+    }
+    now_ = environment.now;
+    scene_ = std::make_shared<BattleScene>(PanelSceneFeed::scale,
+                                           layers::Rect{0, 0, PanelSceneFeed::width, PanelSceneFeed::height},
+                                           *inputs.library, inputs.sky);
+    scene_->appearance = inputs.appearance;
+    feed_ = PanelSceneFeed::make(std::move(environment));
+    feed_->start(std::make_shared<BattleFeedScene>(scene_), inputs.controller, inputs.resting, inputs.restLoops,
+                 inputs.landChange, inputs.skyRender);
+    controller_ = inputs.controller;
+    if (inputs.controller) {
+        // Every batch the sink plays is followed by a new snapshot.
+        for (auto field : {GameController::Field::snapshot, GameController::Field::engine}) {
+            observers_.emplace_back(static_cast<int>(field),
+                                    inputs.controller->observe(field, [this] { requestFrame(); }));
+        }
+    }
+    drawFrame();
+}
+
+void SceneView::update(const SceneInputs& inputs) {
+    if (!feed_) {
+        return;
+    }
+    feed_->setAppearance(inputs.appearance);
+    feed_->setResting(inputs.resting, inputs.restLoops);
+    feed_->setLand(inputs.landChange);
+    feed_->setSky(inputs.skyRender);
+    requestFrame();
+}
+
+void SceneView::stop() {
+    for (const auto& connection : connections_) {
+        disconnect(connection);
+    }
+    connections_.clear();
+    if (const auto controller = controller_.lock()) {
+        for (const auto& [field, token] : observers_) {
+            controller->removeObserver(static_cast<GameController::Field>(field), token);
+        }
+    }
+    observers_.clear();
+    nextFrame_.stop();
+    if (feed_) {
+        feed_->stop();
+        feed_.reset();
+    }
+    scene_.reset();
+}
+
+void SceneView::requestFrame() {
+    if (!feed_ || framePending_) {
+        return;
+    }
+    framePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            framePending_ = false;
+            drawFrame();
+        },
+        Qt::QueuedConnection);
+}
+
+void SceneView::drawFrame() {
+    if (!scene_) {
+        return;
+    }
+    const double t = now_();
+    layers::Timeline::current().tick(t);
+    show(renderer_.frame(scene_->layer(), t, pixelsPerPoint(), black));
+    nextFrame_.stop();
+    const double next = renderer_.nextChange();
+    if (std::isfinite(next)) {
+        const double ms = std::ceil(std::max(0.0, next - t) * 1000);
+        nextFrame_.start(static_cast<int>(std::min(ms, 3600.0 * 1000)));
+    }
+}
+
+SceneStill::SceneStill(QQuickItem* parent) : SceneHostView(parent) {}
+
+PanelRoot* SceneStill::root() const {
+    return root_;
+}
+
+void SceneStill::setRoot(PanelRoot* root) {
+    if (root == root_) {
+        return;
+    }
+    if (connection_) {
+        disconnect(connection_);
+    }
+    root_ = root;
+    if (root != nullptr) {
+        connection_ = connect(root, &PanelRoot::sceneInputsChanged, this, &SceneStill::redraw);
+    }
+    redraw();
+    Q_EMIT rootChanged();
+}
+
+void SceneStill::redraw() {
+    show(root_ ? root_->sceneStill() : nullptr);
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,267 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Kestrovan.Panel
+
+// The whole panel: its rounded frame, the message line, the tab bar and the
+// selected tab's content, with the overlay (or, before the first game, the
+// class choice) over all of it. Laid out 460 pt wide and scaled by the
+// panel scale about the top-left corner. It reports the height of its
+// content and whether its window is visible to the root.
+Item {
+    id: view
+
+    required property PanelRoot root
+    readonly property real panelHeight: root.fullHeight ? 380 : root.panelHeight
+
+    width: 460 * root.panelScale
+    height: panelHeight * root.panelScale
+
+    Repeater {
+        model: view.root.stillScene ? [] : [0]
+        WindowVisibility {
+            onChanged: visible => view.root.reportVisibility(visible)
+        }
+    }
+
+    Item {
+        id: frame
+        objectName: "panelFrame"
+        width: 460
+        height: view.panelHeight
+        clip: true
+        transform: Scale {
+            xScale: view.root.panelScale
+            yScale: view.root.panelScale
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: PanelStyle.panel
+        }
+
+        Item {
+            id: main
+            width: 460
+            height: 380
+
+            ColumnLayout {
+                id: column
+                x: 10
+                y: 10
+                width: 440
+                height: view.root.fullHeight ? 360 : implicitHeight
+                spacing: 0
+
+                Text {
+                    objectName: "messageLine"
+                    visible: view.root.message !== ""
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 6
+                    text: view.root.message
+                    color: PanelStyle.yellow
+                    font: PanelStyle.text(16)
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                TabBar {
+                    objectName: "tabBar"
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 10
+                    selected: view.root.tab
+                    dots: view.root.dots
+                    pending: view.root.pending
+                    betterGear: view.root.betterGear
+                    onActivated: tab => view.root.selectTab(tab)
+                }
+                // The selected tab's content (or the no-game text), made
+                // only while it shows; each fills the width, and the whole
+                // height in full-height mode.
+                Repeater {
+                    model: view.root.hasSnapshot ? [] : [0]
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        verticalAlignment: Text.AlignTop
+                        text: PanelText.ui("ui.panel.noGame")
+                        color: PanelStyle.ink2
+                        font: PanelStyle.text(18)
+                        wrapMode: Text.WordWrap
+                    }
+                }
+                Repeater {
+                    model: view.shows(0)
+                    BattleTab {
+                        Layout.fillWidth: true
+                        model: view.root.battle
+
+                        // The still, the live scene (built anew when the sky
+                        // setting changes), or black while the panel is
+                        // closed or hidden.
+                        Item {
+                            anchors.fill: parent
+
+                            SceneStill {
+                                visible: view.root.sceneSlot === PanelRoot.StillSlot
+                                anchors.fill: parent
+                                root: visible ? view.root : null
+                            }
+                            Repeater {
+                                model: view.root.sceneSlot === PanelRoot.LiveSlot ? [view.root.skyFollowsSun] : []
+                                SceneView {
+                                    objectName: "liveScene"
+                                    width: 438
+                                    height: 144
+                                    root: view.root
+                                }
+                            }
+                            Rectangle {
+                                visible: view.root.sceneSlot === PanelRoot.BlackSlot
+                                anchors.fill: parent
+                                color: "black"
+                            }
+                        }
+                    }
+                }
+                Repeater {
+                    model: view.shows(1)
+                    UpgradesTab {
+                        Layout.fillWidth: true
+                        model: view.root.upgrades
+                    }
+                }
+                Repeater {
+                    model: view.shows(2)
+                    TabSlot {
+                        titleKey: "ui.tab.gear"
+                        Layout.fillWidth: true
+                        root: view.root
+                    }
+                }
+                Repeater {
+                    model: view.shows(3)
+                    TabSlot {
+                        titleKey: "ui.tab.grimoire"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        root: view.root
+                    }
+                }
+                Repeater {
+                    model: view.shows(4)
+                    RunesTab {
+                        Layout.fillWidth: true
+                        model: view.root.runes
+                    }
+                }
+                Repeater {
+                    model: view.shows(5)
+                    TabSlot {
+                        titleKey: "ui.tab.history"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        root: view.root
+                    }
+                }
+                Repeater {
+                    model: view.shows(6)
+                    TabSlot {
+                        titleKey: "ui.tab.spirits"
+                        Layout.fillWidth: true
+                        root: view.root
+                    }
+                }
+                Repeater {
+                    model: view.shows(7)
+                    TabSlot {
+                        titleKey: "ui.tab.settings"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        root: view.root
+                    }
+                }
+            }
+
+            // The padded column's height, what the window is sized to.
+            readonly property real measured: column.implicitHeight + 20
+            onMeasuredChanged: view.root.reportHeight(measured)
+            Component.onCompleted: view.root.reportHeight(measured)
+        }
+
+        Rectangle {
+            objectName: "overlay"
+            visible: view.root.overlayKind >= 0
+            anchors.fill: parent
+            color: PanelStyle.panel
+
+            Repeater {
+                model: view.root.overlayClassChoice ? [view.root.overlayClassChoice] : []
+                ClassSelectOverlay {
+                    required property ClassSelectModel modelData
+                    width: 460
+                    height: 380
+                    model: modelData
+                }
+            }
+            // The look editor and the share card take this place once they land.
+            GhostButton {
+                visible: view.root.overlayKind > 0
+                x: 14
+                y: 14
+                text: PanelText.ui("ui.class.back")
+                ink: PanelStyle.ink2
+                onClicked: view.root.closeOverlay()
+            }
+        }
+
+        Rectangle {
+            objectName: "firstLaunch"
+            visible: view.root.showsClassChoice
+            anchors.fill: parent
+            color: PanelStyle.panel
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                Text {
+                    visible: view.root.message !== ""
+                    Layout.fillWidth: true
+                    Layout.topMargin: 14
+                    Layout.leftMargin: 14
+                    Layout.rightMargin: 14
+                    text: view.root.message
+                    color: PanelStyle.yellow
+                    font: PanelStyle.text(16)
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Repeater {
+                    model: view.root.showsClassChoice ? [0] : []
+                    ClassSelectOverlay {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        model: view.root.classChoice
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: "transparent"
+            border.color: PanelStyle.line
+            border.width: 1
+        }
+    }
+
+    // A model that makes a tab's content while that tab shows.
+    function shows(tab: int): var {
+        return view.root.hasSnapshot && view.root.tab === tab ? [tab] : [];
+    }
+}
