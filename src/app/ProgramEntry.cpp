@@ -17,4 +17,16 @@ EntryDecision decideEntry(const std::vector<std::string>& arguments) {
     return {EntryDecision::Mode::application, {}};
 }
 
+std::string instanceName(std::string_view display) {
+    std::string name = "kestrovan";
+    if (!display.empty()) {
+        name += "-display";
+        for (const char c : display) {
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
+            name += plain ? c : '_';
+        }
+    }
+    return name;
+}
+
 }  // namespace kestrovan

@@ -25,9 +25,6 @@ namespace kestrovan {
 
 namespace {
 
-// The socket name's stem that later launches look for.
-constexpr char instanceId[] = "kestrovan";
-
 void setPlatformUnlessSet(const char* platform) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", platform);
@@ -73,7 +70,7 @@ int application(int argc, char** argv, const GameFactory& makeGame) {
         return 1;
     }
 
-    LocalSingleInstance instance(instanceId);
+    LocalSingleInstance instance(instanceName(qgetenv("DISPLAY").toStdString()));
     if (instance.start() == SingleInstance::Outcome::handedOver) {
         return 0;
     }

@@ -166,5 +166,13 @@ TEST(ProgramEntry, StageOptionRefusalsComeBeforeEverythingElse) {
     }
 }
 
+TEST(ProgramEntry, EachDisplayHasItsOwnRunningGame) {
+    EXPECT_EQ(instanceName(""), "kestrovan");
+    EXPECT_EQ(instanceName(":0"), "kestrovan-display_0");
+    EXPECT_EQ(instanceName(":1.0"), "kestrovan-display_1.0");
+    EXPECT_EQ(instanceName("host/unix:12"), "kestrovan-displayhost_unix_12");
+    EXPECT_NE(instanceName(":0"), instanceName(":10"));
+}
+
 }  // namespace
 }  // namespace kestrovan

@@ -236,6 +236,17 @@ struct EndToEnd : ::testing::Test {
         ASSERT_TRUE(server->listening);
     }
 
+    // Sockets and the network manager's TLS state are torn down by deferred
+    // deletes: run them before the next test, so that nothing a transfer
+    // made is still waiting for an event loop when the process ends.
+    void TearDown() override {
+        server.reset();
+        for (int round = 0; round < 5; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+
     std::shared_ptr<NetworkTransport> transport() {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setCaCertificates({certificate.certificate});
