@@ -129,6 +129,12 @@ PanelRoot::~PanelRoot() {
         controller_->removeObserver(static_cast<GameController::Field>(field), token);
     }
     settings_.removeObserver(settingsObserver_);
+    // The tab models observe the controller too: they go while it is still
+    // held here, not after the members, when the controller may be gone.
+    const QObjectList models = children();
+    for (QObject* model : models) {
+        delete model;
+    }
 }
 
 QQuickItem* PanelRoot::makeView(QQmlEngine& engine) {

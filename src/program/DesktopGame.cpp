@@ -22,7 +22,11 @@
 #include "desktop/X11IdleSource.h"
 #include "desktop/X11WindowSource.h"
 #include "game/MonotonicClock.h"
+#include "panel/PanelArt.h"
+#include "panel/PanelArtProvider.h"
+#include "panel/PanelRoot.h"
 #include "panel/PanelState.h"
+#include "panel/PanelStyle.h"
 #include "platform/Clocks.h"
 #include "platform/FileUserDefaults.h"
 #include "platform/InotifyEventSource.h"
@@ -60,7 +64,17 @@ struct DesktopGame::Parts {
         library_ = std::make_shared<ArtLibrary>(resourceRoot() / "Art");
         strip_ = std::make_shared<QtStripWindow>();
         hotspot_ = std::make_shared<QtHotspotWindow>(*strip_);
-        panel_ = std::make_shared<QtPanelWindow>(QUrl(QStringLiteral("qrc:/kestrovan/program/ProgramPanel.qml")));
+        panelArt_ = std::make_unique<PanelArt>(*library_);
+        // The panel's views are made on its first opening, in the window's
+        // engine, with the art provider the views draw their sprites from.
+        panel_ = std::make_shared<QtPanelWindow>([this](QQmlEngine& engine) -> QQuickItem* {
+            PanelStyle::registerFonts();
+            auto* provider = new PanelArtProvider(*panelArt_);
+            engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
+            panelRoot_ = std::make_unique<PanelRoot>(coordinator_->controller(), *panelState_, *settings_, *panelArt_,
+                                                     *provider, false);
+            return panelRoot_->makeView(engine);
+        });
         tray_ = std::make_shared<QtStatusTray>(*library_, StatusIcon::mage);
         tray_->quit = [] { QCoreApplication::quit(); };
 
@@ -70,7 +84,8 @@ struct DesktopGame::Parts {
         systemEvents_ = std::make_shared<WakeEvents>(mainQueue_, std::move(wakeSources));
 
         AppServices s;
-        s.settings = std::make_shared<DisplaySettings>(defaults_);
+        settings_ = std::make_shared<DisplaySettings>(defaults_);
+        s.settings = settings_;
         s.saveDirectory = SaveStore::standardDirectory();
         s.statusMenuItems = std::move(items);
         std::filesystem::path temporary;
@@ -129,11 +144,22 @@ struct DesktopGame::Parts {
 
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
+    // The coordinator first, then the panel's window with its views, then the
+    // root and the state those views used.
+    ~Parts() {
+        coordinator_.reset();
+        panel_.reset();
+        panelRoot_.reset();
+    }
 
     std::shared_ptr<FileUserDefaults> defaults_;
     std::shared_ptr<QtMainQueue> mainQueue_ = std::make_shared<QtMainQueue>();
     std::shared_ptr<SerialQueue> worker_ = std::make_shared<SerialQueue>("kestrovan.bakes");
     std::shared_ptr<ArtLibrary> library_;
+    std::shared_ptr<DisplaySettings> settings_;
+    // The panel's art and root outlive its window, whose views use them.
+    std::unique_ptr<PanelArt> panelArt_;
+    std::unique_ptr<PanelRoot> panelRoot_;
     std::shared_ptr<QtStripWindow> strip_;
     std::shared_ptr<QtHotspotWindow> hotspot_;
     std::shared_ptr<QtPanelWindow> panel_;

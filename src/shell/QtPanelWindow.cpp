@@ -39,6 +39,10 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
     });
 }
 
+QtPanelWindow::QtPanelWindow(ContentFactory content) : QtPanelWindow(QUrl()) {
+    factory_ = std::move(content);
+}
+
 QtPanelWindow::~QtPanelWindow() {
     delete content_;
 }
@@ -51,6 +55,15 @@ void QtPanelWindow::loadContent() {
     engine_ = std::make_unique<QQmlEngine>();
     // Where the panel's own QML module sits inside the program.
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (factory_) {
+        content_ = factory_(*engine_);
+        if (!content_) {
+            desktopNotice("the panel's content was not made");
+            return;
+        }
+        content_->setParentItem(contentItem());
+        return;
+    }
     QQmlComponent component(engine_.get(), url_);
     QObject* made = component.create();
     content_ = qobject_cast<QQuickItem*>(made);

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -22,7 +23,11 @@ namespace kestrovan {
 class QtPanelWindow final : public QQuickWindow, public PanelWindow {
     Q_OBJECT
 public:
+    // Makes the content's root item in the window's engine.
+    using ContentFactory = std::function<QQuickItem*(QQmlEngine&)>;
+
     explicit QtPanelWindow(QUrl content);
+    explicit QtPanelWindow(ContentFactory content);
     ~QtPanelWindow() override;
 
     void open(const Rect& frame, bool activate) override;
@@ -46,6 +51,7 @@ private:
     void loadContent();
 
     QUrl url_;
+    ContentFactory factory_;
     std::unique_ptr<QQmlEngine> engine_;
     QQuickItem* content_ = nullptr;
     bool loaded_ = false;

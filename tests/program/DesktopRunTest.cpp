@@ -62,6 +62,17 @@ std::optional<unsigned long> shownAt(const std::string& geometry) {
     return std::nullopt;
 }
 
+// The panel: 460 wide, hanging under the strip at (730, 41) with the height
+// its content asks for.
+std::optional<unsigned long> panelShown() {
+    for (const auto& window : shownWindows()) {
+        if (window.geometry.starts_with("460x") && window.geometry.ends_with("+730+41")) {
+            return window.id;
+        }
+    }
+    return std::nullopt;
+}
+
 // How many colours a picture holds: a black or a flat stand-in has a handful.
 std::size_t colours(const QImage& image) {
     std::set<QRgb> seen;
@@ -127,8 +138,8 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
 
     // Hovering opens the panel under the strip without the keyboard.
     testing::xdotool({"mousemove", "960", "20"});
-    ASSERT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }, 10000)) << "no panel";
-    const unsigned long panel = *shownAt("460x380+730+41");
+    ASSERT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "no panel";
+    const unsigned long panel = *panelShown();
     testing::settle();
     EXPECT_NE(testing::focusedWindow(), panel) << "a hover does not take the keyboard";
     testing::screenshot(QRect(660, 0, 600, 430), "panel-hover.png");
@@ -139,7 +150,7 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     EXPECT_TRUE(testing::waitFor([panel] { return testing::focusedWindow() == panel; }, 10000))
         << "the click focuses the panel";
     testing::xdotool({"key", "Escape"});
-    EXPECT_TRUE(testing::waitFor([] { return !shownAt("460x380+730+41"); }, 10000)) << "Escape closes the panel";
+    EXPECT_TRUE(testing::waitFor([] { return !panelShown(); }, 10000)) << "Escape closes the panel";
 
     // Without a tray the status menu opens from the strip.
     testing::xdotool({"mousemove", "960", "20"});
@@ -149,19 +160,19 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     testing::screenshot(QRect(660, 0, 600, 430), "strip-menu.png");
     testing::xdotool({"key", "Escape"});
     testing::xdotool({"mousemove", "100", "900"});
-    EXPECT_TRUE(testing::waitFor([] { return !shownAt("460x380+730+41"); }, 10000));
+    EXPECT_TRUE(testing::waitFor([] { return !panelShown(); }, 10000));
 
     // A second launch hands over to the first, which opens its panel.
     EXPECT_TRUE(testing::run({program})) << "the second launch exits with 0";
-    EXPECT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }, 10000))
-        << "the running game opens its panel";
+    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "the running game opens its panel";
     EXPECT_TRUE(shownAt("220x35+850+6").has_value());
 
     // SIGTERM ends it with its exit save.
     ::kill(game, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(game, &status, 0), game);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "; the game said:\n"
+                                                               << kestrovan::testing::readText(log);
     ASSERT_TRUE(fs::is_regular_file(save)) << "no save was left";
     EXPECT_GT(fs::last_write_time(save), savedBefore) << "the exit save was written";
     std::ifstream in(save);
