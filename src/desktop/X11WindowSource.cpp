@@ -33,12 +33,9 @@ std::optional<QRect> frameOf(XcbRoot& x11, xcb_window_t window) {
     const auto attributesCookie = xcb_get_window_attributes(c, window);
     const auto geometryCookie = xcb_get_geometry(c, window);
     const auto translateCookie = xcb_translate_coordinates(c, window, x11.root(), 0, 0);
-    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(c, attributesCookie, nullptr), &std::free);
-    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(c, geometryCookie, nullptr), &std::free);
-    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
-        xcb_translate_coordinates_reply(c, translateCookie, nullptr), &std::free);
+    const auto attributes = ownedReply(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    const auto geometry = ownedReply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    const auto origin = ownedReply(xcb_translate_coordinates_reply(c, translateCookie, nullptr));
     if (!attributes || !geometry || !origin || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
         return std::nullopt;
     }

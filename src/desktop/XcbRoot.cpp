@@ -9,15 +9,6 @@ namespace kestrovan {
 
 namespace {
 
-// xcb hands out replies the caller frees with free().
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> owned(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
 // A property may hold at most this many items for us to read it.
 constexpr std::uint32_t maxItems = 1 << 16;
 
@@ -49,7 +40,7 @@ xcb_atom_t XcbRoot::atom(const std::string& name) {
         return found->second;
     }
     const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data());
-    const auto reply = owned(xcb_intern_atom_reply(connection_, cookie, nullptr));
+    const auto reply = ownedReply(xcb_intern_atom_reply(connection_, cookie, nullptr));
     const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
     if (atom != XCB_ATOM_NONE) {
         atoms_.emplace(name, atom);
@@ -62,7 +53,7 @@ std::string XcbRoot::atomName(xcb_atom_t atom) {
     if (const auto found = names_.find(atom); found != names_.end()) {
         return found->second;
     }
-    const auto reply = owned(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
+    const auto reply = ownedReply(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
     if (!reply) {
         return {};
     }
@@ -79,7 +70,7 @@ std::vector<std::uint32_t> XcbRoot::items(xcb_window_t window, const std::string
         return {};
     }
     const auto cookie = xcb_get_property(connection_, 0, window, name, type, 0, maxItems);
-    const auto reply = owned(xcb_get_property_reply(connection_, cookie, nullptr));
+    const auto reply = ownedReply(xcb_get_property_reply(connection_, cookie, nullptr));
     if (!reply || reply->type != type || reply->format != 32) {
         return {};
     }

@@ -7,7 +7,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,15 @@
 class QGuiApplication;
 
 namespace kestrovan {
+
+// xcb hands out replies the caller frees with free().
+template <typename Reply>
+using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+XcbReply<Reply> ownedReply(Reply* reply) {
+    return XcbReply<Reply>(reply, &std::free);
+}
 
 // The application object when it is a QGuiApplication; null for none or a
 // bare QCoreApplication (where qGuiApp would be a wrong cast).

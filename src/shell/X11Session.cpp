@@ -16,14 +16,6 @@ namespace kestrovan::X11Session {
 
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> own(T* reply) {
-    return Reply<T>(reply, &std::free);
-}
-
 // Qt's display seen from its root; none (said once) off xcb.
 std::optional<XcbRoot> display() {
     std::optional<XcbRoot> root = XcbRoot::fromQt();
@@ -62,7 +54,7 @@ bool compositorRunning() {
     // Qt's xcb platform talks to one screen of the display: the first.
     xcb_connection_t* c = root->connection();
     auto reply =
-        own(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, root->atom("_NET_WM_CM_S0")), nullptr));
+        ownedReply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, root->atom("_NET_WM_CM_S0")), nullptr));
     return reply && reply->owner != XCB_WINDOW_NONE;
 }
 
@@ -73,11 +65,12 @@ std::optional<QRect> rootGeometry(const QWindow& window) {
     }
     xcb_connection_t* c = root->connection();
     const auto id = static_cast<xcb_window_t>(window.winId());
-    auto geometry = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    auto geometry = ownedReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     if (!geometry) {
         return std::nullopt;
     }
-    auto place = own(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root->root(), 0, 0), nullptr));
+    auto place =
+        ownedReply(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root->root(), 0, 0), nullptr));
     if (!place) {
         return std::nullopt;
     }
