@@ -33,6 +33,9 @@ QtStripWindow::QtStripWindow() {
     setProperty("_q_showWithoutActivating", true);
     resize(220, 24);
     frameTimer_.setSingleShot(true);
+    // A coarse timer may fire a little before the picture changes; the frame
+    // drawn then is the old one and a second frame follows right after.
+    frameTimer_.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer_, &QTimer::timeout, this, [this] {
         frameOverdue_ = false;
         if (frameDue) {
@@ -107,9 +110,11 @@ void QtStripWindow::applyShape() {
 }
 
 void QtStripWindow::showFrame(raster::ImageRef image, double nextChange) {
+    // The picture handed over again (nothing changed) needs no paint.
+    const bool changed = image != frame_;
     frame_ = std::move(image);
     nextChange_ = nextChange;
-    if (onScreen_) {
+    if (onScreen_ && changed) {
         update();
     }
     scheduleFrame();

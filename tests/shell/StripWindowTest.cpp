@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -199,11 +200,26 @@ TEST(StripWindowTest, asksForFramesOnlyWhileOnScreenAndHidesForFullScreen) {
     }
     testing::settle();
     const int painted = strip.paintCount();
-    strip.showFrame(raster::Image::make(220, 35, std::move(green)), resting);
+    const raster::ImageRef greenFrame = raster::Image::make(220, 35, std::move(green));
+    strip.showFrame(greenFrame, resting);
     EXPECT_TRUE(testing::waitFor([&] { return strip.paintCount() == painted + 1; }));
     testing::settle(100);
     EXPECT_EQ(testing::screenshot(QRect(850, 6, 220, 35), "strip-second-frame.png").pixel(100, 20), qRgb(0, 180, 0));
     EXPECT_EQ(strip.paintCount(), painted + 1) << "one frame, one paint";
+
+    // The scene had nothing new when its frame came due: the same picture
+    // again costs no paint, and the next frame is never asked for early (an
+    // early one would find the old picture and need a second frame at once).
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer waited;
+        waited.start();
+        const int before = due;
+        strip.showFrame(greenFrame, 0.12);
+        ASSERT_TRUE(testing::waitFor([&] { return due == before + 1; }));
+        EXPECT_GE(waited.elapsed(), 120) << "round " << round;
+    }
+    testing::settle(100);
+    EXPECT_EQ(strip.paintCount(), painted + 1) << "nothing new, nothing painted";
 
     strip.setSessionLocked(true);
     strip.setSessionLocked(true);
