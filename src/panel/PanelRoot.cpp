@@ -8,10 +8,10 @@
 #include "panel/BattleTabModel.h"
 #include "panel/ClassSelectModel.h"
 #include "panel/PanelArt.h"
-#include "panel/PanelPageInputs.h"
 #include "panel/RunesTabModel.h"
 #include "panel/UpgradesTabModel.h"
 #include "placement/DisplaySettings.h"
+#include "viewdata/SpiritsSettings.h"
 
 #include <QtCore/QVariantMap>
 #include <QtQml/QQmlComponent>
@@ -292,12 +292,17 @@ void PanelRoot::rebuildSpirits() {
         const std::string today = ReadState::dayOf(date, Calendar::current());
         spiritsEarned_ = QString::fromStdString(
             PanelModel::earnedText(PanelModel::earnedToday(controller_->mana(), today, rules), rules));
-        std::map<Agent, PanelPageInputs::Notice> notices;
-        for (const auto& [agent, notice] : panel_.agentNotices()) {
-            const auto* wrong = std::get_if<spirit_notice::WrongFolder>(&notice);
-            notices.emplace(agent, wrong ? PanelPageInputs::Notice(wrong->expected) : std::nullopt);
+        for (const SpiritRow& row : SpiritsSettings::rows(snapshot->agentStatuses, panel_.agentNotices(), date)) {
+            spiritsRows_.push_back(QVariantMap{
+                {QStringLiteral("agent"), static_cast<int>(row.agent)},
+                {QStringLiteral("agentName"), QString::fromStdString(row.agentName)},
+                {QStringLiteral("spiritName"), QString::fromStdString(row.spiritName)},
+                {QStringLiteral("status"), QString::fromStdString(row.status)},
+                {QStringLiteral("tone"), static_cast<int>(row.tone)},
+                {QStringLiteral("connects"), row.button == SpiritButton::connect},
+                {QStringLiteral("notice"), QString::fromStdString(row.notice.value_or(""))},
+            });
         }
-        spiritsRows_ = PanelPageInputs::spiritRows(snapshot->agentStatuses, notices, date);
     }
     Q_EMIT spiritsRebuilt();
 }
@@ -406,18 +411,6 @@ void PanelRoot::lookAtFirstClass(int heroClass) {
     if (heroClass >= 0 && heroClass < static_cast<int>(caseCount<HeroClass>())) {
         panel_.openLook(static_cast<HeroClass>(heroClass), *controller_, art_, false, stillScene_, std::nullopt, false);
     }
-}
-
-std::optional<SkyStatus> PanelRoot::skyStatus() const {
-    if (const auto& shown = panel_.skyStatusShown()) {
-        return shown;
-    }
-    const auto& source = panel_.skySource();
-    if (!source) {
-        return std::nullopt;
-    }
-    const auto [text, button] = PanelPageInputs::skyStatus(*source, environment_.now());
-    return SkyStatus{text, static_cast<SkyButton>(button)};
 }
 
 }  // namespace kestrovan

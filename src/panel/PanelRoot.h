@@ -173,8 +173,6 @@ public:
     Q_INVOKABLE void lookAtFirstClass(int heroClass);
     // The back action of an overlay.
     Q_INVOKABLE void closeOverlay() { panel_.closeOverlay(); }
-    // What the Settings tab's sky block shows; none for nothing.
-    std::optional<SkyStatus> skyStatus() const;
 
 Q_SIGNALS:
     void changed();
