@@ -3,6 +3,7 @@
 #include "panel/HistoryTabView.h"
 #include "panel/PanelStyle.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainterPath>
 #include <QtQuick/QQuickWindow>
 
@@ -107,6 +108,7 @@ void paintDecisionTree(QPainter& painter, const TreeLayout& layout, double left,
 
     const QFont headingFont = fontAt(PanelStyle::pixel(6), 6);
     const QFont labelFont = fontAt(PanelStyle::text(13), 10.5);
+    const QFontMetricsF labelMetrics(labelFont);
     for (auto c = first; c < last; ++c) {
         const auto& column = layout.columns[static_cast<std::size_t>(c)];
         const double x = tree::columnWidth * static_cast<double>(c);
@@ -125,13 +127,15 @@ void paintDecisionTree(QPainter& painter, const TreeLayout& layout, double left,
             painter.setPen(QPen(node.picked ? colour : PanelStyle::gap(), 1));
             painter.setBrush(node.picked ? colour : PanelStyle::cell());
             painter.drawRoundedRect(box, 4, 4);
-            // A label wider than its node is cut at the node's edges.
+            // A label wider than its node ends in an ellipsis inside it;
+            // the clip keeps any glyph overhang in the node.
             painter.save();
             painter.setClipRect(box, Qt::IntersectClip);
             painter.setFont(labelFont);
             painter.setPen(node.picked ? PanelStyle::bg() : PanelStyle::ink3());
-            painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine,
-                             QString::fromStdString(tree::label(node.choice)));
+            const QString label = labelMetrics.elidedText(QString::fromStdString(tree::label(node.choice)),
+                                                          Qt::ElideRight, box.width() - 4);
+            painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, label);
             painter.restore();
         }
     }
