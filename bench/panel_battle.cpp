@@ -14,12 +14,14 @@
 #include "base/Resources.h"
 #include "layers/Render.h"
 #include "layers/Timeline.h"
+#include "panel/FakeDesktopActions.h"
 #include "panel/PanelArt.h"
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelFixtures.h"
 #include "panel/PanelRoot.h"
 #include "panel/PanelStyle.h"
 #include "placement/DisplaySettings.h"
+#include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
 #include "scene/BattleScene.h"
 #include "shell/QtStripWindow.h"
@@ -148,7 +150,9 @@ int main(int argc, char** argv) {
     DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
     PanelState panel(PanelTab::battle);
     panel.setIsOpen(true);
-    PanelRoot root(controller, panel, settings, art, *provider, false);
+    testing::FakeDesktopActions desktop;
+    ManualMainQueue queue;
+    PanelRoot root(controller, panel, settings, art, *provider, false, {.desktop = desktop, .mainQueue = queue});
     QQuickWindow window;
     window.setColor(Qt::black);
     std::unique_ptr<QQuickItem> view(root.makeView(engine));

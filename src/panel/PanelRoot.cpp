@@ -1,19 +1,16 @@
 #include "panel/PanelRoot.h"
 
-#include "agents/Calendar.h"
-#include "agents/ReadState.h"
 #include "base/Enum.h"
 #include "game/GameController.h"
 #include "hibit/HeroLook.h"
 #include "panel/BattleTabModel.h"
 #include "panel/ClassSelectModel.h"
 #include "panel/PanelArt.h"
+#include "panel/PanelArtProvider.h"
 #include "panel/RunesTabModel.h"
 #include "panel/UpgradesTabModel.h"
 #include "placement/DisplaySettings.h"
-#include "viewdata/SpiritsSettings.h"
 
-#include <QtCore/QVariantMap>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
@@ -67,10 +64,13 @@ PanelRoot::PanelRoot(std::shared_ptr<GameController> controller, std::unique_ptr
       battle_(new BattleTabModel(this)),
       upgrades_(new UpgradesTabModel(this)),
       runes_(new RunesTabModel(this)),
-      classChoice_(new ClassSelectModel(ClassSelectMode::firstLaunch, *controller_, art, provider, this)) {
-    if (!environment_.now) {
-        environment_.now = [] { return std::chrono::system_clock::now(); };
-    }
+      classChoice_(new ClassSelectModel(ClassSelectMode::firstLaunch, *controller_, art, provider, this)),
+      gear_(new GearTabModel(this)),
+      grimoire_(new GrimoireTabModel(provider, this)),
+      history_(new HistoryTabView(this)),
+      spirits_(new SpiritsTabModel(panel, environment_.desktop, environment_.mainQueue, environment_.now, this)),
+      settingsTab_(
+          new SettingsTabModel(panel, settings, environment_.desktop, environment_.mainQueue, environment_.now, this)) {
     battle_->fight = [this] { fight(); };
     battle_->openSpirits = [this] { openSpirits(); };
     battle_->openRunes = [this] { openRunes(); };
@@ -79,6 +79,25 @@ PanelRoot::PanelRoot(std::shared_ptr<GameController> controller, std::unique_ptr
     runes_->buy = [this](RuneID rune) { buyRune(static_cast<int>(rune)); };
     classChoice_->choose = [this](HeroClass heroClass) { chooseFirstClass(static_cast<int>(heroClass)); };
     classChoice_->look = [this](HeroClass heroClass) { lookAtFirstClass(static_cast<int>(heroClass)); };
+    gear_->equip = [this](std::int64_t itemID) { equip(itemID); };
+    gear_->forge = [this] { forge(); };
+    gear_->openLook = [this] { openLook(); };
+    grimoire_->openSpirits = [this] { openSpirits(); };
+    history_->select = [this](std::optional<std::int64_t> run) { panel_.setHistoryRun(run); };
+    history_->share = [this](const RunRecord& record) { share(record); };
+    // A run's bust in its class's saved look, checked against the current game.
+    history_->bustSource = [this](HeroClass heroClass) {
+        const auto& snapshot = controller_->snapshot();
+        const ArtRemap remap =
+            HeroLook::remap(heroClass, controller_->appearance(), snapshot ? &snapshot->state : nullptr);
+        return QStringLiteral("image://%1/bust/%2/%3")
+            .arg(QString::fromLatin1(PanelArtProvider::name))
+            .arg(QString::fromLatin1(rawValue(heroClass).data(), static_cast<qsizetype>(rawValue(heroClass).size())))
+            .arg(provider_.remember(remap));
+    };
+    settingsTab_->setPreferences = [this](const Preferences& preferences) { setPreferences(preferences); };
+    settingsTab_->appVersion = environment_.appVersion;
+    settingsTab_->refresh();
 
     for (auto field :
          {GameController::Field::snapshot, GameController::Field::message, GameController::Field::appearance}) {
@@ -96,10 +115,7 @@ PanelRoot::PanelRoot(std::shared_ptr<GameController> controller, std::unique_ptr
     });
     const auto refreshOnly = [this] { refresh(); };
     const auto sceneToo = [this] { Q_EMIT sceneInputsChanged(); };
-    connect(&panel_, &PanelState::tabChanged, this, [this] {
-        refresh();
-        followTab();
-    });
+    connect(&panel_, &PanelState::tabChanged, this, refreshOnly);
     connect(&panel_, &PanelState::overlayChanged, this, [this] {
         followOverlay();
         refresh();
@@ -107,21 +123,17 @@ PanelRoot::PanelRoot(std::shared_ptr<GameController> controller, std::unique_ptr
     connect(&panel_, &PanelState::noticeChanged, this, refreshOnly);
     connect(&panel_, &PanelState::heightChanged, this, refreshOnly);
     connect(&panel_, &PanelState::isOpenChanged, this, refreshOnly);
-    connect(&panel_, &PanelState::upgradeHoveredChanged, this, refreshOnly);
+    for (auto signal :
+         {&PanelState::upgradeHoveredChanged, &PanelState::gearHoveredChanged, &PanelState::grimoireHoveredChanged,
+          &PanelState::grimoireStartsAtClassesChanged, &PanelState::historyRunChanged}) {
+        connect(&panel_, signal, this, refreshOnly);
+    }
     connect(&panel_, &PanelState::restingChanged, this, sceneToo);
     connect(&panel_, &PanelState::restLoopsChanged, this, sceneToo);
     connect(&panel_, &PanelState::skyRenderChanged, this, sceneToo);
     connect(&panel_, &PanelState::landChangeChanged, this, sceneToo);
-    connect(&panel_, &PanelState::agentNoticesChanged, this, [this] {
-        if (spiritsBuiltAt_) {
-            rebuildSpirits();
-        }
-    });
-    spiritsTimer_.setInterval(30'000);
-    connect(&spiritsTimer_, &QTimer::timeout, this, &PanelRoot::rebuildSpirits);
     followOverlay();
     refresh();
-    followTab();
 }
 
 PanelRoot::~PanelRoot() {
@@ -249,62 +261,90 @@ void PanelRoot::refresh() {
         battle_->setSnapshot(*snapshot);
         upgrades_->setSnapshot(*snapshot, panel_.upgradeHovered());
         runes_->setSnapshot(*snapshot);
+        // The other tabs only read the game: the shown one follows it, the
+        // rest catch up when they are chosen.
+        switch (panel_.tab()) {
+            case PanelTab::gear:
+                gear_->setSnapshot(*snapshot, panel_.gearHovered());
+                break;
+            case PanelTab::grimoire:
+                grimoire_->setSnapshot(*snapshot, controller_->appearance(), panel_.grimoireStartsAtClasses(),
+                                       panel_.grimoireHovered());
+                break;
+            case PanelTab::history:
+                history_->setSnapshot(*snapshot, controller_->runEndDates(), panel_.historyRun());
+                break;
+            case PanelTab::spirits:
+                spirits_->setGame(*snapshot, controller_->mana());
+                break;
+            case PanelTab::settings:
+                settingsTab_->setSnapshot(*snapshot);
+                break;
+            default:
+                break;
+        }
     }
     Q_EMIT changed();
 }
 
-void PanelRoot::followTab() {
-    if (panel_.tab() == PanelTab::spirits) {
-        if (!spiritsTimer_.isActive()) {
-            rebuildSpirits();
-            spiritsTimer_.start();
-        }
-    } else {
-        spiritsTimer_.stop();
-    }
-}
-
 void PanelRoot::followOverlay() {
+    // The views may still hold the old models until they see the change, and
+    // a model's own Back may be what closed it: they go once control is back
+    // in the event loop.
     if (overlayClassChoice_ != nullptr) {
-        // The view may still hold it until it sees the change.
         overlayClassChoice_->deleteLater();
         overlayClassChoice_ = nullptr;
     }
+    if (lookOverlay_ != nullptr) {
+        lookOverlay_->deleteLater();
+        lookOverlay_ = nullptr;
+    }
+    if (shareOverlay_) {
+        QMetaObject::invokeMethod(
+            this, [held = std::move(shareOverlay_)] {}, Qt::QueuedConnection);
+        shareOverlay_.reset();
+    }
     const auto& overlay = panel_.overlay();
-    const auto* choice = overlay ? std::get_if<ClassSelectOverlay>(&*overlay) : nullptr;
-    if (choice == nullptr) {
+    if (!overlay) {
         return;
     }
-    overlayClassChoice_ = new ClassSelectModel(choice->mode, *controller_, art_, provider_, this);
-    overlayClassChoice_->choose = choice->choose;
-    overlayClassChoice_->look = choice->look;
-    overlayClassChoice_->back = choice->back;
+    if (const auto* choice = std::get_if<ClassSelectOverlay>(&*overlay)) {
+        overlayClassChoice_ = new ClassSelectModel(choice->mode, *controller_, art_, provider_, this);
+        overlayClassChoice_->choose = choice->choose;
+        overlayClassChoice_->look = choice->look;
+        overlayClassChoice_->back = choice->back;
+    } else if (const auto* look = std::get_if<LookOverlay>(&*overlay)) {
+        GameController& controller = look->controller != nullptr ? *look->controller : *controller_;
+        PanelArt& art = look->art != nullptr ? *look->art : art_;
+        lookOverlay_ = new LookOverlayModel(look->heroClass, controller, art.library(), panel_, this);
+        lookOverlay_->back = look->back;
+    } else if (const auto* shared = std::get_if<ShareOverlay>(&*overlay)) {
+        shareOverlay_ = shared->model;
+    }
 }
 
-void PanelRoot::rebuildSpirits() {
-    const auto date = environment_.now();
-    spiritsBuiltAt_ = date;
-    const Rules& rules = Rules::standard();
-    spiritsRows_.clear();
-    if (const auto& snapshot = controller_->snapshot()) {
-        const ManaLine mana = PanelModel::manaSummary(snapshot->manaSeconds, snapshot->agentStatuses, rules);
-        spiritsMana_ = QString::fromStdString(mana.total);
-        const std::string today = ReadState::dayOf(date, Calendar::current());
-        spiritsEarned_ = QString::fromStdString(
-            PanelModel::earnedText(PanelModel::earnedToday(controller_->mana(), today, rules), rules));
-        for (const SpiritRow& row : SpiritsSettings::rows(snapshot->agentStatuses, panel_.agentNotices(), date)) {
-            spiritsRows_.push_back(QVariantMap{
-                {QStringLiteral("agent"), static_cast<int>(row.agent)},
-                {QStringLiteral("agentName"), QString::fromStdString(row.agentName)},
-                {QStringLiteral("spiritName"), QString::fromStdString(row.spiritName)},
-                {QStringLiteral("status"), QString::fromStdString(row.status)},
-                {QStringLiteral("tone"), static_cast<int>(row.tone)},
-                {QStringLiteral("connects"), row.button == SpiritButton::connect},
-                {QStringLiteral("notice"), QString::fromStdString(row.notice.value_or(""))},
-            });
-        }
-    }
-    Q_EMIT spiritsRebuilt();
+namespace {
+
+const LookOverlay* lookOf(const PanelState& panel) {
+    const auto& overlay = panel.overlay();
+    return overlay ? std::get_if<LookOverlay>(&*overlay) : nullptr;
+}
+
+}  // namespace
+
+bool PanelRoot::lookStill() const {
+    const auto* look = lookOf(panel_);
+    return look != nullptr && look->still;
+}
+
+bool PanelRoot::lookResting() const {
+    const auto* look = lookOf(panel_);
+    return look != nullptr && look->resting;
+}
+
+QString PanelRoot::lookHovered() const {
+    const auto* look = lookOf(panel_);
+    return look != nullptr && look->hovered ? QString::fromStdString(*look->hovered) : QString();
 }
 
 void PanelRoot::selectTab(int tab) {

@@ -2,7 +2,9 @@
 
 // The panel's root: what the panel window shows and every action its tabs
 // are given. It reads the game controller, the panel state and the display
-// settings, keeps the tab models up to date, says which scene the Battle tab
+// settings, keeps the tab models up to date (the shown tab's, for the tabs
+// that only read the game), makes the model of the look editor or hands on
+// the share card's while one is the overlay, says which scene the Battle tab
 // shows (a still, the live scene, or black), and reports the panel's height
 // and the window's visibility into the panel state. The tabs never change
 // the game themselves: each action below goes to the game or to the panel
@@ -13,14 +15,20 @@
 #include "app/PanelSceneFeed.h"
 #include "core/Preferences.h"
 #include "core/RunRecord.h"
+#include "panel/GearTabModel.h"
+#include "panel/GrimoireTabModel.h"
+#include "panel/HistoryTabView.h"
+#include "panel/LookOverlayModel.h"
 #include "panel/PanelState.h"
 #include "panel/RunesTabModel.h"
 #include "panel/SceneView.h"
+#include "panel/SettingsTabModel.h"
+#include "panel/ShareOverlayModel.h"
+#include "panel/SpiritsTabModel.h"
 #include "panel/UpgradesTabModel.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QtCore/QObject>
-#include <QtCore/QTimer>
 #include <QtCore/QVariantList>
 
 #include <chrono>
@@ -35,7 +43,9 @@ namespace kestrovan {
 
 class BattleTabModel;
 class ClassSelectModel;
+class DesktopActions;
 class DisplaySettings;
+class MainQueue;
 class PanelArt;
 class PanelArtProvider;
 
@@ -75,9 +85,16 @@ class PanelRoot : public QObject {
     Q_PROPERTY(kestrovan::RunesTabModel* runes READ runes CONSTANT)
     Q_PROPERTY(kestrovan::ClassSelectModel* classChoice READ classChoice CONSTANT)
     Q_PROPERTY(kestrovan::ClassSelectModel* overlayClassChoice READ overlayClassChoice NOTIFY changed)
-    Q_PROPERTY(QString spiritsMana READ spiritsMana NOTIFY spiritsRebuilt)
-    Q_PROPERTY(QString spiritsEarned READ spiritsEarned NOTIFY spiritsRebuilt)
-    Q_PROPERTY(QVariantList spiritsRows READ spiritsRows NOTIFY spiritsRebuilt)
+    Q_PROPERTY(kestrovan::GearTabModel* gear READ gear CONSTANT)
+    Q_PROPERTY(kestrovan::GrimoireTabModel* grimoire READ grimoire CONSTANT)
+    Q_PROPERTY(kestrovan::HistoryTabView* history READ history CONSTANT)
+    Q_PROPERTY(kestrovan::SpiritsTabModel* spirits READ spirits CONSTANT)
+    Q_PROPERTY(kestrovan::SettingsTabModel* settingsTab READ settingsTab CONSTANT)
+    Q_PROPERTY(kestrovan::LookOverlayModel* lookOverlay READ lookOverlay NOTIFY changed)
+    Q_PROPERTY(bool lookStill READ lookStill NOTIFY changed)
+    Q_PROPERTY(bool lookResting READ lookResting NOTIFY changed)
+    Q_PROPERTY(QString lookHovered READ lookHovered NOTIFY changed)
+    Q_PROPERTY(kestrovan::ShareOverlayModel* shareOverlay READ shareOverlay NOTIFY changed)
 
 public:
     static constexpr double width = 460;
@@ -86,19 +103,23 @@ public:
     enum SceneSlot { StillSlot = 0, LiveSlot = 1, BlackSlot = 2 };
     Q_ENUM(SceneSlot)
 
-    // The clock of the Spirits tab's rows, and the media clock and
-    // reduce-motion setting of the live scene.
+    // What the Settings and Spirits tabs ask of the desktop and time (both
+    // must outlive the root), the program's version for the Settings footer,
+    // and the media clock and reduce-motion setting of the live scene.
     struct Environment {
-        std::function<std::chrono::system_clock::time_point()> now;
-        PanelSceneFeed::Environment scene;
+        DesktopActions& desktop;
+        MainQueue& mainQueue;
+        std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
+        std::function<AppVersion()> appVersion = [] { return AppVersion{}; };
+        PanelSceneFeed::Environment scene = {};
     };
 
     PanelRoot(std::shared_ptr<GameController> controller, PanelState& panel, DisplaySettings& settings, PanelArt& art,
-              PanelArtProvider& provider, bool stillScene, Environment environment = {}, QObject* parent = nullptr);
+              PanelArtProvider& provider, bool stillScene, Environment environment, QObject* parent = nullptr);
     // The same with the game decisions going to `actions` instead of the controller.
     PanelRoot(std::shared_ptr<GameController> controller, std::unique_ptr<PanelGameActions> actions, PanelState& panel,
               DisplaySettings& settings, PanelArt& art, PanelArtProvider& provider, bool stillScene,
-              Environment environment = {}, QObject* parent = nullptr);
+              Environment environment, QObject* parent = nullptr);
     ~PanelRoot() override;
 
     // The root's view, made in `engine` (which must hold the panel's art
@@ -132,11 +153,19 @@ public:
     // The class choice of a rebirth while it is the overlay; else none.
     ClassSelectModel* overlayClassChoice() const { return overlayClassChoice_; }
 
-    QString spiritsMana() const { return spiritsMana_; }
-    QString spiritsEarned() const { return spiritsEarned_; }
-    QVariantList spiritsRows() const { return spiritsRows_; }
-    // The Spirits tab's last rebuild (none before the first).
-    std::optional<std::chrono::system_clock::time_point> spiritsBuiltAt() const { return spiritsBuiltAt_; }
+    GearTabModel* gear() const { return gear_; }
+    GrimoireTabModel* grimoire() const { return grimoire_; }
+    HistoryTabView* history() const { return history_; }
+    SpiritsTabModel* spirits() const { return spirits_; }
+    SettingsTabModel* settingsTab() const { return settingsTab_; }
+    // The look editor's model while it is the overlay; else none.
+    LookOverlayModel* lookOverlay() const { return lookOverlay_; }
+    // What the look editor was opened with: a still preview, resting, a colour under the pointer.
+    bool lookStill() const;
+    bool lookResting() const;
+    QString lookHovered() const;
+    // The share card's model while it is the overlay; else none.
+    ShareOverlayModel* shareOverlay() const { return shareOverlay_.get(); }
 
     // What the live scene is built from.
     SceneInputs sceneInputs() const;
@@ -178,12 +207,9 @@ Q_SIGNALS:
     void changed();
     // A new game state, look or rest for the scene.
     void sceneInputsChanged();
-    void spiritsRebuilt();
 
 private:
     void refresh();
-    void rebuildSpirits();
-    void followTab();
     void followOverlay();
 
     std::shared_ptr<GameController> controller_;
@@ -199,12 +225,14 @@ private:
     UpgradesTabModel* upgrades_;
     RunesTabModel* runes_;
     ClassSelectModel* classChoice_;
+    GearTabModel* gear_;
+    GrimoireTabModel* grimoire_;
+    HistoryTabView* history_;
+    SpiritsTabModel* spirits_;
+    SettingsTabModel* settingsTab_;
     ClassSelectModel* overlayClassChoice_ = nullptr;
-    QTimer spiritsTimer_;
-    QString spiritsMana_;
-    QString spiritsEarned_;
-    QVariantList spiritsRows_;
-    std::optional<std::chrono::system_clock::time_point> spiritsBuiltAt_;
+    LookOverlayModel* lookOverlay_ = nullptr;
+    std::shared_ptr<ShareOverlayModel> shareOverlay_;
     std::vector<std::pair<int, std::uint64_t>> controllerObservers_;
     std::uint64_t settingsObserver_ = 0;
 };

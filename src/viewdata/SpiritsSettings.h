@@ -3,7 +3,6 @@
 // The Spirits tab's view data: one row per agent that has a transcript
 // reader, with its status line, tone, button and notice; the notice a
 // connection attempt leaves behind; and the tab's fixed texts.
-// `SpiritConnections` runs the attempts themselves, one at a time.
 
 #include "agents/AgentStatus.h"
 #include "agents/ConnectResult.h"
@@ -80,46 +79,5 @@ std::string readsLinkTitle();
 const std::string& readsURL();
 
 }  // namespace SpiritsSettings
-
-// The panel's agent connections: at most one attempt runs; while it does,
-// every connect and disconnect is refused (the tab shows its buttons
-// disabled), so two folder pickers never meet. Main thread only.
-class SpiritConnections {
-public:
-    // Answers the attempt once, at once or later.
-    using Done = std::function<void(ConnectResult)>;
-
-    SpiritConnections();
-    SpiritConnections(const SpiritConnections&) = delete;
-    SpiritConnections& operator=(const SpiritConnections&) = delete;
-
-    // Set by the shell; until then an attempt is cancelled and a disconnect does nothing.
-    std::function<void(Agent, Done)> connectAgent;
-    std::function<void(Agent)> disconnectAgent;
-    // Around the attempt: the shell puts the panel aside and brings it back.
-    std::function<void()> onConnectBegan;
-    std::function<void()> onConnectEnded;
-    // After every change of `connecting` or `notices`.
-    std::function<void()> onChange;
-
-    // Starts an attempt; false, with nothing done, while one runs.
-    bool connect(Agent agent);
-    // Drops the agent's notice at once, then disconnects it; false while an attempt runs.
-    bool disconnect(Agent agent);
-
-    std::optional<Agent> connecting() const { return state_->connecting; }
-    bool buttonsEnabled() const { return !state_->connecting; }
-    // True while an attempt runs: the panel stays open meanwhile.
-    bool holdsOpen() const { return state_->connecting.has_value(); }
-    const std::map<Agent, SpiritNotice>& notices() const { return state_->notices; }
-
-private:
-    struct State {
-        std::optional<Agent> connecting;
-        std::map<Agent, SpiritNotice> notices;
-    };
-    // Shared with a pending answer, which finds it gone after this object is.
-    std::shared_ptr<State> state_;
-};
 
 }  // namespace kestrovan

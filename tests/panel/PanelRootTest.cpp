@@ -1,6 +1,9 @@
+#include "app/HeadlessServices.h"
 #include "base/Resources.h"
 #include "panel/BattleTabModel.h"
 #include "panel/ClassSelectModel.h"
+#include "panel/FakeDesktopActions.h"
+#include "panel/HistoryFixtures.h"
 #include "panel/PanelArt.h"
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelFixtures.h"
@@ -8,10 +11,14 @@
 #include "panel/PanelScenes.h"
 #include "panel/PanelTestSupport.h"
 #include "placement/DisplaySettings.h"
+#include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,12 +55,39 @@ Art& art() {
     return made;
 }
 
+const auto testNow = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
+
+std::uint32_t packed(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+}
+
+// The colours of a picture's opaque pixels.
+std::set<std::uint32_t> opaqueColours(const raster::Image& image) {
+    std::set<std::uint32_t> colours;
+    const auto& bytes = image.bytes();
+    for (std::size_t at = 0; at + 3 < bytes.size(); at += 4) {
+        if (bytes[at + 3] == 255) {
+            colours.insert(packed(bytes[at], bytes[at + 1], bytes[at + 2]));
+        }
+    }
+    return colours;
+}
+
+// The desktop and main queue of a root made outside a harness.
+PanelRoot::Environment quietEnvironment() {
+    static testing::FakeDesktopActions desktop;
+    static ManualMainQueue queue;
+    return {.desktop = desktop, .mainQueue = queue, .now = [] { return testNow; }};
+}
+
 // A panel root over a game (or none), its decisions recorded, the panel
 // state's hooks too.
 struct Harness {
     std::shared_ptr<GameController> controller;
     DisplaySettings settings{std::make_shared<MemoryUserDefaults>()};
     PanelState panel{PanelTab::battle};
+    testing::FakeDesktopActions desktop;
+    ManualMainQueue queue;
     std::vector<std::string> calls;
     std::unique_ptr<PanelRoot> root;
 
@@ -70,8 +104,9 @@ struct Harness {
             calls.push_back("disconnect " + std::to_string(static_cast<int>(agent)));
             done();
         };
-        root = std::make_unique<PanelRoot>(controller, std::make_unique<RecordingActions>(calls), panel, settings,
-                                           art().art, *art().provider, stillScene);
+        root = std::make_unique<PanelRoot>(
+            controller, std::make_unique<RecordingActions>(calls), panel, settings, art().art, *art().provider,
+            stillScene, PanelRoot::Environment{.desktop = desktop, .mainQueue = queue, .now = [] { return testNow; }});
     }
 };
 
@@ -129,7 +164,7 @@ TEST(PanelRootTest, TheControllersMessageWinsOverTheNotice) {
         nullptr, std::make_shared<ManualMonotonicClock>(), now,
         start_state::Run{SaveFile(now(), fixtures::panelGame(), RestLedger(0), {}, {}, ManaLedger{}), backup});
     ASSERT_TRUE(controller->message());
-    PanelRoot root(controller, panel, settings, art().art, *art().provider, false);
+    PanelRoot root(controller, panel, settings, art().art, *art().provider, false, quietEnvironment());
     EXPECT_EQ(root.message().toStdString(), backup.text());
 
     panel.setNotice(AppMessage::notchAppNote());
@@ -250,7 +285,7 @@ TEST(PanelRootTest, BlockedWithoutAGameShowsNoClassChoice) {
     const auto now = [] { return Date(std::chrono::seconds(1'800'000'000)); };
     auto blocked = std::make_shared<GameController>(nullptr, std::make_shared<ManualMonotonicClock>(), now,
                                                     start_state::Blocked{AppMessage::tooNew(99)});
-    PanelRoot root(blocked, panel, settings, art().art, *art().provider, false);
+    PanelRoot root(blocked, panel, settings, art().art, *art().provider, false, quietEnvironment());
     EXPECT_FALSE(root.showsClassChoice());
     EXPECT_TRUE(root.fullHeight());
     EXPECT_FALSE(root.message().isEmpty());
@@ -263,20 +298,247 @@ TEST(PanelRootTest, BlockedWithoutAGameShowsNoClassChoice) {
     EXPECT_FALSE(first.root->showsClassChoice());
 }
 
-TEST(PanelRootTest, SpiritsInputsAreRebuiltOnTheTabAndCountOnlyTodaysMana) {
+// Each joined tab's own controls, pressed through its model, reach the game,
+// the panel state or the desktop.
+TEST(PanelRootTest, EveryJoinedTabsControlsReachTheirTargets) {
+    struct Row {
+        const char* name;
+        PanelTab tab;
+        std::function<void(Harness&)> act;
+        std::vector<std::string> calls;
+        std::function<bool(Harness&)> after;
+    };
+    const auto nothing = [](Harness&) { return true; };
+    const auto desktopDid = [](std::string call) {
+        return [call](Harness& h) { return h.desktop.calls == std::vector<std::string>{call}; };
+    };
+    GameState game = fixtures::gearGame();
+    game.history = {fixtures::shortRun(), fixtures::longRun()};
+    const std::int64_t firstItem = game.run.backpack.at(0).id;
+    const auto tileWhere = [](Harness& h, const char* field) {
+        for (const QVariant& section : h.root->grimoire()->sections()) {
+            for (const QVariant& tile : section.toMap()[QStringLiteral("tiles")].toList()) {
+                if (tile.toMap()[QString::fromLatin1(field)].toBool()) {
+                    return tile.toMap()[QStringLiteral("tile")].toString();
+                }
+            }
+        }
+        return QString();
+    };
+    const std::vector<Row> rows{
+        {"gear equip",
+         PanelTab::gear,
+         [](Harness& h) { h.root->gear()->requestEquip(0); },
+         {"equip " + std::to_string(firstItem)},
+         nothing},
+        {"gear forge", PanelTab::gear, [](Harness& h) { h.root->gear()->requestForge(); }, {"forge"}, nothing},
+        {"gear look",
+         PanelTab::gear,
+         [](Harness& h) { h.root->gear()->requestOpenLook(); },
+         {},
+         [](Harness& h) {
+             return h.root->lookOverlay() != nullptr &&
+                    h.root->lookOverlay()->heroClass() == h.controller->snapshot()->state.run.heroClass;
+         }},
+        {"grimoire hint",
+         PanelTab::grimoire,
+         [&](Harness& h) { h.root->grimoire()->activate(tileWhere(h, "hint")); },
+         {},
+         [](Harness& h) { return h.panel.tab() == PanelTab::spirits; }},
+        {"grimoire other tile",
+         PanelTab::grimoire,
+         [&](Harness& h) { h.root->grimoire()->activate(tileWhere(h, "discovered")); },
+         {},
+         [](Harness& h) { return h.panel.tab() == PanelTab::grimoire; }},
+        {"history row",
+         PanelTab::history,
+         [](Harness& h) { h.root->history()->selectRun(static_cast<double>(fixtures::shortRun().number)); },
+         {},
+         [](Harness& h) {
+             return h.panel.historyRun() == fixtures::shortRun().number &&
+                    h.root->history()->shownNumber() == fixtures::shortRun().number;
+         }},
+        {"history share",
+         PanelTab::history,
+         [](Harness& h) { h.root->history()->shareShown(); },
+         {},
+         [](Harness& h) { return h.panel.overlayKind() == 2 && h.root->shareOverlay() != nullptr; }},
+        {"spirits connect",
+         PanelTab::spirits,
+         [](Harness& h) { h.root->spirits()->connectAgent(1); },
+         {"connect 1"},
+         [](Harness& h) { return h.panel.connectingAgent() == std::optional(Agent(1)); }},
+        {"spirits disconnect",
+         PanelTab::spirits,
+         [](Harness& h) { h.root->spirits()->disconnectAgent(0); },
+         {"disconnect 0"},
+         nothing},
+        {"spirits link",
+         PanelTab::spirits,
+         [](Harness& h) { h.root->spirits()->openReadsLink(); },
+         {},
+         desktopDid("open " + SpiritsSettings::readsURL())},
+        {"settings switch",
+         PanelTab::settings,
+         [](Harness& h) {
+             h.root->settingsTab()->setSwitch(QStringLiteral("autoForge"), !h.root->settingsTab()->autoForge());
+         },
+         {"setPreferences"},
+         nothing},
+        {"settings pause",
+         PanelTab::settings,
+         [](Harness& h) { h.root->settingsTab()->togglePause(); },
+         {"setPaused true"},
+         nothing},
+        {"settings quit",
+         PanelTab::settings,
+         [](Harness& h) { h.root->settingsTab()->quit(); },
+         {},
+         desktopDid("quit")},
+        {"settings page",
+         PanelTab::settings,
+         [](Harness& h) { h.root->settingsTab()->selectPage(1); },
+         {},
+         [](Harness& h) { return h.panel.settingsSection() == SettingsSection::display; }},
+        {"settings scale",
+         PanelTab::settings,
+         [](Harness& h) { h.root->settingsTab()->chooseScale(2); },
+         {},
+         [](Harness& h) { return h.settings.panelScale() != 1; }},
+    };
+    for (const auto& row : rows) {
+        Harness h(game);
+        h.panel.setTab(row.tab);
+        row.act(h);
+        EXPECT_EQ(h.calls, row.calls) << row.name;
+        EXPECT_TRUE(row.after(h)) << row.name;
+    }
+}
+
+// The shown tab reads the panel state's hover, selection and book start as
+// they change; the version comes from the environment.
+TEST(PanelRootTest, TheShownTabFollowsThePanelState) {
+    GameState game = fixtures::gearGame();
+    game.history = {fixtures::shortRun(), fixtures::longRun()};
+    Harness h(game);
+    h.panel.setTab(PanelTab::gear);
+    EXPECT_EQ(h.root->gear()->shownHovered(), "");
+    h.panel.setGearHovered(GearHover::backpack(2));
+    EXPECT_EQ(h.root->gear()->shownHovered(), "backpack:2");
+
+    h.panel.setTab(PanelTab::grimoire);
+    const int allSections = static_cast<int>(h.root->grimoire()->sections().size());
+    h.panel.setGrimoireStartsAtClasses(true);
+    EXPECT_LT(h.root->grimoire()->sections().size(), allSections);
+
+    h.panel.setTab(PanelTab::history);
+    EXPECT_EQ(h.root->history()->shownNumber(), h.controller->snapshot()->currentRun.number);
+    h.panel.setHistoryRun(fixtures::longRun().number);
+    EXPECT_EQ(h.root->history()->shownNumber(), fixtures::longRun().number);
+
+    testing::FakeDesktopActions desktop;
+    ManualMainQueue queue;
+    PanelRoot versioned(h.controller, h.panel, h.settings, art().art, *art().provider, true,
+                        {.desktop = desktop, .mainQueue = queue, .appVersion = [] {
+                             return AppVersion{"9.8.7", {}};
+                         }});
+    EXPECT_TRUE(versioned.settingsTab()->versionLabel().contains(QStringLiteral("9.8.7")));
+}
+
+// The overlays' models live while their overlay is up and outlast a Back
+// pressed on them by one turn of the event loop.
+TEST(PanelRootTest, OverlayModelsFollowTheOverlay) {
     Harness h;
-    auto clock = std::chrono::system_clock::now();
-    PanelRoot::Environment environment;
-    environment.now = [&] { return clock; };
-    PanelRoot root(h.controller, std::make_unique<RecordingActions>(h.calls), h.panel, h.settings, art().art,
-                   *art().provider, false, environment);
-    EXPECT_FALSE(root.spiritsBuiltAt());
-    h.panel.setTab(PanelTab::spirits);
-    ASSERT_TRUE(root.spiritsBuiltAt());
-    EXPECT_EQ(*root.spiritsBuiltAt(), clock);
-    EXPECT_EQ(root.spiritsRows().size(), 2);
-    // The fixture's ledger has no day: nothing was earned today.
-    EXPECT_EQ(root.spiritsEarned().toStdString(), PanelModel::earnedText(0, Rules::standard()));
+    EXPECT_EQ(h.root->lookOverlay(), nullptr);
+    EXPECT_EQ(h.root->shareOverlay(), nullptr);
+    h.root->openLook();
+    ASSERT_NE(h.root->lookOverlay(), nullptr);
+    EXPECT_FALSE(h.root->lookStill());
+    QPointer<LookOverlayModel> look = h.root->lookOverlay();
+    look->requestBack();
+    EXPECT_EQ(h.panel.overlayKind(), -1);
+    EXPECT_EQ(h.root->lookOverlay(), nullptr);
+    EXPECT_FALSE(look.isNull());
+
+    h.root->share(fixtures::shortRun());
+    ASSERT_NE(h.root->shareOverlay(), nullptr);
+    QPointer<ShareOverlayModel> share = h.root->shareOverlay();
+    share->back();
+    EXPECT_EQ(h.root->shareOverlay(), nullptr);
+    EXPECT_FALSE(share.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(look.isNull());
+    EXPECT_TRUE(share.isNull());
+}
+
+// A colour picked in the look editor of a running game goes to the game's
+// looks, and the strip's hero is drawn in it.
+TEST(PanelRootTest, ALookPickedInTheEditorRecoloursTheStripsHero) {
+    testing::guiApplication();
+    testing::TempFolder folder;
+    HeadlessServices shell;
+    auto settings = std::make_shared<DisplaySettings>(std::make_shared<MemoryUserDefaults>());
+    auto panel = std::make_shared<PanelState>(PanelTab::gear);
+    AppServices services = shell.services(settings, folder.path());
+    services.panelState = panel;
+    auto app = std::make_unique<AppCoordinator>(std::move(services));
+    shell.settle();
+    app->controller()->startNewGame(HeroClass::warrior);
+    panel->onNewGame();
+    shell.advance(2);
+    ASSERT_TRUE(app->scene());
+    const raster::ImageRef before = shell.strip->frame;
+    ASSERT_NE(before, nullptr);
+
+    testing::FakeDesktopActions desktop;
+    PanelRoot root(app->controller(), *panel, *settings, art().art, *art().provider, false,
+                   {.desktop = desktop, .mainQueue = *shell.mainQueue});
+    root.gear()->requestOpenLook();
+    LookOverlayModel* look = root.lookOverlay();
+    ASSERT_NE(look, nullptr);
+    // The first colour of the first region that is neither locked nor chosen.
+    const QVariantMap region = look->rows().at(0).toMap();
+    QString picked;
+    for (const QVariant& swatch : region[QStringLiteral("swatches")].toList()) {
+        const QVariantMap entry = swatch.toMap();
+        if (!entry[QStringLiteral("locked")].toBool() && !entry[QStringLiteral("selected")].toBool()) {
+            picked = entry[QStringLiteral("id")].toString();
+            break;
+        }
+    }
+    ASSERT_FALSE(picked.isEmpty());
+    const ArtRemap previewBefore = look->remap();
+    look->pick(0, picked);
+
+    const auto& saved = app->controller()->appearance();
+    const std::string regionID = region[QStringLiteral("id")].toString().toStdString();
+    ASSERT_TRUE(saved.contains("warrior"));
+    EXPECT_EQ(saved.at("warrior").at(regionID), picked.toStdString());
+    EXPECT_NE(look->remap(), previewBefore);
+    shell.advance(1);
+    ASSERT_NE(shell.strip->frame, nullptr);
+    // The new ramp's colours, new to the hero, are in the strip's picture now
+    // and were not before.
+    std::set<std::uint32_t> added;
+    for (const auto& [letter, ramp] : look->remap()) {
+        for (const RGBA& colour : ramp.colors) {
+            added.insert(packed(colour.r, colour.g, colour.b));
+        }
+    }
+    for (const auto& [letter, ramp] : previewBefore) {
+        for (const RGBA& colour : ramp.colors) {
+            added.erase(packed(colour.r, colour.g, colour.b));
+        }
+    }
+    ASSERT_FALSE(added.empty());
+    const auto shows = [&](const raster::Image& image) {
+        const std::set<std::uint32_t> colours = opaqueColours(image);
+        return std::any_of(added.begin(), added.end(), [&](std::uint32_t c) { return colours.contains(c); });
+    };
+    EXPECT_FALSE(shows(*before));
+    EXPECT_TRUE(shows(*shell.strip->frame));
+    app.reset();
 }
 
 }  // namespace

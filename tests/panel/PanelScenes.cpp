@@ -150,7 +150,8 @@ const std::vector<std::string>& PanelScenes::names() {
         // Gear, grimoire and looks
         "gear", "gear-hover", "gear-empty", "grimoire-classes", "grimoire-hover", "look-locked", "look-bard",
         // The whole panel
-        "battle-fresh", "battle-boss", "battle-stalled", "battle-resting", "root-runes", "root-first", "battle-live"};
+        "battle-fresh", "battle-boss", "battle-stalled", "battle-resting", "root-runes", "root-first", "battle-live",
+        "root-gear", "root-grimoire", "root-history", "root-spirits", "root-settings", "root-look", "root-share"};
     return all;
 }
 
@@ -277,6 +278,33 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
     if (scene == "root-first") {
         return grabPanel(std::nullopt, PanelTab::battle, scale);
     }
+    if (scene == "root-gear" || scene == "root-grimoire" || scene == "root-look") {
+        const PanelTab tab = scene == "root-grimoire" ? PanelTab::grimoire : PanelTab::gear;
+        return grabPanel(fixtures::gearGame(), tab, scale, 0, false, false, [&](PanelRoot& root, PanelState&) {
+            if (scene == "root-look") {
+                root.openLook();
+            }
+        });
+    }
+    if (scene == "root-history" || scene == "root-share") {
+        GameState state = game;
+        state.history = {fixtures::shortRun(), fixtures::longRun()};
+        return grabPanel(state, PanelTab::history, scale, 0, false, false, [&](PanelRoot& root, PanelState& panel) {
+            if (scene == "root-share") {
+                panel.writeShareCard = [](const RunRecord& record, PanelArt& art, const ArtRemap& remap) {
+                    return ShareCardImage{
+                        ShareCardPainter(art, remap, Locale{"en"}).png(ShareCard(record, Locale{"en"})), std::nullopt};
+                };
+                root.share(fixtures::longRun());
+            }
+        });
+    }
+    if (scene == "root-spirits") {
+        return grabPanel(game, PanelTab::spirits, scale);
+    }
+    if (scene == "root-settings") {
+        return grabPanel(game, PanelTab::settings, scale);
+    }
     if (scene == "kit") {
         return render("Column", kitContent, nullptr, scale);
     }
@@ -351,7 +379,7 @@ PanelGrab PanelScenes::grabSpirits(const std::string& scene, double scale) {
 }
 
 PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest, bool resting,
-                                 bool live) {
+                                 bool live, const std::function<void(PanelRoot&, PanelState&)>& prepare) {
     WarningCollectorScope warnings;
     std::shared_ptr<GameController> controller = fixtures::controllerOf(std::move(game), rest);
     DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
@@ -359,7 +387,19 @@ PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, do
     PanelState panel(tab);
     panel.setResting(resting);
     panel.setIsOpen(live);
-    PanelRoot root(controller, panel, settings, *art_, *provider_, !live);
+    testing::FakeDesktopActions desktop;
+    ManualMainQueue queue;
+    PanelRoot root(controller, panel, settings, *art_, *provider_, !live,
+                   {.desktop = desktop,
+                    .mainQueue = queue,
+                    .now = [] { return sceneNow; },
+                    .appVersion =
+                        [] {
+                            return AppVersion{"0.1.0", "net.kestrovan.Kestrovan"};
+                        }});
+    if (prepare) {
+        prepare(root, panel);
+    }
     std::unique_ptr<QQuickItem> item(root.makeView(*engine_));
     if (!item) {
         PanelGrab none;

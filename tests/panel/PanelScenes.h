@@ -28,6 +28,7 @@
 namespace kestrovan {
 
 class PanelArtProvider;
+class PanelRoot;
 struct WarningCollectorScope;
 
 struct PanelGrab {
@@ -50,8 +51,10 @@ public:
     // "history-still", "share", "share-menu", "gear", "gear-hover", "gear-empty",
     // "grimoire-classes", "grimoire-hover", "look-locked", "look-bard", and the
     // whole panel in still mode: "battle-fresh", "battle-boss",
-    // "battle-stalled", "battle-resting", "root-runes", "root-first"; and
-    // "battle-live", the open panel with its live scene.
+    // "battle-stalled", "battle-resting", "root-runes", "root-first",
+    // "root-gear", "root-grimoire", "root-history", "root-spirits",
+    // "root-settings", the look editor "root-look" and the share card
+    // "root-share"; and "battle-live", the open panel with its live scene.
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
 
@@ -60,9 +63,11 @@ public:
     QImage card(const std::string& name);
 
     // The whole panel in still mode on `tab` over a game (none: no game yet),
-    // with `rest` seconds banked and the hero resting when `resting`.
+    // with `rest` seconds banked and the hero resting when `resting`;
+    // `prepare` acts on the root before its view is made.
     PanelGrab grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest = 0,
-                        bool resting = false, bool live = false);
+                        bool resting = false, bool live = false,
+                        const std::function<void(PanelRoot&, PanelState&)>& prepare = {});
 
 private:
     PanelGrab grabSettings(const std::string& scene, double scale);

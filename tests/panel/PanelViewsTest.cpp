@@ -49,6 +49,21 @@ TEST(PanelViewsTest, EveryViewLoadsWithoutWarningsAtBothScales) {
     }
 }
 
+// The panel root shows each tab's and overlay's own view: a control only
+// that view has is on screen.
+TEST(PanelViewsTest, TheRootShowsEveryTabsAndOverlaysOwnView) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"root-gear", "lookButton"},    {"root-grimoire", "grimoire-0:0"}, {"root-history", "historyShare"},
+        {"root-spirits", "privacy"},    {"root-settings", "versionLabel"}, {"root-look", "lookPreview"},
+        {"root-share", "sharePreview"},
+    };
+    for (const auto& [scene, item] : cases) {
+        const PanelGrab grab = scenes().grab(scene, 1);
+        EXPECT_TRUE(grab.warnings.isEmpty()) << scene << ": " << grab.warnings.join("\n").toStdString();
+        EXPECT_TRUE(grab.items.contains(item)) << scene << " has no " << item;
+    }
+}
+
 TEST(PanelViewsTest, SelectedTabIsCyanAndTheOthersCell) {
     for (double scale : {1.0, 1.5}) {
         const PanelGrab grab = scenes().grab("tabbar", scale);

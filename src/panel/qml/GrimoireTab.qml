@@ -23,9 +23,9 @@ Item {
     required property GrimoireTabModel model
     property bool scrolls: true
     property Item windowSpace: null
-    // The tile under the pointer ("<section>:<entry>") and its entry's key, or "".
+    // The tile under the pointer ("<section>:<entry>"), or "". A tile is
+    // known by its place: two entries with one key stay two tiles.
     property string hovered: ""
-    property string hoveredKey: ""
     readonly property string shown: hovered !== "" ? hovered : model.shownHovered
     // Twelve square tiles 4 pt apart across the book (2 pt kept on the right).
     readonly property real tileSize: Math.max(10, (width - 2 - 44) / 12)
@@ -156,10 +156,8 @@ Item {
                                     onHoveredChanged: {
                                         if (hovered && tile.modelData.hoverable) {
                                             tab.hovered = tile.modelData.tile
-                                            tab.hoveredKey = tile.modelData.key
-                                        } else if (tab.hoveredKey === tile.modelData.key) {
+                                        } else if (tab.hovered === tile.modelData.tile) {
                                             tab.hovered = ""
-                                            tab.hoveredKey = ""
                                         }
                                     }
                                 }

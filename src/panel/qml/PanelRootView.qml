@@ -135,19 +135,20 @@ Item {
                 }
                 Repeater {
                     model: view.shows(2)
-                    TabSlot {
-                        titleKey: "ui.tab.gear"
+                    GearTab {
                         Layout.fillWidth: true
-                        root: view.root
+                        model: view.root.gear
+                        windowSpace: frame
                     }
                 }
                 Repeater {
                     model: view.shows(3)
-                    TabSlot {
-                        titleKey: "ui.tab.grimoire"
+                    GrimoireTab {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        root: view.root
+                        model: view.root.grimoire
+                        scrolls: !view.root.stillScene
+                        windowSpace: frame
                     }
                 }
                 Repeater {
@@ -159,28 +160,26 @@ Item {
                 }
                 Repeater {
                     model: view.shows(5)
-                    TabSlot {
-                        titleKey: "ui.tab.history"
+                    HistoryTab {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        root: view.root
+                        model: view.root.history
+                        scrolls: !view.root.stillScene
                     }
                 }
                 Repeater {
                     model: view.shows(6)
-                    TabSlot {
-                        titleKey: "ui.tab.spirits"
+                    SpiritsTab {
                         Layout.fillWidth: true
-                        root: view.root
+                        model: view.root.spirits
                     }
                 }
                 Repeater {
                     model: view.shows(7)
-                    TabSlot {
-                        titleKey: "ui.tab.settings"
+                    SettingsTab {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        root: view.root
+                        model: view.root.settingsTab
                     }
                 }
             }
@@ -206,14 +205,26 @@ Item {
                     model: modelData
                 }
             }
-            // The look editor and the share card take this place once they land.
-            GhostButton {
-                visible: view.root.overlayKind > 0
-                x: 14
-                y: 14
-                text: PanelText.ui("ui.class.back")
-                ink: PanelStyle.ink2
-                onClicked: view.root.closeOverlay()
+            Repeater {
+                model: view.root.lookOverlay ? [view.root.lookOverlay] : []
+                LookOverlay {
+                    required property LookOverlayModel modelData
+                    width: 460
+                    height: 380
+                    model: modelData
+                    still: view.root.lookStill
+                    hovered: view.root.lookHovered
+                    resting: view.root.lookResting
+                }
+            }
+            Repeater {
+                model: view.root.shareOverlay ? [view.root.shareOverlay] : []
+                ShareOverlay {
+                    required property ShareOverlayModel modelData
+                    width: 460
+                    height: 380
+                    model: modelData
+                }
             }
         }
 
