@@ -21,18 +21,23 @@
 #include "desktop/X11DesktopNotices.h"
 #include "desktop/X11IdleSource.h"
 #include "desktop/X11WindowSource.h"
+#include "direct/EditionInfo.h"
 #include "game/MonotonicClock.h"
+#include "panel/DesktopActions.h"
 #include "panel/PanelArt.h"
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelRoot.h"
 #include "panel/PanelState.h"
 #include "panel/PanelStyle.h"
+#include "panel/ShareCardPainter.h"
+#include "panel/Sharer.h"
 #include "platform/Clocks.h"
 #include "platform/FileUserDefaults.h"
 #include "platform/InotifyEventSource.h"
 #include "platform/PrivateFolder.h"
 #include "platform/SerialQueue.h"
 #include "platform/WakeEvents.h"
+#include "shell/QtFolderDialog.h"
 #include "shell/QtHotspotWindow.h"
 #include "shell/QtPanelWindow.h"
 #include "shell/QtStatusTray.h"
@@ -59,7 +64,7 @@ constexpr double folderEventLatency = 1.0;
 }  // namespace
 
 struct DesktopGame::Parts {
-    explicit Parts(std::vector<StatusTray::ExtraItem> items) {
+    Parts(std::vector<StatusTray::ExtraItem> items, std::optional<SettingsExtraSection> extra) {
         defaults_ = std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile());
         library_ = std::make_shared<ArtLibrary>(resourceRoot() / "Art");
         strip_ = std::make_shared<QtStripWindow>();
@@ -71,8 +76,14 @@ struct DesktopGame::Parts {
             PanelStyle::registerFonts();
             auto* provider = new PanelArtProvider(*panelArt_);
             engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
+            PanelRoot::Environment environment{.desktop = desktopActions_, .mainQueue = *mainQueue_};
+            environment.appVersion = [] {
+                const Json& info = EditionInfo::live();
+                return AppVersion{EditionInfo::text(info, EditionInfo::shortVersionKey),
+                                  EditionInfo::text(info, EditionInfo::identifierKey)};
+            };
             panelRoot_ = std::make_unique<PanelRoot>(coordinator_->controller(), *panelState_, *settings_, *panelArt_,
-                                                     *provider, false);
+                                                     *provider, false, std::move(environment));
             return panelRoot_->makeView(engine);
         });
         tray_ = std::make_shared<QtStatusTray>(*library_, StatusIcon::mage);
@@ -88,10 +99,16 @@ struct DesktopGame::Parts {
         s.settings = settings_;
         s.saveDirectory = SaveStore::standardDirectory();
         s.statusMenuItems = std::move(items);
+        // The share cards are written to the private temporary folder (and
+        // the coordinator sweeps leftovers from it at start); without one a
+        // card is shown but not written, so Share is off.
         std::filesystem::path temporary;
         if (!makePrivateFolder("kestrovan", PrivateFolderPlaces::fromEnvironment(), temporary)) {
             s.temporaryFolder = temporary;
+            panelState_->writeShareCard = shareCardWriter(temporary);
         }
+        panelState_->sharePicker = std::make_shared<MenuSharePicker>();
+        panelState_->settingsExtra = std::move(extra);
         s.mainQueue = mainQueue_;
         s.worker = worker_;
         s.uptime = monotonicSeconds;
@@ -132,7 +149,9 @@ struct DesktopGame::Parts {
         };
         s.makeWatcher = [this, directory = s.saveDirectory](std::function<void(const AgentUpdate&)> onUpdate) {
             AgentWatcher::Dependencies d;
-            d.grants = std::make_shared<AgentGrants>(defaults_, std::make_shared<SystemSecurityScope>());
+            // The coordinator sets the panel aside while the folder dialog is up.
+            d.grants =
+                std::make_shared<AgentGrants>(defaults_, std::make_shared<SystemSecurityScope>(), qtFolderPanel());
             d.directory = directory;
             d.events = std::make_shared<InotifyEventSource>(folderEventLatency);
             d.mainQueue = mainQueue_;
@@ -164,6 +183,7 @@ struct DesktopGame::Parts {
     std::shared_ptr<QtHotspotWindow> hotspot_;
     std::shared_ptr<QtPanelWindow> panel_;
     std::shared_ptr<QtStatusTray> tray_;
+    QtDesktopActions desktopActions_;
     std::shared_ptr<PanelState> panelState_ = std::make_shared<PanelState>(PanelTab::battle);
     std::shared_ptr<DBusLoginManager> loginManager_;
     std::shared_ptr<WakeEvents> systemEvents_;
@@ -172,8 +192,8 @@ struct DesktopGame::Parts {
     std::unique_ptr<AppCoordinator> coordinator_;
 };
 
-DesktopGame::DesktopGame(std::vector<StatusTray::ExtraItem> items)
-    : parts_(std::make_unique<Parts>(std::move(items))) {}
+DesktopGame::DesktopGame(std::vector<StatusTray::ExtraItem> items, std::optional<SettingsExtraSection> extra)
+    : parts_(std::make_unique<Parts>(std::move(items), std::move(extra))) {}
 
 DesktopGame::~DesktopGame() {
     stop();

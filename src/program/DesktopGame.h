@@ -7,16 +7,19 @@
 // QApplication; main thread only.
 
 #include "app/StatusTray.h"
+#include "panel/PanelTypes.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrovan {
 
 class DesktopGame {
 public:
-    // Builds and starts the game; `items` join the status menu.
-    explicit DesktopGame(std::vector<StatusTray::ExtraItem> items);
+    // Builds and starts the game; `items` join the status menu and `extra`
+    // becomes the Settings tab's extra page.
+    DesktopGame(std::vector<StatusTray::ExtraItem> items, std::optional<SettingsExtraSection> extra = std::nullopt);
     ~DesktopGame();
     DesktopGame(const DesktopGame&) = delete;
     DesktopGame& operator=(const DesktopGame&) = delete;

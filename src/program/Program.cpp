@@ -100,7 +100,8 @@ int application(int argc, char** argv, const GameFactory& makeGame) {
 
 class GameOnDesktop final : public ProgramGame {
 public:
-    explicit GameOnDesktop(std::vector<StatusTray::ExtraItem> items) : game_(std::move(items)) {}
+    GameOnDesktop(std::vector<StatusTray::ExtraItem> items, SettingsExtraSection extra)
+        : game_(std::move(items), std::move(extra)) {}
     void stop() override { game_.stop(); }
     void closePanel() override { game_.closePanel(); }
     void openPanel() override { game_.openPanel(); }
@@ -111,12 +112,12 @@ private:
 
 }  // namespace
 
-std::shared_ptr<ProgramGame> makeDesktopGame(SettingsExtraSection, std::vector<StatusMenu::ExtraItem> items) {
+std::shared_ptr<ProgramGame> makeDesktopGame(SettingsExtraSection section, std::vector<StatusMenu::ExtraItem> items) {
     std::vector<StatusTray::ExtraItem> entries;
     for (auto& item : items) {
         entries.push_back(StatusTray::ExtraItem{std::move(item.title), std::move(item.action)});
     }
-    return std::make_shared<GameOnDesktop>(std::move(entries));
+    return std::make_shared<GameOnDesktop>(std::move(entries), std::move(section));
 }
 
 SelfCheckHooks liveSelfCheckHooks(std::vector<std::string> arguments) {

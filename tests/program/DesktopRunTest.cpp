@@ -149,6 +149,16 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     testing::xdotool({"click", "1"});
     EXPECT_TRUE(testing::waitFor([panel] { return testing::focusedWindow() == panel; }, 10000))
         << "the click focuses the panel";
+
+    // The Settings tab (the gear at the tab bar's right end) takes the
+    // panel's whole height and shows its footer with the version.
+    testing::xdotool({"mousemove", "1167", "61"});
+    testing::xdotool({"click", "1"});
+    EXPECT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }, 10000))
+        << "the Settings tab takes the whole height";
+    testing::settle();
+    const QImage settings = testing::screenshot(QRect(730, 41, 460, 380), "panel-settings.png");
+    EXPECT_GT(colours(settings), 40u) << "the Settings tab shows its page";
     testing::xdotool({"key", "Escape"});
     EXPECT_TRUE(testing::waitFor([] { return !panelShown(); }, 10000)) << "Escape closes the panel";
 
