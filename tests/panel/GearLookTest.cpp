@@ -217,29 +217,31 @@ TEST(GrimoireTabTest, OddBossKeysStayTwoTilesAndOnlyTheHintOpensSpirits) {
 namespace kestrovan {
 namespace {
 
-// The Gear tab live in an offscreen window, for pointer tests.
-struct LiveGearTab {
+// A tab (`type`, 440 wide, over `model`, with the QML `settings`) live in an
+// offscreen window as tall as the tab, for pointer tests.
+struct LiveTab {
     QGuiApplication& application = testing::guiApplication();
     QQmlEngine engine;
-    GearTabModel model;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* tab = nullptr;
 
-    LiveGearTab() {
+    LiveTab(const QString& type, QObject* model, PanelArtProvider* provider = nullptr, const QString& settings = {}) {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        model.setSnapshot(fixtures::snapshotOf(fixtures::gearGame()), GearHover::slot(Slot::weapon));
+        if (provider != nullptr) {
+            engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
+        }
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Kestrovan.Panel\nGearTab { width: 440 }",
-                          QUrl(QStringLiteral("qrc:/gear-live/host.qml")));
-        tab =
-            qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"model", QVariant::fromValue(&model)}}));
+        component.setData(
+            ("import QtQuick\nimport Kestrovan.Panel\n" + type + " { width: 440; " + settings + " }").toUtf8(),
+            QUrl(QStringLiteral("qrc:/tab-live/host.qml")));
+        tab = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"model", QVariant::fromValue(model)}}));
         window = std::make_unique<QQuickWindow>();
         tab->setParentItem(window->contentItem());
         window->resize(440, static_cast<int>(tab->height()));
         window->show();
         QCoreApplication::processEvents();
     }
-    ~LiveGearTab() { delete tab; }
+    ~LiveTab() { delete tab; }
 
     QPoint centreOf(const std::string& name) const {
         auto* item = tab->findChild<QQuickItem*>(QString::fromStdString(name));
@@ -268,7 +270,10 @@ struct LiveGearTab {
 };
 
 TEST(GearTabTest, MovingStraightFromCellToCellShowsTheSecondCellsCard) {
-    LiveGearTab live;
+    testing::guiApplication();
+    GearTabModel model;
+    model.setSnapshot(fixtures::snapshotOf(fixtures::gearGame()), GearHover::slot(Slot::weapon));
+    LiveTab live(QStringLiteral("GearTab"), &model);
     // Over no entry the panel's chosen entry shows.
     EXPECT_EQ(live.shown(), "slot:0");
     live.moveTo(live.centreOf("gear-backpack:0"));
@@ -281,6 +286,35 @@ TEST(GearTabTest, MovingStraightFromCellToCellShowsTheSecondCellsCard) {
     live.moveTo(live.centreOf("forgeButton"));
     EXPECT_EQ(live.hovered(), "");
     EXPECT_EQ(live.shown(), "slot:0");
+}
+
+// Two tiles of one key (a hand-edited save's "boss-20" and "boss-020"): the
+// pointer moving from one to the other keeps the second's card, and leaving
+// clears it.
+TEST(GrimoireTabTest, TilesOfOneKeyKeepTheirOwnHover) {
+    testing::guiApplication();
+    ArtLibrary library{resourceRoot() / "Art"};
+    PanelArt art(library);
+    auto* provider = new PanelArtProvider(art);  // owned by the engine
+    GameState game = Engine::newGame(HeroClass::bard, 3).state;
+    game.grimoire.insert("boss-20");
+    game.grimoire.insert("boss-020");
+    GrimoireTabModel model(*provider);
+    model.setSnapshot(fixtures::snapshotOf(game), {}, false);
+    const QVariantList tiles = model.sections().back().toMap()["tiles"].toList();
+    ASSERT_EQ(tiles.size(), 2);
+    const std::string first = tiles[0].toMap()["tile"].toString().toStdString();
+    const std::string second = tiles[1].toMap()["tile"].toString().toStdString();
+
+    LiveTab live(QStringLiteral("GrimoireTab"), &model, provider, QStringLiteral("scrolls: false"));
+    for (const auto& [from, to] : {std::pair(first, second), std::pair(second, first)}) {
+        live.moveTo(live.centreOf("grimoire-" + from));
+        EXPECT_EQ(live.hovered().toStdString(), from);
+        live.moveTo(live.centreOf("grimoire-" + to));
+        EXPECT_EQ(live.hovered().toStdString(), to) << "from " << from;
+    }
+    live.moveTo(QPoint(439, 5));
+    EXPECT_EQ(live.hovered(), "");
 }
 
 }  // namespace

@@ -280,7 +280,10 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
     }
     if (scene == "root-gear" || scene == "root-grimoire" || scene == "root-look") {
         const PanelTab tab = scene == "root-grimoire" ? PanelTab::grimoire : PanelTab::gear;
-        return grabPanel(fixtures::gearGame(), tab, scale, 0, false, false, [&](PanelRoot& root, PanelState&) {
+        // The cards of a backpack cell and of a boss, shown without the pointer.
+        return grabPanel(fixtures::gearGame(), tab, scale, 0, false, false, [&](PanelRoot& root, PanelState& panel) {
+            panel.setGearHovered(GearHover::backpack(13));
+            panel.setGrimoireHovered("boss-40");
             if (scene == "root-look") {
                 root.openLook();
             }

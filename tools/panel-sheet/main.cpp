@@ -4,6 +4,8 @@
 //
 //   panel-sheet [-o folder] [--scale s]... [scene]...
 //
+// The scene "root" stands for every scene of the whole panel ("root-…" and "battle-…").
+//
 // The share cards ("card-short", "card-long") are written once, as "<card>.png".
 
 #include "panel/PanelScenes.h"
@@ -36,6 +38,12 @@ int main(int argc, char** argv) {
         } else if (!argument.empty() && argument[0] == '-') {
             std::fprintf(stderr, "usage: panel-sheet [-o folder] [--scale s]... [scene]...\n");
             return 2;
+        } else if (argument == "root") {
+            for (const auto& scene : kestrovan::PanelScenes::names()) {
+                if (scene.starts_with("root-") || scene.starts_with("battle-")) {
+                    scenes.push_back(scene);
+                }
+            }
         } else {
             scenes.push_back(argument);
         }
