@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -539,6 +543,45 @@ TEST(PanelRootTest, ALookPickedInTheEditorRecoloursTheStripsHero) {
     EXPECT_FALSE(shows(*before));
     EXPECT_TRUE(shows(*shell.strip->frame));
     app.reset();
+}
+
+// From the first launch's class choice into the game, then from tab to tab
+// in a shown panel: each tab's view replaces the last one's while the
+// panel's height follows, and nothing is left dangling.
+TEST(PanelRootTest, EveryTabCanFollowEveryOtherInAShownPanel) {
+    testing::guiApplication();
+    std::shared_ptr<GameController> controller = fixtures::controllerOf(std::nullopt);
+    DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
+    PanelState panel(PanelTab::battle);
+    PanelRoot root(controller, panel, settings, art().art, *art().provider, false, quietEnvironment());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), new PanelArtProvider(art().art));
+    std::unique_ptr<QQuickItem> view(root.makeView(engine));
+    ASSERT_NE(view, nullptr);
+    QQuickWindow window;
+    view->setParentItem(window.contentItem());
+    // The window follows the panel's height, as the program's does.
+    panel.onHeightChange = [&](double height) { window.resize(460, static_cast<int>(std::lround(height))); };
+    window.resize(460, 380);
+    window.show();
+    panel.setIsOpen(true);
+    QCoreApplication::processEvents();
+    root.classChoice()->requestChoose(static_cast<int>(HeroClass::rogue));
+    ASSERT_TRUE(root.hasSnapshot());
+    root.selectTab(static_cast<int>(PanelTab::gear));
+    QCoreApplication::processEvents();
+    const int tabs = static_cast<int>(caseCount<PanelTab>());
+    for (int from = 0; from < tabs; ++from) {
+        for (int to = 0; to < tabs; ++to) {
+            root.selectTab(from);
+            QCoreApplication::processEvents();
+            root.selectTab(to);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(view->height(), root.fullHeight() ? 380 : panel.height()) << from << " to " << to;
+        }
+    }
+    view.reset();
 }
 
 }  // namespace

@@ -95,9 +95,8 @@ void saveAStartedGame(const fs::path& folder) {
     game.saveNow();
 }
 
-TEST(DesktopRun, TheGameRunsOnABareScreen) {
-    KESTROVAN_NEEDS_DISPLAY();
-    const TempFolder home;
+// The game's home, runtime folder and data folders for the program run in `home`.
+void useHome(const TempFolder& home) {
     fs::create_directory(home.path() / "runtime");
     fs::permissions(home.path() / "runtime", fs::perms::owner_all);
     setenv("HOME", home.path().c_str(), 1);
@@ -106,6 +105,29 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     unsetenv("XDG_CONFIG_HOME");
     // The session bus library keeps a buffer until exit; that is not the game's.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+}
+
+// Starts the game with what it writes to standard error going to `log`.
+pid_t launch(const std::string& log) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t game = testing::spawn({std::string(KESTROVAN_GAME_PROGRAM)}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    return game;
+}
+
+// Ends the game with SIGTERM; true when it exits normally with 0.
+bool terminate(pid_t game) {
+    ::kill(game, SIGTERM);
+    int status = 0;
+    return ::waitpid(game, &status, 0) == game && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(DesktopRun, TheGameRunsOnABareScreen) {
+    KESTROVAN_NEEDS_DISPLAY();
+    const TempFolder home;
+    useHome(home);
     const fs::path saveFolder = home.path() / ".local" / "share" / "Kestrovan";
     saveAStartedGame(saveFolder);
     const fs::path save = saveFolder / "save.json";
@@ -114,13 +136,9 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     const std::string program = KESTROVAN_GAME_PROGRAM;
     const std::string log = (home.path() / "log").string();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
-    pid_t game = testing::spawn({program}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t game = launch(log);
     ASSERT_GT(game, 0);
 
     // The strip: 220 × 35 at the top centre of a bare 1920 × 1080 screen.
@@ -178,15 +196,41 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     EXPECT_TRUE(shownAt("220x35+850+6").has_value());
 
     // SIGTERM ends it with its exit save.
-    ::kill(game, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(game, &status, 0), game);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "; the game said:\n"
-                                                               << kestrovan::testing::readText(log);
+    EXPECT_TRUE(terminate(game)) << "the game said:\n" << kestrovan::testing::readText(log);
     ASSERT_TRUE(fs::is_regular_file(save)) << "no save was left";
     EXPECT_GT(fs::last_write_time(save), savedBefore) << "the exit save was written";
     std::ifstream in(save);
     EXPECT_NO_THROW((void)nlohmann::json::parse(in)) << "the save is whole JSON";
+}
+
+// The first launch: the class chosen in the panel leads into the game, whose
+// tabs then follow one another as the panel's height changes.
+TEST(DesktopRun, TheFirstClassChoiceLeadsIntoTheTabs) {
+    KESTROVAN_NEEDS_DISPLAY();
+    const TempFolder home;
+    useHome(home);
+    const std::string log = (home.path() / "log").string();
+    const pid_t game = launch(log);
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 20000))
+        << "no strip; the game said:\n"
+        << kestrovan::testing::readText(log);
+    testing::xdotool({"mousemove", "960", "20"});
+    ASSERT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "no panel";
+    testing::settle();
+    testing::screenshot(QRect(730, 41, 460, 380), "panel-first-launch.png");
+    // The warrior's card, then the Gear, Runes and Battle tabs.
+    testing::xdotool({"mousemove", "785", "220"});
+    testing::xdotool({"click", "1"});
+    testing::settle();
+    for (const char* x : {"885", "1002", "765"}) {
+        testing::xdotool({"mousemove", x, "61"});
+        testing::xdotool({"click", "1"});
+        testing::settle();
+    }
+    EXPECT_TRUE(panelShown().has_value());
+    testing::screenshot(QRect(730, 41, 460, 380), "panel-after-tabs.png");
+    EXPECT_TRUE(terminate(game)) << "the game said:\n" << kestrovan::testing::readText(log);
 }
 
 }  // namespace

@@ -228,31 +228,34 @@ Item {
             }
         }
 
-        Rectangle {
-            objectName: "firstLaunch"
-            visible: view.root.showsClassChoice
-            anchors.fill: parent
-            color: PanelStyle.panel
+        // Made only while it shows: a hidden layout is not laid out again,
+        // and would keep the class choice it dropped until the panel's
+        // height changed under it.
+        Repeater {
+            model: view.root.showsClassChoice ? [0] : []
+            Rectangle {
+                objectName: "firstLaunch"
+                width: 460
+                height: view.panelHeight
+                color: PanelStyle.panel
 
-            ColumnLayout {
-                anchors.fill: parent
-                spacing: 0
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
 
-                Text {
-                    visible: view.root.message !== ""
-                    Layout.fillWidth: true
-                    Layout.topMargin: 14
-                    Layout.leftMargin: 14
-                    Layout.rightMargin: 14
-                    text: view.root.message
-                    color: PanelStyle.yellow
-                    font: PanelStyle.text(16)
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                }
-                Repeater {
-                    model: view.root.showsClassChoice ? [0] : []
+                    Text {
+                        visible: view.root.message !== ""
+                        Layout.fillWidth: true
+                        Layout.topMargin: 14
+                        Layout.leftMargin: 14
+                        Layout.rightMargin: 14
+                        text: view.root.message
+                        color: PanelStyle.yellow
+                        font: PanelStyle.text(16)
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
                     ClassSelectOverlay {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
