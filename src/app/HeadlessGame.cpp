@@ -55,6 +55,7 @@ HeadlessGame::HeadlessGame(Options options)
     : folder_(saveFolder()), timeline_([this] { return shell_.uptime; }), scope_(timeline_) {
     shell_.uptime = start;
     shell_.date = options.date;
+    startDate_ = options.date;
     shell_.zone->set(options.zone, options.zoneOffset);
     ScreenReading screen = HeadlessServices::bareScreen();
     screen.backingScale = options.backingScale;
@@ -92,7 +93,8 @@ HeadlessGame::~HeadlessGame() {
 
 void HeadlessGame::advanceTo(double time) {
     // The game clock follows the media time exactly, so that each firing of
-    // its one-second timer counts one whole second, never none and then two.
+    // its one-second timer counts one whole second, never none and then two;
+    // the wall clock moves with them in whole seconds.
     constexpr double least = 1e-9;
     while (shell_.uptime < time) {
         const std::optional<double> due = shell_.mainQueue->nextDue();
@@ -102,6 +104,7 @@ void HeadlessGame::advanceTo(double time) {
         }
         shell_.uptime += step;
         shell_.gameClock->set(clockStart_ + durationOf(shell_.uptime - start));
+        shell_.date = startDate_ + std::chrono::seconds(static_cast<std::int64_t>(shell_.uptime - start));
         shell_.mainQueue->advance(step);
         shell_.settle();
     }

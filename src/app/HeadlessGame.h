@@ -31,7 +31,7 @@ public:
         std::int64_t stage = 1;
         // The land shown whatever the stage; the run's own land when none.
         std::optional<Land> land;
-        // Whether the sky follows the sun, and the wall clock and time zone it follows.
+        // Whether the sky follows the sun, the wall clock's time at the start and the time zone.
         bool sky = true;
         Date date = Date{std::chrono::sys_days{std::chrono::year{2026} / 6 / 19}} + std::chrono::hours(15);
         std::string zone = "Europe/Paris";
@@ -73,6 +73,7 @@ private:
     layers::Timeline::Scope scope_;
     std::unique_ptr<AppCoordinator> coordinator_;
     MonotonicInstant clockStart_;
+    Date startDate_;
 };
 
 }  // namespace kestrovan
