@@ -1,103 +1,105 @@
-// The battle stage of the strip (440 x 78 points, 2 points per art pixel)
-// playing an automated game over the shipped art: the time to apply one
-// second's batch, the time to draw the strip at 2 pixels a point, and how
-// many frames a host polling at 60 Hz draws in a media second against how
-// many of them actually differ from the one before.
+// The strip's battle stage playing an automated game through the running
+// coordinator, without a display, on a screen of 2 pixels a point (the strip
+// 220 x 35 points at one point per art pixel, its pictures 440 x 70 pixels):
+// the time one firing of the game clock takes (the engine's second, its batch
+// choreographed and applied to the scene, the badges and the picture drawn
+// for it), the time the strip window's picture takes to draw mid-animation,
+// and how many pictures a window asking at 60 Hz gets drawn in a media second
+// against how many of them actually differ from the one before.
 
-#include "base/Resources.h"
-#include "layers/Render.h"
-#include "scene/StageDriver.h"
+#include "app/HeadlessGame.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
 
 using namespace kestrovan;
 
-ArtLibrary& library() {
-    static ArtLibrary art(resourceRoot() / "Art", [](const LogRecord&) {});
-    return art;
+std::unique_ptr<HeadlessGame> warmGame() {
+    auto game = std::make_unique<HeadlessGame>(HeadlessGame::Options{.backingScale = 2});
+    // Past the first waves, with spirits and upgrades about.
+    game->advanceTo(HeadlessGame::start + 120.5);
+    return game;
 }
 
-std::unique_ptr<StageDriver> warmDriver() {
-    StageDriver::Options options;
-    options.scale = 2;
-    options.width = 440;
-    options.height = 78;
-    options.hour = 15;
-    auto driver = std::make_unique<StageDriver>(library(), options);
-    for (int i = 0; i < 120; ++i) {  // past the first waves, with spirits and upgrades about
-        driver->second();
-    }
-    return driver;
+// The time of the next whole second, when the game clock fires.
+double nextSecond(const HeadlessGame& game) {
+    return std::floor(game.now()) + 1;
 }
 
-const layers::Color black{0, 0, 0, 1};
-
-void stageApply(benchmark::State& state) {
-    auto driver = warmDriver();
-    std::size_t commands = 0;
+void stageBatch(benchmark::State& state) {
+    auto game = warmGame();
+    std::int64_t drawn = 0;
     std::int64_t batches = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const auto batch = driver->prepare();
-        commands += batch.size();
-        ++batches;
+        const double t = nextSecond(*game);
+        game->advanceTo(t - 1e-6);
+        const std::uint64_t before = game->coordinator().presenter().framesDrawn();
         state.ResumeTiming();
-        driver->scene().apply(batch, driver->nextBatch());
+        game->advanceTo(t);
         state.PauseTiming();
-        driver->play({});  // badges and the next batch time, outside the measure
-        driver->tickTo(driver->nextBatch() - 0.5);
+        drawn += static_cast<std::int64_t>(game->coordinator().presenter().framesDrawn() - before);
+        ++batches;
+        game->advanceTo(t + 0.5);
         state.ResumeTiming();
     }
-    state.counters["commands_per_batch"] = static_cast<double>(commands) / static_cast<double>(batches);
+    state.counters["pictures_per_batch"] = static_cast<double>(drawn) / static_cast<double>(batches);
 }
-BENCHMARK(stageApply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(stageBatch)->Unit(benchmark::kMicrosecond);
 
 void stageRender(benchmark::State& state) {
-    auto driver = warmDriver();
+    auto game = warmGame();
     int frame = 0;
+    std::int64_t drawn = 0;
+    double second = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Twelve pictures a second, just after the batch's own picture and away from it.
         if (frame % 12 == 0) {
-            driver->second();
+            second = nextSecond(*game);
         }
-        const double t = driver->nextBatch() - 1 + static_cast<double>(frame % 12) / 12 + 0.01;
-        driver->tickTo(t);
+        game->advanceTo(second + static_cast<double>(frame % 12) / 12 + 0.01);
         ++frame;
+        const std::uint64_t before = game->coordinator().presenter().framesDrawn();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(layers::render(*driver->scene().layer(), t, 2, black));
+        benchmark::DoNotOptimize(game->frame());
+        state.PauseTiming();
+        drawn += static_cast<std::int64_t>(game->coordinator().presenter().framesDrawn() - before);
+        state.ResumeTiming();
     }
+    // The share of the asks that drew: one that did not costs next to nothing.
+    state.counters["drawn_share"] = static_cast<double>(drawn) / static_cast<double>(frame);
 }
 BENCHMARK(stageRender)->Unit(benchmark::kMicrosecond);
 
-// Sixty media seconds polled at 60 Hz: frames drawn per second, and frames
-// whose picture differs from the frame drawn before (the least a host must draw).
+// Sixty media seconds with the window asking at 60 Hz: pictures drawn per
+// second (at the asks and at the batches), and pictures that differ from the
+// picture drawn before them (the least a host must draw).
 void stageRendersPerSecond(benchmark::State& state) {
     for (auto _ : state) {
-        auto driver = warmDriver();
-        layers::FrameRenderer renderer;
-        raster::ImageRef last;
+        auto game = warmGame();
+        const StripPresenter& presenter = game->coordinator().presenter();
+        raster::ImageRef last = game->services().strip->frame;
         std::uint64_t distinct = 0;
-        const std::uint64_t before = renderer.framesDrawn();
-        const double t0 = driver->nextBatch();
+        // Every picture handed to the window, at the asks and at the batches.
+        game->services().strip->onFrame = [&](const raster::ImageRef& image) {
+            if (image && (!last || !(*image == *last))) {
+                ++distinct;
+            }
+            last = image;
+        };
+        const std::uint64_t before = presenter.framesDrawn();
+        const double t0 = nextSecond(*game);
         for (int poll = 0; poll < 60 * 60; ++poll) {
-            const double t = t0 + poll / 60.0;
-            while (driver->nextBatch() <= t) {
-                driver->second();
-            }
-            driver->tickTo(t);
-            raster::ImageRef image = renderer.frame(driver->scene().layer(), t, 2, black);
-            if (renderer.drewLastFrame()) {
-                if (!last || !(*image == *last)) {
-                    ++distinct;
-                }
-                last = image;
-            }
+            game->advanceTo(t0 + poll / 60.0);
+            game->frame();
         }
-        state.counters["drawn_per_s"] = static_cast<double>(renderer.framesDrawn() - before) / 60;
+        game->services().strip->onFrame = nullptr;
+        state.counters["drawn_per_s"] = static_cast<double>(presenter.framesDrawn() - before) / 60;
         state.counters["distinct_per_s"] = static_cast<double>(distinct) / 60;
     }
 }

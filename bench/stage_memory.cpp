@@ -1,17 +1,16 @@
-// The memory of the stage and its art: a fresh process loads the shipped art,
-// runs the art self-check, builds the battle stage at the strip's size
-// (440 x 78 points, 2 points per art pixel, drawn at 2 pixels a point, with
-// the sky) and plays an hour of automated game on the driver's media clock,
-// drawing as a host polling at 60 Hz would. It reports the resident memory
-// at each step; after the hour it must be at most 20 MB.
+// The memory of the stage and its art: a fresh process starts the running
+// coordinator without a display (the shipped art loaded, the strip placed at
+// 220 x 35 points on a screen of 2 pixels a point, its battle scene built with
+// the sky), runs the art self-check, and plays an hour of automated game,
+// taking the strip window's picture as a window asking at 60 Hz would. It
+// reports the resident memory at each step; after the hour it must be at most
+// 20 MB.
 //
 // --minutes=N plays N minutes instead of 60.
 
 #include "TranscriptCorpus.h"
 
-#include "base/Resources.h"
-#include "layers/Render.h"
-#include "scene/StageDriver.h"
+#include "app/HeadlessGame.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,31 +38,18 @@ int main(int argc, char** argv) {
     }
     std::printf("== stage memory: an automated game of %d minutes on the strip\n", minutes);
     report("at start");
-    ArtLibrary library(resourceRoot() / "Art", [](const LogRecord&) {});
-    const bool sound = library.checkAll();
-    report(sound ? "art loaded and self-checked" : "art loaded, self-check FAILED");
-
-    StageDriver::Options options;
-    options.scale = 2;
-    options.width = 440;
-    options.height = 78;
-    options.hour = 15;
-    StageDriver driver(library, options);
-    layers::FrameRenderer renderer;
-    const layers::Color black{0, 0, 0, 1};
-    const double t0 = driver.nextBatch();
-    renderer.frame(driver.scene().layer(), t0, 2, black);
+    HeadlessGame game({.backingScale = 2});
+    game.frame();
     report("stage built, first frame drawn");
+    const bool sound = game.services().library->checkAll();
+    report(sound ? "art self-checked" : "art self-check FAILED");
 
     const int seconds = minutes * 60;
+    const double t0 = HeadlessGame::start + 1;
     for (int second = 0; second < seconds; ++second) {
         for (int poll = 0; poll < 60; ++poll) {
-            const double t = t0 + second + poll / 60.0;
-            while (driver.nextBatch() <= t) {
-                driver.second();
-            }
-            driver.tickTo(t);
-            renderer.frame(driver.scene().layer(), t, 2, black);
+            game.advanceTo(t0 + second + poll / 60.0);
+            game.frame();
         }
         if ((second + 1) % 600 == 0 || second + 1 == seconds) {
             const std::string step = fmt::format("after {} s of play", second + 1);
@@ -72,8 +58,9 @@ int main(int argc, char** argv) {
     }
     const double final = residentMB();
     std::printf("stage %lld reached; %llu frames drawn; %.1f MB after the game (target at most 20: %s)\n",
-                static_cast<long long>(driver.engine().state.run.maxStage),
-                static_cast<unsigned long long>(renderer.framesDrawn()), final, final <= 20 ? "met" : "MISSED");
+                static_cast<long long>(game.engine().state.run.maxStage),
+                static_cast<unsigned long long>(game.coordinator().presenter().framesDrawn()), final,
+                final <= 20 ? "met" : "MISSED");
     // The figures are reported; only art that fails its self-check fails the run.
     return sound ? 0 : 1;
 }

@@ -597,6 +597,8 @@ void AppCoordinator::rebuildScene(Size size, double scale) {
         fresh->bossReadySince = std::nullopt;
     }
     fresh->setReduceMotion(services_.reduceMotion && services_.reduceMotion->reduceMotion());
+    // Specials are paced on the uptime the gates read, so that a headless replay is the same every time.
+    fresh->gate = SpecialGate(services_.uptime);
     const std::optional<ScreenReading> screen = services_.screens->targetScreen();
     scene_ = std::move(fresh);
     ++sceneBuilds_;

@@ -26,6 +26,9 @@ public:
         frame = std::move(image);
         nextChange = next;
         ++framesShown;
+        if (onFrame) {
+            onFrame(frame);
+        }
     }
     void orderFront() override {
         shown = true;
@@ -56,6 +59,8 @@ public:
     raster::ImageRef frame;
     double nextChange = 0;
     int framesShown = 0;
+    // Told of every picture handed over, when set.
+    std::function<void(const raster::ImageRef&)> onFrame;
     bool shown = false;
     bool hideInFullscreen = true;
     bool fullscreenActive = false;

@@ -46,6 +46,16 @@ void ManualMainQueue::advance(double seconds) {
     now_ = target;
 }
 
+std::optional<double> ManualMainQueue::nextDue() const {
+    std::optional<double> due;
+    for (const auto& timer : timers_) {
+        if (timer->valid && (!due || timer->due < *due)) {
+            due = timer->due;
+        }
+    }
+    return due;
+}
+
 std::size_t ManualMainQueue::activeTimers() const {
     return static_cast<std::size_t>(
         std::count_if(timers_.begin(), timers_.end(), [](const auto& timer) { return timer->valid; }));

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrovan {
@@ -28,6 +29,8 @@ public:
     void advance(double seconds);
 
     double now() const { return now_; }
+    // When the earliest running timer falls due, on this queue's clock; none without timers.
+    std::optional<double> nextDue() const;
     std::size_t activeTimers() const;
     // Interval and tolerance of the timers still running, in start order.
     std::vector<std::pair<double, double>> timerSettings() const;

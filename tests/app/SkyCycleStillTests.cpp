@@ -1,17 +1,10 @@
 // Draws the strip under the sky the cycle renders for Lisbon at two hours of
 // midsummer, and keeps the pictures in sky-cycle/ beside the test for review.
 
-#include "app/SkyCycle.h"
+#include "app/HeadlessGame.h"
 
 #include "base/AtomicFile.h"
-#include "hibit/ArtLibrary.h"
-#include "layers/SceneRender.h"
-#include "platform/ManualExecutor.h"
-#include "platform/ManualSystemEvents.h"
-#include "platform/MemoryUserDefaults.h"
 #include "raster/Png.h"
-#include "scene/StageDriver.h"
-#include "sky/ManualLocationService.h"
 
 #include <gtest/gtest.h>
 
@@ -28,42 +21,21 @@ struct Still {
     raster::ImageRef image;
 };
 
-// The render the cycle makes at `at` for the place of Lisbon's zone, and the strip drawn under it.
-Still stripUnderSky(ArtLibrary& library, system_clock::time_point at) {
-    ManualExecutor main;
-    ManualExecutor worker;
-    ManualSystemEvents system;
-    ManualTimeNotices time;
-    ManualTimeZone zone("Europe/Lisbon", 3600);
-    MemoryUserDefaults defaults;
-    std::optional<SkyRender> last;
-    SkyCycle cycle(
-        SkyPalettes::bundled(), LandPalettes::bundled(), SkyCycle::Services{main, worker, system, time, zone},
-        [](double, bool, std::function<void()>) { return std::shared_ptr<RepeatingTimer>(); },
-        [&] {
-            return std::make_unique<SkyLocation>(
-                SkyCoordinateStore(defaults), TimeZoneTable::bundled(), zone, main,
-                [] { return std::make_shared<ManualLocationService>(); }, [&] { return at; });
-        },
-        [&] { return at; });
-    cycle.onRender = [&](const std::optional<SkyRender>& render) { last = render; };
-    cycle.setEnabled(true, false);
-    cycle.setLand(Land::forest, false);
-    cycle.setVisible(true);
-    worker.runAll();
-    main.runAll();
-    EXPECT_TRUE(last);
-    if (!last) {
+// The render the strip's sky cycle makes at `at` for the place of Lisbon's
+// zone, and the strip drawn under it one second and a half into the game.
+Still stripUnderSky(system_clock::time_point at) {
+    HeadlessGame game({.land = Land::forest,
+                       .date = std::chrono::floor<std::chrono::seconds>(at),
+                       .zone = "Europe/Lisbon",
+                       .zoneOffset = 3600,
+                       .backingScale = 4});
+    game.advanceTo(HeadlessGame::start + 1.5);
+    const std::optional<SkyRender> render = game.coordinator().skyCycle().current();
+    EXPECT_TRUE(render);
+    if (!render) {
         return {};
     }
-    StageDriver driver(library, {.land = Land::forest, .hour = 12});
-    // The driver shows a sky of its own as revision 1; the scene skips a revision it has shown.
-    SkyRender shown = *last;
-    shown.revision += 1000;
-    driver.scene().setSky(shown, false);
-    driver.second();
-    driver.tickTo(driver.now() + 0.5);
-    return {*last, layers::SceneRender::image(driver.scene().layer(), 4, driver.now(), layers::Color{0, 0, 0, 1})};
+    return {*render, game.frame()};
 }
 
 // The mean brightness of the sky above the middle of the strip, away from its corners and numbers.
@@ -82,10 +54,9 @@ double skyBrightness(const raster::Image& image) {
 
 TEST(SkyCycleStill, LisbonAtNoonIsLitAndAtMidnightDark) {
     ASSERT_TRUE(SkyPalettes::bundled());
-    ArtLibrary library(std::filesystem::path(KESTROVAN_RESOURCE_DIR) / "Art");
     const auto day = sys_days(2026y / June / 21);
-    const Still noon = stripUnderSky(library, day + hours(13));
-    const Still night = stripUnderSky(library, day + hours(23) + minutes(30));
+    const Still noon = stripUnderSky(day + hours(13));
+    const Still night = stripUnderSky(day + hours(23) + minutes(30));
     ASSERT_TRUE(noon.image);
     ASSERT_TRUE(night.image);
 

@@ -3,19 +3,21 @@
 //   stage-reel [--class warrior] [--seed 1] [--stage 1] [--land forest] [--hour 14 | --no-sky]
 //              [--seconds 20] [--fps 12] [--px 3] [--skip 0] [--sheet-every 3] -o folder
 //
-// Plays an engine with every automation switched on through the choreographer
-// and a strip-sized battle scene (220 x 37 points at one point per art pixel),
-// one batch a second. After `--skip` seconds of play it draws the strip at
-// `--fps` frames a second for `--seconds` seconds through the stills renderer
-// at `--px` pixels a point, writing folder/frame-NNNNN.png, and one contact
-// sheet folder/sheet.png of every `--sheet-every`-th frame, four to a row,
-// each labelled by nothing but its place (row-major, in time order).
+// Runs the game's coordinator without a display on a game of the class, seed
+// and stage asked for, every automation switched on: the game clock's batch
+// each second goes through the strip's choreographer into its battle scene,
+// placed as the strip of a bare screen (220 x 35 points at one point per art
+// pixel). `--land` pins the land shown; `--hour` is the UTC hour of a summer
+// day whose sky over Paris the strip follows. After `--skip` seconds of play
+// it takes the strip window's picture at `--fps` frames a second for
+// `--seconds` seconds, on a screen of `--px` pixels a point, writing
+// folder/frame-NNNNN.png, and one contact sheet folder/sheet.png of every
+// `--sheet-every`-th frame, four to a row, each labelled by nothing but its
+// place (row-major, in time order).
 
+#include "app/HeadlessGame.h"
 #include "base/AtomicFile.h"
-#include "base/Resources.h"
-#include "layers/SceneRender.h"
 #include "raster/Png.h"
-#include "scene/StageDriver.h"
 
 #include <fmt/format.h>
 
@@ -94,8 +96,8 @@ raster::ImageRef sheet(const std::vector<raster::ImageRef>& tiles, int columns) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    StageDriver::Options options;
-    options.hour = 14;
+    HeadlessGame::Options options;
+    double hour = 14;
     double seconds = 20;
     double fps = 12;
     double px = 3;
@@ -129,9 +131,10 @@ int main(int argc, char** argv) {
             }
             options.land = *l;
         } else if (flag == "--hour") {
-            options.hour = number(flag, value(), 0, 24);
+            hour = number(flag, value(), 0, 24);
+            options.sky = true;
         } else if (flag == "--no-sky") {
-            options.hour.reset();
+            options.sky = false;
         } else if (flag == "--seconds") {
             seconds = number(flag, value(), 1, 7200);
         } else if (flag == "--fps") {
@@ -157,22 +160,20 @@ int main(int argc, char** argv) {
         usage("cannot make " + out.string() + ": " + error.message());
     }
 
-    ArtLibrary library(resourceRoot() / "Art", [](const LogRecord&) {});
-    StageDriver driver(library, options);
-    for (int s = 0; s < static_cast<int>(skip); ++s) {
-        driver.second();
-    }
+    // A summer day, 2026-06-19, in Paris's zone: the strip's sky is the one over Paris.
+    options.date =
+        Date{std::chrono::sys_days{std::chrono::year{2026} / 6 / 19}} + std::chrono::seconds(std::llround(hour * 3600));
+    options.zone = "Europe/Paris";
+    options.zoneOffset = 7200;
+    options.backingScale = px;
+    HeadlessGame game(options);
     const auto frames = static_cast<int>(std::llround(seconds * fps));
     std::vector<raster::ImageRef> tiles;
-    const double t0 = driver.nextBatch();
+    // The first frame is the moment of a batch, after `--skip` whole seconds of play.
+    const double t0 = HeadlessGame::start + 1 + static_cast<int>(skip);
     for (int f = 0; f < frames; ++f) {
-        const double t = t0 + f / fps;
-        while (driver.nextBatch() <= t + 1e-9) {
-            driver.second();
-        }
-        driver.tickTo(t);
-        const raster::ImageRef image =
-            layers::SceneRender::image(driver.scene().layer(), px, t, layers::Color{0, 0, 0, 1});
+        game.advanceTo(t0 + f / fps);
+        const raster::ImageRef image = game.frame();
         if (!image || !write(out / fmt::format("frame-{:05}.png", f), *image)) {
             return 1;
         }
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
     if (const auto contact = sheet(tiles, 4); !contact || !write(out / "sheet.png", *contact)) {
         return 1;
     }
-    std::printf("%d frames, stage %lld, %s\n", frames, static_cast<long long>(driver.engine().state.run.stage),
+    std::printf("%d frames, stage %lld, %s\n", frames, static_cast<long long>(game.engine().state.run.stage),
                 (out / "sheet.png").c_str());
     return 0;
 }

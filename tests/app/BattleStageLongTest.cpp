@@ -1,8 +1,6 @@
-#include "SceneArt.h"
+#include "app/HeadlessGame.h"
 
-#include "base/Resources.h"
-#include "layers/SceneRender.h"
-#include "scene/StageDriver.h"
+#include "scene/SceneArt.h"
 
 #include <gtest/gtest.h>
 
@@ -25,42 +23,36 @@ void count(const layers::LayerRef& layer, Census& c) {
     }
 }
 
-std::uint64_t still(StageDriver& d) {
-    const auto image = layers::SceneRender::image(d.scene().layer(), 1, d.now(), layers::Color{0, 0, 0, 1});
-    return image ? testing::fnv1a(image->bytes()) : 0;
-}
-
-// Two hours of an automated game, one batch a second, each second drawn
-// half-way through: the stage must neither crash nor pile up layers,
-// animations, temporary layers or waiting completions.
+// Two hours of an automated game on the strip, one batch a second from the
+// game clock, each second looked at half-way through: the stage must neither
+// crash nor pile up layers, animations, temporary layers or waiting
+// completions, and the strip's pictures along the way are the recorded ones.
 TEST(BattleStageLong, TwoHoursOfPlayStayBounded) {
-    static ArtLibrary library(resourceRoot() / "Art", [](const LogRecord&) {});
-    StageDriver::Options options;
-    options.heroClass = HeroClass::rogue;
-    options.seed = 7;
-    StageDriver d(library, options);
+    HeadlessGame game({.heroClass = HeroClass::rogue, .seed = 7, .sky = false});
+    ASSERT_TRUE(game.coordinator().sceneLive());
 
     const std::map<int, std::uint64_t> pinned{
-        {600, 0x605cf952c159eccf}, {3600, 0x7d0c486b8bba4486}, {7200, 0x5bfc32918f035ace}};
+        {600, 0xf6338ea93cdbe0bd}, {3600, 0x01142854261cc101}, {7200, 0x3edfbaa9ecd9ed90}};
     std::map<int, std::uint64_t> seen;
     Census most;
     std::size_t mostTransients = 0;
     std::size_t mostWaiting = 0;
     for (int second = 1; second <= 7200; ++second) {
-        d.second();
-        d.tickTo(d.nextBatch() - 0.5);
+        game.advanceTo(HeadlessGame::start + second + 0.5);
         Census c;
-        count(d.scene().layer(), c);
+        count(game.scene().layer(), c);
         most.layers = std::max(most.layers, c.layers);
         most.animations = std::max(most.animations, c.animations);
-        mostTransients = std::max(mostTransients, d.scene().transientLayers.size());
-        mostWaiting = std::max(mostWaiting, d.timeline().waitingCompletions());
+        mostTransients = std::max(mostTransients, game.scene().transientLayers.size());
+        mostWaiting = std::max(mostWaiting, game.timeline().waitingCompletions());
         if (pinned.contains(second)) {
-            seen[second] = still(d);
+            const raster::ImageRef picture = game.frame();
+            seen[second] = picture ? testing::fnv1a(picture->bytes()) : 0;
         }
     }
+    EXPECT_EQ(game.engine().state.totalTicks, 7200);
     std::printf("stage %lld, most layers %zu, animations %zu, transients %zu, waiting %zu\n",
-                static_cast<long long>(d.engine().state.run.stage), most.layers, most.animations, mostTransients,
+                static_cast<long long>(game.engine().state.run.stage), most.layers, most.animations, mostTransients,
                 mostWaiting);
     for (const auto& [second, hash] : seen) {
         std::printf("still at %d: 0x%016llx\n", second, static_cast<unsigned long long>(hash));
