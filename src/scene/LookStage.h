@@ -9,6 +9,7 @@
 //
 // Main thread only, like every layer tree.
 
+#include "core/Identifiers.h"
 #include "hibit/ArtFile.h"
 #include "hibit/ArtLibrary.h"
 #include "layers/Layer.h"
