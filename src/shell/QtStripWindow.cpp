@@ -115,9 +115,21 @@ void QtStripWindow::showFrame(raster::ImageRef image, double nextChange) {
     frame_ = std::move(image);
     nextChange_ = nextChange;
     if (onScreen_ && changed) {
-        update();
+        paintNow();
     }
     scheduleFrame();
+}
+
+void QtStripWindow::paintNow() {
+    if (!isExposed()) {
+        update();
+        return;
+    }
+    // Painted and put on screen here and now, as a paint event from the
+    // window system would be: a frame costs the frame timer's one wake-up and
+    // not also the one of Qt's update request.
+    QPaintEvent whole(QRect(QPoint(0, 0), size()));
+    QCoreApplication::sendEvent(this, &whole);
 }
 
 void QtStripWindow::scheduleFrame() {

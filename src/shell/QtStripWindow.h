@@ -55,6 +55,7 @@ private:
     void applyMapping();
     void updateOnScreen();
     void scheduleFrame();
+    void paintNow();
     void checkPosition();
     void applyShape();
     QRect wantedGeometry() const;
