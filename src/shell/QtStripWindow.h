@@ -56,6 +56,8 @@ private:
     void updateOnScreen();
     void scheduleFrame();
     void paintNow();
+    // Black, with the frame anchored at the bottom-left, below the cap.
+    void drawFrame(QPainter& painter) const;
     void checkPosition();
     void applyShape();
     QRect wantedGeometry() const;
