@@ -14,9 +14,9 @@
 // Targets: first frame within 0.5 s, animating at most 1 % of a core, the
 // stopped rest 0 wake-ups and 0 frames a second, at most 60 MB before the
 // panel opens. The idle rest is held to its loops' pace: at most 8 frames a
-// second and at most 3.5 wake-ups for each frame (the frame timer; then the X
-// server's word that it has read the frame's shared image, which wakes Qt's X
-// reader thread and through it the main thread).
+// second and at most 2 wake-ups for each frame (a frame costs its timer's one;
+// the rest is the idle poll every 5 seconds, which sees the player come back,
+// and preemption on a busy machine).
 
 #include "LoginSessionStandIn.h"
 #include "core/SaveStore.h"
@@ -365,8 +365,8 @@ int main(int argc, char** argv) {
     }
     fmt::print("idle rest frames            {:7.1f} /s     (target at most 8: {})\n", idle.frames,
                verdict(frames.works() && idle.frames <= 8));
-    fmt::print("idle rest wake-ups          {:7.1f} /s     (target at most 3.5 a frame: {})\n", idle.wakeups,
-               verdict(idle.wakeups <= 3.5 * idle.frames));
+    fmt::print("idle rest wake-ups          {:7.1f} /s     (target at most 2 a frame: {})\n", idle.wakeups,
+               verdict(idle.wakeups <= 2 * idle.frames));
     fmt::print("idle rest CPU, game + X     {:7.2f} %\n", (idle.game + idle.server) * 100);
     if (!locked) {
         std::puts("stopped rest: the private login manager did not start; the screen was not locked");
