@@ -160,6 +160,7 @@ AppCoordinator::~AppCoordinator() {
         if (observers_) {
             observers_->stop();
         }
+        forgetLocks();
         probe_->stop();
         cancel(hoverTimer_);
         cancel(closeTimer_);
@@ -297,6 +298,16 @@ void AppCoordinator::wire() {
     if (observers_) {
         observers_->start();
     }
+    // Behind a locked session nobody sees the strip: it counts as off screen.
+    if (services_.activityNotifications) {
+        const auto locked = weakly(&AppCoordinator::sessionLocked);
+        lockTokens_ = {
+            services_.activityNotifications->addObserver(ActivityNotification::screenIsLocked,
+                                                         [locked] { locked(true); }),
+            services_.activityNotifications->addObserver(ActivityNotification::screenIsUnlocked,
+                                                         [locked] { locked(false); }),
+        };
+    }
     probe_->setSide(settings_->side());
     probe_->onChange = weakly(&AppCoordinator::placementChanged);
     probe_->start();
@@ -324,6 +335,7 @@ void AppCoordinator::stop() {
     if (observers_) {
         observers_->stop();
     }
+    forgetLocks();
     probe_->stop();
     strip_->stopObserving();
     cancel(hoverTimer_);
@@ -676,6 +688,17 @@ void AppCoordinator::activityChanged(const ActivityState& state) {
     panelState_->setIsPaused(state.isRest(RestReason::paused));
     panelState_->setRestLoops(state.isRest(RestReason::idle));
     refreshScene();
+}
+
+void AppCoordinator::sessionLocked(bool locked) {
+    strip_->setSessionLocked(locked);
+}
+
+void AppCoordinator::forgetLocks() {
+    for (const auto token : lockTokens_) {
+        services_.activityNotifications->removeObserver(token);
+    }
+    lockTokens_.clear();
 }
 
 void AppCoordinator::gameStarted() {

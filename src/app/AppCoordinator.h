@@ -179,6 +179,8 @@ private:
     void skyRendered(const std::optional<SkyRender>& render);
     void activityChanged(const ActivityState& state);
     void gameStarted();
+    void sessionLocked(bool locked);
+    void forgetLocks();
     void updateStatusIcon();
     void iconFired();
     bool statusIconWanted() const;
@@ -202,6 +204,7 @@ private:
     std::shared_ptr<Activity> activity_;
     std::shared_ptr<PanelStateLink> panelState_;
     std::unique_ptr<ActivityObservers> observers_;
+    std::vector<ActivityNotificationCenter::Token> lockTokens_;
     std::unique_ptr<GameClock> clock_;
     std::unique_ptr<PlacementProbe> probe_;
     std::shared_ptr<AgentWatcher> watcher_;

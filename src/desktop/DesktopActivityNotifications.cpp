@@ -43,6 +43,17 @@ void DesktopActivityNotifications::removeObserver(Token token) {
     observers_.erase(token);
 }
 
+void DesktopActivityNotifications::setScreensWatched(bool watched) {
+    if (!screens_) {
+        return;
+    }
+    if (watched) {
+        screens_->resume();
+    } else {
+        screens_->pause();
+    }
+}
+
 void DesktopActivityNotifications::post(ActivityNotification notification) {
     std::vector<Token> due;
     for (const auto& [token, entry] : observers_) {

@@ -24,6 +24,8 @@ public:
 
     Token addObserver(ActivityNotification notification, std::function<void()> observer) override;
     void removeObserver(Token token) override;
+    // Pauses and resumes the screens' power-state poll.
+    void setScreensWatched(bool watched) override;
 
 private:
     void post(ActivityNotification notification);

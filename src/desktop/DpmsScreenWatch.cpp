@@ -62,6 +62,10 @@ void DpmsScreenWatch::start(std::function<void(bool)> onChange) {
     if (asleep_) {
         onChange_(true);
     }
+    arm();
+}
+
+void DpmsScreenWatch::arm() {
     std::weak_ptr<DpmsScreenWatch*> weak = self_;
     timer_ = mainQueue_->startRepeatingTimer(pollInterval, pollTolerance, [weak] {
         if (const auto self = weak.lock()) {
@@ -71,10 +75,33 @@ void DpmsScreenWatch::start(std::function<void(bool)> onChange) {
 }
 
 void DpmsScreenWatch::stop() {
+    paused_ = false;
     if (timer_) {
         timer_->invalidate();
         timer_.reset();
     }
+}
+
+void DpmsScreenWatch::pause() {
+    if (timer_) {
+        timer_->invalidate();
+        timer_.reset();
+        paused_ = true;
+    }
+}
+
+void DpmsScreenWatch::resume() {
+    if (!paused_) {
+        return;
+    }
+    paused_ = false;
+    arm();
+    std::weak_ptr<DpmsScreenWatch*> weak = self_;
+    mainQueue_->post([weak] {
+        if (const auto self = weak.lock(); self && (*self)->timer_) {
+            (*self)->poll();
+        }
+    });
 }
 
 void DpmsScreenWatch::poll() {

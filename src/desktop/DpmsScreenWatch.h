@@ -34,10 +34,17 @@ public:
     void start(std::function<void(bool asleep)> onChange);
     void stop();
     bool running() const { return timer_ != nullptr; }
+    // Stops asking while nobody needs to know, and starts again: the first
+    // answer then comes soon after (posted to the main queue, never inside
+    // `resume`) and tells of a change made meanwhile. Both do nothing on a
+    // watch that was never started or is inert.
+    void pause();
+    void resume();
 
 private:
     struct XConnection;
     void poll();
+    void arm();
 
     std::shared_ptr<MainQueue> mainQueue_;
     std::shared_ptr<XConnection> display_;
@@ -45,6 +52,7 @@ private:
     std::function<void(bool)> onChange_;
     std::shared_ptr<RepeatingTimer> timer_;
     bool asleep_ = false;
+    bool paused_ = false;
     std::shared_ptr<DpmsScreenWatch*> self_ = std::make_shared<DpmsScreenWatch*>(this);
 };
 

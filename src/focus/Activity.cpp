@@ -12,22 +12,31 @@ Activity::~Activity() {
 }
 
 bool Activity::start() {
-    if (timer_) {
+    if (started_) {
         return false;
     }
-    std::weak_ptr<Activity*> weak = self_;
-    timer_ = mainQueue_->startRepeatingTimer(pollInterval, pollTolerance, [weak] {
-        if (const auto self = weak.lock()) {
-            (*self)->update();
-        }
-    });
+    started_ = true;
+    armPoll();
     const ActivityState before = state_;
     update();
     return state_ != before;
 }
 
 void Activity::stop() {
-    if (timer_) {
+    started_ = false;
+    armPoll();
+}
+
+void Activity::armPoll() {
+    const bool wanted = started_ && !isPaused_ && !isSystemAsleep_ && !isLocked_ && !isScreenAsleep_;
+    if (wanted && !timer_) {
+        std::weak_ptr<Activity*> weak = self_;
+        timer_ = mainQueue_->startRepeatingTimer(pollInterval, pollTolerance, [weak] {
+            if (const auto self = weak.lock()) {
+                (*self)->update();
+            }
+        });
+    } else if (!wanted && timer_) {
         timer_->invalidate();
         timer_.reset();
     }
@@ -35,21 +44,25 @@ void Activity::stop() {
 
 void Activity::paused(bool value) {
     isPaused_ = value;
+    armPoll();
     update();
 }
 
 void Activity::screenSlept(bool value) {
     isScreenAsleep_ = value;
+    armPoll();
     update();
 }
 
 void Activity::locked(bool value) {
     isLocked_ = value;
+    armPoll();
     update();
 }
 
 void Activity::systemSlept(bool value) {
     isSystemAsleep_ = value;
+    armPoll();
     update();
 }
 

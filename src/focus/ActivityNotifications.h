@@ -31,6 +31,10 @@ public:
     virtual Token addObserver(ActivityNotification notification, std::function<void()> observer) = 0;
     // Unknown tokens are ignored.
     virtual void removeObserver(Token token) = 0;
+    // Whether the screens' sleep and waking matter now. A centre that has to
+    // poll for them may stop while they do not; once they matter again it
+    // tells at once of a change it missed meanwhile.
+    virtual void setScreensWatched(bool /*watched*/) {}
 };
 
 // A centre whose notifications the caller posts by hand, on its own thread.
@@ -41,6 +45,7 @@ public:
         return lastToken_;
     }
     void removeObserver(Token token) override { observers_.erase(token); }
+    void setScreensWatched(bool watched) override { screensWatched_ = watched; }
 
     void post(ActivityNotification notification) {
         std::vector<std::function<void()>> due;
@@ -54,6 +59,7 @@ public:
         }
     }
     std::size_t observerCount() const { return observers_.size(); }
+    bool screensWatched() const { return screensWatched_; }
 
 private:
     struct Entry {
@@ -62,6 +68,7 @@ private:
     };
     std::map<Token, Entry> observers_;
     Token lastToken_ = 0;
+    bool screensWatched_ = true;
 };
 
 }  // namespace kestrovan

@@ -30,6 +30,15 @@ void ActivityObservers::start() {
     observe(ActivityNotification::didWake, &Activity::systemSlept, false);
     observe(ActivityNotification::screenIsLocked, &Activity::locked, true);
     observe(ActivityNotification::screenIsUnlocked, &Activity::locked, false);
+    if (const auto activity = activity_.lock()) {
+        // Every change of whether the screens matter is a change of the state.
+        stateToken_ = activity->observeState([this] {
+            if (const auto activity = activity_.lock()) {
+                center_->setScreensWatched(activity->screensMatter());
+            }
+        });
+        center_->setScreensWatched(activity->screensMatter());
+    }
 }
 
 void ActivityObservers::stop() {
@@ -37,6 +46,13 @@ void ActivityObservers::stop() {
         center_->removeObserver(token);
     }
     tokens_.clear();
+    if (stateToken_) {
+        if (const auto activity = activity_.lock()) {
+            activity->removeStateObserver(*stateToken_);
+        }
+        stateToken_.reset();
+        center_->setScreensWatched(true);
+    }
 }
 
 }  // namespace kestrovan

@@ -1,13 +1,15 @@
 #pragma once
 
-// Feeds an Activity the system's sleep, wake, screen and lock notifications.
-// It holds the activity weakly: once the activity is gone the notifications
+// Feeds an Activity the system's sleep, wake, screen and lock notifications,
+// and tells the centre when the screens' sleep matters to the activity. It
+// holds the activity weakly: once the activity is gone the notifications
 // change nothing.
 
 #include "focus/Activity.h"
 #include "focus/ActivityNotifications.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrovan {
@@ -28,6 +30,7 @@ private:
     std::weak_ptr<Activity> activity_;
     std::shared_ptr<ActivityNotificationCenter> center_;
     std::vector<ActivityNotificationCenter::Token> tokens_;
+    std::optional<ObserverList::Token> stateToken_;
 };
 
 }  // namespace kestrovan

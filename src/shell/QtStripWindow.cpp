@@ -115,9 +115,35 @@ void QtStripWindow::showFrame(raster::ImageRef image, double nextChange) {
     frame_ = std::move(image);
     nextChange_ = nextChange;
     if (onScreen_ && changed) {
-        update();
+        paintNow();
     }
     scheduleFrame();
+}
+
+void QtStripWindow::paintNow() {
+    if (!isExposed()) {
+        update();
+        return;
+    }
+    // Drawn and put on screen here and now: a frame costs the frame timer's
+    // one wake-up, and neither Qt's update request nor the round trip its
+    // backing store makes before each paint.
+    const double ratio = devicePixelRatio();
+    QImage picture(
+        QSize(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio))),
+        QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&picture);
+        drawFrame(painter);
+    }
+    if (X11Session::putPicture(*this, picture)) {
+        ++paints_;
+        return;
+    }
+    // Else as a paint event from the window system would be.
+    QPaintEvent whole(QRect(QPoint(0, 0), size()));
+    QCoreApplication::sendEvent(this, &whole);
 }
 
 void QtStripWindow::scheduleFrame() {
@@ -240,6 +266,10 @@ void QtStripWindow::checkPosition() {
 void QtStripWindow::paintEvent(QPaintEvent*) {
     ++paints_;
     QPainter painter(this);
+    drawFrame(painter);
+}
+
+void QtStripWindow::drawFrame(QPainter& painter) const {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
     if (!frame_) {

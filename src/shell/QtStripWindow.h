@@ -55,6 +55,9 @@ private:
     void applyMapping();
     void updateOnScreen();
     void scheduleFrame();
+    void paintNow();
+    // Black, with the frame anchored at the bottom-left, below the cap.
+    void drawFrame(QPainter& painter) const;
     void checkPosition();
     void applyShape();
     QRect wantedGeometry() const;

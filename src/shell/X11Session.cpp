@@ -100,6 +100,86 @@ void prepareToMap(QWindow& window) {
     xcb_flush(c);
 }
 
+namespace {
+
+// Whether a window of this depth and visual takes Format_RGB32 pixels as
+// they are: 32 bits a pixel, red, green and blue in the low three bytes, in
+// this machine's byte order.
+bool takesRgb32(const xcb_setup_t* setup, std::uint8_t depth, xcb_visualid_t visual) {
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if (setup->image_byte_order != (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST)) {
+        return false;
+    }
+    bool thirtyTwoBits = false;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format)) {
+        if (format.data->depth == depth) {
+            thirtyTwoBits = format.data->bits_per_pixel == 32;
+        }
+    }
+    if (!thirtyTwoBits) {
+        return false;
+    }
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen)) {
+        for (auto d = xcb_screen_allowed_depths_iterator(screen.data); d.rem > 0; xcb_depth_next(&d)) {
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
+                if (v.data->visual_id == visual) {
+                    return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000 &&
+                           v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool putPicture(const QWindow& window, const QImage& picture) {
+    if (!window.handle() || picture.format() != QImage::Format_RGB32) {
+        return false;
+    }
+    xcb_connection_t* c = connection();
+    if (!c) {
+        return false;
+    }
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // What the server says of the window, asked once for each native window.
+    struct Target {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        xcb_gcontext_t gc = 0;
+        std::uint8_t depth = 0;
+        bool takes = false;
+    };
+    static Target target;
+    if (target.window != id) {
+        if (target.gc != 0) {
+            xcb_free_gc(c, target.gc);
+        }
+        target = Target{id};
+        auto attributes = ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+        auto geometry = ownedReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+        if (attributes && geometry) {
+            target.depth = geometry->depth;
+            target.takes = takesRgb32(xcb_get_setup(c), geometry->depth, attributes->visual);
+            if (target.takes) {
+                target.gc = xcb_generate_id(c);
+                xcb_create_gc(c, target.gc, id, 0, nullptr);
+            }
+        }
+    }
+    const auto bytes = static_cast<std::uint64_t>(picture.sizeInBytes());
+    const std::uint64_t largest = static_cast<std::uint64_t>(xcb_get_maximum_request_length(c)) * 4;
+    if (!target.takes || picture.bytesPerLine() != picture.width() * 4 ||
+        bytes + sizeof(xcb_put_image_request_t) > largest) {
+        return false;
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, target.gc, static_cast<std::uint16_t>(picture.width()),
+                  static_cast<std::uint16_t>(picture.height()), 0, 0, 0, target.depth,
+                  static_cast<std::uint32_t>(bytes), picture.constBits());
+    xcb_flush(c);
+    return true;
+}
+
 std::vector<std::string> windowTypes(const QWindow& window) {
     std::vector<std::string> names;
     auto root = display();

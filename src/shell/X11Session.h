@@ -5,6 +5,7 @@
 // window states our windows ask for. Without xcb (no display, another
 // platform) every call is inert and says so once in the log.
 
+#include <QImage>
 #include <QRect>
 #include <QWindow>
 
@@ -33,6 +34,14 @@ std::optional<QRect> rootGeometry(const QWindow& window);
 // workspace, by the sticky state and by _NET_WM_DESKTOP for managers that do
 // not know that state. Qt keeps the states when it adds its own.
 void prepareToMap(QWindow& window);
+
+// Puts `picture` (Format_RGB32, the window's size in device pixels) into
+// the window from its top-left corner, straight to the server in one request.
+// Qt's backing store keeps its pixels in memory shared with the server and
+// waits for a round trip before each paint; this costs none. False, with
+// nothing sent, when the window's visual does not take such pixels as they
+// are, or the picture is too big for one request: paint through Qt then.
+bool putPicture(const QWindow& window, const QImage& picture);
 
 // The window's _NET_WM_WINDOW_TYPE atoms, by name.
 std::vector<std::string> windowTypes(const QWindow& window);

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -347,6 +349,67 @@ TEST_F(Coordinator, RestStopsTheClockAndTheLiveSceneAndFocusStartsThemAgain) {
     EXPECT_TRUE(app->clock().running());
     EXPECT_TRUE(app->sceneLive());
     EXPECT_FALSE(shell->panelState->resting);
+}
+
+// Plays the strip's frames for `seconds` as its window would, each when the
+// last one said the picture can change; gives how many were asked for.
+int playFrames(HeadlessServices& shell, double seconds) {
+    int frames = 0;
+    for (double played = 0; std::isfinite(shell.strip->nextChange) && played + shell.strip->nextChange <= seconds;) {
+        played += shell.strip->nextChange;
+        shell.advance(shell.strip->nextChange);
+        shell.strip->frameDue();
+        ++frames;
+    }
+    return frames;
+}
+
+TEST_F(Coordinator, AStoppedRestArmsNoTimerAndAsksForNoFrameWhileAnIdleRestOnlyLoops) {
+    start();
+    newGame();
+    shell->idle->set(120);
+    advance(Activity::pollInterval);
+    ASSERT_TRUE(app->activity().state().isRest(RestReason::idle));
+    const int loopFrames = playFrames(*shell, 10);
+    EXPECT_GT(loopFrames, 0) << "the rest loops play";
+    EXPECT_LE(loopFrames, 80) << "at the loops' pace, at most 8 frames a second";
+    EXPECT_EQ(shell->mainQueue->activeTimers(), 1u) << "the idle poll, to see the user come back";
+
+    struct Stop {
+        const char* name;
+        std::function<void(bool)> set;
+    };
+    const auto post = [this](ActivityNotification on, ActivityNotification off) {
+        return [this, on, off](bool value) { shell->activityNotifications->post(value ? on : off); };
+    };
+    const std::vector<Stop> stops{
+        {"locked", post(ActivityNotification::screenIsLocked, ActivityNotification::screenIsUnlocked)},
+        {"screens asleep", post(ActivityNotification::screensDidSleep, ActivityNotification::screensDidWake)},
+        {"system asleep", post(ActivityNotification::willSleep, ActivityNotification::didWake)},
+        {"paused", [this](bool value) { shell->tray->setPaused(value); }},
+    };
+    for (const Stop& stop : stops) {
+        stop.set(true);
+        EXPECT_FALSE(app->scene()->running) << stop.name;
+        // The status item's delay, when the strip went away, runs out.
+        advance(AppCoordinator::iconDelay);
+        EXPECT_EQ(shell->mainQueue->activeTimers(), 0u) << stop.name;
+        EXPECT_FALSE(std::isfinite(shell->strip->nextChange)) << stop.name << ": no frame is asked for";
+        const int shown = shell->strip->framesShown;
+        advance(600);
+        EXPECT_EQ(shell->strip->framesShown, shown) << stop.name;
+        EXPECT_EQ(shell->activityNotifications->screensWatched(), std::string(stop.name) == "screens asleep")
+            << stop.name << ": the screens matter only when nothing else keeps the user away";
+
+        stop.set(false);
+        EXPECT_TRUE(app->scene()->running) << stop.name << ": back to the idle rest";
+        EXPECT_TRUE(shell->activityNotifications->screensWatched()) << stop.name;
+        EXPECT_GT(playFrames(*shell, 1), 0) << stop.name;
+    }
+
+    shell->idle->set(0);
+    advance(Activity::pollInterval);
+    EXPECT_TRUE(app->activity().state().isFocus()) << "the idle poll came back with the idle rest";
 }
 
 TEST_F(Coordinator, StopSavesOnceAndAfterwardsNothingRuns) {

@@ -49,6 +49,19 @@ TEST(DesktopActivityTest, LoginManagerAndScreensDriveTheActivity) {
         queue->advance(5);
         EXPECT_EQ(activity->state(), ActivityState::focus());
         EXPECT_EQ(seen.size(), 6u);
+
+        // While locked the screens decide nothing and are not polled; what
+        // they did meanwhile is told soon after the lock goes.
+        login->lock(true);
+        EXPECT_EQ(queue->activeTimers(), 0u);
+        screensAsleep = true;
+        queue->advance(20);
+        login->lock(false);
+        EXPECT_EQ(queue->activeTimers(), 1u);
+        queue->runAll();
+        EXPECT_EQ(activity->state(), ActivityState::rest(RestReason::screenAsleep));
+        screensAsleep = false;
+        queue->advance(5);
     }
     EXPECT_EQ(queue->activeTimers(), 0u);  // the centre stopped the screens' poll
     login->lock(true);

@@ -202,7 +202,7 @@ TEST(StripWindowTest, asksForFramesOnlyWhileOnScreenAndHidesForFullScreen) {
     const int painted = strip.paintCount();
     const raster::ImageRef greenFrame = raster::Image::make(220, 35, std::move(green));
     strip.showFrame(greenFrame, resting);
-    EXPECT_TRUE(testing::waitFor([&] { return strip.paintCount() == painted + 1; }));
+    EXPECT_EQ(strip.paintCount(), painted + 1) << "painted before showFrame returns";
     testing::settle(100);
     EXPECT_EQ(testing::screenshot(QRect(850, 6, 220, 35), "strip-second-frame.png").pixel(100, 20), qRgb(0, 180, 0));
     EXPECT_EQ(strip.paintCount(), painted + 1) << "one frame, one paint";
