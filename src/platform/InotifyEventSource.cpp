@@ -49,8 +49,9 @@ fs::path normalFolder(const fs::path& folder) {
 
 class InotifyEventStream final : public FolderEventStream {
 public:
-    InotifyEventStream(const std::vector<fs::path>& folders, double latency, std::function<void()> onChange)
-        : onChange_(std::move(onChange)) {
+    InotifyEventStream(const std::vector<fs::path>& folders, double latency, InotifyEventSource::AddWatch addWatch,
+                       std::function<void()> onChange)
+        : onChange_(std::move(onChange)), addWatch_(std::move(addWatch)) {
         const double bounded = latency > 0 ? (latency < 3600 ? latency : 3600) : 0;
         latency_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
         for (const auto& folder : folders) {
@@ -100,6 +101,9 @@ private:
         std::unordered_map<int, Watched> earlier;
         earlier.swap(watches_);
         waiting_.clear();
+        // Parents watched for a root that turned up before it had to be
+        // waited for after all.
+        std::vector<int> unneeded;
         for (const auto& root : roots_) {
             const int error = addTree(root, true, strict);
             if (error == 0) {
@@ -109,17 +113,33 @@ private:
                 return false;
             }
             const fs::path parent = root.parent_path();
-            const int watch = ::inotify_add_watch(inotify_.get(), parent.c_str(), parentMask);
+            const int watch = addWatch_(inotify_.get(), parent, parentMask);
             if (watch < 0) {
                 if (strict) {
                     return false;
                 }
                 continue;
             }
+            // The root may have been made again after the failed watch and
+            // before its parent was watched: no event will ever tell of that,
+            // so look once more now that any later return would be seen.
+            const int again = addTree(root, true, strict);
+            if (again == 0) {
+                unneeded.push_back(watch);
+                continue;
+            }
+            if (strict && again == ENOSPC) {
+                return false;
+            }
             watches_.try_emplace(watch, Watched{parent});
             waiting_.push_back(root);
         }
+        // A parent may still be needed as a folder of the tree or for another
+        // root: only descriptors that no longer stand for anything go.
         for (const auto& [watch, watched] : earlier) {
+            unneeded.push_back(watch);
+        }
+        for (const int watch : unneeded) {
             if (!watches_.contains(watch)) {
                 ::inotify_rm_watch(inotify_.get(), watch);
             }
@@ -149,7 +169,7 @@ private:
     }
 
     int addWatch(const fs::path& folder, bool root) {
-        const int watch = ::inotify_add_watch(inotify_.get(), folder.c_str(), treeMask);
+        const int watch = addWatch_(inotify_.get(), folder, treeMask);
         if (watch < 0) {
             return errno;
         }
@@ -251,6 +271,7 @@ private:
     }
 
     std::function<void()> onChange_;
+    InotifyEventSource::AddWatch addWatch_;
     Clock::duration latency_{};
     std::vector<fs::path> roots_;
     FileDescriptor inotify_;
@@ -265,9 +286,18 @@ private:
 
 }  // namespace
 
+InotifyEventSource::InotifyEventSource(double latency, AddWatch addWatch)
+    : latency_(latency), addWatch_(std::move(addWatch)) {
+    if (!addWatch_) {
+        addWatch_ = [](int instance, const fs::path& folder, std::uint32_t mask) {
+            return ::inotify_add_watch(instance, folder.c_str(), mask);
+        };
+    }
+}
+
 std::unique_ptr<FolderEventStream> InotifyEventSource::startStream(const std::vector<fs::path>& folders,
                                                                    std::function<void()> onChange) {
-    return std::make_unique<InotifyEventStream>(folders, latency_, std::move(onChange));
+    return std::make_unique<InotifyEventStream>(folders, latency_, addWatch_, std::move(onChange));
 }
 
 }  // namespace kestrovan

@@ -17,11 +17,21 @@
 
 #include "platform/FolderEventSource.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
 namespace kestrovan {
 
 class InotifyEventSource final : public FolderEventSource {
 public:
-    explicit InotifyEventSource(double latency) : latency_(latency) {}
+    // Adds a watch to an inotify instance the way inotify_add_watch does,
+    // returning the descriptor or -1 with errno set. Tests step in here to
+    // change the folders at an exact moment of the stream's setup.
+    using AddWatch = std::function<int(int instance, const std::filesystem::path& folder, std::uint32_t mask)>;
+
+    // With no `addWatch`, inotify_add_watch itself.
+    explicit InotifyEventSource(double latency, AddWatch addWatch = {});
 
     double latency() const { return latency_; }
 
@@ -30,6 +40,7 @@ public:
 
 private:
     double latency_;
+    AddWatch addWatch_;
 };
 
 }  // namespace kestrovan

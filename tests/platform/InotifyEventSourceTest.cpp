@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/inotify.h>
+
 namespace kestrovan {
 namespace {
 
@@ -203,6 +205,43 @@ TEST(InotifyEventSourceTest, AFolderThatGoesAwayAndComesBackIsWatchedAgain) {
         EXPECT_TRUE(appendIsReported(calls, root / "2026" / "12" / "rollout.jsonl"));
         // The folder that was missing from the start is waited for as well.
         EXPECT_TRUE(appendIsReported(calls, temp.path() / "archived_sessions" / "old.jsonl"));
+        stream->stop();
+    }
+}
+
+// A folder that comes back in the moment between the stream's failed look at
+// it and the watch on its parent, where no event can tell of it.
+TEST(InotifyEventSourceTest, AFolderBackJustBeforeItsParentIsWatchedIsWatched) {
+    struct Case {
+        const char* name;
+        bool missingAtStart;
+    };
+    for (const Case c : {Case{"missing at the start", true}, Case{"removed while watched", false}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const auto root = temp.path() / "sessions";
+        const auto transcript = root / "2026" / "12" / "rollout.jsonl";
+        if (!c.missingAtStart) {
+            fs::create_directories(root);
+        }
+        std::atomic<bool> madeAgain{false};
+        const auto addWatch = [&](int instance, const fs::path& folder, std::uint32_t mask) {
+            if (folder == temp.path() && !madeAgain.exchange(true)) {
+                fs::create_directories(transcript.parent_path());
+                testing::writeText(transcript, "1\n");
+            }
+            return ::inotify_add_watch(instance, folder.c_str(), mask);
+        };
+        std::atomic<int> calls{0};
+        InotifyEventSource source(quick, addWatch);
+        auto stream = source.startStream({root}, [&] { ++calls; });
+        if (!c.missingAtStart) {
+            quiet(calls);
+            fs::remove_all(root);
+            ASSERT_TRUE(waitFor(calls, 1));
+        }
+        ASSERT_TRUE(madeAgain.load());
+        EXPECT_TRUE(appendIsReported(calls, transcript));
         stream->stop();
     }
 }
