@@ -14,6 +14,7 @@
 #include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
 #include "support/TempFolder.h"
+#include "viewdata/SettingsPages.h"
 
 #include <gtest/gtest.h>
 
@@ -548,6 +549,51 @@ TEST(PanelRootTest, ALookPickedInTheEditorRecoloursTheStripsHero) {
 // From the first launch's class choice into the game, then from tab to tab
 // in a shown panel: each tab's view replaces the last one's while the
 // panel's height follows, and nothing is left dangling.
+// Overlays closing, settings pages turning and the text size changing tear
+// their views down without a word from the view engine.
+TEST(PanelRootTest, ViewsComeAndGoWithoutWarnings) {
+    Harness h;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), new PanelArtProvider(art().art));
+    std::unique_ptr<QQuickItem> view(h.root->makeView(engine));
+    ASSERT_NE(view, nullptr);
+    QQuickWindow window;
+    view->setParentItem(window.contentItem());
+    window.resize(460, 380);
+    window.show();
+    h.panel.setIsOpen(true);
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    const WarningCollectorScope collector;
+    h.root->openLook();
+    settle();
+    h.root->lookOverlay()->requestBack();
+    settle();
+    h.root->share(fixtures::shortRun());
+    settle();
+    h.root->shareOverlay()->back();
+    settle();
+    h.root->selectTab(static_cast<int>(PanelTab::settings));
+    settle();
+    for (const SettingsSection section : {SettingsSection::display, SettingsSection::game, SettingsSection::display}) {
+        h.panel.setSettingsSection(section);
+        settle();
+    }
+    h.settings.setPanelScale(1.5);
+    settle();
+    h.panel.setSettingsSection(SettingsSection::game);
+    settle();
+    h.root->selectTab(static_cast<int>(PanelTab::battle));
+    settle();
+    EXPECT_TRUE(collector.warnings.isEmpty()) << collector.warnings.join(QLatin1Char('\n')).toStdString();
+    view.reset();
+}
+
 TEST(PanelRootTest, EveryTabCanFollowEveryOtherInAShownPanel) {
     testing::guiApplication();
     std::shared_ptr<GameController> controller = fixtures::controllerOf(std::nullopt);
