@@ -10,6 +10,7 @@
 #include "panel/PanelRoot.h"
 #include "panel/PanelScenes.h"
 #include "panel/PanelTestSupport.h"
+#include "panel/Sharer.h"
 #include "placement/DisplaySettings.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
@@ -549,8 +550,8 @@ TEST(PanelRootTest, ALookPickedInTheEditorRecoloursTheStripsHero) {
 // From the first launch's class choice into the game, then from tab to tab
 // in a shown panel: each tab's view replaces the last one's while the
 // panel's height follows, and nothing is left dangling.
-// Overlays closing, settings pages turning and the text size changing tear
-// their views down without a word from the view engine.
+// Overlays opening and closing, settings pages turning and the text size
+// changing make and tear down their views without a word from the view engine.
 TEST(PanelRootTest, ViewsComeAndGoWithoutWarnings) {
     Harness h;
     QQmlEngine engine;
@@ -574,8 +575,16 @@ TEST(PanelRootTest, ViewsComeAndGoWithoutWarnings) {
     settle();
     h.root->lookOverlay()->requestBack();
     settle();
+    // The share menu's save entry brings up the save dialog (which needs
+    // its folder list module installed) and a cancel closes it.
+    const auto picker = std::make_shared<MenuSharePicker>();
+    h.panel.sharePicker = picker;
     h.root->share(fixtures::shortRun());
     settle();
+    picker->show("Kestrovan-run-1.png", [](SharePickerEvent) {});
+    picker->choose(static_cast<int>(ShareService::saveCopy));
+    settle();
+    picker->saveTo(QUrl());
     h.root->shareOverlay()->back();
     settle();
     h.root->selectTab(static_cast<int>(PanelTab::settings));
