@@ -158,6 +158,12 @@ TEST(PanelRootTest, ReportedHeightIsTheMeasuredOneUpTo380OrTheWholeHeight) {
     h.panel.setTab(PanelTab::runes);
     h.root->reportHeight(300);
     EXPECT_EQ(h.panel.height(), 300);
+    // An overlay over a short tab takes the whole height at once, though the
+    // tab under it measures the same, and gives it back when it closes.
+    h.root->rebirth();
+    EXPECT_EQ(h.panel.height(), 380);
+    h.panel.closeOverlay();
+    EXPECT_EQ(h.panel.height(), 300);
 }
 
 TEST(PanelRootTest, TheControllersMessageWinsOverTheNotice) {
