@@ -119,6 +119,11 @@ PanelRoot::PanelRoot(std::shared_ptr<GameController> controller, std::unique_ptr
     connect(&panel_, &PanelState::overlayChanged, this, [this] {
         followOverlay();
         refresh();
+        // The tab under the overlay measures what it did: only the rule of
+        // the full height changed.
+        if (measured_) {
+            reportHeight(*measured_);
+        }
     });
     connect(&panel_, &PanelState::noticeChanged, this, refreshOnly);
     connect(&panel_, &PanelState::heightChanged, this, refreshOnly);
@@ -241,6 +246,7 @@ raster::ImageRef PanelRoot::sceneStill() const {
 }
 
 void PanelRoot::reportHeight(double measured) {
+    measured_ = measured;
     panel_.setHeight(fullHeight() || measured > fullPanelHeight ? fullPanelHeight : measured);
 }
 

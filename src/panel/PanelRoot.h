@@ -232,6 +232,8 @@ private:
     SettingsTabModel* settingsTab_;
     ClassSelectModel* overlayClassChoice_ = nullptr;
     LookOverlayModel* lookOverlay_ = nullptr;
+    // The content's latest measured height, once the view has measured it.
+    std::optional<double> measured_;
     std::shared_ptr<ShareOverlayModel> shareOverlay_;
     std::vector<std::pair<int, std::uint64_t>> controllerObservers_;
     std::uint64_t settingsObserver_ = 0;

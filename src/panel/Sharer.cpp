@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "panel/PanelState.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
@@ -53,12 +54,16 @@ QString MenuSharePicker::fileName() const {
     return QString::fromStdString(file_.filename().string());
 }
 
-QUrl MenuSharePicker::suggestedCopy() const {
+QUrl MenuSharePicker::suggestedFolder() const {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty()) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     }
-    return QUrl::fromLocalFile(folder + QLatin1Char('/') + fileName());
+    return QUrl::fromLocalFile(folder);
+}
+
+QUrl MenuSharePicker::suggestedCopy() const {
+    return QUrl::fromLocalFile(suggestedFolder().toLocalFile() + QLatin1Char('/') + fileName());
 }
 
 void MenuSharePicker::setOpen(bool open) {

@@ -65,7 +65,9 @@ class MenuSharePicker : public QObject, public SharePicker {
     QML_UNCREATABLE("made by the program")
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY openChanged)
-    // Where the save dialog starts: the card's name in the user's pictures folder.
+    // Where the save dialog starts: the user's pictures folder, or the home
+    // folder when there is no pictures folder; and the card's name in it.
+    Q_PROPERTY(QUrl suggestedFolder READ suggestedFolder NOTIFY openChanged)
     Q_PROPERTY(QUrl suggestedCopy READ suggestedCopy NOTIFY openChanged)
 
 public:
@@ -74,6 +76,7 @@ public:
     void show(const std::filesystem::path& file, std::function<void(SharePickerEvent)> report) override;
     bool isOpen() const { return open_; }
     QString fileName() const;
+    QUrl suggestedFolder() const;
     QUrl suggestedCopy() const;
 
     // 0 Open, 1 Save a copy…, 2 Show in folder.

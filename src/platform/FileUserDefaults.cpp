@@ -8,6 +8,8 @@
 
 #include <array>
 #include <ctime>
+#include <map>
+#include <mutex>
 
 namespace kestrovan {
 
@@ -116,6 +118,24 @@ FileUserDefaults::FileUserDefaults(fs::path file) : file_(std::move(file)) {
 
 fs::path FileUserDefaults::standardFile() {
     return configHomeDirectory() / "Kestrovan" / "defaults.json";
+}
+
+std::shared_ptr<FileUserDefaults> FileUserDefaults::shared(const fs::path& file) {
+    static std::mutex guard;
+    static std::map<fs::path, std::weak_ptr<FileUserDefaults>> stores;
+    std::error_code error;
+    fs::path key = fs::absolute(file, error).lexically_normal();
+    if (error) {
+        key = file.lexically_normal();
+    }
+    const std::lock_guard lock(guard);
+    std::weak_ptr<FileUserDefaults>& slot = stores[key];
+    std::shared_ptr<FileUserDefaults> store = slot.lock();
+    if (!store) {
+        store = std::make_shared<FileUserDefaults>(file);
+        slot = store;
+    }
+    return store;
 }
 
 void FileUserDefaults::load() {

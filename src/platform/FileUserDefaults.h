@@ -13,6 +13,7 @@
 #include "platform/MemoryUserDefaults.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace kestrovan {
@@ -23,6 +24,11 @@ public:
 
     // $XDG_CONFIG_HOME/Kestrovan/defaults.json (~/.config/Kestrovan/ by default).
     static std::filesystem::path standardFile();
+
+    // The store of `file` that every part of the process shares while one is
+    // alive, made when none is. Each store rewrites the whole file from what
+    // it holds, so two stores of one file would undo each other's changes.
+    static std::shared_ptr<FileUserDefaults> shared(const std::filesystem::path& file);
 
     const std::filesystem::path& file() const { return file_; }
     // Where a damaged file was set aside at load, or empty.

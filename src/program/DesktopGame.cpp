@@ -65,7 +65,7 @@ constexpr double folderEventLatency = 1.0;
 
 struct DesktopGame::Parts {
     Parts(std::vector<StatusTray::ExtraItem> items, std::optional<SettingsExtraSection> extra) {
-        defaults_ = std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile());
+        defaults_ = FileUserDefaults::shared(FileUserDefaults::standardFile());
         library_ = std::make_shared<ArtLibrary>(resourceRoot() / "Art");
         strip_ = std::make_shared<QtStripWindow>();
         hotspot_ = std::make_shared<QtHotspotWindow>(*strip_);

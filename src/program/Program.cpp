@@ -83,7 +83,7 @@ int application(int argc, char** argv, const GameFactory& makeGame) {
         return game;
     };
     LaunchGate gate =
-        LaunchGate::live(build, std::make_shared<FileUserDefaults>(FileUserDefaults::standardFile()), downloadFolder);
+        LaunchGate::live(build, FileUserDefaults::shared(FileUserDefaults::standardFile()), downloadFolder);
     instance.openPanel = [&running] {
         if (auto game = running.lock()) {
             game->openPanel();

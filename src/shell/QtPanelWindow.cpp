@@ -76,8 +76,17 @@ void QtPanelWindow::loadContent() {
 }
 
 void QtPanelWindow::open(const Rect& frame, bool activateIt) {
+    loading_ = true;
     loadContent();
-    setGeometry(pixelRect(toQt(frame, primaryGeometry())));
+    loading_ = false;
+    QRect target = pixelRect(toQt(frame, primaryGeometry()));
+    // The content made just now measured itself: its height wins over the
+    // frame's, which was worked out before it, and the top edge stays.
+    if (heightWhileLoading_) {
+        target.setHeight(*heightWhileLoading_);
+        heightWhileLoading_.reset();
+    }
+    setGeometry(target);
     if (!isVisible()) {
         // Shown over other windows without taking the keyboard from them.
         setProperty("_q_showWithoutActivating", !activateIt);
@@ -100,6 +109,10 @@ void QtPanelWindow::close() {
 
 void QtPanelWindow::setHeight(double height) {
     const int pixels = static_cast<int>(std::lround(height));
+    if (loading_) {
+        heightWhileLoading_ = pixels;
+        return;
+    }
     if (pixels == geometry().height()) {
         return;
     }

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QQuickItem;
@@ -55,6 +56,10 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     QQuickItem* content_ = nullptr;
     bool loaded_ = false;
+    // While the content is first made, the height it asks for; the frame
+    // of that first open was worked out before it.
+    bool loading_ = false;
+    std::optional<int> heightWhileLoading_;
 };
 
 }  // namespace kestrovan

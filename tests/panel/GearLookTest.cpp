@@ -5,6 +5,7 @@
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelFixtures.h"
 #include "panel/PanelLayout.h"
+#include "panel/PanelQml.h"
 #include "panel/PanelScenes.h"
 #include "panel/PanelState.h"
 #include "panel/PanelStyle.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontMetricsF>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
@@ -174,6 +176,23 @@ TEST(GearTabTest, TheBadgeMarksBetterItemsAndTheCardSitsWhereThePlacementRuleSay
         EXPECT_NEAR(card.x + card.width / 2, centre.x, 1) << scale;
         EXPECT_NEAR(card.y + card.height / 2, centre.y, 1) << scale;
         EXPECT_EQ(card.width, 248);
+    }
+}
+
+// The hint beside the backpack's label is too long for one line in the tab:
+// it wraps inside the tab instead of losing its end.
+TEST(GearTabTest, TheBackpackHintShowsWhole) {
+    for (double scale : {1.0, 1.5}) {
+        const PanelGrab grab = viewScenes().grab("gear", scale);
+        const QRectF hint = grab.items.at("gearHint");
+        const QRectF firstCell = grab.items.at("gear-backpack:0");
+        const QRectF lastCell = grab.items.at("gear-backpack:9");
+        EXPECT_LE(hint.right(), lastCell.right() + 1) << scale;
+        EXPECT_LT(hint.bottom(), firstCell.top()) << scale;
+        const QFontMetricsF metrics(PanelStyle::text(16));
+        const double lines =
+            std::ceil(metrics.horizontalAdvance(PanelText::ui("ui.gear.hint")) / (hint.width() / scale));
+        EXPECT_GE(hint.height() / scale, lines * metrics.height() - 1) << scale;
     }
 }
 

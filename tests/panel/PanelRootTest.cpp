@@ -10,10 +10,12 @@
 #include "panel/PanelRoot.h"
 #include "panel/PanelScenes.h"
 #include "panel/PanelTestSupport.h"
+#include "panel/Sharer.h"
 #include "placement/DisplaySettings.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
 #include "support/TempFolder.h"
+#include "viewdata/SettingsPages.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,12 @@ TEST(PanelRootTest, ReportedHeightIsTheMeasuredOneUpTo380OrTheWholeHeight) {
     EXPECT_EQ(h.panel.height(), 380);
     h.panel.setTab(PanelTab::runes);
     h.root->reportHeight(300);
+    EXPECT_EQ(h.panel.height(), 300);
+    // An overlay over a short tab takes the whole height at once, though the
+    // tab under it measures the same, and gives it back when it closes.
+    h.root->rebirth();
+    EXPECT_EQ(h.panel.height(), 380);
+    h.panel.closeOverlay();
     EXPECT_EQ(h.panel.height(), 300);
 }
 
@@ -548,6 +556,59 @@ TEST(PanelRootTest, ALookPickedInTheEditorRecoloursTheStripsHero) {
 // From the first launch's class choice into the game, then from tab to tab
 // in a shown panel: each tab's view replaces the last one's while the
 // panel's height follows, and nothing is left dangling.
+// Overlays opening and closing, settings pages turning and the text size
+// changing make and tear down their views without a word from the view engine.
+TEST(PanelRootTest, ViewsComeAndGoWithoutWarnings) {
+    Harness h;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), new PanelArtProvider(art().art));
+    std::unique_ptr<QQuickItem> view(h.root->makeView(engine));
+    ASSERT_NE(view, nullptr);
+    QQuickWindow window;
+    view->setParentItem(window.contentItem());
+    window.resize(460, 380);
+    window.show();
+    h.panel.setIsOpen(true);
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    const WarningCollectorScope collector;
+    h.root->openLook();
+    settle();
+    h.root->lookOverlay()->requestBack();
+    settle();
+    // The share menu's save entry brings up the save dialog (which needs
+    // its folder list module installed) and a cancel closes it.
+    const auto picker = std::make_shared<MenuSharePicker>();
+    h.panel.sharePicker = picker;
+    h.root->share(fixtures::shortRun());
+    settle();
+    picker->show("Kestrovan-run-1.png", [](SharePickerEvent) {});
+    picker->choose(static_cast<int>(ShareService::saveCopy));
+    settle();
+    picker->saveTo(QUrl());
+    h.root->shareOverlay()->back();
+    settle();
+    h.root->selectTab(static_cast<int>(PanelTab::settings));
+    settle();
+    for (const SettingsSection section : {SettingsSection::display, SettingsSection::game, SettingsSection::display}) {
+        h.panel.setSettingsSection(section);
+        settle();
+    }
+    h.settings.setPanelScale(1.5);
+    settle();
+    h.panel.setSettingsSection(SettingsSection::game);
+    settle();
+    h.root->selectTab(static_cast<int>(PanelTab::battle));
+    settle();
+    EXPECT_TRUE(collector.warnings.isEmpty()) << collector.warnings.join(QLatin1Char('\n')).toStdString();
+    view.reset();
+}
+
 TEST(PanelRootTest, EveryTabCanFollowEveryOtherInAShownPanel) {
     testing::guiApplication();
     std::shared_ptr<GameController> controller = fixtures::controllerOf(std::nullopt);

@@ -57,18 +57,15 @@ void collect(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 }  // namespace
 
-// Collects the warnings of its lifetime.
-struct WarningCollectorScope {
-    QStringList warnings;
-    WarningCollectorScope() {
-        collected = &warnings;
-        previousHandler = qInstallMessageHandler(collect);
-    }
-    ~WarningCollectorScope() {
-        qInstallMessageHandler(previousHandler);
-        collected = nullptr;
-    }
-};
+WarningCollectorScope::WarningCollectorScope() {
+    collected = &warnings;
+    previousHandler = qInstallMessageHandler(collect);
+}
+
+WarningCollectorScope::~WarningCollectorScope() {
+    qInstallMessageHandler(previousHandler);
+    collected = nullptr;
+}
 
 namespace {
 

@@ -29,7 +29,13 @@ namespace kestrovan {
 
 class PanelArtProvider;
 class PanelRoot;
-struct WarningCollectorScope;
+
+// Collects the view engine's warnings of its lifetime.
+struct WarningCollectorScope {
+    QStringList warnings;
+    WarningCollectorScope();
+    ~WarningCollectorScope();
+};
 
 struct PanelGrab {
     QImage image;

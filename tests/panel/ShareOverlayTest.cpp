@@ -211,6 +211,27 @@ TEST(MenuSharePickerTest, TheMenuReportsDismissalAndTheSaveServiceItsOutcome) {
     EXPECT_TRUE(picker.isOpen());
 }
 
+// The save dialog starts in a folder that exists, with the card's name in it.
+TEST(MenuSharePickerTest, TheSaveDialogStartsInAFolderThatExists) {
+    testing::guiApplication();
+    testing::TempFolder home;
+    const testing::TempEnvironmentVariable homeVariable("HOME", home.path().string());
+    const testing::TempEnvironmentVariable config("XDG_CONFIG_HOME", (home.path() / "config").string());
+    MenuSharePicker picker;
+    picker.show(home.path() / "Kestrovan-run-5.png", [](SharePickerEvent) {});
+    for (const bool withPictures : {false, true}) {
+        if (withPictures) {
+            std::filesystem::create_directory(home.path() / "Pictures");
+        }
+        const auto folder = withPictures ? home.path() / "Pictures" : home.path();
+        EXPECT_EQ(std::filesystem::path(picker.suggestedFolder().toLocalFile().toStdString()), folder) << withPictures;
+        EXPECT_EQ(std::filesystem::path(picker.suggestedCopy().toLocalFile().toStdString()),
+                  folder / "Kestrovan-run-5.png")
+            << withPictures;
+    }
+    picker.dismiss();
+}
+
 TEST(HistoryTabViewTest, RowsSelectionAndShareGoThroughTheHooks) {
     GameState game = fixtures::panelGame();
     game.history = {fixtures::shortRun(), fixtures::longRun()};

@@ -107,6 +107,24 @@ TEST(FileUserDefaultsTest, WritesFromSeveralThreadsAllLand) {
     }
 }
 
+// The launch and the game keep different keys in one file: neither's change
+// may drop the other's.
+TEST(FileUserDefaultsTest, PartsSharingAFileKeepEachOthersKeys) {
+    TempFolder folder;
+    const auto file = folder.path() / "Kestrovan" / "defaults.json";
+    const auto launch = FileUserDefaults::shared(file);
+    launch->setInteger("whatsNew.lastBuild", 7);
+    const auto game = FileUserDefaults::shared(folder.path() / "Kestrovan" / "." / "defaults.json");
+    EXPECT_EQ(game->integer("whatsNew.lastBuild"), 7);
+    game->setBool("display.showStrip", false);
+    launch->setBool("updates.automatic", true);
+    FileUserDefaults reloaded(file);
+    EXPECT_EQ(reloaded.integer("whatsNew.lastBuild"), 7);
+    EXPECT_EQ(reloaded.boolValue("display.showStrip"), false);
+    EXPECT_EQ(reloaded.boolValue("updates.automatic"), true);
+    EXPECT_NE(FileUserDefaults::shared(folder.path() / "other.json"), launch);
+}
+
 TEST(FileUserDefaultsTest, StandardFileFollowsXdgConfigHome) {
     testing::TempEnvironmentVariable configHome("XDG_CONFIG_HOME", "/tmp/xdg-test");
     EXPECT_EQ(FileUserDefaults::standardFile(), std::filesystem::path("/tmp/xdg-test/Kestrovan/defaults.json"));

@@ -128,6 +128,26 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
 }
 
+// The content made at the first open measures itself at once (the panel's
+// own height callback answers with setHeight): the window opens at that
+// height under the frame's top edge, not at the frame's older height.
+TEST(PanelWindowTest, FirstOpenTakesTheHeightTheNewContentAsksFor) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtPanelWindow* window = nullptr;
+    QtPanelWindow panel([&window](QQmlEngine&) {
+        auto* content = new QQuickItem;
+        window->setHeight(285);
+        return content;
+    });
+    window = &panel;
+    const Rect frame{730, 1080 - 41 - 380, 460, 380};
+    panel.open(frame, false);
+    EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(panel).rect == QRect(730, 41, 460, 285); }))
+        << testing::xGeometry(panel).rect.height();
+    EXPECT_EQ(panel.frame().maxY(), frame.maxY());
+    panel.close();
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PanelOnDisplay, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "openbox" : "bare"; });
 

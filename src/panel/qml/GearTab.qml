@@ -130,23 +130,27 @@ Item {
         }
 
         RowLayout {
+            id: backpackRow
             Layout.fillWidth: true
             Layout.topMargin: 10
 
             PanelLabel {
+                id: backpackLabel
                 label: tab.model.backpackHeader
                 color: PanelStyle.ink2
             }
             Item {
                 Layout.fillWidth: true
             }
+            // Wraps onto a second line rather than lose its end when the
+            // row is too narrow for it beside the label.
             Text {
-                Layout.maximumWidth: 300
+                objectName: "gearHint"
+                Layout.maximumWidth: backpackRow.width - backpackLabel.width - 2 * backpackRow.spacing
                 text: PanelText.ui("ui.gear.hint")
                 color: PanelStyle.ink2
                 font: PanelStyle.text(16)
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                wrapMode: Text.WordWrap
             }
         }
 

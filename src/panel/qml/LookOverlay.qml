@@ -226,7 +226,8 @@ Item {
                                             radius: 4
                                             color: "transparent"
                                             border.width: swatch.modelData.selected ? 2 : 1
-                                            border.color: overlay.model.swatchBorder(region.index, swatch.index, overlay.hovered)
+                                            // The model goes before the swatches when the overlay closes.
+                                            border.color: overlay.model ? overlay.model.swatchBorder(region.index, swatch.index, overlay.hovered) : PanelStyle.line
                                         }
                                     }
                                     Rectangle {

@@ -28,7 +28,8 @@ Row {
             required property int index
             readonly property bool isSelected: index === picker.selected
 
-            anchors.verticalCenter: parent.verticalCenter
+            // A delegate being removed has no parent for its last updates.
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             width: label.implicitWidth + 12
             height: label.implicitHeight + 10
             radius: 4

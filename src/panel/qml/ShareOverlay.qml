@@ -144,6 +144,9 @@ Item {
     Connections {
         target: overlay.picker
         function onSaveRequested() {
+            // The dialog lists the folder it starts in, not the one its
+            // suggested file lies in.
+            saveDialog.currentFolder = overlay.picker.suggestedFolder;
             saveDialog.selectedFile = overlay.picker.suggestedCopy;
             saveDialog.open();
         }

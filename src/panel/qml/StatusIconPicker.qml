@@ -31,7 +31,8 @@ Row {
             readonly property bool isSelected: index === picker.selected
             readonly property string tip: picker.tips[index] ?? ""
 
-            anchors.verticalCenter: parent.verticalCenter
+            // A delegate being removed has no parent for its last updates.
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             width: 34
             height: 26
             radius: 6
