@@ -12,7 +12,7 @@ packages=(
   desktop-file-utils
   qml6-module-qtquick xvfb xauth xdotool x11-utils imagemagick openbox
   qml6-module-qtquick-window qml6-module-qtqml-workerscript fontconfig
-  qml6-module-qtquick-layouts qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtqml qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
+  qml6-module-qtquick-layouts qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtqml
   "$@"
 )
 

@@ -252,6 +252,9 @@ void AppCoordinator::wire() {
     }
     panelState_->onConnectBegan = weakly(&AppCoordinator::connectBegan);
     panelState_->onConnectEnded = weakly(&AppCoordinator::connectEnded);
+    // The panel steps aside for a dialog of its own as for the folder picker.
+    panelState_->onDialogBegan = weakly(&AppCoordinator::connectBegan);
+    panelState_->onDialogEnded = weakly(&AppCoordinator::connectEnded);
     panelState_->onHeightChange = weakly(&AppCoordinator::panelHeightChanged);
 
     statusMenu_->message = [self = Weak(self_)] {

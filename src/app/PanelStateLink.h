@@ -58,6 +58,9 @@ public:
     };
     std::function<void()> onConnectBegan = [] {};
     std::function<void()> onConnectEnded = [] {};
+    // A dialog in its own window (the share card's save dialog) is up, then done.
+    std::function<void()> onDialogBegan = [] {};
+    std::function<void()> onDialogEnded = [] {};
 };
 
 // A panel state that keeps what it is told, for tests and for running without

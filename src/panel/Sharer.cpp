@@ -3,8 +3,10 @@
 #include "base/AtomicFile.h"
 #include "base/Log.h"
 #include "panel/PanelState.h"
+#include "text/UIText.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QMetaObject>
 #include <QtCore/QStandardPaths>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
@@ -12,8 +14,6 @@
 #include <QtDBus/QDBusPendingReply>
 #include <QtGui/QDesktopServices>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace kestrovan {
@@ -54,16 +54,19 @@ QString MenuSharePicker::fileName() const {
     return QString::fromStdString(file_.filename().string());
 }
 
-QUrl MenuSharePicker::suggestedFolder() const {
+SavePanelRequest MenuSharePicker::saveRequest() const {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     }
-    return QUrl::fromLocalFile(folder);
-}
-
-QUrl MenuSharePicker::suggestedCopy() const {
-    return QUrl::fromLocalFile(suggestedFolder().toLocalFile() + QLatin1Char('/') + fileName());
+    SavePanelRequest request;
+    request.startDirectory = folder.toStdString();
+    request.fileName = file_.filename().string();
+    request.title = UIText::text("ui.share.saveTitle");
+    request.prompt = UIText::text("ui.share.savePrompt");
+    request.nameFilter = "PNG (*.png)";
+    request.suffix = "png";
+    return request;
 }
 
 void MenuSharePicker::setOpen(bool open) {
@@ -79,9 +82,7 @@ void MenuSharePicker::dismiss() {
         return;
     }
     setOpen(false);
-    if (report_) {
-        report_(SharePickerEvent::dismissed);
-    }
+    report(SharePickerEvent::dismissed);
 }
 
 void MenuSharePicker::choose(int service) {
@@ -89,15 +90,14 @@ void MenuSharePicker::choose(int service) {
         return;
     }
     setOpen(false);
-    if (report_) {
-        report_(SharePickerEvent::chose);
-    }
+    report(SharePickerEvent::chose);
     switch (static_cast<ShareService>(service)) {
         case ShareService::open:
             done(QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file_.string()))));
             break;
         case ShareService::saveCopy:
-            Q_EMIT saveRequested();
+            // The dialog's own event loop must not run inside the menu's click.
+            QMetaObject::invokeMethod(this, &MenuSharePicker::saveCopy, Qt::QueuedConnection);
             break;
         case ShareService::showInFolder:
             showInFolder();
@@ -105,19 +105,24 @@ void MenuSharePicker::choose(int service) {
     }
 }
 
-void MenuSharePicker::saveTo(const QUrl& target) {
-    if (!target.isLocalFile()) {
+void MenuSharePicker::saveCopy() {
+    if (!chooseSaveLocation) {
         done(false);
         return;
     }
-    std::ifstream in(file_, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) {
+    const std::optional<std::filesystem::path> target = chooseSaveLocation(saveRequest());
+    if (!target) {
+        report(SharePickerEvent::dismissed);
+        return;
+    }
+    // A card is a few hundred kilobytes; anything past this is not one.
+    constexpr std::size_t largestCard = 64 * 1024 * 1024;
+    std::string bytes;
+    if (readFileLimited(file_, largestCard, bytes)) {
         done(false);
         return;
     }
-    const std::filesystem::path path = target.toLocalFile().toStdString();
-    done(!writeFileAtomically(path, bytes));
+    done(!writeFileAtomically(*target, bytes));
 }
 
 void MenuSharePicker::showInFolder() {
@@ -144,11 +149,16 @@ void MenuSharePicker::showInFolder() {
     });
 }
 
-void MenuSharePicker::done(bool shared) {
+void MenuSharePicker::report(SharePickerEvent event) {
+    // A copy: the report may replace itself with a new showing.
     const auto report = report_;
     if (report) {
-        report(shared ? SharePickerEvent::shared : SharePickerEvent::failed);
+        report(event);
     }
+}
+
+void MenuSharePicker::done(bool shared) {
+    report(shared ? SharePickerEvent::shared : SharePickerEvent::failed);
 }
 
 }  // namespace kestrovan

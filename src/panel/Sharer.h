@@ -7,11 +7,12 @@
 // `isSharing` flag: set while the menu or a chosen service is up, cleared
 // (with onOverlayClosed) when the menu is dismissed or the service is done.
 
+#include "platform/SavePanel.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
-#include <QtCore/QUrl>
 
 #include <filesystem>
 #include <functional>
@@ -58,17 +59,15 @@ private:
 };
 
 // The desktop's picker: the overlay's QML menu shows while `open` is true and
-// answers with choose() or dismiss(); the services run here.
+// answers with choose() or dismiss(); the services run here. Save a copy…
+// asks `chooseSaveLocation` for the place (the program's save dialog, in its
+// own window) and writes the copy there.
 class MenuSharePicker : public QObject, public SharePicker {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the program")
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY openChanged)
-    // Where the save dialog starts: the user's pictures folder, or the home
-    // folder when there is no pictures folder; and the card's name in it.
-    Q_PROPERTY(QUrl suggestedFolder READ suggestedFolder NOTIFY openChanged)
-    Q_PROPERTY(QUrl suggestedCopy READ suggestedCopy NOTIFY openChanged)
 
 public:
     explicit MenuSharePicker(QObject* parent = nullptr) : QObject(parent) {}
@@ -76,24 +75,27 @@ public:
     void show(const std::filesystem::path& file, std::function<void(SharePickerEvent)> report) override;
     bool isOpen() const { return open_; }
     QString fileName() const;
-    QUrl suggestedFolder() const;
-    QUrl suggestedCopy() const;
+    // What the save dialog is asked: it starts in the user's pictures folder,
+    // or the home folder when there is none, with the card's name.
+    SavePanelRequest saveRequest() const;
 
-    // 0 Open, 1 Save a copy…, 2 Show in folder.
+    // 0 Open, 1 Save a copy…, 2 Show in folder. Save a copy… runs its dialog
+    // once the click that chose it is over.
     Q_INVOKABLE void choose(int service);
     // The menu closed without a choice.
     Q_INVOKABLE void dismiss();
-    // The save dialog's answer; an empty address is a cancelled dialog.
-    Q_INVOKABLE void saveTo(const QUrl& target);
+
+    // Without one, Save a copy… fails.
+    SavePanel chooseSaveLocation;
 
 Q_SIGNALS:
     void openChanged();
-    // Asks the overlay for the save dialog.
-    void saveRequested();
 
 private:
     void setOpen(bool open);
+    void report(SharePickerEvent event);
     void done(bool shared);
+    void saveCopy();
     void showInFolder();
 
     bool open_ = false;

@@ -50,6 +50,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusConnection>
+#include <QPointer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -107,7 +108,20 @@ struct DesktopGame::Parts {
             s.temporaryFolder = temporary;
             panelState_->writeShareCard = shareCardWriter(temporary);
         }
-        panelState_->sharePicker = std::make_shared<MenuSharePicker>();
+        auto picker = std::make_shared<MenuSharePicker>();
+        // Save a copy…'s dialog in its own window: the panel steps aside while it is up.
+        picker->chooseSaveLocation = [state =
+                                          QPointer<PanelState>(panelState_.get())](const SavePanelRequest& request) {
+            if (state) {
+                state->onDialogBegan();
+            }
+            auto chosen = runSaveDialog(request);
+            if (state) {
+                state->onDialogEnded();
+            }
+            return chosen;
+        };
+        panelState_->sharePicker = std::move(picker);
         panelState_->settingsExtra = std::move(extra);
         s.mainQueue = mainQueue_;
         s.worker = worker_;

@@ -203,21 +203,28 @@ TEST_F(Coordinator, ATallWindowRefusesThePanelForTenSecondsAndTwoMoreAfterItGoes
 TEST_F(Coordinator, ThePanelStepsAsideForThePickerAndComesBackOnlyWithAnAnchor) {
     start();
     shell->hotspot->clicked();
-    shell->panelState->onConnectBegan();
-    EXPECT_FALSE(shell->panel->isOpen());
-    EXPECT_TRUE(shell->panelState->isOpen());
-    // Neither hover nor click opens it while the picker is up.
-    shell->hotspot->clicked();
-    EXPECT_FALSE(shell->panel->isOpen());
+    // The agents' folder picker, then the panel's own save dialog.
+    using Hook = std::function<void()> PanelStateLink::*;
+    for (const auto& [began, ended] :
+         {std::pair<Hook, Hook>{&PanelStateLink::onConnectBegan, &PanelStateLink::onConnectEnded},
+          std::pair<Hook, Hook>{&PanelStateLink::onDialogBegan, &PanelStateLink::onDialogEnded}}) {
+        PanelStateLink& state = *shell->panelState;
+        (state.*began)();
+        EXPECT_FALSE(shell->panel->isOpen());
+        EXPECT_TRUE(shell->panelState->isOpen());
+        // Neither hover nor click opens it while the picker is up.
+        shell->hotspot->clicked();
+        EXPECT_FALSE(shell->panel->isOpen());
 
-    shell->mouse = Point{900, 1000};
-    shell->panelState->onConnectEnded();
-    EXPECT_TRUE(shell->panel->isOpen());
-    EXPECT_TRUE(shell->panel->isKey());
-    // The pointer was over the panel: leaving the hotspot does not close it.
-    shell->hotspot->hoverEnded();
-    advance(1);
-    EXPECT_TRUE(shell->panel->isOpen());
+        shell->mouse = Point{900, 1000};
+        (state.*ended)();
+        EXPECT_TRUE(shell->panel->isOpen());
+        EXPECT_TRUE(shell->panel->isKey());
+        // The pointer was over the panel: leaving the hotspot does not close it.
+        shell->hotspot->hoverEnded();
+        advance(1);
+        EXPECT_TRUE(shell->panel->isOpen());
+    }
 
     // With the strip gone and no tray item to hang from, the panel closes instead.
     shell->panelState->onConnectBegan();

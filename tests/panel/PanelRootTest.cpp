@@ -581,16 +581,15 @@ TEST(PanelRootTest, ViewsComeAndGoWithoutWarnings) {
     settle();
     h.root->lookOverlay()->requestBack();
     settle();
-    // The share menu's save entry brings up the save dialog (which needs
-    // its folder list module installed) and a cancel closes it.
+    // The share menu's save entry runs its dialog (cancelled here) beside the overlay.
     const auto picker = std::make_shared<MenuSharePicker>();
+    picker->chooseSaveLocation = [](const SavePanelRequest&) { return std::optional<std::filesystem::path>(); };
     h.panel.sharePicker = picker;
     h.root->share(fixtures::shortRun());
     settle();
     picker->show("Kestrovan-run-1.png", [](SharePickerEvent) {});
     picker->choose(static_cast<int>(ShareService::saveCopy));
     settle();
-    picker->saveTo(QUrl());
     h.root->shareOverlay()->back();
     settle();
     h.root->selectTab(static_cast<int>(PanelTab::settings));

@@ -12,15 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
-#include <QtTest/QSignalSpy>
 
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,49 +170,72 @@ TEST(MenuSharePickerTest, TheMenuReportsDismissalAndTheSaveServiceItsOutcome) {
     std::ofstream(card, std::ios::binary) << "card bytes";
     MenuSharePicker picker;
     std::vector<SharePickerEvent> events;
-    const auto show = [&] { picker.show(card, [&](SharePickerEvent event) { events.push_back(event); }); };
+    const auto show = [&](const std::filesystem::path& file) {
+        picker.show(file, [&](SharePickerEvent event) { events.push_back(event); });
+    };
     using E = SharePickerEvent;
 
-    show();
+    show(card);
     EXPECT_TRUE(picker.isOpen());
     picker.dismiss();
     picker.dismiss();  // already closed: nothing more
     EXPECT_FALSE(picker.isOpen());
     EXPECT_EQ(events, std::vector<E>{E::dismissed});
 
-    // Save a copy: chosen, then the dialog's answer ends it.
+    // Save a copy: chosen, then the dialog's answer and the write end it.
     const auto copy = folder.path() / "mine.png";
+    std::ofstream(copy, std::ios::binary) << "an older picture";
     struct Case {
         const char* name;
-        QUrl target;
+        bool hasDialog;
+        std::optional<std::filesystem::path> answer;
+        std::filesystem::path file;
         E outcome;
     };
-    for (const Case& c :
-         {Case{"saved", QUrl::fromLocalFile(QString::fromStdString(copy.string())), E::shared},
-          Case{"cancelled", QUrl(), E::failed},
-          Case{"no folder", QUrl::fromLocalFile(QString::fromStdString((folder.path() / "gone" / "x.png").string())),
-               E::failed}}) {
+    for (const Case& c : {
+             Case{"replaces the chosen file", true, copy, card, E::shared},
+             Case{"cancelled", true, std::nullopt, card, E::dismissed},
+             Case{"unwritable", true, folder.path() / "gone" / "x.png", card, E::failed},
+             Case{"card gone", true, folder.path() / "other.png", folder.path() / "missing.png", E::failed},
+             Case{"no dialog", false, copy, card, E::failed},
+         }) {
         events.clear();
-        show();
-        QSignalSpy dialog(&picker, &MenuSharePicker::saveRequested);
+        std::vector<SavePanelRequest> asked;
+        picker.chooseSaveLocation = nullptr;
+        if (c.hasDialog) {
+            picker.chooseSaveLocation = [&](const SavePanelRequest& request) {
+                asked.push_back(request);
+                return c.answer;
+            };
+        }
+        show(c.file);
         picker.choose(static_cast<int>(ShareService::saveCopy));
-        EXPECT_EQ(dialog.count(), 1) << c.name;
+        // The dialog runs after the click that chose it.
+        EXPECT_TRUE(asked.empty()) << c.name;
         EXPECT_EQ(events, std::vector<E>{E::chose}) << c.name;
-        picker.saveTo(c.target);
+        QCoreApplication::processEvents();
         EXPECT_EQ(events, (std::vector<E>{E::chose, c.outcome})) << c.name;
+        ASSERT_EQ(asked.size(), c.hasDialog ? 1U : 0U) << c.name;
+        if (c.hasDialog) {
+            EXPECT_EQ(asked[0].fileName, c.file.filename().string()) << c.name;
+            EXPECT_EQ(asked[0].title, "Save a copy") << c.name;
+            EXPECT_EQ(asked[0].prompt, "Save") << c.name;
+            EXPECT_EQ(asked[0].suffix, "png") << c.name;
+        }
     }
     std::ifstream saved(copy, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "card bytes");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "other.png"));
     // A choice outside the menu, or with the menu closed, does nothing.
     events.clear();
     picker.choose(0);
-    show();
+    show(card);
     picker.choose(7);
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(picker.isOpen());
 }
 
-// The save dialog starts in a folder that exists, with the card's name in it.
+// The save dialog starts in the pictures folder, or the home folder when there is none.
 TEST(MenuSharePickerTest, TheSaveDialogStartsInAFolderThatExists) {
     testing::guiApplication();
     testing::TempFolder home;
@@ -223,11 +247,9 @@ TEST(MenuSharePickerTest, TheSaveDialogStartsInAFolderThatExists) {
         if (withPictures) {
             std::filesystem::create_directory(home.path() / "Pictures");
         }
-        const auto folder = withPictures ? home.path() / "Pictures" : home.path();
-        EXPECT_EQ(std::filesystem::path(picker.suggestedFolder().toLocalFile().toStdString()), folder) << withPictures;
-        EXPECT_EQ(std::filesystem::path(picker.suggestedCopy().toLocalFile().toStdString()),
-                  folder / "Kestrovan-run-5.png")
-            << withPictures;
+        const SavePanelRequest request = picker.saveRequest();
+        EXPECT_EQ(request.startDirectory, withPictures ? home.path() / "Pictures" : home.path()) << withPictures;
+        EXPECT_EQ(request.fileName, "Kestrovan-run-5.png");
     }
     picker.dismiss();
 }

@@ -2,13 +2,17 @@
 
 #include "XDesktop.h"
 #include "support/TempFolder.h"
+#include "text/UIText.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QPushButton>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -64,6 +68,79 @@ TEST(FolderDialogTest, OpensWhereAskedAndAnswersTheChosenFolderOrNothing) {
         ASSERT_EQ(chosen.has_value(), c.expected.has_value()) << c.expectedDirectory.toStdString();
         if (chosen) {
             EXPECT_EQ(fs::weakly_canonical(*chosen), fs::weakly_canonical(*c.expected));
+        }
+    }
+}
+
+// The save dialog opens in its own window where it is asked to (the home
+// folder when that folder is missing) with the card's name, its confirm
+// button reads the catalog's label, and it answers the file to write (with
+// the suffix added to a name typed without one), or nothing when cancelled.
+TEST(FolderDialogTest, TheSaveDialogOffersTheCardsNameAndAnswersTheFileToWrite) {
+    KESTROVAN_NEEDS_DISPLAY();
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, true);
+    testing::TempFolder home;
+    const fs::path pictures = home.path() / "Pictures";
+    fs::create_directories(pictures);
+    std::ofstream(pictures / "Kestrovan-run-4.png", std::ios::binary) << std::string(180'000, 'x');
+
+    struct Case {
+        fs::path start;
+        QString typed;  // empty: the offered name
+        bool accept;
+        QString expectedDirectory;
+        std::optional<fs::path> expected;
+    };
+    const std::vector<Case> cases{
+        {pictures, {}, true, QString::fromStdString(pictures.string()), pictures / "Kestrovan-run-5.png"},
+        {pictures, "mine", true, QString::fromStdString(pictures.string()), pictures / "mine.png"},
+        {pictures, {}, false, QString::fromStdString(pictures.string()), std::nullopt},
+        {home.path() / "missing", {}, false, QDir::homePath(), std::nullopt},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const Case& c = cases[index];
+        SavePanelRequest request;
+        request.startDirectory = c.start;
+        request.fileName = "Kestrovan-run-5.png";
+        request.title = UIText::text("ui.share.saveTitle");
+        request.prompt = UIText::text("ui.share.savePrompt");
+        request.nameFilter = "PNG (*.png)";
+        request.suffix = "png";
+        bool seen = false;
+        const auto chosen = runSaveDialog(request, [&](QFileDialog& dialog) {
+            seen = true;
+            EXPECT_TRUE(dialog.isModal());
+            EXPECT_TRUE(dialog.isWindow());
+            EXPECT_EQ(dialog.windowTitle(), "Save a copy");
+            EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+            EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(c.expectedDirectory).absolutePath());
+            const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            ASSERT_NE(buttons->button(QDialogButtonBox::Save), nullptr);
+            EXPECT_EQ(buttons->button(QDialogButtonBox::Save)->text(), "Save");
+            EXPECT_EQ(dialog.selectedFiles().value(0), QDir(c.expectedDirectory).filePath("Kestrovan-run-5.png"));
+            if (index == 0) {
+                ASSERT_TRUE(testing::waitFor([&] { return dialog.isActiveWindow(); }));
+                testing::settle(300);
+                testing::screenshot(dialog.frameGeometry(), "save-dialog.png");
+            }
+            if (!c.typed.isEmpty()) {
+                dialog.selectFile(c.typed);
+            }
+            // As its buttons do.
+            QDialog& buttonsDo = dialog;
+            if (c.accept) {
+                buttonsDo.accept();
+            } else {
+                buttonsDo.reject();
+            }
+        });
+        EXPECT_TRUE(seen);
+        ASSERT_EQ(chosen.has_value(), c.expected.has_value()) << index;
+        if (chosen) {
+            EXPECT_EQ(fs::weakly_canonical(*chosen), fs::weakly_canonical(*c.expected)) << index;
         }
     }
 }

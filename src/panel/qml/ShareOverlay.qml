@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Dialogs
 import Kestrovan.Panel
 
 // The share overlay over the whole panel: the title and Back, the card's
@@ -131,24 +130,6 @@ Item {
                     }
                 }
             }
-        }
-    }
-
-    FileDialog {
-        id: saveDialog
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["PNG (*.png)"]
-        onAccepted: overlay.picker.saveTo(selectedFile)
-        onRejected: overlay.picker.saveTo("")
-    }
-    Connections {
-        target: overlay.picker
-        function onSaveRequested() {
-            // The dialog lists the folder it starts in, not the one its
-            // suggested file lies in.
-            saveDialog.currentFolder = overlay.picker.suggestedFolder;
-            saveDialog.selectedFile = overlay.picker.suggestedCopy;
-            saveDialog.open();
         }
     }
 }
