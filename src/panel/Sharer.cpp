@@ -62,8 +62,8 @@ SavePanelRequest MenuSharePicker::saveRequest() const {
     SavePanelRequest request;
     request.startDirectory = folder.toStdString();
     request.fileName = file_.filename().string();
-    request.title = UIText::text("ui.share.saveTitle");
-    request.prompt = UIText::text("ui.share.savePrompt");
+    request.title = UIText::text(UIText::Key::shareSaveTitle);
+    request.prompt = UIText::text(UIText::Key::shareSavePrompt);
     request.nameFilter = "PNG (*.png)";
     request.suffix = "png";
     return request;

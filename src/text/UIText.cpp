@@ -103,7 +103,7 @@ const std::vector<std::string>& battleBossLostAll() {
 const std::vector<std::string>& all() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> list;
-        list.reserve(266);
+        list.reserve(268);
         append(list, {tabBattle,          tabUpgrades,        tabGear,
                       tabGrimoire,        tabRunes,           tabHistory,
                       tabSpirits,         tabSettings,        menuOpenPanel,
@@ -243,6 +243,8 @@ const std::vector<std::string>& all() {
                       shareOpen,
                       shareSaveCopy,
                       shareShowInFolder,
+                      shareSaveTitle,
+                      shareSavePrompt,
                       lookTitle,
                       lookDefault,
                       lookBack,

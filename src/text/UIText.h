@@ -227,6 +227,9 @@ inline constexpr std::string_view shareAnd = "ui.share.and";
 inline constexpr std::string_view shareOpen = "ui.share.open";
 inline constexpr std::string_view shareSaveCopy = "ui.share.saveCopy";
 inline constexpr std::string_view shareShowInFolder = "ui.share.showInFolder";
+// the save dialog's title and confirm button
+inline constexpr std::string_view shareSaveTitle = "ui.share.saveTitle";
+inline constexpr std::string_view shareSavePrompt = "ui.share.savePrompt";
 
 // look
 inline constexpr std::string_view lookTitle = "ui.look.title";

@@ -103,8 +103,8 @@ TEST(FolderDialogTest, TheSaveDialogOffersTheCardsNameAndAnswersTheFileToWrite) 
         SavePanelRequest request;
         request.startDirectory = c.start;
         request.fileName = "Kestrovan-run-5.png";
-        request.title = UIText::text("ui.share.saveTitle");
-        request.prompt = UIText::text("ui.share.savePrompt");
+        request.title = UIText::text(UIText::Key::shareSaveTitle);
+        request.prompt = UIText::text(UIText::Key::shareSavePrompt);
         request.nameFilter = "PNG (*.png)";
         request.suffix = "png";
         bool seen = false;
