@@ -21,6 +21,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Accepts or cancels the dialog as its buttons do.
+void answer(QFileDialog& dialog, bool accept) {
+    QDialog& buttons = dialog;
+    if (accept) {
+        buttons.accept();
+    } else {
+        buttons.reject();
+    }
+}
+
+// The answer names the expected place, or nothing.
+void expectAnswer(const std::optional<fs::path>& chosen, const std::optional<fs::path>& expected) {
+    ASSERT_EQ(chosen.has_value(), expected.has_value());
+    if (chosen) {
+        EXPECT_EQ(fs::weakly_canonical(*chosen), fs::weakly_canonical(*expected));
+    }
+}
+
 // The dialog opens modally where it is asked to (the home folder when that
 // folder is missing), lists hidden folders when asked, offers folders only,
 // and answers the folder it was left in, or nothing when dismissed.
@@ -56,19 +74,11 @@ TEST(FolderDialogTest, OpensWhereAskedAndAnswersTheChosenFolderOrNothing) {
             EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(c.expectedDirectory).absolutePath());
             EXPECT_EQ(dialog.filter().testFlag(QDir::Hidden), c.hidden);
             EXPECT_EQ(dialog.labelText(QFileDialog::Accept), "Grant Access");
-            // As the dialog's buttons do.
-            QDialog& buttons = dialog;
-            if (c.accept) {
-                buttons.accept();
-            } else {
-                buttons.reject();
-            }
+            answer(dialog, c.accept);
         });
         EXPECT_TRUE(seen);
-        ASSERT_EQ(chosen.has_value(), c.expected.has_value()) << c.expectedDirectory.toStdString();
-        if (chosen) {
-            EXPECT_EQ(fs::weakly_canonical(*chosen), fs::weakly_canonical(*c.expected));
-        }
+        SCOPED_TRACE(c.expectedDirectory.toStdString());
+        expectAnswer(chosen, c.expected);
     }
 }
 
@@ -129,19 +139,11 @@ TEST(FolderDialogTest, TheSaveDialogOffersTheCardsNameAndAnswersTheFileToWrite) 
             if (!c.typed.isEmpty()) {
                 dialog.selectFile(c.typed);
             }
-            // As its buttons do.
-            QDialog& buttonsDo = dialog;
-            if (c.accept) {
-                buttonsDo.accept();
-            } else {
-                buttonsDo.reject();
-            }
+            answer(dialog, c.accept);
         });
         EXPECT_TRUE(seen);
-        ASSERT_EQ(chosen.has_value(), c.expected.has_value()) << index;
-        if (chosen) {
-            EXPECT_EQ(fs::weakly_canonical(*chosen), fs::weakly_canonical(*c.expected)) << index;
-        }
+        SCOPED_TRACE(index);
+        expectAnswer(chosen, c.expected);
     }
 }
 
