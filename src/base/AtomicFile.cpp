@@ -72,13 +72,14 @@ std::error_code syncDirectory(const std::filesystem::path& directory) {
     return {};
 }
 
-std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned permissions) {
     static std::atomic<unsigned> counter{0};
     removeAbandonedTemporaries(path);
     std::filesystem::path temporary = path;
     temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
 
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    FileDescriptor fd(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(permissions & 07777)));
     if (fd.get() < 0) {
         return lastError();
     }

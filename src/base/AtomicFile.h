@@ -14,9 +14,12 @@ namespace kestrovan {
 
 // Writes `bytes` to a fresh sibling file, flushes it to disk, renames it over
 // `path` and flushes the folder, so a crash leaves either the old or the new
-// file. The folder must exist. New files are readable by their owner only.
+// file. The folder must exist. New files get `permissions` less the process's
+// umask: by default readable by their owner only, the game's own files; a file
+// the user saves for themselves passes 0666 to get their usual permissions.
 // Temporary files that a crashed writer left beside `path` are removed first.
-std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                    unsigned permissions = 0600);
 
 // Reads a whole regular file of at most `maxBytes` into `out`. Fails with
 // file_too_large for a larger file, invalid_argument for anything but a

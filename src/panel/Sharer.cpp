@@ -122,7 +122,8 @@ void MenuSharePicker::saveCopy() {
         done(false);
         return;
     }
-    done(!writeFileAtomically(*target, bytes));
+    // The user's own file: their usual permissions, as any program saving for them.
+    done(!writeFileAtomically(*target, bytes, 0666));
 }
 
 void MenuSharePicker::showInFolder() {

@@ -29,6 +29,13 @@ TEST_F(AtomicFileTest, WritesReplaceWholeFilesAndLeaveNoTemporaries) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(writeFileAtomically(dir_ / "missing" / "x", "y"));
+
+    // Wider permissions asked for are narrowed by the umask, as for any new file.
+    const mode_t umaskBefore = ::umask(022);
+    ASSERT_FALSE(writeFileAtomically(path, "shared", 0666));
+    ::umask(umaskBefore);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST_F(AtomicFileTest, WritesSweepAwayTemporariesOfCrashedWriters) {

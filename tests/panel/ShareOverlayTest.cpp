@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
@@ -185,6 +187,7 @@ TEST(MenuSharePickerTest, TheMenuReportsDismissalAndTheSaveServiceItsOutcome) {
     // Save a copy: chosen, then the dialog's answer and the write end it.
     const auto copy = folder.path() / "mine.png";
     std::ofstream(copy, std::ios::binary) << "an older picture";
+    const mode_t umaskBefore = ::umask(022);
     struct Case {
         const char* name;
         bool hasDialog;
@@ -225,6 +228,10 @@ TEST(MenuSharePickerTest, TheMenuReportsDismissalAndTheSaveServiceItsOutcome) {
     }
     std::ifstream saved(copy, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "card bytes");
+    // The user's own copy gets their usual permissions, not the private ones of the game's files.
+    ::umask(umaskBefore);
+    EXPECT_TRUE((std::filesystem::status(copy).permissions() & std::filesystem::perms::others_read) ==
+                std::filesystem::perms::others_read);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "other.png"));
     // A choice outside the menu, or with the menu closed, does nothing.
     events.clear();
