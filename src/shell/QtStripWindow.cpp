@@ -58,7 +58,9 @@ QtStripWindow::QtStripWindow() {
     connect(this, &QWindow::yChanged, this, movedBySystem);
 }
 
-QtStripWindow::~QtStripWindow() = default;
+QtStripWindow::~QtStripWindow() {
+    X11Session::releasePictureTarget(pictureTarget_);
+}
 
 QRect QtStripWindow::wantedGeometry() const {
     const Rect grown{placed_.x, placed_.y, placed_.width, placed_.height + cap_};
@@ -129,15 +131,16 @@ void QtStripWindow::paintNow() {
     // one wake-up, and neither Qt's update request nor the round trip its
     // backing store makes before each paint.
     const double ratio = devicePixelRatio();
-    QImage picture(
-        QSize(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio))),
-        QImage::Format_RGB32);
-    picture.setDevicePixelRatio(ratio);
+    const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
+    if (picture_.size() != pixels) {
+        picture_ = QImage(pixels, QImage::Format_RGB32);
+    }
+    picture_.setDevicePixelRatio(ratio);
     {
-        QPainter painter(&picture);
+        QPainter painter(&picture_);
         drawFrame(painter);
     }
-    if (X11Session::putPicture(*this, picture)) {
+    if (X11Session::putPicture(*this, picture_, pictureTarget_)) {
         ++paints_;
         return;
     }

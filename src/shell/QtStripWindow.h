@@ -7,7 +7,9 @@
 
 #include "app/ShellWindows.h"
 #include "shell/PositionEscalation.h"
+#include "shell/X11Session.h"
 
+#include <QImage>
 #include <QRasterWindow>
 #include <QTimer>
 
@@ -80,6 +82,10 @@ private:
     bool statesSet_ = false;
     int paints_ = 0;
     PositionEscalation escalation_;
+    // The picture put straight into the window, kept from frame to frame,
+    // and what the server said of the window.
+    QImage picture_;
+    X11Session::PictureTarget pictureTarget_;
 };
 
 }  // namespace kestrovan

@@ -134,7 +134,7 @@ bool takesRgb32(const xcb_setup_t* setup, std::uint8_t depth, xcb_visualid_t vis
 
 }  // namespace
 
-bool putPicture(const QWindow& window, const QImage& picture) {
+bool putPicture(const QWindow& window, const QImage& picture, PictureTarget& target) {
     if (!window.handle() || picture.format() != QImage::Format_RGB32) {
         return false;
     }
@@ -143,19 +143,9 @@ bool putPicture(const QWindow& window, const QImage& picture) {
         return false;
     }
     const auto id = static_cast<xcb_window_t>(window.winId());
-    // What the server says of the window, asked once for each native window.
-    struct Target {
-        xcb_window_t window = XCB_WINDOW_NONE;
-        xcb_gcontext_t gc = 0;
-        std::uint8_t depth = 0;
-        bool takes = false;
-    };
-    static Target target;
     if (target.window != id) {
-        if (target.gc != 0) {
-            xcb_free_gc(c, target.gc);
-        }
-        target = Target{id};
+        releasePictureTarget(target);
+        target.window = id;
         auto attributes = ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
         auto geometry = ownedReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
         if (attributes && geometry) {
@@ -178,6 +168,15 @@ bool putPicture(const QWindow& window, const QImage& picture) {
                   static_cast<std::uint32_t>(bytes), picture.constBits());
     xcb_flush(c);
     return true;
+}
+
+void releasePictureTarget(PictureTarget& target) {
+    if (target.gc != 0) {
+        if (xcb_connection_t* c = connection()) {
+            xcb_free_gc(c, target.gc);
+        }
+    }
+    target = PictureTarget{};
 }
 
 std::vector<std::string> windowTypes(const QWindow& window) {

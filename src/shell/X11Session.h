@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QWindow>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -35,13 +36,25 @@ std::optional<QRect> rootGeometry(const QWindow& window);
 // not know that state. Qt keeps the states when it adds its own.
 void prepareToMap(QWindow& window);
 
+// What the server said of a native window the first time a picture went to
+// it, and the graphics context made for it. The window that puts pictures
+// keeps one and hands it to `releasePictureTarget` when it goes.
+struct PictureTarget {
+    std::uint32_t window = 0;
+    std::uint32_t gc = 0;
+    std::uint8_t depth = 0;
+    bool takes = false;
+};
+
 // Puts `picture` (Format_RGB32, the window's size in device pixels) into
 // the window from its top-left corner, straight to the server in one request.
 // Qt's backing store keeps its pixels in memory shared with the server and
 // waits for a round trip before each paint; this costs none. False, with
 // nothing sent, when the window's visual does not take such pixels as they
 // are, or the picture is too big for one request: paint through Qt then.
-bool putPicture(const QWindow& window, const QImage& picture);
+bool putPicture(const QWindow& window, const QImage& picture, PictureTarget& target);
+// Frees the target's graphics context, if it has one.
+void releasePictureTarget(PictureTarget& target);
 
 // The window's _NET_WM_WINDOW_TYPE atoms, by name.
 std::vector<std::string> windowTypes(const QWindow& window);
