@@ -57,11 +57,20 @@ int PanelArtProvider::remember(const ArtRemap& remap) {
     return static_cast<int>(looks_.size() - 1);
 }
 
-QString PanelArtProvider::portraitAddress(const std::string& sprite, const ArtRemap& remap, bool glow) {
+QString PanelArtProvider::address(const QString& kind, const QString& name, const ArtRemap& remap) {
     return QStringLiteral("image://%1/%2/%3/%4")
-        .arg(QString::fromLatin1(name), glow ? QStringLiteral("glow") : QStringLiteral("portrait"),
-             QString::fromStdString(sprite))
+        .arg(QString::fromLatin1(PanelArtProvider::name), kind, name)
         .arg(remember(remap));
+}
+
+QString PanelArtProvider::portraitAddress(const std::string& sprite, const ArtRemap& remap, bool glow) {
+    return address(glow ? QStringLiteral("glow") : QStringLiteral("portrait"), QString::fromStdString(sprite), remap);
+}
+
+QString PanelArtProvider::bustAddress(HeroClass heroClass, const ArtRemap& remap) {
+    const std::string_view value = rawValue(heroClass);
+    return address(QStringLiteral("bust"), QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())),
+                   remap);
 }
 
 const ArtRemap* PanelArtProvider::look(const QStringList& parts, qsizetype at) const {

@@ -14,6 +14,7 @@
 // without one means the sprite's own colours. Unknown addresses give a null
 // image. Views draw these unsmoothed at whole scales.
 
+#include "core/Identifiers.h"
 #include "hibit/ArtFile.h"
 #include "panel/PanelArt.h"
 
@@ -40,11 +41,15 @@ public:
     int remember(const ArtRemap& remap);
     // The address of a sprite's portrait (with its glow when `glow`) under a remap.
     QString portraitAddress(const std::string& sprite, const ArtRemap& remap, bool glow);
+    // The address of a hero class's bust under a remap.
+    QString bustAddress(HeroClass heroClass, const ArtRemap& remap);
 
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 
 private:
     const ArtRemap* look(const QStringList& parts, qsizetype at) const;
+    // "image://panelart/<kind>/<name>/<look>".
+    QString address(const QString& kind, const QString& name, const ArtRemap& remap);
 
     PanelArt& art_;
     std::vector<ArtRemap> looks_;

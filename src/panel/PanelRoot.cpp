@@ -90,10 +90,7 @@ PanelRoot::PanelRoot(std::shared_ptr<GameController> controller, std::unique_ptr
         const auto& snapshot = controller_->snapshot();
         const ArtRemap remap =
             HeroLook::remap(heroClass, controller_->appearance(), snapshot ? &snapshot->state : nullptr);
-        return QStringLiteral("image://%1/bust/%2/%3")
-            .arg(QString::fromLatin1(PanelArtProvider::name))
-            .arg(QString::fromLatin1(rawValue(heroClass).data(), static_cast<qsizetype>(rawValue(heroClass).size())))
-            .arg(provider_.remember(remap));
+        return provider_.bustAddress(heroClass, remap);
     };
     settingsTab_->setPreferences = [this](const Preferences& preferences) { setPreferences(preferences); };
     settingsTab_->appVersion = environment_.appVersion;
