@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata
-  libsimdjson-dev libssl-dev libpng-dev libpixman-1-dev libicu-dev
+  libsimdjson-dev libssl-dev openssl libpng-dev libpixman-1-dev libicu-dev
   qt6-base-dev qt6-positioning-dev libx11-dev libxext-dev libxss-dev pkg-config dbus qt6-declarative-dev libxcb1-dev libxcb-damage0-dev
   desktop-file-utils
   qml6-module-qtquick xvfb xauth xdotool x11-utils imagemagick openbox

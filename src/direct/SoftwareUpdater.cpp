@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace kestrovan {
 
@@ -144,9 +145,21 @@ void SoftwareUpdater::check(bool userInitiated) {
                                 // offered when the user asks.
                                 const auto skipped =
                                     userInitiated ? std::nullopt : setup_.defaults->integer(skippedBuildKey);
-                                const auto found = newestOffer(std::get<std::vector<FeedItem>>(parsed), *setup_.build,
-                                                               setup_.system, skipped);
+                                const auto& items = std::get<std::vector<FeedItem>>(parsed);
+                                // Only what the maker signed is offered: a build
+                                // relabelled as newer, or as one for this system,
+                                // is not.
+                                std::vector<FeedItem> signedItems;
+                                std::copy_if(items.begin(), items.end(), std::back_inserter(signedItems),
+                                             [this](const FeedItem& item) { return verifyRelease(item, publicKey_); });
+                                const auto found = newestOffer(signedItems, *setup_.build, setup_.system, skipped);
                                 if (!found) {
+                                    if (const auto forged = newestOffer(items, *setup_.build, setup_.system, skipped)) {
+                                        fail("The update feed lists build " + std::to_string(forged->build) +
+                                                 " without the maker's signature, so it is not offered.",
+                                             userInitiated);
+                                        return;
+                                    }
                                     checking_ = false;
                                     if (userInitiated) {
                                         setup_.driver->showUpToDate(setup_.version);
@@ -188,20 +201,20 @@ void SoftwareUpdater::download(const FeedItem& item) {
     const std::filesystem::path file = folder / downloadName(item);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    setup_.transport->download(
-        QUrl(QString::fromStdString(item.url)), file, item.length, [this, item, file](UpdateTransport::Error error) {
-            if (error) {
-                fail(*error, true);
-                return;
-            }
-            if (const auto refused = verifyDownload(file, item.length, item.signature, publicKey_)) {
-                fail("The downloaded update was deleted: " + *refused + ".", true);
-                return;
-            }
-            checking_ = false;
-            setup_.driver->showReady(file);
-            schedule();
-        });
+    setup_.transport->download(QUrl(QString::fromStdString(item.url)), file, item.length,
+                               [this, item, file](UpdateTransport::Error error) {
+                                   if (error) {
+                                       fail(*error, true);
+                                       return;
+                                   }
+                                   if (const auto refused = verifyDownload(file, item, publicKey_)) {
+                                       fail("The downloaded update was deleted: " + *refused + ".", true);
+                                       return;
+                                   }
+                                   checking_ = false;
+                                   setup_.driver->showReady(file);
+                                   schedule();
+                               });
 }
 
 void SoftwareUpdater::fail(const std::string& message, bool userInitiated) {

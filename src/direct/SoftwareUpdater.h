@@ -1,9 +1,10 @@
 #pragma once
 
-// The program's own update engine. It reads the signed feed over HTTPS,
-// offers only a newer build that runs here, downloads it into the private
-// download folder, checks its length and its Ed25519 signature against the
-// key this build was made with, and only then hands the file to the user.
+// The program's own update engine. It reads the feed over HTTPS, offers only
+// a newer build that runs here and whose release statement the maker signed,
+// downloads it into the private download folder, checks its length, its
+// SHA-256 and the Ed25519 signature of its bytes against the key this build
+// was made with, and only then hands the file to the user.
 // Nothing is installed or run by itself; a file that fails a check is deleted
 // and the user is told. Automatic checks run only when the user agreed.
 //

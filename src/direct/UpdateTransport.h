@@ -1,10 +1,13 @@
 #pragma once
 
 // How the updater reaches the network: HTTPS only, with the system's
-// certificate checks, no redirect to anything but HTTPS, a time limit with no
-// data and a size cap. Nothing about the computer is sent beyond the request.
+// certificate checks, HTTP/1.1 spoken by hand so that nothing is sent but the
+// address's host, the program's name and a refusal of compressed answers.
+// Redirects lead only to HTTPS, at most five of them. A transfer ends with an
+// error when it outgrows its cap (counted as the bytes arrive), when the
+// answer is compressed or has no length, when the server falls silent or
+// closes the connection early, and when it outlasts its deadline.
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QUrl>
@@ -29,26 +32,38 @@ public:
                           std::function<void(Error error)> done) = 0;
 };
 
+struct TransportLimits {
+    // A transfer that receives nothing this long ends.
+    std::chrono::milliseconds silence = std::chrono::seconds(30);
+    // However it goes, a feed read ends after this long, and a download
+    // after the other.
+    std::chrono::milliseconds fetchDeadline = std::chrono::minutes(2);
+    std::chrono::milliseconds downloadDeadline = std::chrono::hours(1);
+};
+
 class NetworkTransport final : public QObject, public UpdateTransport {
     Q_OBJECT
 public:
-    // `ssl` is the TLS set-up (the system's by default; tests add their own
-    // authority); `timeout` ends a transfer that stays silent that long.
-    explicit NetworkTransport(QSslConfiguration ssl = QSslConfiguration::defaultConfiguration(),
-                              std::chrono::milliseconds timeout = std::chrono::seconds(30), QObject* parent = nullptr);
+    using Limits = TransportLimits;
+    static constexpr int maxRedirects = 5;
 
+    // `ssl` is the TLS set-up (the system's by default; tests add their own
+    // authority).
+    explicit NetworkTransport(QSslConfiguration ssl = QSslConfiguration::defaultConfiguration(), Limits limits = {},
+                              QObject* parent = nullptr);
+
+    // Calls `done` exactly once, at the latest when the deadline has passed.
     void fetch(const QUrl& url, qint64 maxBytes, std::function<void(QByteArray body, Error error)> done) override;
     void download(const QUrl& url, const std::filesystem::path& to, qint64 maxBytes,
                   std::function<void(Error error)> done) override;
 
 private:
     // Starts a GET; `sink` takes each piece of the body and answers false to stop.
-    void get(const QUrl& url, qint64 maxBytes, std::function<bool(const QByteArray&)> sink,
-             std::function<void(Error error)> done);
+    void get(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds deadline,
+             std::function<bool(const QByteArray&)> sink, std::function<void(Error error)> done);
 
-    QNetworkAccessManager network_;
     QSslConfiguration ssl_;
-    std::chrono::milliseconds timeout_;
+    Limits limits_;
 };
 
 }  // namespace kestrovan

@@ -12,6 +12,21 @@ namespace kestrovan {
 namespace {
 constexpr std::size_t ed25519PublicKeyBytes = 32;
 constexpr std::size_t signatureBytes = 64;
+
+std::string sha256Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+        return {};
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 0x0f];
+    }
+    return hex;
+}
 }  // namespace
 
 bool verifyEd25519(std::span<const std::uint8_t> publicKey, std::span<const std::uint8_t> signature,
@@ -28,9 +43,17 @@ bool verifyEd25519(std::span<const std::uint8_t> publicKey, std::span<const std:
     return EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(), message.size()) == 1;
 }
 
-std::optional<std::string> verifyDownload(const std::filesystem::path& file, std::int64_t expectedLength,
-                                          const std::string& signatureBase64,
+bool verifyRelease(const FeedItem& item, const std::vector<std::uint8_t>& publicKey) {
+    const auto statement = releaseStatement(item);
+    const auto signature = decodeBase64(item.releaseSignature);
+    return statement && signature &&
+           verifyEd25519(publicKey, *signature,
+                         std::span(reinterpret_cast<const std::uint8_t*>(statement->data()), statement->size()));
+}
+
+std::optional<std::string> verifyDownload(const std::filesystem::path& file, const FeedItem& item,
                                           const std::vector<std::uint8_t>& publicKey) {
+    const std::int64_t expectedLength = item.length;
     const auto refuse = [&](std::string reason) {
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
@@ -48,10 +71,14 @@ std::optional<std::string> verifyDownload(const std::filesystem::path& file, std
     if (bytes.size() != limit) {
         return refuse("the update is shorter than announced");
     }
-    const auto signature = decodeBase64(signatureBase64);
+    const auto signature = decodeBase64(item.signature);
     if (!signature || !verifyEd25519(publicKey, *signature,
                                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))) {
         return refuse("the update's signature does not match");
+    }
+    // Signed, but perhaps another build's: it must be the one the statement names.
+    if (sha256Hex(bytes) != item.sha256) {
+        return refuse("the update is not the one its release statement describes");
     }
     return std::nullopt;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-// Checks a downloaded update before anything else touches it: its length must
-// be the one the feed gave, and its exact bytes must carry a valid Ed25519
-// signature by the program's public key.
+// Checks an update with the program's public key: before it is offered, the
+// Ed25519 signature of its release statement (what the feed says of it), and
+// once downloaded, before anything else touches it, the file's length and
+// SHA-256 against that statement and the signature of its exact bytes.
+
+#include "direct/UpdateFeed.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,11 +20,13 @@ namespace kestrovan {
 bool verifyEd25519(std::span<const std::uint8_t> publicKey, std::span<const std::uint8_t> signature,
                    std::span<const std::uint8_t> message);
 
-// The file at `file` checked against its expected length and base64
-// signature; none when it passes, else why not. A file that fails is deleted
-// before this returns.
-std::optional<std::string> verifyDownload(const std::filesystem::path& file, std::int64_t expectedLength,
-                                          const std::string& signatureBase64,
+// Whether the item's release statement carries the maker's signature.
+bool verifyRelease(const FeedItem& item, const std::vector<std::uint8_t>& publicKey);
+
+// The file at `file` checked against the item's length, SHA-256 and base64
+// signature of its bytes; none when it passes, else why not. A file that
+// fails is deleted before this returns.
+std::optional<std::string> verifyDownload(const std::filesystem::path& file, const FeedItem& item,
                                           const std::vector<std::uint8_t>& publicKey);
 
 }  // namespace kestrovan

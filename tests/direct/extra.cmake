@@ -1,6 +1,9 @@
-# The edition's tests serve a feed over TLS from a local server and draw its
-# windows off screen.
-find_package(Qt6 REQUIRED COMPONENTS Network Quick)
+# The edition's tests serve a feed over TLS from a local server, some of it
+# deflated, and draw its windows and dialogs off screen.
+find_package(Qt6 REQUIRED COMPONENTS Network Quick Widgets)
 find_package(OpenSSL 3 REQUIRED)
-target_link_libraries(test_direct PRIVATE Qt6::Network Qt6::Quick OpenSSL::Crypto)
+find_package(ZLIB REQUIRED)
+target_link_libraries(test_direct PRIVATE Qt6::Network Qt6::Quick Qt6::Widgets OpenSSL::Crypto ZLIB::ZLIB)
 set_target_properties(test_direct PROPERTIES AUTOMOC ON)
+# The maker's signing tool is tried as the maker runs it.
+target_compile_definitions(test_direct PRIVATE KESTROVAN_TOOLS_DIR="${CMAKE_SOURCE_DIR}/tools")
