@@ -303,6 +303,7 @@ public:
             stalls,    // as cut, but the connection stays open and silent
             trickles,  // twice the length announced, then one byte of the body each 100 ms
             endless,   // chunked: `first`, then the body again and again as the client reads
+            raw,       // the body is the whole answer, head and all; then the close
         };
         Answer(int status = 200, QByteArray body = {}, QByteArray location = {}, Ending ending = Ending::whole,
                QByteArray reason = "OK", QByteArray headers = {}, QByteArray first = {})
@@ -369,6 +370,11 @@ private:
     }
 
     void answer(QSslSocket* socket, const QByteArray& path, const Answer& answer) {
+        if (answer.ending == Ending::raw) {
+            socket->write(answer.body);
+            socket->disconnectFromHost();
+            return;
+        }
         QByteArray head =
             "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n" + answer.headers;
         if (answer.ending == Ending::endless) {
@@ -385,6 +391,7 @@ private:
         }
         head += "\r\n";
         switch (answer.ending) {
+            case Ending::raw:
             case Ending::whole:
             case Ending::cut:
                 socket->write(head + answer.body);
@@ -710,6 +717,35 @@ TEST_F(EndToEnd, AnUntrustedCertificateIsRefused) {
     // Let the refused connection's parts go before the leak check looks.
     plain.reset();
     runEventsUntil([] { return false; }, 200);
+}
+
+TEST_F(EndToEnd, AnswersAreReadByTheirFramingOnly) {
+    const auto capped = transport();
+    const std::vector<std::tuple<const char*, QByteArray, std::optional<QByteArray>>> cases{
+        {"chunks, an extension and a trailer",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<rss \r\n2;note=x\r\n/>\r\n0\r\nX-End: 1\r\n\r\n",
+         QByteArray("<rss />")},
+        {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc",
+         QByteArray("abc")},
+        {"no length: ends only with the close", "HTTP/1.1 200 OK\r\n\r\nabc", std::nullopt},
+        {"a compressed transfer", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", std::nullopt},
+        {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", std::nullopt},
+        {"a chunk over the cap", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3E9\r\n", std::nullopt},
+        {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", std::nullopt},
+    };
+    for (const auto& [name, answer, body] : cases) {
+        server->answers["/framed"] = {200, answer, {}, FeedServer::Answer::Ending::raw};
+        std::optional<QByteArray> read;
+        bool done = false;
+        capped->fetch(QUrl(server->base() + "/framed"), 1000, [&](QByteArray b, UpdateTransport::Error e) {
+            if (!e) {
+                read = std::move(b);
+            }
+            done = true;
+        });
+        ASSERT_TRUE(runEventsUntil([&] { return done; })) << name;
+        EXPECT_EQ(read, body) << name;
+    }
 }
 
 TEST_F(EndToEnd, AnAnswerOverTheCapIsCutOff) {
