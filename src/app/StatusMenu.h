@@ -8,6 +8,7 @@
 #include "raster/Image.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,6 +71,14 @@ public:
     // The picture of a mask, one pixel a point: opaque black ink on
     // transparent, for the tray to tint as a template. None for an empty mask.
     static raster::ImageRef image(const StatusIconMask& mask);
+
+    // A close look at a mask: every ink pixel an 8 x 8 square inside a
+    // two-pixel margin, twice side by side, white ink on a dark grey (0.12)
+    // at the left and black ink on a light grey (0.92) at the right. None for
+    // an empty mask.
+    static raster::ImageRef preview(const StatusIconMask& mask);
+    // Writes the preview of an icon's mask as a PNG file; whether it was written.
+    static bool writePreview(StatusIcon icon, ArtLibrary& library, const std::filesystem::path& file);
 };
 
 }  // namespace kestrovan

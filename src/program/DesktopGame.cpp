@@ -12,6 +12,7 @@
 #include "desktop/DesktopActivityNotifications.h"
 #include "desktop/DpmsScreenWatch.h"
 #include "desktop/LoginManagerWakeSource.h"
+#include "desktop/Notice.h"
 #include "desktop/PortalReduceMotion.h"
 #include "desktop/QtLocationService.h"
 #include "desktop/QtMainQueue.h"
@@ -22,6 +23,7 @@
 #include "desktop/X11IdleSource.h"
 #include "desktop/X11WindowSource.h"
 #include "direct/EditionInfo.h"
+#include "game/DebugStage.h"
 #include "game/MonotonicClock.h"
 #include "panel/DesktopActions.h"
 #include "panel/PanelArt.h"
@@ -53,14 +55,50 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
 #include <unistd.h>
 
 namespace kestrovan {
 
 namespace {
 
-// Agent folders change in bursts; a second gathers a burst into one pass.
-constexpr double folderEventLatency = 1.0;
+// Agent folders change in bursts (an agent appends to its transcript many
+// times a minute while it works); ten seconds gather a burst into one pass.
+constexpr double folderEventLatency = 10.0;
+
+std::vector<std::string> commandLine() {
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments()) {
+        arguments.push_back(argument.toStdString());
+    }
+    return arguments;
+}
+
+// The developer options: the stage of a valid --debug-stage (the entry has
+// already stopped on any other), and the land options. Says on standard
+// error what this run does differently.
+std::pair<std::optional<DebugStage>, std::optional<DebugLand>> debugOptions() {
+    const std::vector<std::string> arguments = commandLine();
+    std::optional<DebugStage> stage;
+    const DebugStage::Flag flag = DebugStage::flag(arguments);
+    if (const auto* valid = std::get_if<debug_stage_flag::Valid>(&flag)) {
+        stage = valid->stage;
+        desktopNotice("stage pinned to " + std::to_string(stage->stage) +
+                      " for this run: nothing is saved and no agent is read");
+    }
+    const std::optional<DebugLand> land = DebugLand::fromArguments(arguments);
+    if (land) {
+        const std::string name(rawValue(land->land));
+        desktopNotice(land->cycles ? "the lands take turns from " + name : "the land is held at " + name);
+    }
+    return {stage, land};
+}
 
 }  // namespace
 
@@ -96,6 +134,7 @@ struct DesktopGame::Parts {
         systemEvents_ = std::make_shared<WakeEvents>(mainQueue_, std::move(wakeSources));
 
         AppServices s;
+        std::tie(s.debugStage, s.debugLand) = debugOptions();
         settings_ = std::make_shared<DisplaySettings>(defaults_);
         s.settings = settings_;
         s.saveDirectory = SaveStore::standardDirectory();

@@ -4,6 +4,7 @@
 #include "app/StatusMenu.h"
 #include "desktop/Notice.h"
 #include "desktop/ScreenSpace.h"
+#include "desktop/XcbRoot.h"
 #include "shell/NoticeOnce.h"
 #include "text/UIText.h"
 #include "viewdata/PanelPalette.h"
@@ -12,6 +13,7 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QDBusServiceWatcher>
 #include <QImage>
 #include <QMenu>
@@ -20,13 +22,15 @@
 #include <QSystemTrayIcon>
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 namespace kestrovan {
 
 namespace {
 
-constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -48,7 +52,10 @@ QtStatusTray::QtStatusTray(ArtLibrary& library, StatusIcon icon, int trayDelayMs
     : library_(library), icon_(icon), menu_(std::make_unique<QMenu>()) {
     connect(menu_.get(), &QMenu::aboutToShow, this, &QtStatusTray::rebuildMenu);
     delay_.setSingleShot(true);
-    connect(&delay_, &QTimer::timeout, this, &QtStatusTray::createTrayIcon);
+
+    xembedLook_.setInterval(xembedLookMs);
+    connect(&xembedLook_, &QTimer::timeout, this, &QtStatusTray::lookForXEmbedTray);
+    connect(&delay_, &QTimer::timeout, this, &QtStatusTray::lookForXEmbedTray);
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -56,10 +63,15 @@ QtStatusTray::QtStatusTray(ArtLibrary& library, StatusIcon icon, int trayDelayMs
     } else {
         watcher_ =
             std::make_unique<QDBusServiceWatcher>(watcherService, bus, QDBusServiceWatcher::WatchForRegistration);
-        connect(watcher_.get(), &QDBusServiceWatcher::serviceRegistered, this, &QtStatusTray::createTrayIcon);
+        connect(watcher_.get(), &QDBusServiceWatcher::serviceRegistered, this, &QtStatusTray::lookForHost);
+        // A watcher whose host comes later says so.
+        bus.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
+                    SLOT(lookForHost()));
         if (bus.interface() && bus.interface()->isServiceRegistered(watcherService)) {
-            createTrayIcon();
-            return;
+            lookForHost();
+            if (tray_) {
+                return;
+            }
         }
     }
     delay_.start(trayDelayMs);
@@ -67,28 +79,71 @@ QtStatusTray::QtStatusTray(ArtLibrary& library, StatusIcon icon, int trayDelayMs
 
 QtStatusTray::~QtStatusTray() = default;
 
+void QtStatusTray::lookForHost() {
+    if (tray_) {
+        return;
+    }
+    // Qt asks the watcher the same once, when the first icon is made, and
+    // keeps the answer: an icon made before a host is there would never
+    // reach one.
+    QDBusInterface watcher(watcherService, watcherPath, watcherService, QDBusConnection::sessionBus());
+    if (watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool()) {
+        createTrayIcon();
+    }
+}
+
+void QtStatusTray::lookForXEmbedTray() {
+    if (tray_) {
+        return;
+    }
+    std::optional<XcbRoot> root = XcbRoot::fromQt();
+    if (root) {
+        // Qt's xcb platform shows its windows on the display's first screen.
+        xcb_connection_t* c = root->connection();
+        auto owner = ownedReply(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, root->atom("_NET_SYSTEM_TRAY_S0")), nullptr));
+        if (owner && owner->owner != XCB_WINDOW_NONE) {
+            createTrayIcon();
+            return;
+        }
+    }
+    static bool saidNoTray = false;
+    noticeOnce(saidNoTray, "no tray on this desktop yet: the status menu opens from the strip");
+    if (!xembedLook_.isActive()) {
+        xembedLook_.start();
+    }
+}
+
 void QtStatusTray::createTrayIcon() {
     if (tray_) {
         return;
     }
     delay_.stop();
+    xembedLook_.stop();
     // This may run inside the watcher's own signal: it goes once that returns.
+    // Qt registers the icon again itself when the watcher restarts.
     if (watcher_) {
         watcher_.release()->deleteLater();
+        QDBusConnection::sessionBus().disconnect(watcherService, watcherPath, watcherService,
+                                                 QStringLiteral("StatusNotifierHostRegistered"), this,
+                                                 SLOT(lookForHost()));
     }
     tray_ = new QSystemTrayIcon(icon(icon_), this);
-    tray_->setContextMenu(menu_.get());
+    // A click (Activate, for a StatusNotifierItem host) opens the panel, as a
+    // tray's user expects; the other button (ContextMenu) opens the menu where
+    // the pointer is. The menu is not handed to Qt to export for the host to
+    // draw: Qt names the "," of Settings' Ctrl+, by the character rather than
+    // by its key name, and a host such as xfce4-panel then shows the entry
+    // without its shortcut.
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
+        if (reason == QSystemTrayIcon::Trigger && openPanel) {
+            openPanel();
+        } else if (reason == QSystemTrayIcon::Context) {
             menu_->popup(QCursor::pos());
         }
     });
     if (visible_) {
         tray_->show();
-    }
-    static bool saidNoTray = false;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        noticeOnce(saidNoTray, "no tray on this desktop: the status menu opens from the strip");
     }
 }
 
@@ -100,23 +155,39 @@ QIcon QtStatusTray::icon(StatusIcon which) {
     const StatusIconMask ink = mask(which, library_);
     const int rows = static_cast<int>(ink.size());
     const int columns = ink.empty() ? 0 : static_cast<int>(ink.front().size());
-    // The template's ink takes the panel's text colour.
-    const PanelRgb colour = panelPalette[static_cast<std::size_t>(PanelColor::ink)].rgb;
-    const QRgb inkPixel = qRgba(colour.r, colour.g, colour.b, 255);
+    // The mask takes the panel's text colour, its outline the panel's background.
+    const PanelRgb fill = panelRgb(PanelColor::ink);
+    const PanelRgb edge = panelRgb(PanelColor::bg);
+    const QRgb fillPixel = qRgba(fill.r, fill.g, fill.b, 255);
+    const QRgb edgePixel = qRgba(edge.r, edge.g, edge.b, 255);
     QIcon made;
     for (const int side : iconSizes) {
         QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         if (rows > 0 && columns > 0) {
-            // Whole pixels only: the largest integer scale that fits, centred.
-            const int scale = std::max(1, std::min(side / columns, side / rows));
+            // Whole pixels only: the largest integer scale at which the mask
+            // and its outline fit, centred.
+            const int scale = std::max(1, std::min((side - 2) / columns, (side - 2) / rows));
             const int left = (side - columns * scale) / 2;
             const int top = (side - rows * scale) / 2;
-            for (int y = 0; y < rows * scale && top + y < side; ++y) {
-                for (int x = 0; x < columns * scale && left + x < side; ++x) {
-                    if (top + y >= 0 && left + x >= 0 &&
-                        ink[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)]) {
-                        image.setPixel(left + x, top + y, inkPixel);
+            const auto inked = [&](int x, int y) {
+                const int column = x - left;
+                const int row = y - top;
+                return column >= 0 && row >= 0 && column < columns * scale && row < rows * scale &&
+                       ink[static_cast<std::size_t>(row / scale)][static_cast<std::size_t>(column / scale)];
+            };
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    if (inked(x, y)) {
+                        image.setPixel(x, y, fillPixel);
+                        continue;
+                    }
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            if (inked(x + dx, y + dy)) {
+                                image.setPixel(x, y, edgePixel);
+                            }
+                        }
                     }
                 }
             }
@@ -148,6 +219,7 @@ void QtStatusTray::setVisible(bool visible) {
 }
 
 bool QtStatusTray::isShown() const {
+    // Asked only once an icon exists: the question settles Qt's choice of tray.
     return tray_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 

@@ -1,5 +1,7 @@
 #include "app/StatusIconArt.h"
 #include "app/StatusMenu.h"
+#include "raster/Png.h"
+#include "support/TempFolder.h"
 #include "text/UIText.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,42 @@ TEST(StatusMenu, ImageIsOnePixelAPointWithOpaqueInk) {
         }
     }
     EXPECT_EQ(StatusMenu::image({}), nullptr);
+}
+
+// The preview: each ink pixel an 8 x 8 square after a 2-pixel margin, white
+// on dark grey at the left, black on light grey at the right; the file holds
+// the same picture, and an unwritable place says so.
+TEST(StatusMenu, PreviewShowsTheMaskMagnifiedOnDarkAndLight) {
+    const StatusIconMask m{{true, false, false}, {false, false, true}};
+    const auto image = StatusMenu::preview(m);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width(), 2 * (3 * 8 + 4));
+    ASSERT_EQ(image->height(), 2 * 8 + 4);
+    const auto grey = [](std::uint8_t v) { return raster::Pixel{v, v, v, 255}; };
+    for (int y = 0; y < image->height(); ++y) {
+        for (int x = 0; x < image->width(); ++x) {
+            const int half = x / 28;
+            const int column = (x % 28 - 2) / 8;
+            const int row = (y - 2) / 8;
+            const bool ink = x % 28 >= 2 && x % 28 < 26 && y >= 2 && y < 18 &&
+                             m[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            const raster::Pixel expected = half == 0 ? grey(ink ? 255 : 31) : grey(ink ? 0 : 235);
+            ASSERT_EQ(image->pixel(x, y), expected) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(StatusMenu::preview({}), nullptr);
+
+    const testing::TempFolder folder;
+    ArtLibrary library(ArtLibrary::bundledDirectory());
+    const auto file = folder.path() / "mage.png";
+    ASSERT_TRUE(StatusMenu::writePreview(StatusIcon::mage, library, file));
+    const raster::DecodedPng read = raster::decodePng(testing::readText(file), 1 << 20);
+    ASSERT_NE(read.image, nullptr) << read.error;
+    const StatusIconMask mage = mask(StatusIcon::mage, library);
+    EXPECT_EQ(read.image->width(), 2 * (static_cast<int>(mage.front().size()) * 8 + 4));
+    EXPECT_EQ(read.image->height(), static_cast<int>(mage.size()) * 8 + 4);
+    EXPECT_EQ(read.image->bytes(), StatusMenu::preview(mage)->bytes());
+    EXPECT_FALSE(StatusMenu::writePreview(StatusIcon::mage, library, folder.path() / "missing" / "mage.png"));
 }
 
 TEST(StatusMenu, ItemsFollowPauseMessageAndExtras) {

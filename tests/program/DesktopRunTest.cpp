@@ -1,8 +1,11 @@
+#include "agents/AgentGrants.h"
+#include "agents/SystemSecurityScope.h"
 #include "core/SaveStore.h"
 #include "desktop/x11/XvfbSession.h"
 #include "game/GameController.h"
 #include "game/MonotonicClock.h"
 #include "game/Store.h"
+#include "platform/FileUserDefaults.h"
 #include "shell/XDesktop.h"
 #include "support/TempFolder.h"
 
@@ -14,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -108,11 +112,13 @@ void useHome(const TempFolder& home) {
 }
 
 // Starts the game with what it writes to standard error going to `log`.
-pid_t launch(const std::string& log) {
+pid_t launch(const std::string& log, const std::vector<std::string>& options = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t game = testing::spawn({std::string(KESTROVAN_GAME_PROGRAM)}, &actions);
+    std::vector<std::string> command{std::string(KESTROVAN_GAME_PROGRAM)};
+    command.insert(command.end(), options.begin(), options.end());
+    const pid_t game = testing::spawn(command, &actions);
     posix_spawn_file_actions_destroy(&actions);
     return game;
 }
@@ -201,6 +207,50 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     EXPECT_GT(fs::last_write_time(save), savedBefore) << "the exit save was written";
     std::ifstream in(save);
     EXPECT_NO_THROW((void)nlohmann::json::parse(in)) << "the save is whole JSON";
+}
+
+// Every file under `folder` with its bytes.
+std::map<std::string, std::string> contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? kestrovan::testing::readText(entry.path().string()) : "(folder)";
+    }
+    return files;
+}
+
+// A pinned stage and a held land reach the running game, which then leaves
+// the save folder as it was: no exit save, and no agent read (a granted
+// agent's states would be written there).
+TEST(DesktopRun, APinnedStageAndAHeldLandReachTheGameWhichWritesNothing) {
+    KESTROVAN_NEEDS_DISPLAY();
+    const TempFolder home;
+    useHome(home);
+    const fs::path saveFolder = home.path() / ".local" / "share" / "Kestrovan";
+    saveAStartedGame(saveFolder);
+    const fs::path agentFolder = home.path() / ".claude";
+    fs::create_directories(agentFolder / "projects");
+    FileUserDefaults::shared(FileUserDefaults::standardFile())
+        ->setData(AgentGrants::key(Agent::claudeCode), SystemSecurityScope().bookmarkData(agentFolder));
+    const auto before = contents(saveFolder);
+    const std::string log = (home.path() / "log").string();
+
+    const pid_t game = launch(log, {"--debug-stage", "40", "--debug-land", "beach"});
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 20000))
+        << "no strip; the game said:\n"
+        << kestrovan::testing::readText(log);
+    // Opening the panel is when an agent would be read at the latest.
+    testing::xdotool({"mousemove", "960", "20"});
+    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "no panel";
+    testing::settle(1500);
+    testing::screenshot(QRect(660, 0, 600, 430), "pinned-stage-beach.png");
+    EXPECT_TRUE(terminate(game)) << "the game said:\n" << kestrovan::testing::readText(log);
+
+    const std::string said = kestrovan::testing::readText(log);
+    EXPECT_NE(said.find("stage pinned to 40"), std::string::npos) << said;
+    EXPECT_NE(said.find("land is held at beach"), std::string::npos) << said;
+    EXPECT_EQ(contents(saveFolder), before) << "the save folder is left as it was";
 }
 
 // The first launch: the class chosen in the panel leads into the game, whose

@@ -10,10 +10,14 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QMenu>
 #include <QMutex>
 #include <QThread>
 
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -86,6 +90,62 @@ ArtLibrary& library() {
     return art;
 }
 
+// A call to the icon over the bus, answered while the test's loop runs (the
+// icon answers on this thread).
+QDBusMessage ask(const QString& service, const QString& path, const QString& interface, const QString& method,
+                 const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call);
+    testing::waitFor([&] { return pending.isFinished(); });
+    return pending.reply();
+}
+
+// A desktop whose StatusNotifier host starts late, after the tray's delay has
+// passed without any tray, still gets the icon, and again when it restarts.
+// On the host, a click on the icon opens the panel, and the other button
+// opens the game's own menu, shortcuts and all, where the pointer is: the
+// icon exports no menu for the host to draw (hosts drop the "," of Qt's
+// exported Ctrl+, shortcut).
+// First in the file: Qt settles its kind of tray at the process's first icon.
+TEST(TrayTest, registersWithAWatcherThatComesLateOrRestarts) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtStatusTray tray(library(), StatusIcon::mage, 200);
+    int opened = 0;
+    tray.openPanel = [&] { ++opened; };
+    testing::settle(600);
+    EXPECT_FALSE(tray.isShown()) << "no tray yet";
+
+    auto watcher = std::make_unique<WatcherOnBus>();
+    ASSERT_TRUE(watcher->registered());
+    ASSERT_TRUE(testing::waitFor([&] { return !watcher->items().isEmpty(); })) << "the late watcher gets the icon";
+    EXPECT_TRUE(tray.isShown());
+    const QString item = watcher->items().front();
+
+    watcher.reset();
+    watcher = std::make_unique<WatcherOnBus>();
+    ASSERT_TRUE(watcher->registered());
+    EXPECT_TRUE(testing::waitFor([&] { return !watcher->items().isEmpty(); })) << "the restarted watcher gets it again";
+
+    const QString service = item.section('/', 0, 0);
+    ask(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {10, 10});
+    EXPECT_TRUE(testing::waitFor([&] { return opened == 1; })) << "Activate opens the panel";
+
+    const QDBusMessage menu = ask(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                                  {"org.kde.StatusNotifierItem", "Menu"});
+    ASSERT_EQ(menu.type(), QDBusMessage::ReplyMessage) << menu.errorMessage().toStdString();
+    EXPECT_EQ(menu.arguments().at(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path(), "/NO_DBUSMENU");
+    testing::xdotool({"mousemove", "1700", "10"});
+    ask(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ContextMenu", {1700, 10});
+    ASSERT_TRUE(testing::waitFor([&] { return tray.menu().isVisible(); })) << "ContextMenu opens the menu";
+    const auto actions = tray.menu().actions();
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_EQ(actions[2]->shortcut().toString(QKeySequence::NativeText).toStdString(), "Ctrl+,");
+    testing::settle(300);
+    testing::screenshot(QRect(1400, 0, 520, 250), "menu-from-tray.png");
+    tray.menu().close();
+}
+
 // The icon is made only once a watcher appears, and then registers with it.
 TEST(TrayTest, waitsForTheWatcherAndRegistersTheIconWithIt) {
     KESTROVAN_NEEDS_DISPLAY();
@@ -104,12 +164,17 @@ TEST(TrayTest, waitsForTheWatcherAndRegistersTheIconWithIt) {
     EXPECT_FALSE(tray.isShown());
 }
 
-// Each picture is the cut mask in the panel's text colour, at whole scales,
-// at the four sizes a tray asks for.
-TEST(TrayTest, iconIsTheMaskAtWholeScalesInEverySize) {
+// Each picture is the cut mask in the panel's text colour at a whole scale,
+// ringed by a one-pixel outline in the panel's background colour (so the
+// icon reads on a light tray and a dark one), at the four sizes a tray asks
+// for; the pictures are written out to be looked at.
+TEST(TrayTest, iconIsTheOutlinedMaskAtWholeScalesInEverySize) {
     KESTROVAN_NEEDS_DISPLAY();
     QtStatusTray tray(library(), StatusIcon::mage, std::numeric_limits<int>::max());
-    const PanelRgb ink = panelPalette[static_cast<std::size_t>(PanelColor::ink)].rgb;
+    const PanelRgb ink = panelRgb(PanelColor::ink);
+    const PanelRgb edge = panelRgb(PanelColor::bg);
+    const QRgb fill = qRgba(ink.r, ink.g, ink.b, 255);
+    const QRgb outline = qRgba(edge.r, edge.g, edge.b, 255);
     for (const StatusIcon icon : {StatusIcon::warrior, StatusIcon::mage, StatusIcon::cleric, StatusIcon::sword}) {
         const StatusIconMask cut = mask(icon, library());
         ASSERT_FALSE(cut.empty());
@@ -122,19 +187,41 @@ TEST(TrayTest, iconIsTheMaskAtWholeScalesInEverySize) {
         const QIcon made = tray.icon(icon);
         EXPECT_EQ(made.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}}));
         for (const int side : QtStatusTray::iconSizes) {
+            SCOPED_TRACE(std::string(rawValue(icon)) + " at " + std::to_string(side));
             const QImage image = made.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
-            const int scale = std::max(1, std::min(side / columns, side / rows));
-            int inked = 0;
+            std::filesystem::create_directories(KESTROVAN_SHELL_SHOTS_DIR);
+            image.save(QString::fromStdString(std::string(KESTROVAN_SHELL_SHOTS_DIR) + "/tray-" +
+                                              std::string(rawValue(icon)) + "-" + std::to_string(side) + ".png"));
+            const int scale = std::max(1, std::min((side - 2) / columns, (side - 2) / rows));
+            // Past the picture's edge (a mask as wide as the picture) is no neighbour.
+            const auto at = [&](int x, int y) {
+                return x < 0 || y < 0 || x >= side || y >= side ? outline : image.pixel(x, y);
+            };
+            int filled = 0;
+            int ringed = 0;
             for (int y = 0; y < side; ++y) {
                 for (int x = 0; x < side; ++x) {
                     const QRgb p = image.pixel(x, y);
-                    if (qAlpha(p) != 0) {
-                        ++inked;
-                        EXPECT_EQ(p, qRgba(ink.r, ink.g, ink.b, 255));
+                    ASSERT_TRUE(p == 0 || p == fill || p == outline) << x << "," << y;
+                    bool touchesFill = false;
+                    bool touchesClear = false;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            touchesFill = touchesFill || at(x + dx, y + dy) == fill;
+                            touchesClear = touchesClear || qAlpha(at(x + dx, y + dy)) == 0;
+                        }
+                    }
+                    if (p == fill) {
+                        ++filled;
+                        EXPECT_FALSE(touchesClear) << "the fill meets the tray at " << x << "," << y;
+                    } else if (p == outline) {
+                        ++ringed;
+                        EXPECT_TRUE(touchesFill) << "a stray outline pixel at " << x << "," << y;
                     }
                 }
             }
-            EXPECT_EQ(inked, inkPixels * scale * scale) << static_cast<int>(icon) << " at " << side;
+            EXPECT_EQ(filled, inkPixels * scale * scale);
+            EXPECT_GT(ringed, 0);
         }
     }
 }
@@ -216,7 +303,9 @@ TEST(TrayTest, withoutATrayTheStripsRightClickOpensTheMenu) {
     };
     strip.place({850, 1039, 220, 35}, 0);
     strip.orderFront();
-    ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed() && tray.created(); }));
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
+    testing::settle(300);
+    EXPECT_FALSE(tray.created()) << "no icon without a tray";
     EXPECT_FALSE(tray.isShown());
 
     testing::xdotool({"mousemove", "900", "20"});
