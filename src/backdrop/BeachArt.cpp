@@ -156,7 +156,10 @@ const SkyArt::Mask* BeachArt::mask() const {
 
 std::vector<MotionTrack> BeachArt::tracks(const LandPalette& palette) const {
     const auto glint = LandArt::paint(palette.color("glint", 0), 0.85);
-    const auto foam = LandArt::paint(palette.color("foam", 0), 0.7);
+    // The foam is one soft line along the shore, brighter where it breaks:
+    // bright columns alone read as dashes on the thin sea.
+    const auto foam = LandArt::paint(palette.color("foam", 0), 0.5);
+    const auto foamLine = LandArt::paint(palette.color("foam", 0), 0.25);
     MotionTrack::Contents sea;
     for (int c = 0; c < 12; ++c) {
         MotionCanvas canvas(220, 5);
@@ -172,9 +175,7 @@ std::vector<MotionTrack> BeachArt::tracks(const LandPalette& palette) const {
             }
         }
         for (int x = 0; x < 220; ++x) {
-            if (unitHash(x, 30 + c % 3) < 0.5) {
-                canvas.paint(x, 4, foam);
-            }
+            canvas.paint(x, 4, unitHash(x, 30 + c % 3) < 0.5 ? foam : foamLine);
         }
         sea.frames.push_back(canvas.image());
     }

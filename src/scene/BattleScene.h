@@ -159,7 +159,37 @@ public:
     void flinch(double begin);
     void whiteFlash(double begin);
     void number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger);
-    void floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin);
+    // A number or word on the stage: the art box it sweeps while it floats and
+    // the media times it shows.
+    struct NumberBox {
+        double left = 0;
+        double right = 0;
+        double bottom = 0;
+        double top = 0;
+        double from = 0;
+        double until = 0;
+    };
+    // How a floating image moves: the bottom it starts from and its offset at
+    // each step, in art pixels.
+    struct FloatPath {
+        double bottom = 0;
+        std::vector<double> offsets;
+    };
+    // The least gap, in art columns, between two numbers shown at once.
+    static double digitWidth();
+    // The health bar's place.
+    NumberBox healthBarBox() const;
+    // Where the hero's numbers and words start to rise.
+    double heroNumberBottom() const;
+    FloatPath floatPath(double bottom, double height, int rise, int steps) const;
+    // The left edge near `left` and the begin from `begin` at which a number
+    // keeps apart from every number shown meanwhile (and, over the hero, from
+    // the health bar the stage keeps): it moves aside a little, or else waits.
+    std::pair<double, double> clearSpot(double left, double width, double height, const FloatPath& path, double begin,
+                                        bool overHero) const;
+    // Shows an image rising and fading; gives the box it sweeps and when, or nothing without an image.
+    std::optional<NumberBox> floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise,
+                                        int steps, double begin);
     void mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin);
     void coin(double x, double begin);
     void streak(int muzzle, double begin);
@@ -249,6 +279,12 @@ public:
     bool slideIn = true;
     std::map<const layers::Layer*, layers::LayerRef> transientLayers;
     std::int64_t burstCount = 0;
+    // The numbers and words shown or still to show, across batches.
+    std::vector<NumberBox> shownNumbers;
+    // Whether the stage keeps a health bar (the strip does, the panel does
+    // not): the hero's numbers then keep clear of its place, shown or not,
+    // since it may come with the very batch they show in.
+    bool healthBarKept = false;
     std::map<std::string, raster::ImageRef> icons;
 
     // Per-batch fields.

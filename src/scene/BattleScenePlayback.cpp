@@ -91,6 +91,7 @@ void BattleScene::apply(const std::vector<SceneCommand>& commands, double now) {
     const std::vector<SceneCommand> list = plan::lastSpiritAttacks(collapsedList);
     slideIn = !collapsed;
     std::erase_if(spiritDeaths, [&](const auto& entry) { return entry.second.second <= now; });
+    std::erase_if(shownNumbers, [&](const NumberBox& b) { return b.until <= now; });
 
     layers::Transaction::begin();
     double hit = now;

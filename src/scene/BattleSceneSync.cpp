@@ -211,6 +211,7 @@ void BattleScene::dropTransients() {
         layer->removeFromSuperlayer();
     }
     transientLayers.clear();
+    shownNumbers.clear();
     spiritDeaths.clear();
 }
 
@@ -508,14 +509,15 @@ void BattleScene::updateBadges(std::int64_t pending, bool bossReady, bool rebirt
                                std::optional<double> health) {
     const double ground = statics.layout.ground();
     // Health bar.
+    healthBarKept = health.has_value();
     const bool low = health && *health < 0.5;
     healthTrack->setHidden(!(low && !resting && !tomb));
     healthFill->setHidden(healthTrack->isHidden());
     if (low) {
-        const double row = std::min(layout_.artSize().height - 4, hero->box().maxY + 1);
-        const double x = layout_.bounds().minX() + 10 * scale_;
-        const double y = ground + row * scale_;
-        healthTrack->setFrame({x, y, 12 * scale_, scale_});
+        const NumberBox bar = healthBarBox();
+        const double x = layout_.bounds().minX() + bar.left * scale_;
+        const double y = ground + bar.bottom * scale_;
+        healthTrack->setFrame({x, y, (bar.right - bar.left) * scale_, scale_});
         const double width = std::max(std::ceil(std::max(*health, 0.0) * 12), 1.0);
         healthFill->setFrame({x, y, width * scale_, scale_});
         healthFill->setBackgroundColor(fill(*health > 0.25 ? "#ffb347" : "#ff3b75"));
@@ -537,9 +539,15 @@ void BattleScene::updateBadges(std::int64_t pending, bool bossReady, bool rebirt
             const double w = dot->width();
             pendingBadge->setContents(dot);
             const auto& box = hero->box();
-            const double x = std::max(hero->root()->position().x / scale_ + box.minX - w - 1, 0.0);
+            double x = hero->root()->position().x / scale_ + box.minX - w - 1;
+            double row = box.maxY - 10;
+            if (x < 0) {
+                // No room left of the hero: the dot stands over its back instead of on it.
+                x = 0;
+                row = std::min(box.maxY + 1, layout_.artSize().height - 3 - w);
+            }
             pendingBadge->setFrame(
-                {layout_.bounds().minX() + x * scale_, ground + (box.maxY - 10) * scale_, w * scale_, w * scale_});
+                {layout_.bounds().minX() + x * scale_, ground + row * scale_, w * scale_, w * scale_});
         }
     }
     bossBadge->setHidden(true);

@@ -29,7 +29,7 @@ public:
     static constexpr std::array<int, 4> slotXs{62, 102, 142, 182};
     static constexpr std::array<int, 2> broodXs{62, 90};
     /// x and height above the ground line of the two spirit spots while spirits fight.
-    static constexpr std::array<std::array<int, 2>, 2> spiritSpots{{{37, 16}, {46, 4}}};
+    static constexpr std::array<std::array<int, 2>, 2> spiritSpots{{{37, 16}, {42, 4}}};
     static constexpr std::array<int, 2> spiritRestXs{54, 70};
 
     /// `scale` must be greater than zero.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace kestrovan {
@@ -177,6 +178,85 @@ void BattleScene::whiteFlash(double begin) {
     transient(flash, group({inner("opacity", std::vector<double>{0.55, 0.3, 0.12}, ones(3), false)}, 3, begin), layer_);
 }
 
+double BattleScene::digitWidth() {
+    static const double width = NumberFont::layout("0", NumberFont::Size::large).width;
+    return width;
+}
+
+BattleScene::NumberBox BattleScene::healthBarBox() const {
+    const double row = std::min(layout_.artSize().height - 4, hero->box().maxY + 1);
+    return {10, 22, row, row + 1, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+}
+
+BattleScene::FloatPath BattleScene::floatPath(double bottom, double height, int rise, int steps) const {
+    const int n = std::max(steps, 1);
+    const double headroom = layout_.artSize().height - 3 - (bottom + height);
+    FloatPath path{bottom, {}};
+    if (headroom < 2) {
+        path.bottom = std::max(0.0, layout_.artSize().height - 4 - height);
+        for (int i = 0; i < n; ++i) {
+            path.offsets.push_back(-std::min(i / 2, 3));
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            path.offsets.push_back(std::min({static_cast<double>(i), static_cast<double>(rise), headroom}));
+        }
+    }
+    return path;
+}
+
+std::pair<double, double> BattleScene::clearSpot(double left, double width, double height, const FloatPath& path,
+                                                 double begin, bool overHero) const {
+    const auto [low, high] = std::minmax_element(path.offsets.begin(), path.offsets.end());
+    const double bottom = path.bottom + *low;
+    const double top = path.bottom + height + *high;
+    const double seconds = static_cast<double>(path.offsets.size()) / 12;
+    const double gap = digitWidth();
+    std::vector<NumberBox> others = shownNumbers;
+    if (overHero && healthBarKept) {
+        others.push_back(healthBarBox());
+    }
+    const auto clashes = [&](const NumberBox& b, double x, double t) {
+        return b.from < t + seconds && t < b.until && x < b.right + gap && b.left < x + width + gap &&
+               bottom < b.top + 1 && b.bottom < top + 1;
+    };
+    // A number moves aside at most half its width and a digit; further off it
+    // would stand over another sprite, so beyond that it waits instead.
+    const double reach = width / 2 + gap;
+    double t = begin;
+    for (std::size_t round = 0; round <= others.size(); ++round) {
+        std::vector<double> candidates{left};
+        for (const NumberBox& b : others) {
+            if (b.from < t + seconds && t < b.until) {
+                candidates.push_back(b.right + gap);
+                candidates.push_back(b.left - gap - width);
+            }
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [&](double a, double b) { return std::abs(a - left) < std::abs(b - left); });
+        for (const double x : candidates) {
+            if (std::abs(x - left) > reach || x < 0 || x + width > layout_.visibleWidth()) {
+                continue;
+            }
+            if (std::none_of(others.begin(), others.end(), [&](const NumberBox& b) { return clashes(b, x, t); })) {
+                return {x, t};
+            }
+        }
+        // Nowhere near is free: wait until the next number in the way has gone.
+        double next = std::numeric_limits<double>::infinity();
+        for (const NumberBox& b : others) {
+            if (b.from < t + seconds && t < b.until && std::isfinite(b.until)) {
+                next = std::min(next, b.until);
+            }
+        }
+        if (!std::isfinite(next)) {
+            break;
+        }
+        t = next;
+    }
+    return {left, t};
+}
+
 void BattleScene::number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger) {
     using K = NumberStyle::Kind;
     const StyleLook styled = look(value, style);
@@ -190,8 +270,13 @@ void BattleScene::number(std::int64_t value, NumberStyle style, SpriteNode& over
         if (!word) {
             return;
         }
-        const double t = std::max(heroTextUntil, begin);
-        floatImage(word, 26, std::max(hero->box().maxY + 1, static_cast<double>(numberBand)), 6, 12, t);
+        const double w = word->width();
+        const FloatPath path = floatPath(heroNumberBottom(), word->height(), 6, 12);
+        const auto [x, t] =
+            clearSpot(std::floor(26 - w / 2), w, word->height(), path, std::max(heroTextUntil, begin), true);
+        if (const auto box = floatImage(word, x + w / 2, heroNumberBottom(), 6, 12, t)) {
+            shownNumbers.push_back(*box);
+        }
         if (kind == K::ice) {
             heroTextUntil = t + 1;
         } else if (kind == K::zap) {
@@ -226,49 +311,61 @@ void BattleScene::number(std::int64_t value, NumberStyle style, SpriteNode& over
     }
     const double c = overHero ? 26 : over.root()->position().x / scale_ + (id == boss.get() ? 18 : 12);
     const double w = image->width();
+    const double h = image->height();
+    // Numbers of one batch over one sprite alternate right and left of the
+    // group shown so far, a digit's width apart.
     const auto span = batchSpans.find(id);
     double x = 0;
     if (i == 0 || span == batchSpans.end()) {
         x = std::floor(c - w / 2);
     } else if (i % 2 == 1) {
-        x = span->second.hi + 2;
+        x = span->second.hi + digitWidth();
     } else {
-        x = span->second.lo - 2 - w;
+        x = span->second.lo - digitWidth() - w;
     }
+    const double bottom =
+        overHero ? heroNumberBottom() : std::max(over.box().maxY + 1, static_cast<double>(numberBand));
+    const auto [left, start] = clearSpot(x, w, h, floatPath(bottom, h, 6, 12), t, overHero);
+    x = left;
+    t = start;
+    batchNumberBegins[id] = t;
     if (span == batchSpans.end()) {
         batchSpans[id] = {x, x + w};
     } else {
         span->second = {std::min(span->second.lo, x), std::max(span->second.hi, x + w)};
     }
-    floatImage(image, x + w / 2, std::max(over.box().maxY + 1, static_cast<double>(numberBand)), 6, 12, t);
+    if (const auto box = floatImage(image, x + w / 2, bottom, 6, 12, t)) {
+        shownNumbers.push_back(*box);
+    }
 }
 
-void BattleScene::floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
-                             double begin) {
+double BattleScene::heroNumberBottom() const {
+    const double bottom = std::max(hero->box().maxY + 1, static_cast<double>(numberBand));
+    // One clear row above the health bar's.
+    return healthBarKept ? std::max(bottom, healthBarBox().top + 1) : bottom;
+}
+
+std::optional<BattleScene::NumberBox> BattleScene::floatImage(const raster::ImageRef& image, double centerX,
+                                                              double bottom, int rise, int steps, double begin) {
     if (!image) {
-        return;
+        return std::nullopt;
     }
-    const int n = std::max(steps, 1);
-    const double canvas = layout_.artSize().height;
     const double h = image->height();
     const double w = image->width();
-    const double headroom = canvas - 3 - (bottom + h);
+    const FloatPath path = floatPath(bottom, h, rise, steps);
+    const int n = static_cast<int>(path.offsets.size());
     std::vector<double> offsets;
-    if (headroom < 2) {
-        bottom = std::max(0.0, canvas - 4 - h);
-        for (int i = 0; i < n; ++i) {
-            offsets.push_back(-std::min(i / 2, 3) * scale_);
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            offsets.push_back(std::min({static_cast<double>(i), static_cast<double>(rise), headroom}) * scale_);
-        }
+    for (const double o : path.offsets) {
+        offsets.push_back(o * scale_);
     }
-    const LayerRef layer = artLayer(image, std::floor(centerX - w / 2), bottom, w, h);
+    const double left = std::floor(centerX - w / 2);
+    const LayerRef layer = artLayer(image, left, path.bottom, w, h);
     KeyframeAnimation fade = n > 2 ? inner("opacity", std::vector<double>{1, 0.5}, {n - 2, 2}, false)
                                    : inner("opacity", std::vector<double>{0.5}, {n}, false);
     transient(layer, group({inner("position.y", offsets, ones(static_cast<std::size_t>(n)), true), fade}, n, begin),
               effects);
+    const auto [low, high] = std::minmax_element(path.offsets.begin(), path.offsets.end());
+    return NumberBox{left, left + w, path.bottom + *low, path.bottom + h + *high, begin, begin + n / 12.0};
 }
 
 void BattleScene::mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin) {

@@ -102,7 +102,9 @@ void BattleScene::levelUp(double begin) {
     if (!text) {
         return;
     }
-    floatImage(text, text->width() / 2.0 + 2, hero->box().maxY + 1, 6, 18, begin);
+    if (const auto box = floatImage(text, text->width() / 2.0 + 2, hero->box().maxY + 1, 6, 18, begin)) {
+        shownNumbers.push_back(*box);
+    }
     heroTextUntil = begin + 20.0 / 12;
     KeyframeAnimation hide = inner("opacity", std::vector<double>{0}, {18}, false);
     hide.beginTime = begin;

@@ -32,7 +32,7 @@ TEST(BattleStageLong, TwoHoursOfPlayStayBounded) {
     ASSERT_TRUE(game.coordinator().sceneLive());
 
     const std::map<int, std::uint64_t> pinned{
-        {600, 0xf6338ea93cdbe0bd}, {3600, 0x01142854261cc101}, {7200, 0x3edfbaa9ecd9ed90}};
+        {600, 0x90052079f5d82856}, {3600, 0xa01a4f45d1c7c8e2}, {7200, 0x12fc9d8d9214c8c3}};
     std::map<int, std::uint64_t> seen;
     Census most;
     std::size_t mostTransients = 0;

@@ -206,7 +206,7 @@ TEST(LandStill, BakesTheNightOrFallsBackToTheRuins) {
     // far + ground + every track frame of each land's still.
     const std::map<Land, const char*> recorded{
         {Land::ruins, "4d6bb48aa7726e0c"}, {Land::forest, "906f22090a8cd29e"},  {Land::mountain, "4db2ed04bd282584"},
-        {Land::beach, "ac3d8b33bf74c6a2"}, {Land::dungeon, "61bb9087d107c41e"},
+        {Land::beach, "9636d85ecc52cc7a"}, {Land::dungeon, "61bb9087d107c41e"},
     };
     for (const Land land : landOrder()) {
         const auto still = LandStill::bake(&shippedLandPalettes(), land);

@@ -201,6 +201,12 @@ TEST(BattleStageSync, BadgesAndBars) {
     s.setBadges(3, false, BossKind::walkingTower, false, 0.5, 1);
     EXPECT_FALSE(s.pendingBadge->isHidden());
     EXPECT_EQ(s.pendingBadge->frame().width, 7 * s.scale());
+    // With no room left of the hero the dot stands over it, not on its back.
+    const layers::Rect dot = s.pendingBadge->frame();
+    const layers::Rect body = s.heroFrame();
+    EXPECT_GE(dot.x, 0);
+    EXPECT_TRUE(dot.maxX() <= body.x || dot.y >= body.maxY())
+        << dot.x << "," << dot.y << " on " << body.x << "," << body.y << " " << body.width << "x" << body.height;
     EXPECT_EQ(s.icons.count("pendingDot"), 1u);
 
     // A tomb keeps the health bar hidden.

@@ -46,8 +46,8 @@ TEST(BattleStill, ScriptedEffectsDrawTheSameAtEachMoment) {
         std::uint64_t hash;
     };
     for (const Moment m :
-         {Moment{1.2, 4434668401374834714u}, Moment{1.55, 7862482968126107202u}, Moment{2.8, 5915461273847896782u},
-          Moment{4.3, 9520296299223743159u}, Moment{5.8, 1094899304112309314u}}) {
+         {Moment{1.2, 6304087620965801314u}, Moment{1.55, 5294346729077572882u}, Moment{2.8, 12572688979048442166u},
+          Moment{4.3, 10889512674567421711u}, Moment{5.8, 10111518983549420762u}}) {
         f.runTo(m.at);
         const raster::ImageRef picture = layers::SceneRender::image(s.layer(), 1, m.at, layers::Color{0, 0, 0, 1});
         ASSERT_NE(picture, nullptr);

@@ -27,7 +27,7 @@ TEST(HiBitLayout, FullStageAtScaleTwo) {
     EXPECT_EQ(layout.slots(), (std::array<StagePoint, 4>{{{124, 6}, {204, 6}, {284, 6}, {364, 6}}}));
     EXPECT_EQ(layout.boss(), (StagePoint{240, 6}));
     EXPECT_EQ(layout.brood(), (std::array<StagePoint, 2>{{{124, 6}, {180, 6}}}));
-    EXPECT_EQ(layout.spirits(), (std::array<StagePoint, 2>{{{74, 38}, {92, 14}}}));
+    EXPECT_EQ(layout.spirits(), (std::array<StagePoint, 2>{{{74, 38}, {84, 14}}}));
     EXPECT_EQ(layout.spiritRests(), (std::array<StagePoint, 2>{{{108, 6}, {140, 6}}}));
     EXPECT_EQ(layout.badges(), (std::array<StagePoint, 3>{{{374, 56}, {394, 56}, {414, 56}}}));
     EXPECT_EQ(layout.point(10, 3), (StagePoint{20, 6}));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace kestrovan {
@@ -116,8 +119,10 @@ TEST(HitEffects, StaggeredNumbersSpreadInTimeAndSpace) {
     const double w = first.width;
     // Centred on the monster's column 102 + 12.
     EXPECT_EQ(first.x / 2, std::floor(114 - w / 4));
-    EXPECT_EQ(numbers[1]->frame().x, first.maxX() + 4);
-    EXPECT_EQ(numbers[2]->frame().maxX(), first.x - 4);
+    // A digit's width apart, right then left.
+    const double gap = 2 * BattleScene::digitWidth();
+    EXPECT_EQ(numbers[1]->frame().x, first.maxX() + gap);
+    EXPECT_EQ(numbers[2]->frame().maxX(), first.x - gap);
 
     // A heal waits half a second after the last number over the same sprite.
     s.number(3, NumberStyle::Kind::heal, *rat, 5, true);
@@ -125,6 +130,107 @@ TEST(HitEffects, StaggeredNumbersSpreadInTimeAndSpace) {
     // Unstaggered numbers start at once.
     s.number(3, NumberStyle::Kind::small, *rat, 5, false);
     EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), 5);
+}
+
+// A number's art box on the stage at media time t, while it shows.
+struct Shown {
+    double left = 0;
+    double right = 0;
+    double bottom = 0;
+    double top = 0;
+};
+
+std::optional<Shown> shownAt(const BattleScene& s, const LayerRef& layer, double t) {
+    const layers::Presentation p = layer->presented(t);
+    if (!layer->superlayer() || p.opacity <= 0) {
+        return std::nullopt;
+    }
+    const layers::Rect f = layer->frame();
+    const double scale = s.scale();
+    const double left = (f.x - s.layout().bounds().minX()) / scale;
+    const double bottom = (f.y + p.position.y - layer->position().y - s.layout().ground()) / scale;
+    return Shown{left, left + f.width / scale, bottom, bottom + f.height / scale};
+}
+
+// Two boxes keep apart when a large digit's width of columns or one row lies between them.
+bool apart(const Shown& a, const Shown& b) {
+    const double digit = NumberFont::layout("0", NumberFont::Size::large).width;
+    return a.left >= b.right + digit || b.left >= a.right + digit || a.bottom >= b.top + 1 || b.bottom >= a.top + 1;
+}
+
+// Numbers shown one after the other on a strip-high and a panel-high stage:
+// whatever shows at the same moment keeps apart, and the hero's numbers keep
+// apart from the health bar.
+TEST(HitEffects, NumbersShownTogetherKeepApart) {
+    using K = NumberStyle::Kind;
+    struct Call {
+        int over;  // -1 the hero, else a monster's slot
+        std::int64_t value;
+        NumberStyle style;
+        double begin;
+        bool stagger;
+        bool newBatch = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Call> calls;
+    };
+    const NumberStyle ember = NumberStyle::spirit(SpiritID::emberwisp);
+    const std::vector<Case> cases{
+        {"a spirit's number beside the hero's blow", {{0, 6, K::normal, 5, true}, {0, 3, ember, 5, false}}},
+        {"three numbers over one monster",
+         {{0, 61, K::critical, 5, true}, {0, 13, K::normal, 5, true}, {0, 18, K::normal, 5, true}}},
+        {"a new batch over a fading number", {{0, 273, K::normal, 5, true}, {0, 122, K::normal, 5.9, true, true}}},
+        {"wide numbers over neighbours", {{0, 12345, K::normal, 5, true}, {1, 67890, K::small, 5, true}}},
+        {"the hero's damage beside the front monster's",
+         {{-1, 34, K::normal, 5, true}, {0, 1234, K::critical, 5, true}, {-1, 8, K::poison, 5.4, true, true}}},
+    };
+    for (const double rows : {35.0, 72.0}) {
+        for (const Case& c : cases) {
+            BattleFixture f(false, {0, 0, 440, rows * 2});
+            BattleScene& s = *f.scene;
+            const std::map<int, BattleScene::NodeRef> over{{-1, s.hero}, {0, f.addMonster(0)}, {1, f.addMonster(1)}};
+            s.setBadges(0, false, BossKind::walkingTower, false, 0.5, 0.3);
+            ASSERT_FALSE(s.healthTrack->isHidden());
+            const layers::Rect bar = s.healthTrack->frame();
+            const Shown barBox{bar.x / 2, bar.maxX() / 2, (bar.y - s.layout().ground()) / 2,
+                               (bar.maxY() - s.layout().ground()) / 2};
+            std::vector<std::pair<LayerRef, bool>> numbers;  // with whether it is over the hero
+            for (const Call& call : c.calls) {
+                if (call.newBatch) {
+                    s.resetBatch({});
+                }
+                const std::size_t before = s.effects->sublayers().size();
+                s.number(call.value, call.style, *over.at(call.over), call.begin, call.stagger);
+                for (const LayerRef& l : added(s.effects, before)) {
+                    numbers.emplace_back(l, call.over < 0);
+                }
+            }
+            ASSERT_EQ(numbers.size(), c.calls.size()) << c.name;
+            // The first moment the rule breaks, if any.
+            std::string broken;
+            for (double t = 5 + 1.0 / 24; t < 9 && broken.empty(); t += 1.0 / 12) {
+                f.runTo(t);  // numbers whose time is over leave the stage
+                for (std::size_t a = 0; a < numbers.size() && broken.empty(); ++a) {
+                    const auto boxA = shownAt(s, numbers[a].first, t);
+                    if (!boxA) {
+                        continue;
+                    }
+                    if (numbers[a].second && !apart(*boxA, barBox)) {
+                        broken = "hero number " + std::to_string(a) + " on the health bar at " + std::to_string(t);
+                    }
+                    for (std::size_t b = a + 1; b < numbers.size() && broken.empty(); ++b) {
+                        const auto boxB = shownAt(s, numbers[b].first, t);
+                        if (boxB && !apart(*boxA, *boxB)) {
+                            broken = "numbers " + std::to_string(a) + " and " + std::to_string(b) + " touch at " +
+                                     std::to_string(t);
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(broken, "") << c.name << ", " << rows << " rows";
+        }
+    }
 }
 
 TEST(HitEffects, HeroWordsHoldBackTheHeroText) {
@@ -138,8 +244,10 @@ TEST(HitEffects, HeroWordsHoldBackTheHeroText) {
         BattleScene& s = *f.scene;
         s.number(0, c.word, *s.hero, 10, false);
         EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), 10);
+        EXPECT_DOUBLE_EQ(s.heroTextUntil, c.next);
+        // The hero's next number waits for the word to go, since it would rise on it.
         s.number(4, NumberStyle::Kind::normal, *s.hero, 10, false);
-        EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), c.next);
+        EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), 11);
     }
     BattleFixture dies;
     dies.scene->batchHeroDies = true;

@@ -32,7 +32,7 @@ TEST(SpiritLayer, OnlyDrawnSpiritsInDrawnOrder) {
     EXPECT_EQ(spirits.shown(), (std::vector<SpiritID>{ember, knot}));
     EXPECT_EQ(spirits.nodes().at(ember)->root()->zPosition(), 19);
     EXPECT_EQ(spirits.nodes().at(knot)->root()->zPosition(), 9.5);
-    EXPECT_EQ(spirits.nodes().at(knot)->root()->position(), (Point{92, 14}));
+    EXPECT_EQ(spirits.nodes().at(knot)->root()->position(), (Point{84, 14}));
     EXPECT_EQ(spirits.nodes().at(knot)->shadowElevation(), 4);
     EXPECT_DOUBLE_EQ(spirits.lights().at(ember)->opacity(), 0.14);
 
@@ -170,10 +170,10 @@ TEST(SpiritLayer, AttackTimesTheShot) {
     const auto& shot = spirits.shots().at(knot);
     const auto* fly = testing::keyframes(shot.node->root(), "fly");
     ASSERT_NE(fly, nullptr);
-    // Five points from the mouth (60, 6.5) at g = 0.1 ... 0.9, placed by the 3 x 3 projectile.
+    // Five points from the mouth (56, 6.5) at g = 0.1 ... 0.9, placed by the 3 x 3 projectile.
     const auto& places = std::get<std::vector<Point>>(fly->values);
     ASSERT_EQ(places.size(), 5u);
-    EXPECT_EQ(places[0], (Point{2 * std::round(60 + 40 * 0.1 - 1.5), 2 * (std::round(6.5 - 0.15 - 1.5) + 3)}));
+    EXPECT_EQ(places[0], (Point{2 * std::round(56 + 44 * 0.1 - 1.5), 2 * (std::round(6.5 - 0.15 - 1.5) + 3)}));
     EXPECT_DOUBLE_EQ(fly->beginTime, 1 + 4.0 / 12);
     EXPECT_DOUBLE_EQ(shot.node->root()->presented(1.5).opacity, 1);
     EXPECT_DOUBLE_EQ(shot.node->root()->presented(1 + 9.5 / 12).opacity, 0);

@@ -1,7 +1,7 @@
 // stage-reel: the battle stage of a real game, frame by frame, for review by eye.
 //
 //   stage-reel [--class warrior] [--seed 1] [--stage 1] [--land forest] [--hour 14 | --no-sky]
-//              [--seconds 20] [--fps 12] [--px 3] [--skip 0] [--sheet-every 3] -o folder
+//              [--seconds 20] [--fps 12] [--px 3] [--skip 0] [--sheet-every 3] [--panel] -o folder
 //
 // Runs the game's coordinator without a display on a game of the class, seed
 // and stage asked for, every automation switched on: the game clock's batch
@@ -13,10 +13,14 @@
 // `--seconds` seconds, on a screen of `--px` pixels a point, writing
 // folder/frame-NNNNN.png, and one contact sheet folder/sheet.png of every
 // `--sheet-every`-th frame, four to a row, each labelled by nothing but its
-// place (row-major, in time order).
+// place (row-major, in time order). `--panel` takes the pictures of the
+// panel's battle view instead (438 x 144 points, two points an art pixel),
+// fed from the same game as the panel feeds it.
 
 #include "app/HeadlessGame.h"
+#include "app/PanelSceneFeed.h"
 #include "base/AtomicFile.h"
+#include "layers/SceneRender.h"
 #include "raster/Png.h"
 
 #include <fmt/format.h>
@@ -44,9 +48,10 @@ std::optional<E> parseEnum(const std::string& text, std::initializer_list<E> val
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr, "stage-reel: %s\n", problem.c_str());
-    std::fprintf(stderr,
-                 "usage: stage-reel [--class C] [--seed N] [--stage N] [--land L] [--hour H | --no-sky]\n"
-                 "                  [--seconds N] [--fps N] [--px N] [--skip N] [--sheet-every N] -o folder\n");
+    std::fprintf(
+        stderr,
+        "usage: stage-reel [--class C] [--seed N] [--stage N] [--land L] [--hour H | --no-sky]\n"
+        "                  [--seconds N] [--fps N] [--px N] [--skip N] [--sheet-every N] [--panel] -o folder\n");
     std::exit(2);
 }
 
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
     double px = 3;
     double skip = 0;
     int sheetEvery = 3;
+    bool panel = false;
     std::filesystem::path out;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -145,6 +151,8 @@ int main(int argc, char** argv) {
             skip = number(flag, value(), 0, 86400);
         } else if (flag == "--sheet-every") {
             sheetEvery = static_cast<int>(number(flag, value(), 1, 1000));
+        } else if (flag == "--panel") {
+            panel = true;
         } else if (flag == "-o") {
             out = value();
         } else {
@@ -167,13 +175,35 @@ int main(int argc, char** argv) {
     options.zoneOffset = 7200;
     options.backingScale = px;
     HeadlessGame game(options);
+    std::shared_ptr<PanelSceneFeed> feed;
+    std::shared_ptr<BattleScene> panelScene;
+    if (panel) {
+        PanelSceneFeed::Environment environment;
+        environment.now = [] { return layers::Timeline::current().now(); };
+        environment.observeReduceMotion = [](std::function<void()>) { return std::function<void()>([] {}); };
+        feed = PanelSceneFeed::make(std::move(environment));
+        panelScene = std::make_shared<BattleScene>(PanelSceneFeed::scale,
+                                                   layers::Rect{0, 0, PanelSceneFeed::width, PanelSceneFeed::height},
+                                                   game.scene().library, options.sky);
+        panelScene->appearance = game.scene().appearance;
+        const auto& state = *game.services().panelState;
+        feed->start(std::make_shared<BattleFeedScene>(panelScene), game.coordinator().controller(), state.resting,
+                    state.restLoops, state.landChange, state.skyRender);
+    }
     const auto frames = static_cast<int>(std::llround(seconds * fps));
     std::vector<raster::ImageRef> tiles;
     // The first frame is the moment of a batch, after `--skip` whole seconds of play.
     const double t0 = HeadlessGame::start + 1 + static_cast<int>(skip);
     for (int f = 0; f < frames; ++f) {
         game.advanceTo(t0 + f / fps);
-        const raster::ImageRef image = game.frame();
+        if (panel) {
+            // The panel's own view drops what has ended when it draws, as the strip does.
+            game.timeline().tick(game.now());
+        }
+        const raster::ImageRef image =
+            panel ? layers::SceneRender::image(panelScene->layer(), px, layers::Timeline::current().now(),
+                                               layers::Color{0, 0, 0, 1})
+                  : game.frame();
         if (!image || !write(out / fmt::format("frame-{:05}.png", f), *image)) {
             return 1;
         }
