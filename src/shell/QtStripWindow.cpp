@@ -297,7 +297,7 @@ void QtStripWindow::checkPosition() {
         noticeOnce(saidDock, "the window manager moved the strip; it tries again as a dock");
         setProperty(windowTypeProperty, dockWindowType);
     } else {
-        noticeOnce(saidBypass, "the window manager moved the dock; the strip now places itself");
+        noticeOnce(saidBypass, "the window manager moved the strip; it now places itself");
         setFlag(Qt::X11BypassWindowManagerHint, true);
     }
     setGeometry(wantedGeometry());
