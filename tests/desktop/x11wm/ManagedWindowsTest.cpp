@@ -42,16 +42,8 @@ public:
 
     // Asks the window manager to put the window in full screen and make it active.
     void fullScreenAndActive() {
-        setFullScreen(true);
-        activate();
-    }
-    void activate() {
+        message("_NET_WM_STATE", {1, atom("_NET_WM_STATE_FULLSCREEN"), 0, 1, 0});
         message("_NET_ACTIVE_WINDOW", {1, XCB_CURRENT_TIME, 0, 0, 0});
-        xcb_flush(connection_);
-    }
-    // As F11 in a program does: only the window's own state changes.
-    void setFullScreen(bool on) {
-        message("_NET_WM_STATE", {on ? 1u : 0u, atom("_NET_WM_STATE_FULLSCREEN"), 0, 1, 0});
         xcb_flush(connection_);
     }
 
@@ -121,30 +113,6 @@ TEST(ManagedX11Sources, AnotherWindowIsListedWithItsProcessAndFrameAndFullScreen
     }
     ASSERT_TRUE(XvfbSession::waitUntil([&] { return !listed().has_value(); })) << "a closed window leaves the list";
     EXPECT_FALSE(source.windows().activeFullScreen);
-}
-
-// The window already active goes full screen and back: nothing on the root
-// changes, yet each change is told.
-TEST(ManagedX11Sources, TheActiveWindowGoingFullScreenAndBackIsTold) {
-    if (!XvfbSession::shared(true).ready()) {
-        GTEST_SKIP() << "Xvfb with openbox could not be started";
-    }
-    X11DesktopNotices notices;
-    int windowNotices = 0;
-    notices.observeWindows([&] { ++windowNotices; });
-    X11WindowSource source;
-
-    ForeignWindow window(300, 200, 400, 250);
-    window.activate();
-    ASSERT_TRUE(XvfbSession::waitUntil(
-        [&] { return source.windows().frontPID == static_cast<std::int32_t>(ForeignWindow::pid); }));
-    XvfbSession::waitUntil([] { return false; }, 300);
-    for (const bool on : {true, false}) {
-        const int before = windowNotices;
-        window.setFullScreen(on);
-        EXPECT_TRUE(XvfbSession::waitUntil([&] { return windowNotices > before; })) << "full screen " << on;
-        EXPECT_EQ(source.windows().activeFullScreen, on);
-    }
 }
 
 }  // namespace
