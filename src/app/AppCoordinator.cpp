@@ -760,6 +760,10 @@ void AppCoordinator::placementChanged(const PlacementResult& result, bool known,
         }
     }
 
+    // The strip (and the hotspot with it) leaves the screen while another
+    // program fills it, when the settings say so.
+    strip_->setFullscreenActive(probe_->fullScreen());
+
     const double now = services_.uptime();
     gate_.update(tall, now);
     if (gate_.blocks(now) && (panel_->isOpen() || pickerUp_ || locationPromptUp_)) {

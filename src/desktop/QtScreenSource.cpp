@@ -6,6 +6,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -60,7 +61,89 @@ std::optional<QRect> QtScreenSource::hintedWorkArea(const QRect& monitor) const 
             return area;
         }
     }
-    return std::nullopt;
+    // Managers that publish no work area (i3) still leave their docks' struts.
+    return dockWorkArea(monitor);
+}
+
+std::optional<QRect> QtScreenSource::dockWorkArea(const QRect& monitor) const {
+    xcb_connection_t* c = x11_->connection();
+    const auto children = [c](xcb_window_t parent) {
+        std::vector<xcb_window_t> found;
+        const auto tree = ownedReply(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
+        if (tree) {
+            const xcb_window_t* first = xcb_query_tree_children(tree.get());
+            found.assign(first, first + xcb_query_tree_children_length(tree.get()));
+        }
+        return found;
+    };
+    // A manager may have put the dock into a frame of its own: look one level down too.
+    std::vector<xcb_window_t> windows = children(x11_->root());
+    std::vector<xcb_query_tree_cookie_t> treeCookies;
+    for (const xcb_window_t window : windows) {
+        treeCookies.push_back(xcb_query_tree(c, window));
+    }
+    const std::size_t topLevel = windows.size();
+    for (std::size_t i = 0; i < topLevel; ++i) {
+        const auto tree = ownedReply(xcb_query_tree_reply(c, treeCookies[i], nullptr));
+        if (tree) {
+            const xcb_window_t* first = xcb_query_tree_children(tree.get());
+            windows.insert(windows.end(), first, first + xcb_query_tree_children_length(tree.get()));
+        }
+    }
+    const xcb_atom_t partial = x11_->atom("_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t whole = x11_->atom("_NET_WM_STRUT");
+    if (partial == XCB_ATOM_NONE || whole == XCB_ATOM_NONE) {
+        return std::nullopt;
+    }
+    struct Asked {
+        xcb_get_property_cookie_t partial;
+        xcb_get_property_cookie_t whole;
+        xcb_get_window_attributes_cookie_t attributes;
+    };
+    std::vector<Asked> asked;
+    for (const xcb_window_t window : windows) {
+        asked.push_back({xcb_get_property(c, 0, window, partial, XCB_ATOM_CARDINAL, 0, 12),
+                         xcb_get_property(c, 0, window, whole, XCB_ATOM_CARDINAL, 0, 4),
+                         xcb_get_window_attributes(c, window)});
+    }
+    const auto values = [c](xcb_get_property_cookie_t cookie) {
+        std::vector<std::uint32_t> items;
+        const auto reply = ownedReply(xcb_get_property_reply(c, cookie, nullptr));
+        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32) {
+            const auto* first = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+            items.assign(first, first + xcb_get_property_value_length(reply.get()) / 4);
+        }
+        return items;
+    };
+    int top = monitor.top();
+    for (const Asked& ask : asked) {
+        std::vector<std::uint32_t> strut = values(ask.partial);
+        std::vector<std::uint32_t> plain = values(ask.whole);
+        const auto attributes = ownedReply(xcb_get_window_attributes_reply(c, ask.attributes, nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            continue;
+        }
+        if (strut.size() < 12) {
+            if (plain.size() < 4) {
+                continue;
+            }
+            // Without the partial form the strut spans the whole width.
+            strut = {plain[0], plain[1], plain[2], plain[3], 0, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0};
+        }
+        // The top strut reaches this far down from the top of the root, over
+        // the columns top_start_x to top_end_x.
+        const auto reach = static_cast<int>(std::min<std::uint32_t>(strut[2], 1u << 16));
+        const auto startX = static_cast<std::int64_t>(strut[8]);
+        const auto endX = static_cast<std::int64_t>(strut[9]);
+        if (reach > top && startX < monitor.left() + monitor.width() && endX >= monitor.left() &&
+            reach < monitor.top() + monitor.height() / 2) {
+            top = reach;
+        }
+    }
+    if (top == monitor.top()) {
+        return std::nullopt;
+    }
+    return QRect(monitor.left(), top, monitor.width(), monitor.top() + monitor.height() - top);
 }
 
 QRect QtScreenSource::workArea(QScreen& screen) const {

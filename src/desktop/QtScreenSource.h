@@ -4,7 +4,8 @@
 // below a top panel, how far that panel reaches down, and the device pixel
 // ratio. The work area comes from the window manager's hints when it sets
 // them (GTK's per-monitor areas of the current desktop, then the desktop's
-// work area cut to the monitor), else from Qt. Needs a QGuiApplication;
+// work area cut to the monitor, then the top struts of docks where the
+// manager publishes no work area), else from Qt. Needs a QGuiApplication;
 // without one, or without a screen, there is nothing to measure.
 
 #include "desktop/XcbRoot.h"
@@ -29,6 +30,8 @@ public:
 private:
     // The window manager's work area of the monitor, in X's device pixels; none when it sets none.
     std::optional<QRect> hintedWorkArea(const QRect& monitor) const;
+    // The monitor below the top struts of shown docks; none when no dock reserves its top.
+    std::optional<QRect> dockWorkArea(const QRect& monitor) const;
 
     mutable std::optional<XcbRoot> x11_;
 };

@@ -35,8 +35,41 @@ X11DesktopNotices::X11DesktopNotices() : x11_(XcbRoot::fromQt()) {
         ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x11_->root()), nullptr));
     const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, x11_->root(), XCB_CW_EVENT_MASK, &mask);
+    watchActiveWindow();
     xcb_flush(c);
     QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+void X11DesktopNotices::watchActiveWindow() {
+    const auto active = x11_->rootItems("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    const xcb_window_t window = active.empty() ? XCB_WINDOW_NONE : active[0];
+    if (window == activeWindow_) {
+        return;
+    }
+    xcb_connection_t* c = x11_->connection();
+    // Each client's event mask on a window is its own: this one only adds to
+    // what Qt asked of its own windows, and takes back only what it added.
+    if (activeWindow_ != XCB_WINDOW_NONE && !activeWindowWatchedBefore_) {
+        const auto attributes =
+            ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, activeWindow_), nullptr));
+        if (attributes) {
+            const std::uint32_t mask = attributes->your_event_mask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
+            xcb_change_window_attributes(c, activeWindow_, XCB_CW_EVENT_MASK, &mask);
+        }
+    }
+    activeWindow_ = window;
+    activeWindowWatchedBefore_ = false;
+    if (window == XCB_WINDOW_NONE) {
+        return;
+    }
+    const auto attributes =
+        ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (!attributes) {
+        return;
+    }
+    activeWindowWatchedBefore_ = (attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
+    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
 }
 
 X11DesktopNotices::~X11DesktopNotices() {
@@ -83,10 +116,21 @@ bool X11DesktopNotices::nativeEventFilter(const QByteArray& eventType, void* mes
         return false;
     }
     const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+    if (notify->window == activeWindow_ && notify->window != x11_->root()) {
+        // The active window entering or leaving full screen changes only its own state.
+        if (x11_->atomName(notify->atom) == "_NET_WM_STATE") {
+            soon(Kind::windows);
+        }
+        return false;
+    }
     if (notify->window != x11_->root()) {
         return false;
     }
     const std::string name = x11_->atomName(notify->atom);
+    if (name == "_NET_ACTIVE_WINDOW") {
+        watchActiveWindow();
+        xcb_flush(x11_->connection());
+    }
     if (name == "_NET_ACTIVE_WINDOW" || name == "_NET_CLIENT_LIST_STACKING" || name == "_NET_CURRENT_DESKTOP") {
         soon(Kind::windows);
     }

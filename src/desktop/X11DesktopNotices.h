@@ -4,7 +4,9 @@
 // (added, removed, a new primary, new geometry or work area) and the root
 // window's properties through X (the active window, the stacking order, the
 // current desktop, the work areas). A burst of changes is told once, from
-// the event loop. Without a QGuiApplication nothing is ever told.
+// the event loop. The active window's own state is watched too, since going
+// full screen changes nothing on the root. Without a QGuiApplication nothing
+// is ever told.
 
 #include "desktop/XcbRoot.h"
 #include "placement/DesktopSources.h"
@@ -33,6 +35,8 @@ private:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void watch(QScreen* screen);
+    // Follows _NET_ACTIVE_WINDOW: watches the new active window's properties.
+    void watchActiveWindow();
     // Tells the observers of `kind` once the event loop comes round.
     void soon(Kind kind);
 
@@ -40,6 +44,9 @@ private:
     TaggedObservers<Kind> observers_;
     bool screensPending_ = false;
     bool windowsPending_ = false;
+    xcb_window_t activeWindow_ = XCB_WINDOW_NONE;
+    // Whether this connection already watched the active window's properties (Qt does its own).
+    bool activeWindowWatchedBefore_ = false;
 };
 
 }  // namespace kestrovan

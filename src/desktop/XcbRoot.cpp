@@ -79,4 +79,30 @@ std::vector<std::uint32_t> XcbRoot::items(xcb_window_t window, const std::string
     return {values, values + length};
 }
 
+std::string XcbRoot::text(xcb_window_t window, const std::string& property) {
+    const xcb_atom_t name = atom(property);
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) {
+        return {};
+    }
+    const auto cookie = xcb_get_property(connection_, 0, window, name, utf8, 0, 256);
+    const auto reply = ownedReply(xcb_get_property_reply(connection_, cookie, nullptr));
+    if (!reply || reply->type != utf8 || reply->format != 8) {
+        return {};
+    }
+    return {static_cast<const char*>(xcb_get_property_value(reply.get())),
+            static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
+}
+
+bool XcbRoot::mapped(xcb_window_t window) {
+    const auto reply = ownedReply(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+std::string XcbRoot::windowManagerName() {
+    const auto check = rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    return check.size() == 1 ? text(check[0], "_NET_WM_NAME") : std::string();
+}
+
 }  // namespace kestrovan

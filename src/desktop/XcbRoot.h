@@ -51,6 +51,13 @@ public:
     std::vector<std::uint32_t> rootItems(const std::string& property, xcb_atom_t type) {
         return items(root_, property, type);
     }
+    // A UTF-8 text property; empty when the window has none or is gone.
+    std::string text(xcb_window_t window, const std::string& property);
+    // Whether `window` itself is mapped (its ancestors need not be); false when it is gone.
+    bool mapped(xcb_window_t window);
+
+    // The running window manager's name (_NET_WM_NAME of its check window); empty without one.
+    std::string windowManagerName();
 
 private:
     XcbRoot(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}

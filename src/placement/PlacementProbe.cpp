@@ -21,6 +21,25 @@ std::function<void()> weakly(const std::shared_ptr<PlacementProbe*>& self, void 
 
 }  // namespace
 
+std::vector<WindowInfo> PlacementProbe::overStrip(const std::vector<WindowInfo>& windows,
+                                                  const std::optional<Rect>& strip, std::int32_t ownPID) {
+    // The list runs front to back: everything before our own window over the
+    // strip's rectangle lies above it.
+    const auto covers = [&](const WindowInfo& window) { return !strip || window.bounds.intersects(*strip); };
+    const auto own = std::find_if(windows.begin(), windows.end(),
+                                  [&](const WindowInfo& window) { return window.pid == ownPID && covers(window); });
+    std::vector<WindowInfo> over;
+    for (auto window = windows.begin(); window != own; ++window) {
+        // Without our window in the list (it bypasses the window manager or
+        // is not shown), only windows kept above others can lie over it.
+        const bool above = own != windows.end() || window->layer >= NotchApps::statusLevel;
+        if (window->pid != ownPID && above && covers(*window)) {
+            over.push_back(*window);
+        }
+    }
+    return over;
+}
+
 PlacementProbe::PlacementProbe(const ScreenSource& screens, const WindowSource& windows, DesktopNotices& notices,
                                MainQueue& queue, Uptime uptime, std::int32_t ownPID)
     : screens_(screens),
@@ -157,14 +176,20 @@ void PlacementProbe::probe() {
     // of their preferences can be read.
     const bool known = NotchApps::anyRunning(
         {}, [](std::string_view bundleID) { return NotchApps::featureOff(bundleID, NotchApps::readPreference); });
-    const bool tall =
-        NotchApps::tallWindowAtTopCenter(NotchApps::withoutIsland(windows, islandGate_.island), frame, ownPID_);
+    // A window that merely reaches the top edge under the strip, as new and
+    // maximised windows do, hides nothing of it.
+    const auto* strip = placed.placed();
+    const bool tall = NotchApps::tallWindowAtTopCenter(
+        overStrip(NotchApps::withoutIsland(windows, islandGate_.island),
+                  strip != nullptr ? std::optional(strip->rect) : std::nullopt, ownPID_),
+        frame, ownPID_);
     const bool moved = islandMovesStrip(input);
 
     if (result_ && *result_ == placed && known == knownAppRunning_ && tall == tallWindowOverTop_ &&
-        islandGate_.island == island_ && moved == islandMovedStrip_) {
+        islandGate_.island == island_ && moved == islandMovedStrip_ && fullScreen == fullScreen_) {
         return;
     }
+    fullScreen_ = fullScreen;
     result_ = placed;
     knownAppRunning_ = known;
     tallWindowOverTop_ = tall;

@@ -2,8 +2,9 @@
 
 // Measures the target screen and the other windows, runs the placement rules
 // and reports when anything that matters changed: the placement, a known
-// notch application running, a tall window over the top centre, the accepted
-// island and whether that island moves the strip. It measures on the
+// notch application running, a tall window over the top centre (on this
+// desktop: one stacked above the strip and covering it), another program in
+// full screen, the accepted island and whether that island moves the strip. It measures on the
 // desktop's notices, once more a second after a screen change, when a pending
 // island falls due, on a 2-second poll while asked to, and on request.
 // Main thread only.
@@ -62,7 +63,15 @@ public:
     // One measurement; reports only a change.
     void probe();
 
+    // Of `windows` (front to back), those of other programs stacked above our
+    // own window over `strip` and covering part of it; without a strip
+    // rectangle, every one above our windows.
+    static std::vector<WindowInfo> overStrip(const std::vector<WindowInfo>& windows, const std::optional<Rect>& strip,
+                                             std::int32_t ownPID);
+
     const std::optional<PlacementResult>& result() const { return result_; }
+    // Another program's window fills the target screen.
+    bool fullScreen() const { return fullScreen_; }
     bool knownAppRunning() const { return knownAppRunning_; }
     bool tallWindowOverTop() const { return tallWindowOverTop_; }
     const std::optional<Rect>& island() const { return island_; }
@@ -83,6 +92,7 @@ private:
     std::optional<PlacementResult> result_;
     bool knownAppRunning_ = false;
     bool tallWindowOverTop_ = false;
+    bool fullScreen_ = false;
     std::optional<Rect> island_;
     bool islandMovedStrip_ = false;
     IslandGate islandGate_;

@@ -4,11 +4,15 @@
 // asked: first it declares itself a dock, then it bypasses the window manager
 // (override-redirect); after that it stays where it is. Each step is taken
 // once, so a manager that refuses every position never causes a loop of moves.
+// Under a manager that makes room for every dock (i3 opens a dock area and
+// shrinks the other windows into what is left) the dock step is skipped.
 
 #include "base/Geometry.h"
 #include "placement/Placement.h"
 
+#include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace kestrovan {
 
@@ -16,26 +20,48 @@ class PositionEscalation {
 public:
     enum class Step { managed, dock, bypass };
 
+    // Whether the window manager of this name makes room for every dock.
+    static bool reservesSpaceForDocks(std::string_view windowManager) { return windowManager == "i3"; }
+
     Step step() const { return step_; }
+    void setSkipsDock(bool skips) { skipsDock_ = skips; }
     bool gaveUp() const { return gaveUp_; }
 
-    // The window, asked to be at `wanted`, is mapped at `actual`: the step to
-    // take now, or none when it is in place or nothing is left to try.
-    std::optional<Step> check(const Rect& wanted, const Rect& actual) {
-        if (!shouldMove(actual, wanted)) {
+    // Whether a window asked to be at `wanted` (in points) has been put
+    // elsewhere when the server has it at `actual` (in device pixels, `ratio`
+    // of them a point), both measured from the top-left. The comparison is in
+    // device pixels: at a fractional ratio the window manager may round an
+    // edge the other way than Qt did, and that pixel is no move.
+    static bool moved(const Rect& wanted, const Rect& actual, double ratio) {
+        const double left = std::round(wanted.x * ratio);
+        const double top = std::round(wanted.y * ratio);
+        const Rect asked{left, top, std::round(wanted.width * ratio), std::round(wanted.height * ratio)};
+        const double rounding = ratio == std::floor(ratio) ? 0 : 1;
+        const double threshold = Placement::moveThreshold * ratio + rounding;
+        const auto off = [threshold](double a, double b) { return std::abs(a - b) > threshold; };
+        return off(asked.minX(), actual.minX()) || off(asked.maxX(), actual.maxX()) ||
+               off(asked.minY(), actual.minY()) || off(asked.maxY(), actual.maxY());
+    }
+
+    // The window, asked to be at `wanted`, is mapped at `actual` (as `moved`
+    // takes them): the step to take now, or none when it is in place or
+    // nothing is left to try.
+    std::optional<Step> check(const Rect& wanted, const Rect& actual, double ratio = 1) {
+        if (!moved(wanted, actual, ratio)) {
             return std::nullopt;
         }
         if (step_ == Step::bypass) {
             gaveUp_ = true;
             return std::nullopt;
         }
-        step_ = step_ == Step::managed ? Step::dock : Step::bypass;
+        step_ = step_ == Step::managed && !skipsDock_ ? Step::dock : Step::bypass;
         return step_;
     }
 
 private:
     Step step_ = Step::managed;
     bool gaveUp_ = false;
+    bool skipsDock_ = false;
 };
 
 }  // namespace kestrovan

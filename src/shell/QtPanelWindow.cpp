@@ -37,6 +37,17 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
             resignedKey();
         }
     });
+    // A window manager may put the new window elsewhere than asked (i3 lays a
+    // floating window's frame where the window asked to be): it is asked once
+    // or twice more, then left where it is.
+    const auto landed = [this] {
+        if (isVisible() && position() != wantedPosition_ && corrections_ < maxCorrections) {
+            ++corrections_;
+            setPosition(wantedPosition_);
+        }
+    };
+    connect(this, &QWindow::xChanged, this, landed);
+    connect(this, &QWindow::yChanged, this, landed);
 }
 
 QtPanelWindow::QtPanelWindow(ContentFactory content) : QtPanelWindow(QUrl()) {
@@ -85,6 +96,10 @@ void QtPanelWindow::open(const Rect& frame, bool activateIt) {
     if (heightWhileLoading_) {
         target.setHeight(*heightWhileLoading_);
         heightWhileLoading_.reset();
+    }
+    wantedPosition_ = target.topLeft();
+    if (!isVisible()) {
+        corrections_ = 0;
     }
     setGeometry(target);
     if (!isVisible()) {

@@ -51,6 +51,11 @@ protected:
 private:
     void loadContent();
 
+    static constexpr int maxCorrections = 2;
+
+    // Where the panel was last asked to be, and how often it was put back there since it was shown.
+    QPoint wantedPosition_;
+    int corrections_ = 0;
     QUrl url_;
     ContentFactory factory_;
     std::unique_ptr<QQmlEngine> engine_;

@@ -1,6 +1,7 @@
 #include "shell/QtStripWindow.h"
 
 #include "desktop/ScreenSpace.h"
+#include "desktop/XcbRoot.h"
 #include "shell/NoticeOnce.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/X11Session.h"
@@ -20,6 +21,11 @@ namespace {
 // The delay after mapping before the strip's position is compared with the
 // one asked for: time for the window manager to have placed it.
 constexpr int positionCheckMs = 300;
+
+// For this many checks this far apart after each show, the strip makes sure
+// the server really shows it.
+constexpr int mapChecks = 16;
+constexpr int mapCheckMs = 300;
 
 // Qt's xcb platform reads a window's _NET_WM_WINDOW_TYPE from this dynamic
 // property when it creates the native window; 4 is the dock type.
@@ -45,6 +51,8 @@ QtStripWindow::QtStripWindow() {
     positionTimer_.setSingleShot(true);
     positionTimer_.setInterval(positionCheckMs);
     connect(&positionTimer_, &QTimer::timeout, this, &QtStripWindow::checkPosition);
+    mapTimer_.setInterval(mapCheckMs);
+    connect(&mapTimer_, &QTimer::timeout, this, &QtStripWindow::checkMapped);
     const auto movedBySystem = [this] {
         if (!placedOnce_ || !isVisible() || positionTimer_.isActive()) {
             return;
@@ -206,8 +214,11 @@ void QtStripWindow::applyMapping() {
         if (placedOnce_) {
             positionTimer_.start();
         }
+        mapChecksLeft_ = mapChecks;
+        mapTimer_.start();
     } else if (!mapped && isVisible()) {
         positionTimer_.stop();
+        mapTimer_.stop();
         hide();
     }
     updateOnScreen();
@@ -234,6 +245,27 @@ void QtStripWindow::updateOnScreen() {
     }
 }
 
+// A window manager that takes over the display just as the strip is mapped
+// may leave it unmapped and unmanaged (openbox starting with the session does,
+// now and then), while Qt still takes it for shown: then it is mapped again,
+// which reaches the manager as a new request.
+void QtStripWindow::checkMapped() {
+    if (--mapChecksLeft_ <= 0) {
+        mapTimer_.stop();
+    }
+    auto root = XcbRoot::fromQt();
+    if (!root || !isVisible() || !handle()) {
+        return;
+    }
+    const auto id = static_cast<xcb_window_t>(winId());
+    if (!root->mapped(id)) {
+        static bool said = false;
+        noticeOnce(said, "the strip was left unmapped as the window manager started; it asks again");
+        xcb_map_window(root->connection(), id);
+        xcb_flush(root->connection());
+    }
+}
+
 void QtStripWindow::checkPosition() {
     static bool saidDock = false;
     static bool saidBypass = false;
@@ -242,8 +274,15 @@ void QtStripWindow::checkPosition() {
     if (!actual || !isVisible()) {
         return;
     }
-    const QRect primary = primaryGeometry();
-    const auto step = escalation_.check(fromQt(QRectF(wantedGeometry()), primary), fromQt(QRectF(*actual), primary));
+    if (auto root = XcbRoot::fromQt()) {
+        escalation_.setSkipsDock(PositionEscalation::reservesSpaceForDocks(root->windowManagerName()));
+    }
+    // What was asked is in Qt's points, what the server has in device pixels.
+    const QRect wanted = wantedGeometry();
+    const auto step = escalation_.check(
+        Rect{double(wanted.x()), double(wanted.y()), double(wanted.width()), double(wanted.height())},
+        Rect{double(actual->x()), double(actual->y()), double(actual->width()), double(actual->height())},
+        devicePixelRatio());
     if (!step) {
         if (escalation_.gaveUp()) {
             noticeOnce(saidGaveUp, "the window manager keeps the strip away from its place; it stays where it is");
@@ -258,7 +297,7 @@ void QtStripWindow::checkPosition() {
         noticeOnce(saidDock, "the window manager moved the strip; it tries again as a dock");
         setProperty(windowTypeProperty, dockWindowType);
     } else {
-        noticeOnce(saidBypass, "the window manager moved the dock; the strip now places itself");
+        noticeOnce(saidBypass, "the window manager moved the strip; it now places itself");
         setFlag(Qt::X11BypassWindowManagerHint, true);
     }
     setGeometry(wantedGeometry());

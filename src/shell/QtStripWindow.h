@@ -61,6 +61,7 @@ private:
     // Black, with the frame anchored at the bottom-left, below the cap.
     void drawFrame(QPainter& painter) const;
     void checkPosition();
+    void checkMapped();
     void applyShape();
     QRect wantedGeometry() const;
 
@@ -68,6 +69,8 @@ private:
     double nextChange_ = 0;
     QTimer frameTimer_;
     QTimer positionTimer_;
+    QTimer mapTimer_;
+    int mapChecksLeft_ = 0;
     Rect placed_;
     double cap_ = 0;
     bool placedOnce_ = false;

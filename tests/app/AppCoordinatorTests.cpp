@@ -419,6 +419,30 @@ TEST_F(Coordinator, AStoppedRestArmsNoTimerAndAsksForNoFrameWhileAnIdleRestOnlyL
     EXPECT_TRUE(app->activity().state().isFocus()) << "the idle poll came back with the idle rest";
 }
 
+// Another program in full screen takes the strip off the screen, and its
+// frames with it, until it leaves full screen; unless the settings keep it.
+TEST_F(Coordinator, AnotherProgramInFullScreenTakesTheStripAwayUntilItEnds) {
+    start();
+    newGame();
+    advance(1);
+    ASSERT_TRUE(shell->strip->isOnScreen());
+    const auto fullScreen = [this](bool on) {
+        shell->windows->listing.activeFullScreen = on;
+        shell->notices->windowsChanged();
+    };
+    fullScreen(true);
+    EXPECT_FALSE(shell->strip->isOnScreen());
+    EXPECT_FALSE(app->scene()->running) << "the scene stops with it";
+    fullScreen(false);
+    EXPECT_TRUE(shell->strip->isOnScreen());
+    EXPECT_TRUE(app->scene()->running);
+    EXPECT_GT(playFrames(*shell, 1), 0);
+
+    settings->setHideInFullscreen(false);
+    fullScreen(true);
+    EXPECT_TRUE(shell->strip->isOnScreen());
+}
+
 TEST_F(Coordinator, StopSavesOnceAndAfterwardsNothingRuns) {
     start();
     newGame();

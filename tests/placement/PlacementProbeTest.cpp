@@ -16,6 +16,10 @@ const Rect bareScreen{0, 0, 1920, 1080};
 const PlacementResult pillAtTop = PlacementResult::frame({850, 1039, 220, 35}, 1);
 // A small window of another program over the top centre, as a notch utility draws it.
 const WindowInfo islandWindow{77, 0, {810, 1030, 300, 50}};
+// Our strip as the window manager lists it, kept above ordinary windows.
+const WindowInfo ownStrip{ownPID, NotchApps::statusLevel, {850, 1039, 220, 35}};
+// Another program's window kept above others, dropped down over the top centre.
+const WindowInfo dropDown{55, NotchApps::statusLevel, {500, 500, 900, 580}};
 
 struct Report {
     PlacementResult result;
@@ -70,8 +74,8 @@ TEST_F(ProbeFixture, AChangeSeenThroughANoticeOrASideChangeIsReported) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1].result, PlacementResult::frame({850, 1009, 220, 35}, 1));
 
-    // A window hanging over the top centre is reported as a tall window.
-    windows.listing.windows = {{55, 0, {500, 500, 900, 550}}};
+    // A window kept above others and hanging over the top centre is reported as a tall window.
+    windows.listing.windows = {{55, NotchApps::statusLevel, {500, 500, 900, 550}}};
     const int reads = screens.reads;
     probe.setSide(StripSide::right);
     EXPECT_EQ(screens.reads, reads + 1);
@@ -105,7 +109,7 @@ TEST_F(ProbeFixture, AScreenChangeReportsAtOnceAndAgainAfterItSettles) {
 
 TEST_F(ProbeFixture, APendingIslandIsLookedAtWhenTheGateFallsDue) {
     probe.start();
-    windows.listing.windows = {islandWindow};
+    windows.listing.windows = {islandWindow, ownStrip};
     notices.windowsChanged();
     // Until the island is accepted it is just a tall window over the top centre.
     ASSERT_EQ(reports.size(), 2u);
@@ -153,7 +157,7 @@ TEST_F(ProbeFixture, PollingMeasuresEveryTwoSecondsUntilSwitchedOff) {
     ASSERT_EQ(queue.timerSettings().size(), 1u);
     EXPECT_EQ(queue.timerSettings()[0], std::pair(2.0, 0.5));
 
-    windows.listing.windows = {{55, 0, {500, 500, 900, 580}}};
+    windows.listing.windows = {dropDown};
     queue.advance(1.9);
     EXPECT_EQ(reports.size(), 1u);
     queue.advance(0.1);
@@ -163,6 +167,34 @@ TEST_F(ProbeFixture, PollingMeasuresEveryTwoSecondsUntilSwitchedOff) {
     windows.listing.windows.clear();
     queue.advance(10);
     EXPECT_EQ(reports.size(), 2u);
+}
+
+// A tall window counts only when it lies over the strip: stacked above it
+// (before it in the list, or kept above others when the strip is not listed)
+// and covering it. New and maximised windows at the top edge lie under it.
+TEST_F(ProbeFixture, OnlyAWindowStackedOverTheStripIsATallWindow) {
+    const WindowInfo ordinary{55, 0, {0, 330, 1210, 750}};
+    const WindowInfo maximised{55, 0, {0, 0, 1920, 1080}};
+    const WindowInfo ownPanel{ownPID, 0, {730, 659, 460, 380}};
+    struct Case {
+        const char* name;
+        std::vector<WindowInfo> frontToBack;
+        bool tall;
+    };
+    const std::vector<Case> cases{
+        {"an ordinary window at the top edge, under the strip", {ownStrip, ordinary}, false},
+        {"the same window raised over the strip", {ordinary, ownStrip}, true},
+        {"a maximised window", {ownStrip, maximised}, false},
+        {"a drop-down window over the strip", {dropDown, ownPanel, ownStrip, ordinary}, true},
+        {"the strip not listed: an ordinary window", {ordinary}, false},
+        {"the strip not listed: a window kept above", {dropDown}, true},
+    };
+    probe.start();
+    for (const Case& c : cases) {
+        windows.listing.windows = c.frontToBack;
+        probe.probe();
+        EXPECT_EQ(probe.tallWindowOverTop(), c.tall) << c.name;
+    }
 }
 
 TEST_F(ProbeFixture, NoScreenMeansNoReportAndStopLeavesNothingRunning) {

@@ -10,10 +10,14 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 #include <nlohmann/json.hpp>
 
 #include <QElapsedTimer>
 #include <QStringList>
+
+#include <array>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +80,79 @@ std::optional<unsigned long> panelShown() {
     }
     return std::nullopt;
 }
+
+// Whether a window of `size` ("220x35+", or "460x" for any height) is shown with its top-left at (x, y)
+// on the root, at any depth of the tree (a window manager's frame may hold it).
+bool shownAnywhere(const std::string& size, int x, int y) {
+    std::istringstream lines(testing::output("xwininfo", {"-root", "-tree"}));
+    const std::string place = "+" + std::to_string(x) + "+" + std::to_string(y);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("0x");
+        const auto sized = line.rfind("  " + size);
+        if (at == std::string::npos || sized == std::string::npos || !line.ends_with("  " + place)) {
+            continue;
+        }
+        const unsigned long id = std::stoul(line.substr(at), nullptr, 16);
+        if (testing::output("xwininfo", {"-id", QString::number(id)}).find("IsViewable") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A window of another program, on a connection of its own, put where it asks.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow(int x, int y, int width, int height) : connection_(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        root_ = screen->root;
+        window_ = xcb_generate_id(connection_);
+        const std::uint32_t white = screen->white_pixel;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, static_cast<std::int16_t>(x),
+                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL, &white);
+        const std::uint32_t pid = 4242;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                            &pid);
+        const std::uint32_t hints[18] = {1 | 2 | 4 | 8, 0, 0, 0, 0};  // user and program position and size
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+    }
+    ~OtherProgramWindow() { xcb_disconnect(connection_); }
+    OtherProgramWindow(const OtherProgramWindow&) = delete;
+    OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+
+    void activate() { message("_NET_ACTIVE_WINDOW", {1, XCB_CURRENT_TIME, 0, 0, 0}); }
+    // As F11 does: the window's own state changes, nothing else.
+    void setFullScreen(bool on) { message("_NET_WM_STATE", {on ? 1u : 0u, atom("_NET_WM_STATE_FULLSCREEN"), 0, 1, 0}); }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return found;
+    }
+    void message(const char* type, std::array<std::uint32_t, 5> data) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window_;
+        event.type = atom(type);
+        std::copy(data.begin(), data.end(), event.data.data32);
+        xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+    xcb_window_t window_ = 0;
+};
 
 // How many colours a picture holds: a black or a flat stand-in has a handful.
 std::size_t colours(const QImage& image) {
@@ -281,6 +358,98 @@ TEST(DesktopRun, TheFirstClassChoiceLeadsIntoTheTabs) {
     EXPECT_TRUE(panelShown().has_value());
     testing::screenshot(QRect(730, 41, 460, 380), "panel-after-tabs.png");
     EXPECT_TRUE(terminate(game)) << "the game said:\n" << kestrovan::testing::readText(log);
+}
+
+// Under a stacking window manager: an ordinary window at the top edge over
+// the centre lies under the strip and keeps nothing from the panel; a window
+// that goes full screen, already active or made so later, takes the strip off
+// the screen until it leaves full screen.
+TEST(DesktopRun, UnderOpenboxOtherWindowsAtTheTopAndInFullScreen) {
+    KESTROVAN_NEEDS_DISPLAY();
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, true);
+    const TempFolder home;
+    useHome(home);
+    const std::string log = (home.path() / "log").string();
+    OtherProgramWindow terminal(0, 0, 1210, 700);
+    terminal.activate();
+    const pid_t game = launch(log);
+    ASSERT_GT(game, 0);
+    const auto stripShown = [] { return shownAnywhere("220x35+", 850, 6); };
+    ASSERT_TRUE(testing::waitFor(stripShown, 20000)) << "no strip; the game said:\n"
+                                                     << kestrovan::testing::readText(log);
+
+    testing::xdotool({"mousemove", "960", "20"});
+    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 5000))
+        << "a window under the strip does not keep the panel closed";
+    testing::xdotool({"mousemove", "100", "900"});
+    ASSERT_TRUE(testing::waitFor([] { return !panelShown(); }, 10000));
+
+    // The active window goes full screen, and back.
+    terminal.activate();
+    terminal.setFullScreen(true);
+    EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); }, 5000)) << "the strip leaves the full screen";
+    terminal.setFullScreen(false);
+    EXPECT_TRUE(testing::waitFor(stripShown, 5000)) << "and comes back after it";
+
+    // A window made full screen and then active.
+    OtherProgramWindow player(400, 300, 640, 360);
+    testing::settle();
+    player.setFullScreen(true);
+    player.activate();
+    EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); }, 5000));
+    player.setFullScreen(false);
+    EXPECT_TRUE(testing::waitFor(stripShown, 5000));
+    EXPECT_TRUE(terminate(game)) << "the game said:\n" << kestrovan::testing::readText(log);
+}
+
+// i3 with its bar along the top, for as long as the object lives.
+class I3 {
+public:
+    explicit I3(const fs::path& folder) {
+        const fs::path config = folder / "i3.conf";
+        std::ofstream(config) << "# i3 config file (v4)\nfont pango:monospace 8\n"
+                                 "bar {\n    position top\n    status_command true\n}\n";
+        auto started = testing::spawnReportingLine({"sh", "-c", "echo started >&{fd}; exec i3 -c " + config.string()});
+        if (started) {
+            child_ = std::move(started->first);
+        }
+        running_ = testing::waitFor([] { return shownAnywhere("1920x20+", 0, 0); }, 10000);
+    }
+    bool running() const { return running_; }
+
+private:
+    testing::Child child_;
+    bool running_ = false;
+};
+
+// i3 publishes no work area: its bar's strut lowers the strip, and the panel
+// hangs under the strip. The strip never becomes a dock there (i3 would
+// shrink every window into what a dock area leaves).
+TEST(DesktopRun, UnderI3TheStripSitsBelowTheBar) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("i3") || !testing::onPath("i3bar")) {
+        GTEST_SKIP() << "i3 is not installed";
+    }
+    const TempFolder home;
+    useHome(home);
+    const I3 i3(home.path());
+    ASSERT_TRUE(i3.running());
+    const std::string log = (home.path() / "log").string();
+    const pid_t game = launch(log);
+    ASSERT_GT(game, 0);
+    EXPECT_TRUE(testing::waitFor([] { return shownAnywhere("220x35+", 850, 26); }, 20000))
+        << "no strip below the bar; the game said:\n"
+        << kestrovan::testing::readText(log);
+    testing::settle(1000);
+    testing::screenshot(QRect(660, 0, 600, 80), "i3-strip.png");
+    testing::xdotool({"mousemove", "960", "40"});
+    EXPECT_TRUE(testing::waitFor([] { return shownAnywhere("460x", 730, 61); }, 10000)) << "no panel under the strip";
+    testing::settle();
+    testing::screenshot(QRect(660, 0, 600, 450), "i3-panel.png");
+    EXPECT_TRUE(terminate(game));
+    EXPECT_EQ(kestrovan::testing::readText(log).find("as a dock"), std::string::npos)
+        << kestrovan::testing::readText(log);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "shell/X11Session.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -260,6 +261,106 @@ TEST(StripWindowTest, movedAwayAfterMappingItBecomesADockInPlace) {
     EXPECT_EQ(strip.placedFrame(), (Rect{40, 1080 - 435, 220, 35})) << "the placement it has";
 }
 
+// A window manager in the middle of its start: it has taken the root's map
+// requests and drops them until it is ready, then maps what it is asked to.
+class StartingManager {
+public:
+    StartingManager() : connection_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const std::uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &redirect);
+        xcb_flush(connection_);
+    }
+    ~StartingManager() { xcb_disconnect(connection_); }
+    StartingManager(const StartingManager&) = delete;
+    StartingManager& operator=(const StartingManager&) = delete;
+
+    // Handles the requests that came so far; before `ready` it drops them.
+    void serve(bool ready) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_REQUEST) {
+                ++requests;
+                if (ready) {
+                    xcb_map_window(connection_, reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+                }
+            }
+            std::free(event);
+        }
+        xcb_flush(connection_);
+    }
+    int requests = 0;
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+};
+
+// The map request that reaches a manager still starting is lost: the strip
+// asks again until it is shown.
+TEST(StripWindowTest, aMapRequestLostToAStartingManagerIsMadeAgain) {
+    KESTROVAN_NEEDS_DISPLAY();
+    StartingManager manager;
+    QtStripWindow strip;
+    strip.place(stripFrame(), 0);
+    strip.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] {
+        manager.serve(false);
+        return manager.requests > 0;
+    }));
+    EXPECT_FALSE(testing::xGeometry(strip).viewable);
+    EXPECT_TRUE(testing::waitFor([&] {
+        manager.serve(true);
+        return testing::xGeometry(strip).viewable;
+    })) << "asked "
+        << manager.requests << " times";
+    EXPECT_TRUE(strip.isOnScreen());
+}
+
+// A window manager that starts with the session takes over the display just
+// as the strip is mapped, a little before or after it: every time, the strip
+// ends up shown in its place.
+TEST(StripWindowTest, aWindowManagerStartingAsTheStripIsMappedStillShowsIt) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("openbox")) {
+        GTEST_SKIP() << "openbox is not installed";
+    }
+    const Rect frame = stripFrame();
+    const auto managerRunning = [] {
+        const std::string root = testing::output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK", "_OB_THEME"});
+        return root.find("window id") != std::string::npos && root.find("_OB_THEME(UTF8_STRING)") != std::string::npos;
+    };
+    // Milliseconds from the manager's start to the strip's show; below 0 the strip comes first.
+    for (const int lead : {-10, 0, 10, 20}) {
+        testing::Child manager;
+        const auto startManager = [&manager] {
+            if (auto started =
+                    testing::spawnReportingLine({"sh", "-c", "echo started >&{fd}; exec openbox --sm-disable"})) {
+                manager = std::move(started->first);
+            }
+        };
+        auto strip = std::make_unique<QtStripWindow>();
+        strip->place(frame, 0);
+        if (lead < 0) {
+            strip->orderFront();
+            QTest::qWait(-lead);
+            startManager();
+        } else {
+            startManager();
+            QTest::qWait(lead);
+            strip->orderFront();
+        }
+        ASSERT_TRUE(testing::waitFor(managerRunning)) << lead;
+        const auto shownInPlace = [&] {
+            const testing::XGeometry at = testing::xGeometry(*strip);
+            return at.viewable && at.rect == QRect(850, 6, 220, 35);
+        };
+        EXPECT_TRUE(testing::waitFor(shownInPlace, 3000)) << "the manager started " << lead << " ms before the strip";
+        strip.reset();
+        manager.stop();
+        testing::waitFor([&] { return !managerRunning(); }, 2000);
+    }
+}
+
 // Under a compositor the hotspot is its own window over the strip, which lets
 // the pointer through; it follows the strip off screen and back.
 TEST(StripWindowTest, aSeparateHotspotTakesThePointerAndFollowsTheStrip) {
@@ -307,6 +408,48 @@ TEST(PositionEscalationTest, triesDockThenBypassOnceEachThenStays) {
     EXPECT_TRUE(escalation.gaveUp());
     EXPECT_EQ(escalation.check(wanted, wanted.offsetBy(10, 0)), std::nullopt);
     EXPECT_EQ(escalation.step(), PositionEscalation::Step::bypass);
+}
+
+// What was asked is in points, where the server has the window in device
+// pixels: at a fractional scale the manager's rounding may leave an edge a
+// pixel off, which is no move; a real move still is.
+TEST(PositionEscalationTest, comparesInDevicePixelsAndForgivesThePixelOfRounding) {
+    const Rect wanted{743, 4, 220, 35};  // at 1.5: 1114.5 rounds to 1115, 330 wide
+    struct Case {
+        const char* name;
+        double ratio;
+        Rect actual;
+        bool moved;
+    };
+    const std::vector<Case> cases{
+        {"where Qt asked", 1.5, {1115, 6, 330, 53}, false},
+        {"rounded the other way", 1.5, {1114, 6, 330, 53}, false},
+        {"one pixel further", 1.5, {1116, 6, 331, 52}, false},
+        {"pushed down under a panel", 1.5, {1115, 36, 330, 53}, true},
+        {"in points by mistake", 1.5, {743, 4, 220, 35}, true},
+        {"at scale 1, in place", 1, {743, 4, 220, 35}, false},
+        {"at scale 1, five pixels off", 1, {748, 4, 220, 35}, true},
+        {"at scale 2, seven pixels off", 2, {1486, 15, 440, 70}, false},
+        {"at scale 2, nine pixels off", 2, {1486, 17, 440, 70}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PositionEscalation::moved(wanted, c.actual, c.ratio), c.moved) << c.name;
+        PositionEscalation escalation;
+        EXPECT_EQ(escalation.check(wanted, c.actual, c.ratio).has_value(), c.moved) << c.name;
+    }
+}
+
+// Where the window manager opens room for every dock, the dock step would
+// shrink every other window for a moment: the strip goes straight to bypassing.
+TEST(PositionEscalationTest, aManagerThatMakesRoomForDocksSkipsTheDockStep) {
+    EXPECT_TRUE(PositionEscalation::reservesSpaceForDocks("i3"));
+    EXPECT_FALSE(PositionEscalation::reservesSpaceForDocks("Openbox"));
+    PositionEscalation escalation;
+    escalation.setSkipsDock(true);
+    const Rect wanted{850, 1039, 220, 35};
+    EXPECT_EQ(escalation.check(wanted, wanted.offsetBy(0, -30)), PositionEscalation::Step::bypass);
+    EXPECT_EQ(escalation.check(wanted, wanted.offsetBy(0, -30)), std::nullopt);
+    EXPECT_TRUE(escalation.gaveUp());
 }
 
 }  // namespace

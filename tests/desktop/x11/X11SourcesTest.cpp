@@ -127,5 +127,52 @@ TEST_F(X11Sources, RootPropertyChangesReachTheNotices) {
     }
 }
 
+// A window already active going full screen changes only its own state, not
+// the root's: the notices hear it all the same.
+TEST_F(X11Sources, TheActiveWindowsOwnStateReachesTheNotices) {
+    X11DesktopNotices notices;
+    int windows = 0;
+    notices.observeWindows([&] { ++windows; });
+
+    // Another program's window, made active as a window manager would.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t window = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 360, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const auto atom = [other](const char* name) {
+        const auto cookie = xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(other, cookie, nullptr);
+        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return found;
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
+                        &window);
+    xcb_flush(other);
+    ASSERT_TRUE(XvfbSession::waitUntil([&] { return windows == 1; }));
+
+    for (const int expected : {2, 3}) {
+        if (expected == 2) {
+            xcb_change_property(other, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1, &fullScreen);
+        } else {
+            xcb_delete_property(other, window, state);
+        }
+        xcb_flush(other);
+        EXPECT_TRUE(XvfbSession::waitUntil([&] { return windows == expected; })) << "change " << expected - 1;
+    }
+    // Its other properties tell nothing.
+    const std::string title = "a title";
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.data());
+    xcb_flush(other);
+    XvfbSession::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(windows, 3);
+    removeRoot("_NET_ACTIVE_WINDOW");
+    xcb_disconnect(other);
+}
+
 }  // namespace
 }  // namespace kestrovan
