@@ -185,11 +185,14 @@ void PlacementProbe::probe() {
         frame, ownPID_);
     const bool moved = islandMovesStrip(input);
 
+    // Only a window in the full-screen state hides the strip: on a desktop
+    // without a top panel a maximised window fills the monitor too.
+    const bool fullScreenState = listing.activeFullScreen;
     if (result_ && *result_ == placed && known == knownAppRunning_ && tall == tallWindowOverTop_ &&
-        islandGate_.island == island_ && moved == islandMovedStrip_ && fullScreen == fullScreen_) {
+        islandGate_.island == island_ && moved == islandMovedStrip_ && fullScreenState == fullScreen_) {
         return;
     }
-    fullScreen_ = fullScreen;
+    fullScreen_ = fullScreenState;
     result_ = placed;
     knownAppRunning_ = known;
     tallWindowOverTop_ = tall;

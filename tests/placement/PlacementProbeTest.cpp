@@ -197,6 +197,24 @@ TEST_F(ProbeFixture, OnlyAWindowStackedOverTheStripIsATallWindow) {
     }
 }
 
+TEST_F(ProbeFixture, OnlyTheFullScreenStateCountsAsFullScreen) {
+    // Without a top panel a maximised window of the active program fills the
+    // whole monitor; it is no full screen for the strip.
+    probe.start();
+    windows.listing.windows = {{55, 0, bareScreen}};
+    windows.listing.frontPID = 55;
+    notices.windowsChanged();
+    EXPECT_FALSE(probe.fullScreen()) << "a maximised window";
+
+    windows.listing.activeFullScreen = true;
+    notices.windowsChanged();
+    EXPECT_TRUE(probe.fullScreen()) << "the active window in the full-screen state";
+
+    windows.listing.activeFullScreen = false;
+    notices.windowsChanged();
+    EXPECT_FALSE(probe.fullScreen()) << "and its end";
+}
+
 TEST_F(ProbeFixture, NoScreenMeansNoReportAndStopLeavesNothingRunning) {
     screens.screen.reset();
     probe.start();
