@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,8 +123,10 @@ struct Unmap {
 };
 using MappedBytes = std::unique_ptr<char, Unmap>;
 
+// The pages are all put in place at once: one by one, as reads first touch
+// them, each would cost a fault of its own.
 MappedBytes mapBytes(std::size_t bytes) {
-    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (data == MAP_FAILED) {
         throw std::bad_alloc();
     }
@@ -355,6 +358,20 @@ KeyText keyText(std::string_view key) {
 
 // Below this many bytes to read, a pass reads on the calling thread alone.
 constexpr std::uint64_t threadedFromBytes = std::uint64_t{8} << 20;
+
+}  // namespace
+
+unsigned AgentReader::usableProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+namespace {
+
 // Line results one file may hold while earlier files are still being read;
 // beyond them its reading waits for its turn to fold.
 constexpr std::size_t heldResultsPerFile = 1 << 16;
@@ -551,7 +568,7 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
         }
         unsigned threads = options.threads;
         if (threads == 0) {
-            threads = toRead >= threadedFromBytes ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+            threads = toRead >= threadedFromBytes ? usableProcessors() : 1;
         }
         threads = static_cast<unsigned>(std::min<std::size_t>(threads, filesToRead));
 
@@ -628,6 +645,13 @@ void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock
             pass.outcome.reset();
         }
     };
+    if (options.threads == 0 && usableProcessors() == 1) {
+        // On one processor the passes gain nothing from sharing it.
+        for (Pass& pass : passes) {
+            run(pass);
+        }
+        return;
+    }
     std::vector<std::thread> others;
     for (std::size_t i = 1; i < passes.size(); ++i) {
         try {
