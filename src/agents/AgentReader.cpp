@@ -568,7 +568,9 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
         }
         unsigned threads = options.threads;
         if (threads == 0) {
-            threads = toRead >= threadedFromBytes ? usableProcessors() : 1;
+            threads = toRead < threadedFromBytes     ? 1
+                      : options.automaticThreads > 0 ? options.automaticThreads
+                                                     : usableProcessors();
         }
         threads = static_cast<unsigned>(std::min<std::size_t>(threads, filesToRead));
 
@@ -636,16 +638,21 @@ void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock
 
 void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
                                const Calendar& calendar, const Options& options) {
+    // Automatic threads: the processors are shared out among the passes.
+    const unsigned processors = usableProcessors();
     const auto run = [&](Pass& pass) {
         Options own = options;
         own.stats = &pass.stats;
+        if (own.threads == 0) {
+            own.automaticThreads = std::max<unsigned>(1, processors / static_cast<unsigned>(passes.size()));
+        }
         try {
             pass.outcome = pass.reader->read(pass.root, *pass.state, now, calendar, own);
         } catch (const std::exception&) {
             pass.outcome.reset();
         }
     };
-    if (options.threads == 0 && usableProcessors() == 1) {
+    if (options.threads == 0 && processors == 1) {
         // On one processor the passes gain nothing from sharing it.
         for (Pass& pass : passes) {
             run(pass);

@@ -79,6 +79,9 @@ public:
         // processor this process may run on. The result is the same whatever
         // the number.
         unsigned threads = 0;
+        // With `threads` 0: the threads that help, when not all the processors
+        // are this pass's to use; 0: one for each.
+        unsigned automaticThreads = 0;
         ReadStats* stats = nullptr;  // filled in when given
         // Files listed before they are read: a very large history is listed
         // and read in batches of this many, so that what a pass holds of its
@@ -141,9 +144,10 @@ public:
         ReadStats stats;
     };
     // Runs every pass at the same time, each on threads of its own, so that
-    // one agent's last files are read while another's are (one after the
-    // other when `options.threads` is 0 and the process may use a single
-    // processor); each pass's result is what `read` with `options` would give.
+    // one agent's last files are read while another's are; with
+    // `options.threads` 0 the processors are shared out among the passes, and
+    // on a single processor the passes run one after the other. Each pass's
+    // result is what `read` with `options` would give.
     static void readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
                              const Calendar& calendar);
     static void readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
