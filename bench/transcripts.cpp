@@ -2,7 +2,11 @@
 // one thread and on as many as the pass uses, next to `wc -l`
 // over the same files; the bytes the pass read next to the files' bytes; and
 // proof that a second pass without new bytes reads nothing. Best of three
-// interleaved runs, everything in the page cache.
+// interleaved runs, everything in the page cache. Then, for the small day,
+// the pass as the watcher makes it beside `wc -l` with both confined to one
+// processor and then to two (as `taskset -c 0` and `-c 0,1` would): the
+// smallest, middle and largest ratio of three runs in turn. The goal: on one
+// processor at least half of `wc -l`'s speed.
 //
 // First a small day of both agents: about a hundred files of 0.5 to 15 MB,
 // a third of them Codex's, read as the watcher reads them, agent by agent
@@ -402,11 +406,12 @@ void pinned(const Day& day, std::size_t cores) {
     std::sort(sorted.begin(), sorted.end());
     const double middle = sorted[sorted.size() / 2];
     std::printf(
-        "pinned to %zu processor%s (%s), the pass on %u thread%s: speed next to wc -l min/median/max %s, by "
-        "processor time %s; goal at least %.1f: %s (load average %.2f)\n",
+        "pinned to %zu processor%s (%s), the agents' passes on %u threads in all: speed next to wc -l "
+        "min/median/max %s, by processor time %s; %s %.1f: %s (load average %.2f)\n",
         cores, cores == 1 ? "" : "s", fmt::format("{}", fmt::join(chosen, ",")).c_str(), threads,
-        threads == 1 ? "" : "s", spread(ratios).c_str(), spread(processorRatios).c_str(), goal,
-        middle >= goal ? "met" : "missed", loadAverage());
+        spread(ratios).c_str(), spread(processorRatios).c_str(),
+        cores == 1 ? "goal at least" : "two processors tie it at", goal, middle >= goal ? "met" : "not yet",
+        loadAverage());
 }
 
 void measure(const Day& day) {

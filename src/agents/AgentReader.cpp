@@ -166,7 +166,9 @@ public:
     }
     void grow(std::size_t count) { size_ += count; }
 
-    // Drops the first `count` bytes.
+    // Drops the first `count` bytes. A short rest goes to the front at once,
+    // so that a long line that follows finds the whole buffer before it and
+    // is not moved along as it grows.
     void dropFront(std::size_t count) {
         if (count >= size_) {
             clear();
@@ -174,6 +176,10 @@ public:
         }
         begin_ += count;
         size_ -= count;
+        if (size_ <= shortRest) {
+            std::memmove(data_.get(), data_.get() + begin_, size_);
+            begin_ = 0;
+        }
     }
     void clear() {
         begin_ = 0;
@@ -189,6 +195,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t shortRest = std::size_t{16} << 10;
+
     MappedBytes data_;
     std::size_t begin_ = 0;
     std::size_t size_ = 0;
