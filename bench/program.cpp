@@ -2,7 +2,9 @@
 // manager, no tray) and a private system bus whose login manager is ours, with
 // a game under way in a scratch home:
 // - launch to the strip's window shown (polled every 5 ms);
-// - CPU share of the game and of the X server while the battle animates;
+// - CPU share of the game and of the X server while the battle animates,
+//   apart in the first seconds (2 to 12 s after launch) and in the steady
+//   state (15 to 35 s), with its frames and wake-ups a second;
 // - the idle rest: the player has not touched the keyboard or the pointer for
 //   a minute, the screen is still on and the strip keeps its campfire, letters
 //   and glow looping: frames a second (the strip window's damage events),
@@ -11,12 +13,14 @@
 // - the stopped rest: the player locked the screen (the login manager's Lock
 //   signal for the session) and nobody sees the strip: the same figures;
 // - resident memory before the panel was ever opened and after it opened once.
-// Targets: first frame within 0.5 s, animating at most 1 % of a core, the
-// stopped rest 0 wake-ups and 0 frames a second, at most 60 MB before the
-// panel opens. The idle rest is held to its loops' pace: at most 8 frames a
-// second and at most 2 wake-ups for each frame (a frame costs its timer's one;
-// the rest is the idle poll every 5 seconds, which sees the player come back,
-// and preemption on a busy machine).
+// Three launches (--rounds=N for another number), each figure given as the
+// smallest, middle and largest of them and the middle one held to its target;
+// a share is held to it as printed, to a hundredth of a per cent.
+// Targets: first frame within 0.5 s, playing at most 1 % of a core in the
+// first seconds and in the steady state alike, the stopped rest 0 wake-ups
+// and 0 frames a second, at most 60 MB before the panel opens. The idle rest is held to its loops' pace: at most 8
+// frames a second and at most 2 wake-ups for each frame (a frame costs its timer's one; the rest is the idle poll every
+// 5 seconds, which sees the player come back, and preemption on a busy machine).
 
 #include "LoginSessionStandIn.h"
 #include "core/SaveStore.h"
@@ -35,12 +39,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -127,6 +134,13 @@ long long contextSwitches(pid_t pid) {
                  statusValue(task.path() / "status", "nonvoluntary_ctxt_switches:");
     }
     return total;
+}
+
+// The load average of the last minute.
+double loadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
 }
 
 double rssMegabytes(pid_t pid) {
@@ -217,10 +231,24 @@ private:
 };
 
 struct Share {
-    double game;
-    double server;
-    double wakeups;
-    double frames;
+    double game = 0;
+    double server = 0;
+    double wakeups = 0;
+    double frames = 0;
+};
+
+// What one launch of the game measured.
+struct Run {
+    double firstFrame = -1;  // seconds from launch to the strip shown, or -1
+    Share first;             // playing, 2 to 12 s after launch
+    Share steady;            // playing, 15 to 35 s after launch
+    Share idle;
+    Share stopped;
+    double rssBefore = 0;
+    double rssAfter = 0;
+    bool framesWork = false;
+    bool locked = false;
+    bool exitedCleanly = false;
 };
 
 Share measure(pid_t game, pid_t server, double seconds, FrameCounter& frames) {
@@ -238,6 +266,15 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--login-session") {
         return kestrovan::bench::runLoginSession(argc, argv);
     }
+    // --rounds=N: launches of the game measured, 3 unless given.
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        constexpr std::string_view flag = "--rounds=";
+        if (std::string_view(argv[i]).starts_with(flag)) {
+            rounds = std::max(1, std::atoi(argv[i] + flag.size()));
+        }
+    }
+    const double loadBefore = loadAverage();
     if (output("command -v Xvfb").empty() || output("command -v xdotool").empty()) {
         std::puts("program: Xvfb or xdotool is not installed; nothing measured");
         return 0;
@@ -301,49 +338,67 @@ int main(int argc, char** argv) {
         return ::write(toLogin[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
     };
 
-    const auto launched = Clock::now();
-    const pid_t game = spawn({KESTROVAN_GAME_PROGRAM}, quiet);
-    double firstFrame = -1;
-    std::string windows;
-    while (Clock::now() - launched < std::chrono::seconds(10)) {
-        windows = output("xwininfo -root -children 2>/dev/null");
-        if (windows.find("220x35+850+6") != std::string::npos) {
-            firstFrame = std::chrono::duration<double>(Clock::now() - launched).count();
-            break;
+    // One launch of the game, measured through to its exit.
+    const auto runOnce = [&](auto& tell, bool loginWorks) {
+        Run run;
+        const auto launched = Clock::now();
+        const pid_t game = spawn({KESTROVAN_GAME_PROGRAM}, quiet);
+        std::string windows;
+        while (Clock::now() - launched < std::chrono::seconds(10)) {
+            windows = output("xwininfo -root -children 2>/dev/null");
+            if (windows.find("220x35+850+6") != std::string::npos) {
+                run.firstFrame = std::chrono::duration<double>(Clock::now() - launched).count();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The strip's window: the id that opens its line in xwininfo's list.
+        std::uint32_t strip = 0;
+        if (const auto at = windows.find("220x35+850+6"); at != std::string::npos) {
+            const auto begin = windows.rfind('\n', at) + 1;
+            strip = static_cast<std::uint32_t>(std::strtoul(windows.c_str() + begin, nullptr, 16));
+        }
+        FrameCounter frames(strip);
+        run.framesWork = frames.works();
+        const auto sleepUntil = [&](double secondsAfterLaunch) {
+            const double elapsed = std::chrono::duration<double>(Clock::now() - launched).count();
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, secondsAfterLaunch - elapsed)));
+        };
+
+        // Playing: the first seconds, then the steady state.
+        sleepUntil(2);
+        run.first = measure(game, server, 10, frames);
+        sleepUntil(15);
+        run.steady = measure(game, server, 20, frames);
+        run.rssBefore = rssMegabytes(game);
+        // The user is away after a minute without input; give the activity poll its round.
+        sleepUntil(72);
+        run.idle = measure(game, server, 10, frames);
+
+        // The screen locks; the status item's delay (1.5 s) runs out before the count starts.
+        run.locked = loginWorks && tell("lock");
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        run.stopped = measure(game, server, 10, frames);
+        tell("unlock");
+
+        output("xdotool mousemove 960 20");
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        output("xdotool mousemove 100 900");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        run.rssAfter = rssMegabytes(game);
+
+        ::kill(game, SIGTERM);
+        int status = 0;
+        ::waitpid(game, &status, 0);
+        run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // The pointer goes back where the next launch finds it.
+        output("xdotool mousemove 100 900");
+        return run;
+    };
+    std::vector<Run> runs;
+    for (int round = 0; round < rounds; ++round) {
+        runs.push_back(runOnce(tellLogin, loginReady));
     }
-    // The strip's window: the id that opens its line in xwininfo's list.
-    std::uint32_t strip = 0;
-    if (const auto at = windows.find("220x35+850+6"); at != std::string::npos) {
-        const auto begin = windows.rfind('\n', at) + 1;
-        strip = static_cast<std::uint32_t>(std::strtoul(windows.c_str() + begin, nullptr, 16));
-    }
-    FrameCounter frames(strip);
-
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const Share animating = measure(game, server, 10, frames);
-    const double rssBefore = rssMegabytes(game);
-    // The user is away after a minute without input; give the activity poll its round.
-    const double elapsed = std::chrono::duration<double>(Clock::now() - launched).count();
-    std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, 72 - elapsed)));
-    const Share idle = measure(game, server, 10, frames);
-
-    // The screen locks; the status item's delay (1.5 s) runs out before the count starts.
-    const bool locked = loginReady && tellLogin("lock");
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const Share stopped = measure(game, server, 10, frames);
-    tellLogin("unlock");
-
-    output("xdotool mousemove 960 20");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    output("xdotool mousemove 100 900");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double rssAfter = rssMegabytes(game);
-
-    ::kill(game, SIGTERM);
-    int status = 0;
-    ::waitpid(game, &status, 0);
     ::close(toLogin[1]);
     for (const pid_t helper : {login, bus, server}) {
         if (helper > 0) {
@@ -353,32 +408,72 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(home);
 
+    // Every figure as the smallest, the middle and the largest of the runs;
+    // the goals are held to the middle one, as printed.
+    const auto figures = [&](auto of) {
+        std::vector<double> values;
+        for (const Run& run : runs) {
+            values.push_back(of(run));
+        }
+        std::sort(values.begin(), values.end());
+        return values;
+    };
+    const auto middle = [](const std::vector<double>& values) { return values[values.size() / 2]; };
+    const auto spread = [](const std::vector<double>& values, int decimals) {
+        return fmt::format("{:.{}f} / {:.{}f} / {:.{}f}", values.front(), decimals, values[values.size() / 2], decimals,
+                           values.back(), decimals);
+    };
+    // A share is held to its goal as it is printed, in hundredths of a per cent.
+    const auto hundredths = [](double percent) { return std::round(percent * 100); };
     auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    fmt::print("launch to strip shown       {:7.3f} s      (target 0.5 s: {})\n", firstFrame,
-               verdict(firstFrame >= 0 && firstFrame <= 0.5));
-    fmt::print("animating CPU, game         {:7.2f} %      (game + X target 1 %: {})\n", animating.game * 100,
-               verdict((animating.game + animating.server) <= 0.01));
-    fmt::print("animating CPU, X server     {:7.2f} %\n", animating.server * 100);
-    fmt::print("animating frames            {:7.1f} /s\n", animating.frames);
-    if (!frames.works()) {
+    const bool framesWork = std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.framesWork; });
+    const bool locked = std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.locked; });
+    fmt::print("{} runs, each figure min / median / max; load average {:.2f} before, {:.2f} after\n", runs.size(),
+               loadBefore, loadAverage());
+    const auto launch = figures([](const Run& run) { return run.firstFrame; });
+    fmt::print("launch to strip shown       {} s      (target 0.5 s: {})\n", spread(launch, 3),
+               verdict(launch.front() >= 0 && middle(launch) <= 0.5));
+    // Playing: the first seconds after launch and the steady state later on.
+    const auto playing = [&](const char* name, Share Run::*stretch) {
+        const auto both = figures([&](const Run& run) { return 100 * ((run.*stretch).game + (run.*stretch).server); });
+        fmt::print("playing {:<20} {} % of a core, game + X  (target at most 1 %: {})\n", name, spread(both, 2),
+                   verdict(hundredths(middle(both)) <= 100));
+        fmt::print("  of it the game            {} %\n",
+                   spread(figures([&](const Run& run) { return 100 * (run.*stretch).game; }), 2));
+        fmt::print("  frames                    {} /s\n",
+                   spread(figures([&](const Run& run) { return (run.*stretch).frames; }), 1));
+        fmt::print("  wake-ups                  {} /s\n",
+                   spread(figures([&](const Run& run) { return (run.*stretch).wakeups; }), 1));
+    };
+    playing("2-12 s after launch", &Run::first);
+    playing("15-35 s after launch", &Run::steady);
+    if (!framesWork) {
         std::puts("frames: the strip's window was not found or the X server has no damage extension");
     }
-    fmt::print("idle rest frames            {:7.1f} /s     (target at most 8: {})\n", idle.frames,
-               verdict(frames.works() && idle.frames <= 8));
-    fmt::print("idle rest wake-ups          {:7.1f} /s     (target at most 2 a frame: {})\n", idle.wakeups,
-               verdict(idle.wakeups <= 2 * idle.frames));
-    fmt::print("idle rest CPU, game + X     {:7.2f} %\n", (idle.game + idle.server) * 100);
+    const auto idleFrames = figures([](const Run& run) { return run.idle.frames; });
+    fmt::print("idle rest frames            {} /s     (target at most 8: {})\n", spread(idleFrames, 1),
+               verdict(framesWork && middle(idleFrames) <= 8));
+    const auto idleWakeups = figures([](const Run& run) { return run.idle.wakeups / std::max(run.idle.frames, 1e-9); });
+    fmt::print("idle rest wake-ups a frame  {}        (target at most 2: {})\n", spread(idleWakeups, 2),
+               verdict(middle(idleWakeups) <= 2));
+    fmt::print("idle rest CPU, game + X     {} %\n",
+               spread(figures([](const Run& run) { return 100 * (run.idle.game + run.idle.server); }), 2));
     if (!locked) {
         std::puts("stopped rest: the private login manager did not start; the screen was not locked");
     }
-    fmt::print("locked rest frames          {:7.1f} /s     (target 0: {})\n", stopped.frames,
-               verdict(locked && frames.works() && stopped.frames == 0));
-    fmt::print("locked rest wake-ups        {:7.1f} /s     (target 0: {})\n", stopped.wakeups,
-               verdict(locked && stopped.wakeups == 0));
-    fmt::print("locked rest CPU, game + X   {:7.2f} %\n", (stopped.game + stopped.server) * 100);
-    fmt::print("RSS before the panel opens  {:7.1f} MB     (target 60 MB: {})\n", rssBefore, verdict(rssBefore <= 60));
-    fmt::print("RSS after it opened once    {:7.1f} MB\n", rssAfter);
-    fmt::print("exit after SIGTERM          {}\n",
-               WIFEXITED(status) ? fmt::format("status {}", WEXITSTATUS(status)) : std::string("by a signal"));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    const auto lockedFrames = figures([](const Run& run) { return run.stopped.frames; });
+    fmt::print("locked rest frames          {} /s     (target 0: {})\n", spread(lockedFrames, 1),
+               verdict(locked && framesWork && lockedFrames.back() == 0));
+    const auto lockedWakeups = figures([](const Run& run) { return run.stopped.wakeups; });
+    fmt::print("locked rest wake-ups        {} /s     (target 0: {})\n", spread(lockedWakeups, 1),
+               verdict(locked && lockedWakeups.back() == 0));
+    fmt::print("locked rest CPU, game + X   {} %\n",
+               spread(figures([](const Run& run) { return 100 * (run.stopped.game + run.stopped.server); }), 2));
+    const auto before = figures([](const Run& run) { return run.rssBefore; });
+    fmt::print("RSS before the panel opens  {} MB     (target 60 MB: {})\n", spread(before, 1),
+               verdict(middle(before) <= 60));
+    fmt::print("RSS after it opened once    {} MB\n", spread(figures([](const Run& run) { return run.rssAfter; }), 1));
+    const bool exited = std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.exitedCleanly; });
+    fmt::print("exit after SIGTERM          {}\n", exited ? "status 0 every time" : "NOT status 0 every time");
+    return exited ? 0 : 1;
 }

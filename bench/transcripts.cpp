@@ -2,7 +2,11 @@
 // one thread and on as many as the pass uses, next to `wc -l`
 // over the same files; the bytes the pass read next to the files' bytes; and
 // proof that a second pass without new bytes reads nothing. Best of three
-// interleaved runs, everything in the page cache.
+// interleaved runs, everything in the page cache. Then, for the small day,
+// the pass as the watcher makes it beside `wc -l` with both confined to one
+// processor and then to two (as `taskset -c 0` and `-c 0,1` would): the
+// smallest, middle and largest ratio of three runs in turn. The goal: on one
+// processor at least half of `wc -l`'s speed.
 //
 // First a small day of both agents: about a hundred files of 0.5 to 15 MB,
 // a third of them Codex's, read as the watcher reads them, agent by agent
@@ -21,7 +25,9 @@
 #include "agents/CodexReader.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -350,6 +356,64 @@ std::uint64_t secondPassBytes(const Day& day) {
     return (after - before) - (idleEnd - idleStart);
 }
 
+// The smallest, the middle and the largest of three figures.
+std::string spread(std::vector<double> figures) {
+    std::sort(figures.begin(), figures.end());
+    return fmt::format("{:.2f} / {:.2f} / {:.2f}", figures.front(), figures[figures.size() / 2], figures.back());
+}
+
+// The day read as the watcher reads it (its agents together, as many threads
+// as help) and `wc -l` over the same files, in turn three times, with this
+// process and the programs it starts confined to `cores` of the processors
+// it may use, as `taskset` would.
+void pinned(const Day& day, std::size_t cores) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+        std::perror("sched_getaffinity");
+        return;
+    }
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    std::vector<int> chosen;
+    for (int cpu = 0; cpu < CPU_SETSIZE && chosen.size() < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &some);
+            chosen.push_back(cpu);
+        }
+    }
+    if (chosen.size() < cores) {
+        std::printf("pinned to %zu processors: only %zu to be had\n", cores, chosen.size());
+        return;
+    }
+    if (::sched_setaffinity(0, sizeof(some), &some) != 0) {
+        std::perror("sched_setaffinity");
+        return;
+    }
+    std::vector<double> ratios;
+    std::vector<double> processorRatios;
+    unsigned threads = 0;
+    for (int run = 0; run < 3; ++run) {
+        const Timing count = secondsOfWc(day);
+        const Pass pass = coldPass(day, 0);
+        threads = pass.stats.threads;
+        ratios.push_back(count.seconds / pass.timing.seconds);
+        processorRatios.push_back(count.processor / pass.timing.processor);
+    }
+    ::sched_setaffinity(0, sizeof(allowed), &allowed);
+    const double goal = cores == 1 ? 0.5 : 1.0;
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const double middle = sorted[sorted.size() / 2];
+    std::printf(
+        "pinned to %zu processor%s (%s), the agents' passes on %u threads in all: speed next to wc -l "
+        "min/median/max %s, by processor time %s; %s %.1f: %s (load average %.2f)\n",
+        cores, cores == 1 ? "" : "s", fmt::format("{}", fmt::join(chosen, ",")).c_str(), threads,
+        spread(ratios).c_str(), spread(processorRatios).c_str(),
+        cores == 1 ? "goal at least" : "two processors tie it at", goal, middle >= goal ? "met" : "not yet",
+        loadAverage());
+}
+
 void measure(const Day& day) {
     std::printf("%zu files, %.1f MB, %llu lines, %.0f %% of the bytes in lines of 1 MB or more, in %s\n",
                 day.files.size(), static_cast<double>(day.bytes) / 1e6, static_cast<unsigned long long>(day.lines),
@@ -409,6 +473,11 @@ void measure(const Day& day) {
         static_cast<double>(std::max(single.stats.heldBytes, threaded.stats.heldBytes)) / 1e6);
     std::printf("second pass over %zu unchanged files read %llu transcript bytes\n", day.files.size(),
                 static_cast<unsigned long long>(secondPassBytes(day)));
+    if (!day.codexRoot.empty()) {
+        for (const std::size_t cores : {std::size_t{1}, std::size_t{2}}) {
+            pinned(day, cores);
+        }
+    }
     if (!keepDays) {
         std::error_code ignored;
         std::filesystem::remove_all(day.root, ignored);

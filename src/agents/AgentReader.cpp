@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,8 +123,10 @@ struct Unmap {
 };
 using MappedBytes = std::unique_ptr<char, Unmap>;
 
+// The pages are all put in place at once: one by one, as reads first touch
+// them, each would cost a fault of its own.
 MappedBytes mapBytes(std::size_t bytes) {
-    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (data == MAP_FAILED) {
         throw std::bad_alloc();
     }
@@ -163,7 +166,9 @@ public:
     }
     void grow(std::size_t count) { size_ += count; }
 
-    // Drops the first `count` bytes.
+    // Drops the first `count` bytes. A short rest goes to the front at once,
+    // so that a long line that follows finds the whole buffer before it and
+    // is not moved along as it grows.
     void dropFront(std::size_t count) {
         if (count >= size_) {
             clear();
@@ -171,6 +176,10 @@ public:
         }
         begin_ += count;
         size_ -= count;
+        if (size_ <= shortRest) {
+            std::memmove(data_.get(), data_.get() + begin_, size_);
+            begin_ = 0;
+        }
     }
     void clear() {
         begin_ = 0;
@@ -186,6 +195,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t shortRest = std::size_t{16} << 10;
+
     MappedBytes data_;
     std::size_t begin_ = 0;
     std::size_t size_ = 0;
@@ -355,6 +366,20 @@ KeyText keyText(std::string_view key) {
 
 // Below this many bytes to read, a pass reads on the calling thread alone.
 constexpr std::uint64_t threadedFromBytes = std::uint64_t{8} << 20;
+
+}  // namespace
+
+unsigned AgentReader::usableProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+namespace {
+
 // Line results one file may hold while earlier files are still being read;
 // beyond them its reading waits for its turn to fold.
 constexpr std::size_t heldResultsPerFile = 1 << 16;
@@ -551,7 +576,9 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
         }
         unsigned threads = options.threads;
         if (threads == 0) {
-            threads = toRead >= threadedFromBytes ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+            threads = toRead < threadedFromBytes     ? 1
+                      : options.automaticThreads > 0 ? options.automaticThreads
+                                                     : usableProcessors();
         }
         threads = static_cast<unsigned>(std::min<std::size_t>(threads, filesToRead));
 
@@ -619,15 +646,27 @@ void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock
 
 void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
                                const Calendar& calendar, const Options& options) {
+    // Automatic threads: the processors are shared out among the passes.
+    const unsigned processors = usableProcessors();
     const auto run = [&](Pass& pass) {
         Options own = options;
         own.stats = &pass.stats;
+        if (own.threads == 0) {
+            own.automaticThreads = std::max<unsigned>(1, processors / static_cast<unsigned>(passes.size()));
+        }
         try {
             pass.outcome = pass.reader->read(pass.root, *pass.state, now, calendar, own);
         } catch (const std::exception&) {
             pass.outcome.reset();
         }
     };
+    if (options.threads == 0 && processors == 1) {
+        // On one processor the passes gain nothing from sharing it.
+        for (Pass& pass : passes) {
+            run(pass);
+        }
+        return;
+    }
     std::vector<std::thread> others;
     for (std::size_t i = 1; i < passes.size(); ++i) {
         try {

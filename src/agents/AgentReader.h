@@ -75,9 +75,13 @@ public:
 
     struct Options {
         std::int64_t chunkSize = defaultChunkSize;
-        // Threads that read files at once; 0: as many as help. The result is
-        // the same whatever the number.
+        // Threads that read files at once; 0: as many as help, one for each
+        // processor this process may run on. The result is the same whatever
+        // the number.
         unsigned threads = 0;
+        // With `threads` 0: the threads that help, when not all the processors
+        // are this pass's to use; 0: one for each.
+        unsigned automaticThreads = 0;
         ReadStats* stats = nullptr;  // filled in when given
         // Files listed before they are read: a very large history is listed
         // and read in batches of this many, so that what a pass holds of its
@@ -140,12 +144,17 @@ public:
         ReadStats stats;
     };
     // Runs every pass at the same time, each on threads of its own, so that
-    // one agent's last files are read while another's are; each pass's
+    // one agent's last files are read while another's are; with
+    // `options.threads` 0 the processors are shared out among the passes, and
+    // on a single processor the passes run one after the other. Each pass's
     // result is what `read` with `options` would give.
     static void readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
                              const Calendar& calendar);
     static void readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
                              const Calendar& calendar, const Options& options);
+
+    // The processors this process may run on.
+    static unsigned usableProcessors();
 
     // Reads the complete lines of `file` that begin in [from, to), in chunks.
     // Returns the offset at which the next pass must start (always the start

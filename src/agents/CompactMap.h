@@ -6,17 +6,20 @@
 // string of its own. Tens of thousands of transcript cursors and record ids
 // stay within a few megabytes this way.
 //
-// New keys first go to a small sorted side vector that is merged into the main
-// one once it outgrows about the square root of the main one's size: an insert
-// moves few entries and a merge happens seldom. Entries are visited in the
-// byte order of their keys, the order of a JSON object's members.
+// New keys first go to a side vector in the order they come, found through a
+// hash table of their places; it is sorted and merged into the main vector
+// once it holds half as many entries as that, so that an insert moves no
+// entries and each entry takes part in a few merges at most, however many
+// keys a pass brings. Entries are visited in the byte order of their keys, the
+// order of a JSON object's members.
 //
 // A pointer from `find` stays valid until the next insert_or_assign of a new
 // key, erase_if, clear or shrink_to_fit.
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <stdexcept>
@@ -45,7 +48,7 @@ public:
         if (const Entry* entry = findIn(settled_, key)) {
             return &entry->value;
         }
-        const Entry* entry = findIn(recent_, key);
+        const Entry* entry = findRecent(key);
         return entry != nullptr ? &entry->value : nullptr;
     }
     Value* find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
@@ -72,10 +75,11 @@ public:
             settled_.push_back(store(key, value));
             return;
         }
-        const Entry entry = store(key, value);
-        recent_.insert(std::upper_bound(recent_.begin(), recent_.end(), key, KeyLess{this}), entry);
-        if (recent_.size() > 16 + static_cast<std::size_t>(std::sqrt(static_cast<double>(settled_.size())))) {
+        recent_.push_back(store(key, value));
+        if (recent_.size() > 16 + settled_.size() / 2) {
             settle();
+        } else {
+            index(recent_.size() - 1);
         }
     }
 
@@ -107,16 +111,25 @@ public:
         pool_.shrink_to_fit();
         settled_.shrink_to_fit();
         recent_.shrink_to_fit();
+        slots_.clear();
+        slots_.shrink_to_fit();
     }
 
     // Calls visit(key, value) for every entry in the byte order of the keys.
     template <class Visit>
     void forEach(Visit visit) const {
+        std::vector<const Entry*> recent;
+        recent.reserve(recent_.size());
+        for (const Entry& entry : recent_) {
+            recent.push_back(&entry);
+        }
+        std::sort(recent.begin(), recent.end(),
+                  [this](const Entry* a, const Entry* b) { return keyOf(*a) < keyOf(*b); });
         auto a = settled_.begin();
-        auto b = recent_.begin();
-        while (a != settled_.end() || b != recent_.end()) {
-            const bool fromRecent = a == settled_.end() || (b != recent_.end() && keyOf(*b) < keyOf(*a));
-            const Entry& entry = fromRecent ? *b++ : *a++;
+        auto b = recent.begin();
+        while (a != settled_.end() || b != recent.end()) {
+            const bool fromRecent = a == settled_.end() || (b != recent.end() && keyOf(**b) < keyOf(*a));
+            const Entry& entry = fromRecent ? **b++ : *a++;
             visit(keyOf(entry), entry.value);
         }
     }
@@ -154,6 +167,40 @@ private:
         return found != entries.end() && keyOf(*found) == key ? &*found : nullptr;
     }
 
+    // The side vector's entry of `key`, through the hash table.
+    const Entry* findRecent(std::string_view key) const {
+        if (slots_.empty()) {
+            return nullptr;
+        }
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = std::hash<std::string_view>{}(key)&mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+            const Entry& entry = recent_[slots_[slot] - 1];
+            if (keyOf(entry) == key) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+
+    // Enters recent_[place] in the hash table, which stays at most half full.
+    void index(std::size_t place) {
+        if (2 * recent_.size() > slots_.size()) {
+            slots_.assign(std::max<std::size_t>(64, std::bit_ceil(3 * recent_.size())), 0);
+            for (std::size_t i = 0; i < place; ++i) {
+                enter(i);
+            }
+        }
+        enter(place);
+    }
+    void enter(std::size_t place) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = std::hash<std::string_view>{}(keyOf(recent_[place])) & mask;
+        while (slots_[slot] != 0) {
+            slot = (slot + 1) & mask;
+        }
+        slots_[slot] = static_cast<std::uint32_t>(place + 1);
+    }
+
     Entry store(std::string_view key, const Value& value) {
         if (key.size() > std::numeric_limits<std::uint32_t>::max() - pool_.size()) {
             throw std::length_error("keys too large for a compact map");
@@ -168,15 +215,19 @@ private:
         if (recent_.empty()) {
             return;
         }
+        std::sort(recent_.begin(), recent_.end(), KeyLess{this});
         const auto middle = static_cast<std::ptrdiff_t>(settled_.size());
         settled_.insert(settled_.end(), recent_.begin(), recent_.end());
         std::inplace_merge(settled_.begin(), settled_.begin() + middle, settled_.end(), KeyLess{this});
         recent_.clear();
+        std::fill(slots_.begin(), slots_.end(), 0);
     }
 
     std::string pool_;            // every key's bytes, back to back
     std::vector<Entry> settled_;  // sorted by key
-    std::vector<Entry> recent_;   // sorted by key, kept small
+    std::vector<Entry> recent_;   // in the order they came
+    // The hash table of recent_: a slot holds an entry's place plus one, or 0.
+    std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace kestrovan

@@ -1,6 +1,7 @@
 #include "agents/MarkerSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -63,7 +64,7 @@ std::size_t findPortable(const char* data, std::size_t size, std::string_view ma
 
 #if defined(__x86_64__)
 // How often a byte turns up in transcript text, roughly, per thousand bytes.
-int commonness(char c) {
+constexpr int commonnessOf(char c) {
     switch (c) {
         case ' ':
             return 150;
@@ -112,6 +113,20 @@ int commonness(char c) {
         default:
             return c >= '0' && c <= '9' ? 10 : 3;
     }
+}
+
+// The same as a table: it is looked up for every search, and a search is
+// made for every line that holds a marker.
+constexpr auto commonnessTable = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(commonnessOf(static_cast<char>(c)));
+    }
+    return table;
+}();
+
+int commonness(char c) {
+    return commonnessTable[static_cast<unsigned char>(c)];
 }
 
 // The two positions of the marker with the rarest bytes, in order.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -562,6 +563,44 @@ TEST(AgentReaderClaudeTest, ThreadsGiveTheSequentialPassByteForByte) {
     // Nothing changed: nothing is read, with or without threads.
     EXPECT_EQ(pass(threaded, 4, now + std::chrono::minutes(6)).bytesRead, 0u);
     EXPECT_EQ(pass(threaded, 0, now + std::chrono::minutes(6)).bytesRead, 0u);
+}
+
+TEST(AgentReaderClaudeTest, AsManyThreadsAsHelpMeansOneForEachProcessorAllowed) {
+    // A pass large enough to be read on several threads, by a thread that may
+    // run on one processor only, and then on two.
+    const auto now = at("2026-03-01T12:00:00Z");
+    TranscriptFolder folder;
+    for (int f = 0; f < 4; ++f) {
+        folder.write(fmt::format("projects/p/s{}.jsonl", f), reply(fmt::format("m{}", f), 7, 3 << 20), now);
+    }
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            processors.push_back(cpu);
+        }
+    }
+    const ClaudeCodeReader reader;
+    for (std::size_t count : {std::size_t{1}, std::size_t{2}}) {
+        if (count > processors.size()) {
+            continue;
+        }
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < count; ++i) {
+            CPU_SET(processors[i], &some);
+        }
+        ASSERT_EQ(::sched_setaffinity(0, sizeof(some), &some), 0);
+        ReadState state;
+        ReadStats stats;
+        AgentReader::Options options;
+        options.stats = &stats;
+        reader.read(folder.root(), state, now, Calendar::utc(), options);
+        EXPECT_EQ(stats.threads, count);
+        EXPECT_EQ(state.totalToday, 28);
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(allowed), &allowed), 0);
 }
 
 }  // namespace
