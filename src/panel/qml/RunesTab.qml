@@ -80,7 +80,7 @@ ColumnLayout {
                 text: PanelText.ui("ui.runes.rebirth")
                 fill: PanelStyle.yellow
                 ink: PanelStyle.bg
-                enabled: tab.model.canRebirth
+                enabled: tab.model.rebirthPays
                 onClicked: tab.model.requestRebirth()
             }
         }
