@@ -14,7 +14,7 @@ Column {
         bottomPadding: 6
         textFormat: Text.PlainText
         color: EditionPage.style.ink2
-        font: EditionPage.style.pixel(7)
+        font: EditionPage.style.pixel(7, EditionPage.style.deviceScale)
     }
 
     // Outlined like the panel's other buttons, so it reads as one.
@@ -33,7 +33,7 @@ Column {
             anchors.centerIn: parent
             textFormat: Text.PlainText
             color: EditionPage.style.ink
-            font: EditionPage.style.pixel(7)
+            font: EditionPage.style.pixel(7, EditionPage.style.deviceScale)
         }
         MouseArea {
             anchors.fill: parent

@@ -138,7 +138,7 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             text: slotCard.modelData.hasItem ? slotCard.modelData.name : PanelText.ui("ui.gear.empty")
                             color: slotCard.modelData.nameColor
-                            font: PanelStyle.pixel(7)
+                            font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                             maximumLineCount: 1
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 5
@@ -172,14 +172,12 @@ Item {
                 label: tab.model.backpackHeader
                 color: PanelStyle.ink2
             }
-            Item {
-                Layout.fillWidth: true
-            }
-            // Wraps onto a second line rather than lose its end when the
-            // row is too narrow for it beside the label.
+            // Takes what the label leaves, to the right, and wraps onto a
+            // second line rather than lose its end when that is too narrow.
             Text {
                 objectName: "gearHint"
-                Layout.maximumWidth: backpackRow.width - backpackLabel.width - 2 * backpackRow.spacing
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignRight
                 text: PanelText.ui("ui.gear.hint")
                 color: PanelStyle.ink2
                 font: PanelStyle.text(16)

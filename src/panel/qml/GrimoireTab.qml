@@ -124,7 +124,7 @@ Item {
                                     anchors.centerIn: parent
                                     text: "?"
                                     color: PanelStyle.ink3
-                                    font: PanelStyle.pixel(8)
+                                    font: PanelStyle.pixel(8, PanelStyle.deviceScale)
                                 }
                                 // The boss's stage with a hard shadow, bottom-right.
                                 Item {
@@ -140,13 +140,13 @@ Item {
                                         y: 1
                                         text: tile.modelData.badge
                                         color: PanelStyle.bg
-                                        font: PanelStyle.pixel(6)
+                                        font: PanelStyle.pixel(6, PanelStyle.deviceScale)
                                     }
                                     Text {
                                         id: badge
                                         text: tile.modelData.badge
                                         color: PanelStyle.ink
-                                        font: PanelStyle.pixel(6)
+                                        font: PanelStyle.pixel(6, PanelStyle.deviceScale)
                                     }
                                 }
                                 TapHandler {

@@ -73,7 +73,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.modelData.title
                                 color: PanelStyle.ink
-                                font: PanelStyle.pixel(7)
+                                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                             }
                         }
                         Text {

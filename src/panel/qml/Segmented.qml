@@ -49,7 +49,7 @@ Row {
                 anchors.centerIn: parent
                 text: segment.modelData
                 color: segment.isSelected && !picker.dimmed ? PanelStyle.bg : PanelStyle.ink2
-                font: PanelStyle.pixel(7)
+                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
             }
             MouseArea {
                 anchors.fill: parent
