@@ -336,7 +336,7 @@ TEST(GearTabTest, TheCardFollowsWhatIsUnderThePointerAfterAnEquip) {
     const QPoint third = live.centreOf("gear-backpack:2");
     live.moveTo(third);
     const std::string before = title();
-    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(before.empty());
     QTest::mouseClick(live.window.get(), Qt::LeftButton, {}, third);
     QCoreApplication::processEvents();
     ASSERT_EQ(game.run.backpack.size(), 19u);
