@@ -44,7 +44,7 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: row.padding
-            Layout.bottomMargin: row.padding
+            Layout.bottomMargin: row.note !== "" ? 2 : row.padding
 
             Text {
                 Layout.fillWidth: true
@@ -65,7 +65,6 @@ ColumnLayout {
         Text {
             visible: row.note !== ""
             Layout.fillWidth: true
-            Layout.topMargin: -row.padding + 2
             Layout.bottomMargin: row.padding
             text: row.note
             color: PanelStyle.ink2
