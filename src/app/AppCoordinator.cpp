@@ -467,6 +467,11 @@ void AppCoordinator::restorePanel() {
         overPanel_ = mouse && contains(panel_->frame(), *mouse);
         cancel(closeTimer_);
         panel_->activate();
+        // The pointer went to the picker or the prompt and may be anywhere
+        // now: away from the panel it closes as after a leave.
+        if (!overPanel_) {
+            scheduleClose();
+        }
     }
 }
 

@@ -47,7 +47,7 @@ void ClassSelectModel::refresh() {
         intro_ = q(UIText::text(
             UIText::Key::classRebirth,
             textArguments(TextArgument::count(RunesModel::rebirthStartStage(snapshot->state, Rules::standard())),
-                          TextArgument::text("+" + GameText::currency(snapshot->runesForRebirth, locale))),
+                          TextArgument::text("+" + GameText::runes(snapshot->runesForRebirth, locale))),
             locale));
     } else {
         intro_.clear();

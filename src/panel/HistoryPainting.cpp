@@ -122,7 +122,8 @@ void paintDecisionTree(QPainter& painter, const TreeLayout& layout, double left,
                 break;
             }
             const auto& node = column.nodes[n];
-            const QRectF box(x + 4.5, tree::rowPitch * static_cast<double>(n) + 16.5, 56, 16);
+            const Rect place = tree::nodeBox({static_cast<std::size_t>(c), n});
+            const QRectF box(place.x, place.y, place.width, place.height);
             const QColor colour = historyColor(HistoryColors::color(node.choice));
             painter.setPen(QPen(node.picked ? colour : PanelStyle::gap(), 1));
             painter.setBrush(node.picked ? colour : PanelStyle::cell());
@@ -202,6 +203,14 @@ void DecisionTreeItem::paint(QPainter* painter) {
         paintDecisionTree(canvas, layout_, offset_, width());
     }
     painter->drawImage(QRectF(0, 0, width(), height()), image);
+}
+
+QString DecisionTreeItem::nameAt(double x, double y) const {
+    const auto node = tree::nodeAt(layout_, {x + offset_, y});
+    if (!node) {
+        return {};
+    }
+    return QString::fromStdString(tree::name(layout_.columns[node->column].nodes[node->node].choice));
 }
 
 }  // namespace kestrovan

@@ -65,6 +65,10 @@ public:
 
     void paint(QPainter* painter) override;
 
+    // The whole name of the node at a point of the item (its labels are cut
+    // to fit their boxes); empty between nodes.
+    Q_INVOKABLE QString nameAt(double x, double y) const;
+
 Q_SIGNALS:
     void sourceChanged();
     void offsetChanged();

@@ -94,6 +94,7 @@ PanelRoot::PanelRoot(std::shared_ptr<GameController> controller, std::unique_ptr
     };
     settingsTab_->setPreferences = [this](const Preferences& preferences) { setPreferences(preferences); };
     settingsTab_->appVersion = environment_.appVersion;
+    settingsTab_->trayShown = environment_.trayShown;
     settingsTab_->refresh();
 
     for (auto field :

@@ -111,6 +111,8 @@ public:
         MainQueue& mainQueue;
         std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
         std::function<AppVersion()> appVersion = [] { return AppVersion{}; };
+        // Whether the status icon shows in a tray now.
+        std::function<bool()> trayShown = [] { return false; };
         PanelSceneFeed::Environment scene = {};
     };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kestrovan {
 
@@ -22,7 +23,44 @@ QColor hexColor(std::string_view text) {
     return QColor(color.r, color.g, color.b);
 }
 
+double& sharedDeviceScale() {
+    static double scale = 1;
+    return scale;
+}
+
+// The live instances, told when the shared device scale changes (main
+// thread). Never freed: instances may outlive the program's static objects.
+std::vector<PanelStyle*>& instances() {
+    static auto* live = new std::vector<PanelStyle*>;
+    return *live;
+}
+
 }  // namespace
+
+PanelStyle::PanelStyle(QObject* parent) : QObject(parent) {
+    instances().push_back(this);
+}
+
+PanelStyle::~PanelStyle() {
+    auto& live = instances();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+double PanelStyle::deviceScale() {
+    return sharedDeviceScale();
+}
+
+void PanelStyle::setDeviceScale(double scale) {
+    if (!(scale > 0) || !std::isfinite(scale) || scale == sharedDeviceScale()) {
+        return;
+    }
+    sharedDeviceScale() = scale;
+    // A copy: a listener may make or end an instance.
+    const std::vector<PanelStyle*> live = instances();
+    for (PanelStyle* style : live) {
+        Q_EMIT style->deviceScaleChanged();
+    }
+}
 
 QColor PanelStyle::color(PanelColor color) {
     const PanelRgb value = panelRgb(color);
@@ -42,6 +80,18 @@ QFont PanelStyle::pixel(double size) {
     return fonts().font(FontRegistry::pixelFace, size);
 }
 
+double PanelStyle::pixelSize(double size, double deviceScale) {
+    if (!(deviceScale > 0) || !std::isfinite(deviceScale)) {
+        deviceScale = 1;
+    }
+    const double grids = std::max(1.0, std::round(size * deviceScale / pixelGrid));
+    return grids * pixelGrid / deviceScale;
+}
+
+QFont PanelStyle::pixel(double size, double deviceScale) {
+    return pixel(pixelSize(size, deviceScale));
+}
+
 QFont PanelStyle::text(double size) {
     return fonts().font(FontRegistry::textFace, textSize(size));
 }
@@ -49,6 +99,15 @@ QFont PanelStyle::text(double size) {
 QFont PanelStyle::label() {
     QFont font = pixel(7);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return font;
+}
+
+QFont PanelStyle::label(double deviceScale) {
+    QFont font = pixel(7, deviceScale);
+    // Half a point between letters, in whole device pixels, so every letter
+    // starts on the grid too.
+    const double scale = deviceScale > 0 && std::isfinite(deviceScale) ? deviceScale : 1;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, std::max(1.0, std::round(0.5 * scale)) / scale);
     return font;
 }
 

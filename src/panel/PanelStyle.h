@@ -44,9 +44,14 @@ class PanelStyle : public QObject {
     Q_PROPERTY(double padding READ padding CONSTANT)
     Q_PROPERTY(double cornerRadius READ cornerRadius CONSTANT)
     Q_PROPERTY(QString windowSpace READ windowSpace CONSTANT)
+    // Device pixels per panel point where the panel is drawn: its text-size
+    // scale times the screen's pixel ratio. One value for the process, shown
+    // by every instance; the panel's root view keeps it current.
+    Q_PROPERTY(double deviceScale READ deviceScale WRITE setDeviceScale NOTIFY deviceScaleChanged)
 
 public:
-    using QObject::QObject;
+    explicit PanelStyle(QObject* parent = nullptr);
+    ~PanelStyle() override;
 
     static QColor color(PanelColor color);
     static QColor bg() { return color(PanelColor::bg); }
@@ -76,13 +81,25 @@ public:
     static double cornerRadius() { return cornerRadiusPoints; }
     static QString windowSpace() { return QStringLiteral("panel-window"); }
 
-    // The pixel face at `size` points, unchanged.
+    // The pixel face's design grid: a glyph is 8 pixels tall and wide.
+    static constexpr double pixelGrid = 8;
+    // The pixel face at `size` points, unchanged (for pictures painted at a
+    // size of their own).
     Q_INVOKABLE static QFont pixel(double size);
+    // The pixel face on screen: at the whole multiple of its grid, in device
+    // pixels at `deviceScale`, nearest to `size` points (at least one grid),
+    // so every design pixel covers whole device pixels.
+    Q_INVOKABLE static QFont pixel(double size, double deviceScale);
+    static double pixelSize(double size, double deviceScale);
     // The text face at the nearest half point to 0.8 x `size`.
     Q_INVOKABLE static QFont text(double size);
     static double textSize(double size);
     // The caption face: pixel(7) with 0.5 pt between letters.
     Q_INVOKABLE static QFont label();
+    Q_INVOKABLE static QFont label(double deviceScale);
+
+    static double deviceScale();
+    static void setDeviceScale(double scale);
 
     // The process's registry over the resources' "Fonts" folder; the first
     // font asked for registers the files.
@@ -102,6 +119,9 @@ public:
     Q_INVOKABLE static double barFill(double fraction);
     // The five pips' lights for a level.
     Q_INVOKABLE static QVariantList pips(double level);
+
+Q_SIGNALS:
+    void deviceScaleChanged();
 };
 
 }  // namespace kestrovan

@@ -23,8 +23,9 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
     const GameState& state = snapshot.state;
     const Locale locale = Locale::current();
     canRebirth_ = snapshot.canRebirth;
+    pays_ = snapshot.runesForRebirth > 0;
     worthIt_ = snapshot.canRebirth && snapshot.rebirthWorthNow;
-    payText_ = q("+" + GameText::currency(snapshot.runesForRebirth, locale));
+    payText_ = q("+" + GameText::runes(snapshot.runesForRebirth, locale));
     if (snapshot.canRebirth) {
         const Rules& rules = Rules::standard();
         bodyText_ = q(UIText::text(UIText::Key::runesRebirthBody,
@@ -34,7 +35,7 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
     } else {
         bodyText_ = q(UIText::text(UIText::Key::runesLocked));
     }
-    runesText_ = q(GameText::currency(state.runes, locale));
+    runesText_ = q(GameText::runes(state.runes, locale));
     rows_.clear();
     for (RuneID rune : allCases<RuneID>()) {
         const auto found = state.runeLevels.find(rune);
@@ -48,7 +49,7 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
         row["name"] = q(GameText::name(rune));
         row["summary"] = q(GameText::summary(rune, locale));
         row["level"] = q(UIText::text(UIText::Key::runesLevel, textArguments(TextArgument::count(level)), locale));
-        row["price"] = q(GameText::currency(price, locale));
+        row["price"] = q(GameText::runes(price, locale));
         row["affordable"] = state.runes >= price;
         rows_.push_back(row);
     }
@@ -56,7 +57,7 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
 }
 
 void RunesTabModel::requestRebirth() const {
-    if (canRebirth_) {
+    if (rebirthPays()) {
         rebirth();
     }
 }

@@ -96,6 +96,16 @@ void SettingsTabModel::refresh() {
     versionLabel_ =
         qt(UIText::text(UIText::Key::settingsVersion,
                         {TextArgument::text(SettingsTab::versionText(version.shortVersion, version.identifier))}));
+    const SettingsTab::StripPicker picker = SettingsTab::stripPicker(settings_, screenHasNotch, trayShown());
+    stripEnabled_.clear();
+    for (const bool enabled : picker.enabled) {
+        stripEnabled_.push_back(enabled);
+    }
+    QStringList notes;
+    for (const std::string_view key : picker.notes) {
+        notes.push_back(qt(UIText::text(key)));
+    }
+    stripNote_ = notes.join(QLatin1Char('\n'));
     rebuildSky();
     Q_EMIT changed();
 }
@@ -237,7 +247,8 @@ void SettingsTabModel::setSwitch(const QString& field, bool on) {
 }
 
 void SettingsTabModel::chooseStrip(int index) {
-    if (const auto choice = entryAt(stripChoices, index)) {
+    const auto choice = entryAt(stripChoices, index);
+    if (choice && stripEnabled_.value(index).toBool()) {
         settings_.setStrip(*choice);
     }
 }

@@ -23,6 +23,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
+#include <QtCore/QVariantList>
 
 #include <chrono>
 #include <functional>
@@ -59,6 +60,9 @@ class SettingsTabModel : public QObject {
     // Display page.
     Q_PROPERTY(QStringList stripTitles READ stripTitles CONSTANT)
     Q_PROPERTY(int strip READ strip NOTIFY changed)
+    // Per strip segment, whether it may be chosen; and why some may not.
+    Q_PROPERTY(QVariantList stripEnabled READ stripEnabled NOTIFY changed)
+    Q_PROPERTY(QString stripNote READ stripNote NOTIFY changed)
     Q_PROPERTY(QStringList statusIcons READ statusIcons CONSTANT)
     Q_PROPERTY(QStringList statusIconTips READ statusIconTips CONSTANT)
     Q_PROPERTY(int statusIcon READ statusIcon NOTIFY changed)
@@ -94,6 +98,12 @@ public:
     std::function<std::optional<SkyStatus>(SolarInstant)> skyStatus;
     // The program's information file.
     std::function<AppVersion()> appVersion = [] { return AppVersion{}; };
+    // Whether the status icon shows in a tray now; read whenever the tab is
+    // rebuilt (on showing it and on every display change).
+    std::function<bool()> trayShown = [] { return false; };
+    // Whether the screen has a camera notch the strip can sit beside. The
+    // X11 desktop reports none, so the strip is always the centred pill.
+    bool screenHasNotch = false;
 
     void setSnapshot(const Snapshot& snapshot);
     void setPreferencesShown(const Preferences& preferences);
@@ -117,6 +127,8 @@ public:
     bool autoRebirth() const { return preferences_.autoRebirth; }
     QStringList stripTitles() const;
     int strip() const { return static_cast<int>(settings_.strip()); }
+    QVariantList stripEnabled() const { return stripEnabled_; }
+    QString stripNote() const { return stripNote_; }
     QStringList statusIcons() const;
     QStringList statusIconTips() const;
     int statusIcon() const { return static_cast<int>(settings_.statusIcon()); }
@@ -169,6 +181,8 @@ private:
     int currentPage_ = 0;
     std::optional<SkyStatus> sky_;
     QString versionLabel_;
+    QVariantList stripEnabled_;
+    QString stripNote_;
     bool shown_ = false;
     std::shared_ptr<RepeatingTimer> skyTimer_;
 };

@@ -121,6 +121,7 @@ struct DesktopGame::Parts {
                 return AppVersion{EditionInfo::text(info, EditionInfo::shortVersionKey),
                                   EditionInfo::text(info, EditionInfo::identifierKey)};
             };
+            environment.trayShown = [this] { return tray_ && tray_->isShown(); };
             panelRoot_ = std::make_unique<PanelRoot>(coordinator_->controller(), *panelState_, *settings_, *panelArt_,
                                                      *provider, false, std::move(environment));
             return panelRoot_->makeView(engine);

@@ -207,6 +207,10 @@ std::string currency(std::int64_t amount, const Locale& locale) {
     return text("currency.count", {Argument::count(amount)}, locale);
 }
 
+std::string runes(std::int64_t amount, const Locale& locale) {
+    return text(amount == 1 ? "runes.one" : "runes.count", {Argument::count(amount)}, locale);
+}
+
 std::string name(const ImpactSource& source) {
     return std::visit(
         [](const auto& value) -> std::string {

@@ -86,6 +86,8 @@ std::optional<std::string> kind(BossKind boss);
 
 std::string currencyName();
 std::string currency(std::int64_t amount, const Locale& locale = Locale::current());
+// An amount of runes, the rebirth currency ("1 rune", "15 runes"); never gold.
+std::string runes(std::int64_t amount, const Locale& locale = Locale::current());
 
 std::string name(const ImpactSource& source);
 

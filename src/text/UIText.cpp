@@ -183,6 +183,8 @@ const std::vector<std::string>& all() {
                       settingsSectionDisplay,
                       settingsStrip,
                       settingsStripOff,
+                      settingsStripNoNotch,
+                      settingsStripNoTray,
                       settingsSideLeft,
                       settingsSideRight,
                       settingsSideBelow,

@@ -60,6 +60,11 @@ bool isShown(TreeLayout::NodeRef node) {
     return node.node < shownRows;
 }
 
+Rect nodeBox(TreeLayout::NodeRef node) {
+    return {columnWidth * static_cast<double>(node.column) + 4.5, rowPitch * static_cast<double>(node.node) + 16.5, 56,
+            16};
+}
+
 std::string heading(const TreeLayout::Column& column, const Locale& locale) {
     const bool automatic =
         std::any_of(column.nodes.begin(), column.nodes.end(), [](const TreeLayout::Node& n) { return n.automatic; });
@@ -93,10 +98,31 @@ std::string label(std::string_view name) {
 }
 
 std::string label(const Choice& choice) {
+    return label(name(choice));
+}
+
+std::string name(const Choice& choice) {
     if (const auto* evolution = std::get_if<choice::Evolution>(&choice)) {
-        return label(GameText::name(evolution->id));
+        return GameText::name(evolution->id);
     }
-    return label(GameText::name(std::get<choice::Upgrade>(choice).id));
+    return GameText::name(std::get<choice::Upgrade>(choice).id);
+}
+
+std::optional<TreeLayout::NodeRef> nodeAt(const TreeLayout& layout, Point at) {
+    if (at.x < 0 || at.y < 0) {
+        return std::nullopt;
+    }
+    const TreeLayout::NodeRef node{static_cast<std::size_t>(at.x / columnWidth),
+                                   static_cast<std::size_t>(std::max(0.0, at.y - nodeBox({}).y) / rowPitch)};
+    if (node.column >= layout.columns.size() || node.node >= layout.columns[node.column].nodes.size() ||
+        !isShown(node)) {
+        return std::nullopt;
+    }
+    const Rect box = nodeBox(node);
+    if (at.x < box.x || at.x > box.x + box.width || at.y < box.y || at.y > box.y + box.height) {
+        return std::nullopt;
+    }
+    return node;
 }
 
 }  // namespace kestrovan::DecisionTreeLayout

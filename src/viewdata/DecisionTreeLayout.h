@@ -14,6 +14,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,8 @@ Size canvasSize(const TreeLayout& layout);
 
 // Whether the node's box lies inside the canvas.
 bool isShown(TreeLayout::NodeRef node);
+// The node's 56 x 16 box on the canvas.
+Rect nodeBox(TreeLayout::NodeRef node);
 
 // The column's heading with its hero level: the automatic-pick wording when
 // its pick was the automation's, else the plain level wording.
@@ -89,6 +92,11 @@ std::string heading(const TreeLayout::Column& column, const Locale& locale);
 std::string label(std::string_view name);
 // The game name of the choice as a node label.
 std::string label(const Choice& choice);
+// The game name of the choice, whole, for the hover line of a cut label.
+std::string name(const Choice& choice);
+
+// The shown node whose box holds the canvas point `at`; none between boxes.
+std::optional<TreeLayout::NodeRef> nodeAt(const TreeLayout& layout, Point at);
 
 }  // namespace DecisionTreeLayout
 

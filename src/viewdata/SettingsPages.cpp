@@ -95,6 +95,22 @@ Switch statusIconSwitch(const DisplaySettings& settings) {
     return {settings.iconAlwaysShown(), settings.strip() != StripChoice::off};
 }
 
+StripPicker stripPicker(const DisplaySettings& settings, bool hasNotch, bool trayShown) {
+    StripPicker picker;
+    const StripChoice kept = stripChoice(settings.side());
+    for (std::size_t i = 0; i < stripChoices.size(); ++i) {
+        const StripChoice choice = stripChoices[i];
+        picker.enabled[i] = choice == StripChoice::off ? trayShown : hasNotch || choice == kept;
+    }
+    if (!hasNotch) {
+        picker.notes.push_back(Key::settingsStripNoNotch);
+    }
+    if (!trayShown) {
+        picker.notes.push_back(Key::settingsStripNoTray);
+    }
+    return picker;
+}
+
 std::string versionText(const std::optional<std::string>& shortVersion, const std::optional<std::string>& bundleID) {
     if (!shortVersion) {
         return "dev";

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrovan {
@@ -76,6 +77,18 @@ struct Switch {
 };
 // Shown on while the strip is off, and then not to be turned off.
 Switch statusIconSwitch(const DisplaySettings& settings);
+
+// The strip picker's segments in `stripChoices` order: which may be chosen,
+// and the lines (UI text keys) that say why the others may not.
+struct StripPicker {
+    std::array<bool, stripChoices.size()> enabled{true, true, true, true};
+    std::vector<std::string_view> notes;
+};
+// Without a notch the three sides place the strip alike, as a pill in the
+// middle of the top edge: only the kept side is offered, the way to turn the
+// strip back on. Without a tray the strip is the one thing left on screen
+// once the panel closes, so it cannot be turned off.
+StripPicker stripPicker(const DisplaySettings& settings, bool hasNotch, bool trayShown);
 
 // "dev" without a version; the version followed by " · dev" or " · test"
 // when the last non-empty piece of the identifier is exactly that; else the

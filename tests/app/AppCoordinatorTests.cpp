@@ -226,6 +226,21 @@ TEST_F(Coordinator, ThePanelStepsAsideForThePickerAndComesBackOnlyWithAnAnchor) 
         EXPECT_TRUE(shell->panel->isOpen());
     }
 
+    // Back with the pointer far from the panel (it went to the picker), the
+    // panel closes as after any leave, unless the pointer comes back.
+    for (const bool comesBack : {true, false}) {
+        shell->panelState->onConnectBegan();
+        shell->mouse = Point{5, 5};
+        shell->panelState->onConnectEnded();
+        EXPECT_TRUE(shell->panel->isOpen());
+        if (comesBack) {
+            shell->panel->hoverChanged(true);
+        }
+        advance(0.5);
+        EXPECT_EQ(shell->panel->isOpen(), comesBack);
+    }
+    shell->hotspot->clicked();
+
     // With the strip gone and no tray item to hang from, the panel closes instead.
     shell->panelState->onConnectBegan();
     app->probe().onChange(PlacementResult::hidden(HiddenReason::tooShort), false, false);

@@ -24,6 +24,7 @@
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrovan {
@@ -305,6 +306,49 @@ TEST(GearTabTest, MovingStraightFromCellToCellShowsTheSecondCellsCard) {
     live.moveTo(live.centreOf("forgeButton"));
     EXPECT_EQ(live.hovered(), "");
     EXPECT_EQ(live.shown(), "slot:0");
+}
+
+// Equipping the item under the pointer moves the next item up into its cell:
+// the card shows that item at once, and empty cells and the forge row show
+// none, without another entry having to be hovered first.
+TEST(GearTabTest, TheCardFollowsWhatIsUnderThePointerAfterAnEquip) {
+    testing::guiApplication();
+    GameState game = fixtures::gearGame();
+    GearTabModel model;
+    model.setSnapshot(fixtures::snapshotOf(game));
+    model.equip = [&](std::int64_t id) {
+        const auto found = std::find_if(game.run.backpack.begin(), game.run.backpack.end(),
+                                        [id](const Item& item) { return item.id == id; });
+        ASSERT_NE(found, game.run.backpack.end());
+        game.run.equipment.set(found->slot, *found);
+        game.run.backpack.erase(found);
+        model.setSnapshot(fixtures::snapshotOf(game));
+    };
+    LiveTab live(QStringLiteral("GearTab"), &model);
+    auto* card = live.tab->findChild<QQuickItem*>(QStringLiteral("gearHoverCard"));
+    ASSERT_NE(card, nullptr);
+    const auto title = [card] { return card->isVisible() ? card->property("title").toString().toStdString() : ""; };
+    const auto nameAt = [&](std::size_t position) {
+        return model.hoverCard(QStringLiteral("backpack:%1").arg(position))["title"].toString().toStdString();
+    };
+
+    // The third item is the first amulet, for the empty amulet slot.
+    const QPoint third = live.centreOf("gear-backpack:2");
+    live.moveTo(third);
+    const std::string before = title();
+    ASSERT_FALSE(before.empty());
+    QTest::mouseClick(live.window.get(), Qt::LeftButton, {}, third);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(game.run.backpack.size(), 19u);
+    EXPECT_EQ(title(), nameAt(2));
+    EXPECT_NE(title(), before);
+
+    for (const char* empty : {"gear-backpack:19", "forgeButton"}) {
+        live.moveTo(live.centreOf(empty));
+        EXPECT_EQ(title(), "") << empty;
+    }
+    live.moveTo(live.centreOf("gear-backpack:4"));
+    EXPECT_EQ(title(), nameAt(4));
 }
 
 // Two tiles of one key (a hand-edited save's "boss-20" and "boss-020"): the

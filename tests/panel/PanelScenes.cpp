@@ -446,6 +446,8 @@ PanelGrab PanelScenes::render(const QString& view, const QString& content, QObje
                               double contentHeight) {
     PanelGrab result;
     WarningCollectorScope warnings;
+    // Drawn on a screen of pixel ratio 1 at the panel's scale.
+    PanelStyle::setDeviceScale(scale);
     {
         // The view in the stand-in panel; a fixed content height for views
         // that fill what they are given (the overlay).

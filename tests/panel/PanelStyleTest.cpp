@@ -45,6 +45,47 @@ TEST(PanelStyleTest, BundledFacesResolveAndKeepTheirSizes) {
     EXPECT_NEAR(text.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0, 9.5, 1e-9);
 }
 
+// The pixel face is an 8-pixel design: drawn at 7, 10 or 11 pixels its
+// strokes come out uneven ("6" reads as "G"). On screen it is drawn at the
+// whole multiple of its grid, in device pixels, nearest to the size asked.
+TEST(PanelStyleTest, ThePixelFaceKeepsToWholeMultiplesOfItsGrid) {
+    const struct {
+        double size;
+        double scale;
+        double devicePixels;
+    } cases[] = {
+        {7, 1, 8},
+        {10, 1, 8},
+        {11, 1, 8},
+        {6, 1, 8},
+        {12, 1, 16},
+        {42, 1, 40},
+        {7, 1.25, 8},
+        {11, 1.25, 16},
+        {8, 1.5, 16},
+        {7, 1.5, 8},
+        {11, 1.5, 16},
+        {7, 2, 16},
+        // A broken scale is taken as 1.
+        {7, 0, 8},
+        {11, -1, 8},
+    };
+    for (const auto& c : cases) {
+        const double scale = c.scale > 0 ? c.scale : 1;
+        EXPECT_NEAR(PanelStyle::pixelSize(c.size, c.scale) * scale, c.devicePixels, 1e-9)
+            << c.size << " at " << c.scale;
+        EXPECT_NEAR(PanelStyle::pixel(c.size, c.scale).pointSizeF(),
+                    PanelStyle::pixel(PanelStyle::pixelSize(c.size, c.scale)).pointSizeF(), 1e-9);
+    }
+    // The caption's letters start on the grid as well: whole device pixels apart.
+    for (const double scale : {1.0, 1.25, 1.5}) {
+        // (Qt keeps the spacing in 64ths of a pixel.)
+        const double devicePixels = PanelStyle::label(scale).letterSpacing() * scale;
+        EXPECT_GE(devicePixels, 0.98) << scale;
+        EXPECT_NEAR(devicePixels, std::round(devicePixels), 0.02) << scale;
+    }
+}
+
 TEST(PanelStyleTest, RegistersOnceEvenAfterFindingNothing) {
     testing::guiApplication();
     testing::TempFolder empty;

@@ -4,6 +4,7 @@
 #include "panel/PanelTestSupport.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
+#include "text/UIText.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,10 @@ TEST_F(SettingsFixture, EachGameControlStoresOneChangedCopyOrNothing) {
 }
 
 TEST_F(SettingsFixture, StripOffKeepsTheStatusIconOnAndItsSwitchShutUntilASideComesBack) {
+    // Beside a notch, with a tray: every strip choice is open.
+    model.trayShown = [] { return true; };
+    model.screenHasNotch = true;
+    model.refresh();
     settings.setShowStatusIcon(false);
     settings.setSide(StripSide::right);
     EXPECT_TRUE(model.iconSwitchEnabled());
@@ -111,6 +116,33 @@ TEST_F(SettingsFixture, StripOffKeepsTheStatusIconOnAndItsSwitchShutUntilASideCo
     EXPECT_EQ(settings.panelScale(), 1.5);
     EXPECT_EQ(settings.statusIcon(), StatusIcon::sword);
     EXPECT_EQ(model.scaleTitles(), QStringList({"100%", "125%", "150%"}));
+}
+
+// Without a notch the sides place the strip alike, and without a tray the
+// strip is all that stays on screen: those choices are shut and say why,
+// and a tray that shows later opens Off on the next rebuild.
+TEST_F(SettingsFixture, StripChoicesThatCannotHelpHereAreShutWithAReason) {
+    const auto note = [](std::string_view key) { return QString::fromStdString(UIText::text(key)); };
+    settings.setSide(StripSide::right);
+    ASSERT_TRUE(settings.showStrip());
+    EXPECT_EQ(model.stripEnabled(), QVariantList({false, true, false, false}));
+    EXPECT_TRUE(model.stripNote().contains(note(UIText::Key::settingsStripNoNotch)));
+    EXPECT_TRUE(model.stripNote().contains(note(UIText::Key::settingsStripNoTray)));
+
+    model.chooseStrip(3);
+    model.chooseStrip(0);
+    EXPECT_TRUE(settings.showStrip());
+    EXPECT_EQ(settings.side(), StripSide::right);
+
+    model.trayShown = [] { return true; };
+    model.setShown(true);
+    EXPECT_EQ(model.stripEnabled(), QVariantList({false, true, false, true}));
+    EXPECT_EQ(model.stripNote(), note(UIText::Key::settingsStripNoNotch));
+    model.chooseStrip(3);
+    EXPECT_FALSE(settings.showStrip());
+    // With the strip off, its kept side is the way back on.
+    model.chooseStrip(1);
+    EXPECT_TRUE(settings.showStrip());
 }
 
 TEST_F(SettingsFixture, TheEditionPageKeepsTheSectionForTheWayBackAndAStaleFlagIsIgnored) {

@@ -6,6 +6,7 @@
 #include "panel/RunesTabModel.h"
 #include "panel/UpgradesTabModel.h"
 
+#include "base/Enum.h"
 #include "base/Resources.h"
 #include "text/GameText.h"
 #include "text/UIText.h"
@@ -36,7 +37,6 @@ TEST(RunesTabModelTest, RebirthBoxAndBuyButtonsFollowTheSnapshot) {
     ASSERT_TRUE(model.canRebirth());
     EXPECT_EQ(model.bodyText(), q(UIText::text(UIText::Key::runesRebirthBody,
                                                textArguments(TextArgument::count(20), TextArgument::count(25)))));
-    EXPECT_EQ(model.payText(), q("+" + GameText::currency(snapshot.runesForRebirth)));
     ASSERT_EQ(model.rows().size(), 4);
 
     // Prices 3, 5, 7 and 11 at levels 0 to 3; four runes buy the first alone.
@@ -74,6 +74,51 @@ TEST(RunesTabModelTest, RebirthBoxAndBuyButtonsFollowTheSnapshot) {
     model.requestBuy(9);  // not a rune
     EXPECT_EQ(rebirths, 0);
     EXPECT_EQ(bought, std::vector<RuneID>{RuneID::insight});
+}
+
+// Runes are the rebirth's currency, not gold: what a rebirth pays, the runes
+// owned and every price are counted in runes, one rune alone in the singular.
+TEST(RunesTabModelTest, RuneAmountsAreCountedInRunes) {
+    Snapshot snapshot = fixtures::snapshotOf(fixtures::panelGame());
+    RunesTabModel model;
+    struct Case {
+        std::int64_t pay;
+        std::int64_t owned;
+    };
+    for (const Case& c : std::vector<Case>{{15, 1}, {1, 3}, {0, 0}}) {
+        snapshot.runesForRebirth = c.pay;
+        snapshot.state.runes = c.owned;
+        model.setSnapshot(snapshot);
+        EXPECT_EQ(model.payText(), q("+" + GameText::runes(c.pay)));
+        EXPECT_EQ(model.runesText(), q(GameText::runes(c.owned)));
+        for (RuneID rune : allCases<RuneID>()) {
+            EXPECT_EQ(row(model, rune)["price"], q(GameText::runes(snapshot.runeCosts.at(rune))));
+        }
+    }
+    const std::string gold = GameText::currency(3);
+    EXPECT_EQ(GameText::runes(3).find(gold), std::string::npos);
+    EXPECT_NE(GameText::runes(3), GameText::runes(1));
+    EXPECT_NE(GameText::runes(3).find('3'), std::string::npos);
+}
+
+// Just after a rebirth the game still allows another, but it would pay
+// nothing: the button is offered only while the rebirth pays a rune.
+TEST(RunesTabModelTest, ARebirthThatPaysNoRuneIsNotOffered) {
+    Snapshot snapshot = fixtures::snapshotOf(fixtures::panelGame());
+    snapshot.canRebirth = true;
+    RunesTabModel model;
+    int rebirths = 0;
+    model.rebirth = [&] { ++rebirths; };
+    snapshot.runesForRebirth = 0;
+    model.setSnapshot(snapshot);
+    model.requestRebirth();
+    EXPECT_EQ(rebirths, 0);
+    EXPECT_FALSE(model.rebirthPays());
+    snapshot.runesForRebirth = 1;
+    model.setSnapshot(snapshot);
+    model.requestRebirth();
+    EXPECT_EQ(rebirths, 1);
+    EXPECT_TRUE(model.rebirthPays());
 }
 
 TEST(UpgradesTabModelTest, HeaderFootersColoursAndTheShownEntry) {
@@ -133,12 +178,11 @@ TEST(ClassSelectModelTest, IntroductionByModeAndCardsInTheSavedLooks) {
     auto controller = fixtures::controllerOf(game);
     ClassSelectModel rebirth(ClassSelectMode::rebirth, *controller, art, provider);
     EXPECT_TRUE(rebirth.rebirth());
-    EXPECT_EQ(
-        rebirth.intro(),
-        q(UIText::text(
-            UIText::Key::classRebirth,
-            textArguments(TextArgument::count(20),
-                          TextArgument::text("+" + GameText::currency(controller->snapshot()->runesForRebirth))))));
+    EXPECT_EQ(rebirth.intro(),
+              q(UIText::text(
+                  UIText::Key::classRebirth,
+                  textArguments(TextArgument::count(20),
+                                TextArgument::text("+" + GameText::runes(controller->snapshot()->runesForRebirth))))));
     ASSERT_EQ(rebirth.cards().size(), 5);
 
     // A new look for the mage changes the mage's card alone.

@@ -88,6 +88,8 @@ TEST(GameTextTest, EveryKeyTheGameAsksForHasAnEnglishText) {
     }
     expectFound(GameText::currencyName(), "currency");
     expectFound(GameText::currency(1234, en), "currency");
+    expectFound(GameText::runes(1, en), "runes");
+    expectFound(GameText::runes(15, en), "runes");
     expectFound(GameText::name(ImpactSource::basicAttack()), "source");
     expectFound(GameText::name(ImpactSource::runePower()), "source");
 }

@@ -139,7 +139,7 @@ TEST(UITextKeyTest, BuildersJoinPrefixAndRawValue) {
 
 TEST(UITextKeyTest, AllHoldsEveryKeyOnceInCatalogueOrder) {
     const auto& all = Key::all();
-    ASSERT_EQ(all.size(), 268u);
+    ASSERT_EQ(all.size(), 270u);
     EXPECT_EQ(all.front(), "ui.tab.battle");
     EXPECT_EQ(all.back(), "ui.statusIcon.sword");
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
@@ -153,11 +153,11 @@ TEST(UITextKeyTest, AllHoldsEveryKeyOnceInCatalogueOrder) {
     EXPECT_EQ(at(Key::gearLook), at(Key::lookLockedLine) + 1);
     EXPECT_EQ(at(Key::settingsVersion), at(Key::gearLook) + 5);
     EXPECT_EQ(at(Key::grantPanelMessage), at(Key::settingsVersion) + 1);
-    EXPECT_EQ(at(Key::skyPrivacy), 215);
-    EXPECT_EQ(all[216], "ui.spirits.agent.claudeCode");
-    EXPECT_EQ(all[217], "ui.spirits.agent.codex");
-    EXPECT_EQ(all[218], "ui.look.region.cloth");
-    EXPECT_EQ(all[227], "ui.look.region.outfit");
+    EXPECT_EQ(at(Key::skyPrivacy), 217);
+    EXPECT_EQ(all[218], "ui.spirits.agent.claudeCode");
+    EXPECT_EQ(all[219], "ui.spirits.agent.codex");
+    EXPECT_EQ(all[220], "ui.look.region.cloth");
+    EXPECT_EQ(all[229], "ui.look.region.outfit");
 }
 
 // The look keys of the list name exactly the palette's colours, in its order,

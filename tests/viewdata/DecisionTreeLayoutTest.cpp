@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace kestrovan {
@@ -157,6 +158,35 @@ TEST(DecisionTreeLayoutTest, LabelsCountCharactersAsAReaderDoes) {
               DecisionTreeLayout::label(GameText::name(UpgradeID::garbageCollector)));
     EXPECT_EQ(DecisionTreeLayout::label(evo(EvolutionID::raceCondition)),
               DecisionTreeLayout::label(GameText::name(EvolutionID::raceCondition)));
+}
+
+// A cut label's node tells its whole name under the pointer: the point maps
+// to the node whose painted box holds it, and to none between boxes, below
+// the shown rows or past the last column.
+TEST(DecisionTreeLayoutTest, APointFindsTheNodeWhoseBoxHoldsIt) {
+    std::vector<Choice> four{up(UpgradeID::garbageCollector), up(UpgradeID::redundancy), up(UpgradeID::hotfix),
+                             up(UpgradeID::overclock)};
+    const TreeLayout tree = DecisionTreeLayout::layout(
+        runOf({picks(up(UpgradeID::hotfix)), decision(four, 0), picks(evo(EvolutionID::raceCondition), 2)}));
+    const struct {
+        Point at;
+        std::optional<Ref> node;
+    } cases[] = {
+        {{32, 24}, Ref{0, 0}},     // the centre of the first node
+        {{4.5, 16.5}, Ref{0, 0}},  // its top-left corner
+        {{64 + 60.5, 32.5}, Ref{1, 0}}, {{128 + 32, 68}, Ref{2, 2}},
+        {{64 + 2, 24}, std::nullopt},    // between two columns
+        {{32, 35}, std::nullopt},        // between two rows
+        {{32, 10}, std::nullopt},        // the heading
+        {{64 + 32, 90}, std::nullopt},   // the fourth row, below the canvas
+        {{192 + 32, 24}, std::nullopt},  // past the last column
+        {{-1, 24}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecisionTreeLayout::nodeAt(tree, c.at), c.node) << c.at.x << "," << c.at.y;
+    }
+    EXPECT_EQ(DecisionTreeLayout::name(four[0]), GameText::name(UpgradeID::garbageCollector));
+    EXPECT_EQ(DecisionTreeLayout::name(evo(EvolutionID::raceCondition)), GameText::name(EvolutionID::raceCondition));
 }
 
 }  // namespace decision_tree_test

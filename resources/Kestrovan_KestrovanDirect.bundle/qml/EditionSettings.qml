@@ -2,7 +2,9 @@ import QtQuick
 import Kestrovan.Direct
 
 // The edition's settings page: the Updates group (automatic checks, check
-// now, the version line) and the Help group (send feedback).
+// now, the version line) and the Help group (send feedback). The section
+// bar above already names the page, so the Updates group has no heading of
+// its own; the Settings tab's footer leaves its version to the line here.
 Column {
     id: page
     width: 428
@@ -12,9 +14,10 @@ Column {
         bottomPadding: 6
         textFormat: Text.PlainText
         color: EditionPage.style.ink2
-        font: EditionPage.style.pixel(7)
+        font: EditionPage.style.pixel(7, EditionPage.style.deviceScale)
     }
 
+    // Outlined like the panel's other buttons, so it reads as one.
     component PlainButton: Rectangle {
         id: button
         property alias label: buttonText.text
@@ -23,12 +26,14 @@ Column {
         height: buttonText.implicitHeight + 10
         radius: 4
         color: EditionPage.style.cell
+        border.width: 1
+        border.color: EditionPage.style.line
         Text {
             id: buttonText
             anchors.centerIn: parent
             textFormat: Text.PlainText
             color: EditionPage.style.ink
-            font: EditionPage.style.pixel(7)
+            font: EditionPage.style.pixel(7, EditionPage.style.deviceScale)
         }
         MouseArea {
             anchors.fill: parent
@@ -41,8 +46,6 @@ Column {
         height: 1
         color: EditionPage.style.gap
     }
-
-    Heading { text: EditionPage.texts.updates }
 
     Column {
         width: page.width

@@ -54,7 +54,7 @@ ColumnLayout {
                 Layout.bottomMargin: 2
                 text: box.value
                 color: box.valueColor
-                font: PanelStyle.pixel(10)
+                font: PanelStyle.pixel(10, PanelStyle.deviceScale)
                 maximumLineCount: 1
                 fontSizeMode: Text.HorizontalFit
                 minimumPointSize: font.pointSize * 0.6
@@ -110,7 +110,7 @@ ColumnLayout {
                 Text {
                     text: PanelText.ui("ui.battle.hp")
                     color: PanelStyle.ink2
-                    font: PanelStyle.pixel(7)
+                    font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                 }
                 PanelBar {
                     objectName: "healthBar"

@@ -29,7 +29,7 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 text: PanelText.ui("ui.class.title")
                 color: PanelStyle.ink
-                font: PanelStyle.pixel(11)
+                font: PanelStyle.pixel(11, PanelStyle.deviceScale)
             }
             Item {
                 Layout.fillWidth: true
@@ -120,7 +120,7 @@ Item {
                                     Layout.topMargin: 4
                                     text: card.modelData.name
                                     color: card.modelData.color
-                                    font: PanelStyle.pixel(7)
+                                    font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                                 }
                                 Text {
                                     Layout.fillWidth: true
@@ -156,7 +156,7 @@ Item {
                                 anchors.centerIn: parent
                                 text: PanelText.ui("ui.look.button")
                                 color: PanelStyle.ink2
-                                font: PanelStyle.pixel(6)
+                                font: PanelStyle.pixel(6, PanelStyle.deviceScale)
                             }
                             MouseArea {
                                 anchors.fill: parent

@@ -20,7 +20,11 @@ Item {
 
     required property GearTabModel model
     property Item windowSpace: null
-    // The key of the entry under the pointer, or "".
+    // The key of the entry under the pointer, or "". It is looked up from
+    // the pointer's place whenever the pointer moves and whenever the entries
+    // are rebuilt or moved, so the card follows what is under the pointer and
+    // never outlives the entry it described (an equipped item leaves its cell
+    // without the pointer moving).
     property string hovered: ""
     readonly property string shown: hovered !== "" ? hovered : model.shownHovered
     // Ten square cells 4 pt apart across the tab.
@@ -29,16 +33,46 @@ Item {
     implicitWidth: 440
     implicitHeight: stack.implicitHeight
 
-    // Pointer tracking of one entry: a leave clears the hover only while it
-    // still holds this entry's key.
-    component EntryHover: HoverHandler {
-        required property string key
-        onHoveredChanged: {
-            if (hovered) {
-                tab.hovered = key
-            } else if (tab.hovered === key) {
-                tab.hovered = ""
+    function findHovered() {
+        let found = ""
+        if (pointer.hovered) {
+            const at = pointer.point.position
+            for (const key in entries.items) {
+                const item = entries.items[key]
+                if (item && item.visible && item.contains(item.mapFromItem(tab, at.x, at.y))) {
+                    found = key
+                    break
+                }
             }
+        }
+        hovered = found
+    }
+
+    // The card's contents are read again on every new snapshot too: the
+    // entry under a key may hold another item now.
+    function refreshCard() {
+        hoverCard.entryCard = shown !== "" ? model.hoverCard(shown) : ({})
+    }
+
+    onShownChanged: refreshCard()
+    Component.onCompleted: refreshCard()
+
+    // Looks again once the rebuilt or moved entries have settled.
+    Timer {
+        id: refind
+        interval: 0
+        onTriggered: tab.findHovered()
+    }
+    HoverHandler {
+        id: pointer
+        onPointChanged: tab.findHovered()
+        onHoveredChanged: tab.findHovered()
+    }
+    Connections {
+        target: tab.model
+        function onChanged() {
+            refind.restart()
+            tab.refreshCard()
         }
     }
 
@@ -104,7 +138,7 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             text: slotCard.modelData.hasItem ? slotCard.modelData.name : PanelText.ui("ui.gear.empty")
                             color: slotCard.modelData.nameColor
-                            font: PanelStyle.pixel(7)
+                            font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                             maximumLineCount: 1
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 5
@@ -121,9 +155,8 @@ Item {
                             elide: Text.ElideRight
                         }
                     }
-                    EntryHover {
-                        key: slotCard.modelData.key
-                    }
+                    onXChanged: refind.restart()
+                    onYChanged: refind.restart()
                     Component.onCompleted: entries.set(modelData.key, slotCard)
                 }
             }
@@ -139,14 +172,12 @@ Item {
                 label: tab.model.backpackHeader
                 color: PanelStyle.ink2
             }
-            Item {
-                Layout.fillWidth: true
-            }
-            // Wraps onto a second line rather than lose its end when the
-            // row is too narrow for it beside the label.
+            // Takes what the label leaves, to the right, and wraps onto a
+            // second line rather than lose its end when that is too narrow.
             Text {
                 objectName: "gearHint"
-                Layout.maximumWidth: backpackRow.width - backpackLabel.width - 2 * backpackRow.spacing
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignRight
                 text: PanelText.ui("ui.gear.hint")
                 color: PanelStyle.ink2
                 font: PanelStyle.text(16)
@@ -170,7 +201,7 @@ Item {
 
                     required property var modelData
                     required property int index
-                    readonly property bool pointed: cellHover.hovered
+                    readonly property bool pointed: tab.hovered === modelData.key
 
                     objectName: "gear-" + modelData.key
                     Layout.fillWidth: false
@@ -205,10 +236,8 @@ Item {
                         anchors.fill: parent
                         onClicked: tab.model.requestEquip(cell.index)
                     }
-                    EntryHover {
-                        id: cellHover
-                        key: cell.modelData.key
-                    }
+                    onXChanged: refind.restart()
+                    onYChanged: refind.restart()
                     Component.onCompleted: entries.set(modelData.key, cell)
                 }
             }
@@ -305,7 +334,7 @@ Item {
     HoverCard {
         id: hoverCard
 
-        readonly property var data: tab.shown !== "" ? tab.model.hoverCard(tab.shown) : ({})
+        property var entryCard: ({})
         readonly property Item entry: tab.shown !== "" ? entries.items[tab.shown] || null : null
         readonly property Item space: tab.windowSpace || tab
         readonly property rect cellRect: entry ? tab.mapFromItem(entry, 0 * (entry.x + entry.y + entry.width + grid.x + grid.y + stack.y + stack.implicitHeight + stack.width), 0, entry.width, entry.height) : Qt.rect(0, 0, 0, 0)
@@ -313,15 +342,15 @@ Item {
         readonly property point centre: PanelGeometry.cardCenter(cellRect, Qt.size(width, height), Qt.rect(origin.x, origin.y, space.width, space.height))
 
         objectName: "gearHoverCard"
-        visible: entry !== null && data.title !== undefined
+        visible: entry !== null && entryCard.title !== undefined
         z: 10
         x: centre.x - width / 2
         y: centre.y - height / 2
         showsIcon: true
-        image: data.icon || ""
-        title: data.title || ""
-        titleColor: data.color || PanelStyle.ink
+        image: entryCard.icon || ""
+        title: entryCard.title || ""
+        titleColor: entryCard.color || PanelStyle.ink
         frameColor: Qt.rgba(titleColor.r, titleColor.g, titleColor.b, 0.6)
-        lines: data.lines || []
+        lines: entryCard.lines || []
     }
 }

@@ -31,7 +31,7 @@ Item {
         anchors.centerIn: parent
         text: button.text
         color: button.ink
-        font: PanelStyle.pixel(8)
+        font: PanelStyle.pixel(8, PanelStyle.deviceScale)
     }
     MouseArea {
         id: area

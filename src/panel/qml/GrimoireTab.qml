@@ -124,7 +124,7 @@ Item {
                                     anchors.centerIn: parent
                                     text: "?"
                                     color: PanelStyle.ink3
-                                    font: PanelStyle.pixel(8)
+                                    font: PanelStyle.pixel(8, PanelStyle.deviceScale)
                                 }
                                 // The boss's stage with a hard shadow, bottom-right.
                                 Item {
@@ -140,13 +140,13 @@ Item {
                                         y: 1
                                         text: tile.modelData.badge
                                         color: PanelStyle.bg
-                                        font: PanelStyle.pixel(6)
+                                        font: PanelStyle.pixel(6, PanelStyle.deviceScale)
                                     }
                                     Text {
                                         id: badge
                                         text: tile.modelData.badge
                                         color: PanelStyle.ink
-                                        font: PanelStyle.pixel(6)
+                                        font: PanelStyle.pixel(6, PanelStyle.deviceScale)
                                     }
                                 }
                                 TapHandler {
@@ -168,6 +168,31 @@ Item {
                 }
             }
         }
+    }
+
+    // While the book is longer than the view: the row cut at the bottom
+    // fades out, so it reads as more to come rather than a broken tile, and a
+    // mark in the 2 pt kept on the right shows where the view lies.
+    Rectangle {
+        visible: pages.contentHeight > pages.height && !pages.atYEnd
+        x: 0
+        y: pages.y + pages.height - height
+        width: tab.width - 2
+        height: 16
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(PanelStyle.panel.r, PanelStyle.panel.g, PanelStyle.panel.b, 0) }
+            GradientStop { position: 1; color: PanelStyle.panel }
+        }
+    }
+    Rectangle {
+        objectName: "grimoireScrollMark"
+        visible: pages.contentHeight > pages.height
+        x: tab.width - width
+        y: pages.y + pages.visibleArea.yPosition * pages.height
+        width: 2
+        height: pages.visibleArea.heightRatio * pages.height
+        radius: 1
+        color: PanelStyle.line
     }
 
     // The tiles by place, for placing the hover card.

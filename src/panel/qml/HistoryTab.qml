@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls.Basic
 import Kestrovan.Panel
 
 // The History tab: the runs on the left (the run in progress first, then the
@@ -12,6 +13,8 @@ import Kestrovan.Panel
 //            back through it.
 //   scrolls  false in the still rendering: nothing scrolls, and the decision
 //            tree is aligned right and cut on the left.
+// A run row whose lines are cut, and every node of the decision tree, tell
+// their whole text in a tooltip under the pointer.
 Item {
     id: tab
 
@@ -45,6 +48,13 @@ Item {
                     color: PanelStyle.cell
                     border.width: 1
                     border.color: modelData.on ? PanelStyle.cyan : PanelStyle.gap
+                    ToolTip.visible: rowHover.hovered && (stageLine.truncated || focusLine.truncated)
+                    ToolTip.text: modelData.stageLevel + "\n" + modelData.focusLine
+                    ToolTip.delay: 300
+
+                    HoverHandler {
+                        id: rowHover
+                    }
 
                     Column {
                         id: rowColumn
@@ -63,10 +73,11 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.modelData.title
                                 color: PanelStyle.ink
-                                font: PanelStyle.pixel(7)
+                                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                             }
                         }
                         Text {
+                            id: stageLine
                             width: parent.width
                             text: row.modelData.stageLevel
                             color: PanelStyle.ink
@@ -74,6 +85,7 @@ Item {
                             elide: Text.ElideRight
                         }
                         Text {
+                            id: focusLine
                             width: parent.width
                             text: row.modelData.focusLine
                             color: PanelStyle.ink2
@@ -238,6 +250,15 @@ Item {
                         height: 88
                         offset: treeScroll.contentX
                         source: tab.model
+                        objectName: "decisionTreeItem"
+                        readonly property string pointedName: treeHover.hovered ? nameAt(treeHover.point.position.x, treeHover.point.position.y) : ""
+                        ToolTip.visible: pointedName !== ""
+                        ToolTip.text: pointedName
+                        ToolTip.delay: 300
+
+                        HoverHandler {
+                            id: treeHover
+                        }
                     }
                 }
             }

@@ -80,7 +80,7 @@ Item {
                 anchors.centerIn: parent
                 text: "?"
                 color: PanelStyle.ink3
-                font: PanelStyle.pixel(8)
+                font: PanelStyle.pixel(8, PanelStyle.deviceScale)
             }
         }
         ColumnLayout {
@@ -93,7 +93,7 @@ Item {
                 Layout.fillWidth: true
                 text: card.title
                 color: card.titleColor
-                font: PanelStyle.pixel(7)
+                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                 wrapMode: Text.WordWrap
             }
             Repeater {

@@ -54,12 +54,12 @@ Item {
             Text {
                 text: overlay.model.title.toUpperCase()
                 color: PanelStyle.ink
-                font: PanelStyle.pixel(11)
+                font: PanelStyle.pixel(11, PanelStyle.deviceScale)
             }
             Text {
                 text: overlay.model.className.toUpperCase()
                 color: overlay.model.classColor
-                font: PanelStyle.pixel(11)
+                font: PanelStyle.pixel(11, PanelStyle.deviceScale)
             }
             Item {
                 Layout.fillWidth: true
@@ -204,7 +204,7 @@ Item {
                                             anchors.centerIn: parent
                                             text: "?"
                                             color: PanelStyle.ink3
-                                            font: PanelStyle.pixel(6)
+                                            font: PanelStyle.pixel(6, PanelStyle.deviceScale)
                                         }
                                         Column {
                                             visible: !swatch.modelData.locked

@@ -67,7 +67,7 @@ Rectangle {
             Text {
                 text: summary.total
                 color: PanelStyle.ink2
-                font: PanelStyle.pixel(7)
+                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                 maximumLineCount: 1
             }
             ManaBar {

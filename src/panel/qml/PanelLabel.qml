@@ -7,7 +7,7 @@ Text {
 
     text: label.toUpperCase()
     color: PanelStyle.ink
-    font: PanelStyle.label()
+    font: PanelStyle.label(PanelStyle.deviceScale)
     maximumLineCount: 1
     elide: Text.ElideRight
     wrapMode: Text.NoWrap

@@ -18,6 +18,13 @@ Item {
     width: 460 * root.panelScale
     height: panelHeight * root.panelScale
 
+    // The pixel face keeps to its grid at the scale it is drawn at.
+    Binding {
+        target: PanelStyle
+        property: "deviceScale"
+        value: view.root.panelScale * view.Screen.devicePixelRatio
+    }
+
     Repeater {
         model: view.root.stillScene ? [] : [0]
         WindowVisibility {

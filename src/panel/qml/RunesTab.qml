@@ -49,7 +49,7 @@ ColumnLayout {
                     Text {
                         text: tab.model.payText
                         color: PanelStyle.yellow
-                        font: PanelStyle.pixel(11)
+                        font: PanelStyle.pixel(11, PanelStyle.deviceScale)
                     }
                     Rectangle {
                         visible: tab.model.worthIt
@@ -63,7 +63,7 @@ ColumnLayout {
                             anchors.centerIn: parent
                             text: PanelText.ui("ui.runes.worthIt")
                             color: PanelStyle.bg
-                            font: PanelStyle.pixel(7)
+                            font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                         }
                     }
                 }
@@ -80,7 +80,7 @@ ColumnLayout {
                 text: PanelText.ui("ui.runes.rebirth")
                 fill: PanelStyle.yellow
                 ink: PanelStyle.bg
-                enabled: tab.model.canRebirth
+                enabled: tab.model.rebirthPays
                 onClicked: tab.model.requestRebirth()
             }
         }
@@ -127,7 +127,7 @@ ColumnLayout {
                     Text {
                         text: entry.modelData.name
                         color: PanelStyle.ink
-                        font: PanelStyle.pixel(8)
+                        font: PanelStyle.pixel(8, PanelStyle.deviceScale)
                     }
                     Text {
                         Layout.fillWidth: true

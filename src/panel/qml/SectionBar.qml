@@ -42,7 +42,7 @@ Row {
                 anchors.centerIn: parent
                 text: entry.modelData
                 color: entry.highlighted ? PanelStyle.cyan : PanelStyle.ink2
-                font: PanelStyle.pixel(7)
+                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
             }
             MouseArea {
                 anchors.fill: parent

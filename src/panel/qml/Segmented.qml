@@ -6,13 +6,16 @@ import Kestrovan.Panel
 // A segmented picker: one segment per title, left to right. It keeps no
 // state: `selected` is the owner's, and a click on any segment (the selected
 // one too, and while dimmed) reports its index through `chosen`. Dimming
-// only greys the selected segment.
+// only greys the selected segment. A segment whose entry in `available` is
+// false is drawn faded and takes no clicks; without the list every segment
+// may be chosen.
 Row {
     id: picker
 
     property var titles: []
     property int selected: -1
     property bool dimmed: false
+    property var available: []
 
     signal chosen(int index)
 
@@ -27,23 +30,26 @@ Row {
             required property string modelData
             required property int index
             readonly property bool isSelected: index === picker.selected
+            readonly property bool isAvailable: picker.available.length <= index || picker.available[index] === true
 
             // A delegate being removed has no parent for its last updates.
             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             width: label.implicitWidth + 12
             height: label.implicitHeight + 10
             radius: 4
+            opacity: isAvailable ? 1 : 0.4
             color: !isSelected ? PanelStyle.cell : picker.dimmed ? PanelStyle.line : PanelStyle.cyan
             Accessible.role: Accessible.Button
             Accessible.name: modelData
             Accessible.selected: isSelected
+            enabled: isAvailable
 
             Text {
                 id: label
                 anchors.centerIn: parent
                 text: segment.modelData
                 color: segment.isSelected && !picker.dimmed ? PanelStyle.bg : PanelStyle.ink2
-                font: PanelStyle.pixel(7)
+                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
             }
             MouseArea {
                 anchors.fill: parent

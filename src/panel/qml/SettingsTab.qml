@@ -27,12 +27,13 @@ ColumnLayout {
     onVisibleChanged: model.setShown(visible)
     Component.onDestruction: model.setShown(false)
 
-    // One labelled row: the label, at least 8 pt of space, the control; a
-    // line under it unless it is the last.
+    // One labelled row: the label, at least 8 pt of space, the control, and
+    // under them an optional note; a line under it unless it is the last.
     component SettingRow: ColumnLayout {
         id: row
 
         property string label
+        property string note
         property real padding: 7
         property bool last: false
         default property alias control: slot.data
@@ -43,7 +44,7 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: row.padding
-            Layout.bottomMargin: row.padding
+            Layout.bottomMargin: row.note !== "" ? 2 : row.padding
 
             Text {
                 Layout.fillWidth: true
@@ -60,6 +61,15 @@ ColumnLayout {
                 id: slot
                 spacing: 8
             }
+        }
+        Text {
+            visible: row.note !== ""
+            Layout.fillWidth: true
+            Layout.bottomMargin: row.padding
+            text: row.note
+            color: PanelStyle.ink2
+            font: PanelStyle.text(15)
+            wrapMode: Text.WordWrap
         }
         Rectangle {
             visible: !row.last
@@ -196,8 +206,11 @@ ColumnLayout {
 
                 SettingRow {
                     label: "ui.settings.strip"
+                    note: tab.model.stripNote
                     Segmented {
+                        objectName: "stripPicker"
                         titles: tab.model.stripTitles
+                        available: tab.model.stripEnabled
                         selected: tab.model.strip
                         onChosen: index => tab.model.chooseStrip(index)
                     }
@@ -270,8 +283,10 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 6
 
+        // The edition's page shows the version with its build itself.
         Text {
             objectName: "versionLabel"
+            visible: !extra.active
             text: tab.model.versionLabel
             color: PanelStyle.ink3
             font: PanelStyle.text(15)

@@ -30,7 +30,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: PanelText.ui("ui.share.title")
                 color: PanelStyle.ink
-                font: PanelStyle.pixel(11)
+                font: PanelStyle.pixel(11, PanelStyle.deviceScale)
             }
             GhostButton {
                 id: back

@@ -57,7 +57,7 @@ ColumnLayout {
                 Text {
                     text: summary.total
                     color: PanelStyle.ink2
-                    font: PanelStyle.pixel(7)
+                    font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                 }
                 Rectangle {
                     id: bar

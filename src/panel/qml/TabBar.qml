@@ -32,7 +32,7 @@ Item {
 
     FontMetrics {
         id: metrics
-        font: PanelStyle.pixel(7)
+        font: PanelStyle.pixel(7, PanelStyle.deviceScale)
     }
 
     Repeater {
@@ -67,7 +67,7 @@ Item {
                 anchors.bottomMargin: 8
                 text: bar.labels[tab.index]
                 color: tab.ink
-                font: PanelStyle.pixel(7)
+                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 fontSizeMode: Text.HorizontalFit
@@ -114,7 +114,7 @@ Item {
                     anchors.centerIn: parent
                     text: bar.pending
                     color: PanelStyle.bg
-                    font: PanelStyle.pixel(6)
+                    font: PanelStyle.pixel(6, PanelStyle.deviceScale)
                 }
             }
             Rectangle {

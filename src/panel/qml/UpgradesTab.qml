@@ -82,7 +82,7 @@ Item {
                             Layout.bottomMargin: 6
                             text: offer.modelData.name
                             color: offer.modelData.color
-                            font: PanelStyle.pixel(7)
+                            font: PanelStyle.pixel(7, PanelStyle.deviceScale)
                             lineHeightMode: Text.FixedHeight
                             lineHeight: 11
                             wrapMode: Text.WordWrap
