@@ -220,6 +220,15 @@ void DesktopGame::stop() {
     }
 }
 
+void DesktopGame::saveWithoutDisplay() {
+    if (!stopped_) {
+        stopped_ = true;
+        const auto& controller = parts_->coordinator_->controller();
+        controller->closeRestSpan();
+        controller->saveNow();
+    }
+}
+
 void DesktopGame::closePanel() {
     if (!stopped_) {
         parts_->coordinator_->closePanel();
