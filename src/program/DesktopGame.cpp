@@ -22,6 +22,7 @@
 #include "desktop/X11IdleSource.h"
 #include "desktop/X11WindowSource.h"
 #include "direct/EditionInfo.h"
+#include "game/AppMessage.h"
 #include "game/MonotonicClock.h"
 #include "panel/DesktopActions.h"
 #include "panel/PanelArt.h"
@@ -172,6 +173,9 @@ struct DesktopGame::Parts {
             d.onUpdate = std::move(onUpdate);
             return std::make_shared<AgentWatcher>(std::move(d));
         };
+        if (!defaults_->setAside().empty()) {
+            panelState_->setNotice(AppMessage::settingsSetAside(defaults_->setAside()));
+        }
         coordinator_ = std::make_unique<AppCoordinator>(std::move(s));
     }
 

@@ -130,8 +130,13 @@ int application(int argc, char** argv, const GameFactory& makeGame) {
         running = game;
         return game;
     };
-    LaunchGate gate =
-        LaunchGate::live(build, FileUserDefaults::shared(FileUserDefaults::standardFile()), downloadFolder);
+    // Held for the whole run, so that every part shares this one store.
+    const std::shared_ptr<FileUserDefaults> defaults = FileUserDefaults::shared(FileUserDefaults::standardFile());
+    if (!defaults->setAside().empty()) {
+        std::cerr << "kestrovan: the settings file could not be read; it was kept as " << defaults->setAside().string()
+                  << " and the settings start afresh.\n";
+    }
+    LaunchGate gate = LaunchGate::live(build, defaults, downloadFolder);
     instance.openPanel = [&running] {
         if (auto game = running.lock()) {
             game->openPanel();
