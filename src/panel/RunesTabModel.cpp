@@ -24,7 +24,9 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
     const Locale locale = Locale::current();
     canRebirth_ = snapshot.canRebirth;
     worthIt_ = snapshot.canRebirth && snapshot.rebirthWorthNow;
-    payText_ = q("+" + GameText::currency(snapshot.runesForRebirth, locale));
+    std::string pay(1, '+');
+    pay += GameText::currency(snapshot.runesForRebirth, locale);
+    payText_ = q(pay);
     if (snapshot.canRebirth) {
         const Rules& rules = Rules::standard();
         bodyText_ = q(UIText::text(UIText::Key::runesRebirthBody,
