@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh valgrind
 . tools/build.sh
-build_release
+build_bench
 for program in build/release/bench/bench_*; do
   echo "== $(basename "$program")"
   "$program" "$@"

@@ -10,6 +10,10 @@ cd "$(dirname "$0")"
 # Every source in the project's format (.clang-format); tools/check-format.sh --fix applies it.
 ./tools/check-format.sh || { echo "sources above are not formatted: run tools/check-format.sh --fix" >&2; exit 1; }
 
+# GCC's warnings, which the clang build below does not give, on the sources
+# where GCC has warned: a player's release build is a GCC build.
+./tools/gcc-warnings.sh
+
 # Tests, benchmarks and fuzz targets, all in one sanitized build (tools/build.sh).
 build_check
 

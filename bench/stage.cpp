@@ -13,13 +13,16 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
 using namespace kestrovan;
 
 std::unique_ptr<HeadlessGame> warmGame() {
-    auto game = std::make_unique<HeadlessGame>(HeadlessGame::Options{.backingScale = 2});
+    HeadlessGame::Options options;
+    options.backingScale = 2;
+    auto game = std::make_unique<HeadlessGame>(std::move(options));
     // Past the first waves, with spirits and upgrades about.
     game->advanceTo(HeadlessGame::start + 120.5);
     return game;

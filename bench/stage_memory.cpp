@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -38,7 +39,9 @@ int main(int argc, char** argv) {
     }
     std::printf("== stage memory: an automated game of %d minutes on the strip\n", minutes);
     report("at start");
-    HeadlessGame game({.backingScale = 2});
+    HeadlessGame::Options options;
+    options.backingScale = 2;
+    HeadlessGame game(std::move(options));
     game.frame();
     report("stage built, first frame drawn");
     const bool sound = game.services().library->checkAll();

@@ -9,9 +9,17 @@ build() {
   cmake --build "$folder" -j "$(nproc)"
 }
 
-# The release build of the game, without tests, in build/release.
+# The release build of the game in build/release: only what a player needs,
+# the program and the icons its installation lays out; no tests, benchmarks
+# or review tools.
 build_release() {
-  build release -DCMAKE_BUILD_TYPE=Release -DKESTROVAN_TESTS=OFF
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVAN_TESTS=OFF -DKESTROVAN_BENCH=OFF
+  cmake --build build/release -j "$(nproc)" --target kestrovan app-icons
+}
+
+# The same release build with the benchmarks and everything else, for bench.sh.
+build_bench() {
+  build release -DCMAKE_BUILD_TYPE=Release -DKESTROVAN_TESTS=OFF -DKESTROVAN_BENCH=ON
 }
 
 # configure_check: configures build/check, the build the tests and the fuzz

@@ -503,11 +503,16 @@ void AppCoordinator::panelHeightChanged(double height) {
     panel_->setHeight(height * settings_->panelScale());
 }
 
+// The panel's own notice, once shown, goes when the panel closes; the note
+// about another application is also remembered as seen for good.
 void AppCoordinator::noteShown() {
-    if (isNotice(panelState_->notice()) && !controller_->message()) {
-        settings_->setNotchNoteShown(true);
-        noteSeen_ = true;
+    if (!panelState_->notice() || controller_->message()) {
+        return;
     }
+    if (isNotice(panelState_->notice())) {
+        settings_->setNotchNoteShown(true);
+    }
+    noteSeen_ = true;
 }
 
 std::optional<std::string> AppCoordinator::menuMessage() {

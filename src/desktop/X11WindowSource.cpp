@@ -74,7 +74,7 @@ WindowListing X11WindowSource::windows() const {
                                monitor.height() * ratio);
 
     const auto active = x11.rootItems("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-    const xcb_window_t activeWindow = active.empty() ? XCB_WINDOW_NONE : active[0];
+    const xcb_window_t activeWindow = active.empty() ? xcb_window_t{XCB_WINDOW_NONE} : active[0];
     const xcb_atom_t dock = x11.atom("_NET_WM_WINDOW_TYPE_DOCK");
     const xcb_atom_t above = x11.atom("_NET_WM_STATE_ABOVE");
     const xcb_atom_t fullScreen = x11.atom("_NET_WM_STATE_FULLSCREEN");

@@ -41,7 +41,7 @@ xcb_atom_t XcbRoot::atom(const std::string& name) {
     }
     const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data());
     const auto reply = ownedReply(xcb_intern_atom_reply(connection_, cookie, nullptr));
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     if (atom != XCB_ATOM_NONE) {
         atoms_.emplace(name, atom);
         names_.emplace(atom, name);

@@ -14,6 +14,7 @@ struct KeyOf {
     const char* operator()(const app_message::WriteFailing&) const { return "ui.message.writeFailing"; }
     const char* operator()(const app_message::NotchAppNote&) const { return "ui.message.notchAppNote"; }
     const char* operator()(const app_message::IslandAppNote&) const { return "ui.message.islandAppNote"; }
+    const char* operator()(const app_message::SettingsSetAside&) const { return "ui.message.settingsSetAside"; }
 };
 
 std::vector<TextArgument> argumentsOf(const AppMessage& message) {
@@ -26,6 +27,9 @@ std::vector<TextArgument> argumentsOf(const AppMessage& message) {
             names += file.filename().string();
         }
         return {TextArgument::text(std::move(names))};
+    }
+    if (const auto* setAside = std::get_if<app_message::SettingsSetAside>(&message)) {
+        return {TextArgument::text(setAside->keptAs.filename().string())};
     }
     if (const auto* tooNew = std::get_if<app_message::TooNew>(&message)) {
         return {TextArgument::count(tooNew->version)};

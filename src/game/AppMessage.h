@@ -38,10 +38,17 @@ struct NotchAppNote {
 struct IslandAppNote {
     bool operator==(const IslandAppNote&) const = default;
 };
+// The settings file could not be read at all; it was set aside under this
+// name and the settings started afresh.
+struct SettingsSetAside {
+    std::filesystem::path keptAs;
+    bool operator==(const SettingsSetAside&) const = default;
+};
 }  // namespace app_message
 
 struct AppMessage : std::variant<app_message::StartedFresh, app_message::TooNew, app_message::RecoveredFromBackup,
-                                 app_message::WriteFailing, app_message::NotchAppNote, app_message::IslandAppNote> {
+                                 app_message::WriteFailing, app_message::NotchAppNote, app_message::IslandAppNote,
+                                 app_message::SettingsSetAside> {
     using variant::variant;
 
     static AppMessage startedFresh(std::vector<std::filesystem::path> keptAs) {
@@ -52,6 +59,9 @@ struct AppMessage : std::variant<app_message::StartedFresh, app_message::TooNew,
     static AppMessage writeFailing() { return app_message::WriteFailing{}; }
     static AppMessage notchAppNote() { return app_message::NotchAppNote{}; }
     static AppMessage islandAppNote() { return app_message::IslandAppNote{}; }
+    static AppMessage settingsSetAside(std::filesystem::path keptAs) {
+        return app_message::SettingsSetAside{std::move(keptAs)};
+    }
 
     // "ui.message." and the case name.
     std::string key() const;

@@ -44,10 +44,12 @@ void ClassSelectModel::refresh() {
     if (mode_ == ClassSelectMode::firstLaunch) {
         intro_ = q(UIText::text(UIText::Key::classFirstLaunch));
     } else if (const auto& snapshot = controller_.snapshot()) {
+        std::string runes(1, '+');
+        runes += GameText::runes(snapshot->runesForRebirth, locale);
         intro_ = q(UIText::text(
             UIText::Key::classRebirth,
             textArguments(TextArgument::count(RunesModel::rebirthStartStage(snapshot->state, Rules::standard())),
-                          TextArgument::text("+" + GameText::runes(snapshot->runesForRebirth, locale))),
+                          TextArgument::text(std::move(runes))),
             locale));
     } else {
         intro_.clear();

@@ -189,6 +189,10 @@ QString PanelRoot::message() const {
     return {};
 }
 
+bool PanelRoot::showsNoGameText() const {
+    return !hasSnapshot() && !controller_->isBlocked();
+}
+
 bool PanelRoot::showsClassChoice() const {
     return !panel_.hasOverlay() && !hasSnapshot() && !controller_->isBlocked();
 }

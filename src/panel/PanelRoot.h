@@ -73,6 +73,7 @@ class PanelRoot : public QObject {
     Q_PROPERTY(bool fullHeight READ fullHeight NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool showsClassChoice READ showsClassChoice NOTIFY changed)
+    Q_PROPERTY(bool showsNoGameText READ showsNoGameText NOTIFY changed)
     Q_PROPERTY(int overlayKind READ overlayKind NOTIFY changed)
     Q_PROPERTY(int tab READ tab WRITE selectTab NOTIFY changed)
     Q_PROPERTY(QVariantList dots READ dots NOTIFY changed)
@@ -138,6 +139,10 @@ public:
     QString message() const;
     // No game yet and the save is not too new, with no overlay over it.
     bool showsClassChoice() const;
+    // The no-game text, which invites a class choice, fills the content
+    // without a game, unless the save on disk is too new: then the message
+    // line alone says why nothing runs.
+    bool showsNoGameText() const;
     int overlayKind() const { return panel_.overlayKind(); }
     int tab() const { return panel_.tabIndex(); }
     QVariantList dots() const;

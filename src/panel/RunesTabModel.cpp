@@ -25,7 +25,9 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
     canRebirth_ = snapshot.canRebirth;
     pays_ = snapshot.runesForRebirth > 0;
     worthIt_ = snapshot.canRebirth && snapshot.rebirthWorthNow;
-    payText_ = q("+" + GameText::runes(snapshot.runesForRebirth, locale));
+    std::string pay(1, '+');
+    pay += GameText::runes(snapshot.runesForRebirth, locale);
+    payText_ = q(pay);
     if (snapshot.canRebirth) {
         const Rules& rules = Rules::standard();
         bodyText_ = q(UIText::text(UIText::Key::runesRebirthBody,

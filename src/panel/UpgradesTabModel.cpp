@@ -117,12 +117,13 @@ void UpgradesTabModel::setSnapshot(const Snapshot& snapshot, const std::optional
         const auto [a, b] = Catalog::recipe(*snapshot.nextEvolution);
         nextEvolutionLead_ = q(UIText::text(UIText::Key::upgradesNextEvolution) + " ");
         nextEvolutionName_ = q(GameText::name(*snapshot.nextEvolution));
-        nextEvolutionNeeds_ =
-            q(" " +
-              UIText::text(UIText::Key::upgradesNextEvolutionNeeds,
-                           textArguments(TextArgument::text(GameText::name(a)), TextArgument::count(Catalog::maxLevel),
-                                         TextArgument::text(GameText::name(b)), TextArgument::count(Catalog::maxLevel)),
-                           locale));
+        std::string needs(1, ' ');
+        needs +=
+            UIText::text(UIText::Key::upgradesNextEvolutionNeeds,
+                         textArguments(TextArgument::text(GameText::name(a)), TextArgument::count(Catalog::maxLevel),
+                                       TextArgument::text(GameText::name(b)), TextArgument::count(Catalog::maxLevel)),
+                         locale);
+        nextEvolutionNeeds_ = q(needs);
     }
     Q_EMIT changed();
 }

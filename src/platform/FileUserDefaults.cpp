@@ -150,11 +150,13 @@ void FileUserDefaults::load() {
             if (!document.is_object()) {
                 throw JsonError("defaults must be an object");
             }
-            Values loaded;
             for (const auto& [key, stored] : document.items()) {
-                loaded.emplace(key, decodeValue(stored));
+                try {
+                    values_.emplace(key, decodeValue(stored));
+                } catch (const std::exception&) {
+                    unread_.emplace(key, stored.dump());
+                }
             }
-            values_ = std::move(loaded);
             return;
         } catch (const std::exception&) {
             // damaged: set aside below
@@ -175,6 +177,15 @@ void FileUserDefaults::load() {
     writable_ = false;
 }
 
+bool FileUserDefaults::forget(std::string_view key) {
+    const auto found = unread_.find(key);
+    if (found == unread_.end()) {
+        return false;
+    }
+    unread_.erase(found);
+    return true;
+}
+
 std::error_code FileUserDefaults::lastWriteError() const {
     std::lock_guard lock(mutex_);
     return lastWriteError_;
@@ -186,6 +197,9 @@ void FileUserDefaults::changed() {
         return;
     }
     Json document = Json::object();
+    for (const auto& [key, text] : unread_) {
+        document[key] = Json::parse(text);
+    }
     for (const auto& [key, value] : values_) {
         document[key] = encodeValue(value);
     }

@@ -5,14 +5,19 @@
 // store is made and rewritten atomically after every change. Each value is
 // stored with its type, so a value reads back as the type it was set with.
 //
-// A file that cannot be read or understood is set aside as
-// "defaults.json.broken-<yyyyMMdd-HHmmss>" and the store starts empty; when
+// An entry whose value cannot be read (a damaged value, or a type this build
+// does not know, written by a newer one) reads as absent, so its key's
+// fallback applies, and is written back unchanged with the other entries
+// until that key is set or removed. Only a file that cannot be read at all or
+// is not a JSON object is set aside, as
+// "defaults.json.broken-<yyyyMMdd-HHmmss>", and the store starts empty; when
 // it cannot be set aside, the store keeps its changes in memory and leaves the
 // file alone.
 
 #include "platform/MemoryUserDefaults.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <system_error>
 
@@ -40,8 +45,11 @@ private:
     void load();
     // Rewrites the file.
     void changed() override;
+    bool forget(std::string_view key) override;
 
     std::filesystem::path file_;
+    // The entries that could not be read, as their JSON text, by key.
+    std::map<std::string, std::string, std::less<>> unread_;
     std::filesystem::path setAside_;
     bool writable_ = true;
     std::error_code lastWriteError_;

@@ -19,14 +19,20 @@ void MemoryUserDefaults::set(std::string_view key, DefaultsValue value) {
         throw std::invalid_argument("user defaults keep only finite numbers");
     }
     std::lock_guard lock(mutex_);
+    forget(key);
     values_.insert_or_assign(std::string(key), std::move(value));
     changed();
 }
 
 void MemoryUserDefaults::remove(std::string_view key) {
     std::lock_guard lock(mutex_);
-    if (const auto found = values_.find(key); found != values_.end()) {
+    const bool forgotten = forget(key);
+    const auto found = values_.find(key);
+    const bool held = found != values_.end();
+    if (held) {
         values_.erase(found);
+    }
+    if (held || forgotten) {
         changed();
     }
 }

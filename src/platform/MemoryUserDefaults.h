@@ -20,8 +20,15 @@ protected:
     using Values = std::map<std::string, DefaultsValue, std::less<>>;
 
     // Called with mutex_ held after every change: each set, and each remove
-    // that found its key.
+    // that found its key or made forget() say true.
     virtual void changed() {}
+    // Called with mutex_ held when a set or a remove replaces whatever is
+    // under `key`: a store that keeps more than its values there (an entry it
+    // could not read) drops it and says true.
+    virtual bool forget(std::string_view key) {
+        (void)key;
+        return false;
+    }
 
     mutable std::mutex mutex_;
     Values values_;

@@ -23,6 +23,7 @@
 #include "desktop/X11IdleSource.h"
 #include "desktop/X11WindowSource.h"
 #include "direct/EditionInfo.h"
+#include "game/AppMessage.h"
 #include "game/DebugStage.h"
 #include "game/MonotonicClock.h"
 #include "panel/DesktopActions.h"
@@ -212,6 +213,9 @@ struct DesktopGame::Parts {
             d.onUpdate = std::move(onUpdate);
             return std::make_shared<AgentWatcher>(std::move(d));
         };
+        if (!defaults_->setAside().empty()) {
+            panelState_->setNotice(AppMessage::settingsSetAside(defaults_->setAside()));
+        }
         coordinator_ = std::make_unique<AppCoordinator>(std::move(s));
     }
 
@@ -257,6 +261,15 @@ void DesktopGame::stop() {
     if (!stopped_) {
         stopped_ = true;
         parts_->coordinator_->stop();
+    }
+}
+
+void DesktopGame::saveWithoutDisplay() {
+    if (!stopped_) {
+        stopped_ = true;
+        const auto& controller = parts_->coordinator_->controller();
+        controller->closeRestSpan();
+        controller->saveNow();
     }
 }
 

@@ -26,6 +26,9 @@ public:
 
     // Ends the game with its one exit save; later calls do nothing.
     void stop();
+    // The exit save alone, touching no window, for a process about to end
+    // without its display; stop() does nothing after it.
+    void saveWithoutDisplay();
     void closePanel();
     // Opens the panel with the keyboard.
     void openPanel();

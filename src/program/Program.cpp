@@ -2,6 +2,7 @@
 
 #include "app/ProgramEntry.h"
 #include "base/Resources.h"
+#include "desktop/X11Display.h"
 #include "direct/DirectSelfCheck.h"
 #include "direct/DirectText.h"
 #include "direct/EditionInfo.h"
@@ -19,7 +20,10 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
+#include <cstdlib>
 #include <iostream>
+#include <thread>
+#include <utility>
 
 namespace kestrovan {
 
@@ -51,12 +55,56 @@ std::filesystem::path downloadFolder() {
     return folder;
 }
 
+// Qt's X11 connection ends the process with exit() from the main thread's
+// event loop when the display goes away (a logout ends the session's X
+// server), and so does Xlib's. The game's state needs no display to be
+// written, so a handler run by exit() writes the exit save while the game
+// that armed it is still running; a normal end disarms it first. `save` says
+// whether there was a game to save.
+class SaveOnExit {
+public:
+    explicit SaveOnExit(std::function<bool()> save) {
+        save_ = std::move(save);
+        mainThread_ = std::this_thread::get_id();
+        static const bool registered = std::atexit(&SaveOnExit::onExit) == 0;
+        (void)registered;
+    }
+    ~SaveOnExit() { disarm(); }
+    SaveOnExit(const SaveOnExit&) = delete;
+    SaveOnExit& operator=(const SaveOnExit&) = delete;
+
+    static void disarm() { save_ = nullptr; }
+
+private:
+    static void onExit() {
+        // From another thread the game's state may be changing under the
+        // main thread: no save is better than a torn one.
+        if (!save_ || std::this_thread::get_id() != mainThread_) {
+            return;
+        }
+        const std::function<bool()> save = std::exchange(save_, nullptr);
+        if (save()) {
+            std::cerr << "kestrovan: the game was saved before the program ended.\n";
+        }
+    }
+
+    static inline std::function<bool()> save_;
+    static inline std::thread::id mainThread_;
+};
+
 int application(int argc, char** argv, const GameFactory& makeGame) {
     setPlatformUnlessSet("xcb");
     // Without a display Qt would abort with a page about plugins.
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::cerr << "kestrovan: no X display to show the game on (DISPLAY is not set).\n";
-        return 1;
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            std::cerr << "kestrovan: no X display to show the game on (DISPLAY is not set).\n";
+            return 1;
+        }
+        if (!x11DisplayReachable()) {
+            std::cerr << "kestrovan: the X display named by DISPLAY (" << qgetenv("DISPLAY").toStdString()
+                      << ") cannot be reached.\n";
+            return 1;
+        }
     }
     // Every window is drawn in software: no GPU context to start or keep.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -82,18 +130,31 @@ int application(int argc, char** argv, const GameFactory& makeGame) {
         running = game;
         return game;
     };
-    LaunchGate gate =
-        LaunchGate::live(build, FileUserDefaults::shared(FileUserDefaults::standardFile()), downloadFolder);
+    // Held for the whole run, so that every part shares this one store.
+    const std::shared_ptr<FileUserDefaults> defaults = FileUserDefaults::shared(FileUserDefaults::standardFile());
+    if (!defaults->setAside().empty()) {
+        std::cerr << "kestrovan: the settings file could not be read; it was kept as " << defaults->setAside().string()
+                  << " and the settings start afresh.\n";
+    }
+    LaunchGate gate = LaunchGate::live(build, defaults, downloadFolder);
     instance.openPanel = [&running] {
         if (auto game = running.lock()) {
             game->openPanel();
         }
     };
     const TerminationPipe termination([] { QCoreApplication::quit(); });
+    const SaveOnExit lostDisplay([&running] {
+        const std::shared_ptr<ProgramGame> game = running.lock();
+        if (game) {
+            game->saveWithoutDisplay();
+        }
+        return game != nullptr;
+    });
 
     gate.start();
     const int status = QApplication::exec();
     // The one exit save, whichever way the loop ended.
+    SaveOnExit::disarm();
     gate.stop();
     return status;
 }
@@ -105,6 +166,7 @@ public:
     void stop() override { game_.stop(); }
     void closePanel() override { game_.closePanel(); }
     void openPanel() override { game_.openPanel(); }
+    void saveWithoutDisplay() override { game_.saveWithoutDisplay(); }
 
 private:
     DesktopGame game_;

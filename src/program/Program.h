@@ -24,6 +24,9 @@ class ProgramGame : public RunningGame {
 public:
     // Opens the panel with the keyboard, as the menu's entry does.
     virtual void openPanel() = 0;
+    // Writes the exit save without touching a window, for an end that cannot
+    // stop the game (the display went away); the game is stopped after it.
+    virtual void saveWithoutDisplay() = 0;
 };
 
 // Builds the running game with the edition's settings page and menu entries.

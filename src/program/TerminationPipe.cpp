@@ -15,6 +15,20 @@ namespace {
 // The pipe's ends; written from the signal handler, so plain ints.
 int pipeEnds[2] = {-1, -1};
 
+constexpr std::array<int, 3> endingSignals = {SIGTERM, SIGINT, SIGHUP};
+// What each signal did before the handler replaced it.
+std::array<struct sigaction, endingSignals.size()> before{};
+std::array<bool, endingSignals.size()> replaced{};
+
+void restoreBefore() {
+    for (std::size_t at = 0; at < endingSignals.size(); ++at) {
+        if (replaced[at]) {
+            ::sigaction(endingSignals[at], &before[at], nullptr);
+            replaced[at] = false;
+        }
+    }
+}
+
 extern "C" void onTerminate(int) {
     const int saved = errno;
     const char byte = 1;
@@ -33,7 +47,20 @@ TerminationPipe::TerminationPipe(std::function<void()> onSignal) : onSignal_(std
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGTERM, &action, nullptr) != 0) {
+    bool failed = false;
+    for (std::size_t at = 0; at < endingSignals.size() && !failed; ++at) {
+        const int signal = endingSignals[at];
+        failed = ::sigaction(signal, nullptr, &before[at]) != 0;
+        // A hang-up or interrupt ignored by whoever started the program
+        // (nohup, a shell's background job) stays ignored.
+        if (failed || (signal != SIGTERM && before[at].sa_handler == SIG_IGN)) {
+            continue;
+        }
+        failed = ::sigaction(signal, &action, nullptr) != 0;
+        replaced[at] = !failed;
+    }
+    if (failed) {
+        restoreBefore();
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
         pipeEnds[0] = pipeEnds[1] = -1;
@@ -47,10 +74,7 @@ TerminationPipe::~TerminationPipe() {
     if (notifier_ == nullptr) {
         return;
     }
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
+    restoreBefore();
     delete notifier_;
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);

@@ -1,9 +1,10 @@
 #pragma once
 
-// SIGTERM (a logout, `kill`, a session manager) ends the program the same way
-// as the menu's Quit: the signal handler writes one byte into a pipe, and the
-// event loop reads it and quits, so that the exit save runs on the main thread
-// after the loop returns, never inside the handler.
+// SIGTERM (a logout, `kill`, a session manager), SIGINT (Ctrl-C in the
+// terminal it was started from) and SIGHUP (that terminal closing) end the
+// program the same way as the menu's Quit: the signal handler writes one byte
+// into a pipe, and the event loop reads it and quits, so that the exit save
+// runs on the main thread after the loop returns, never inside the handler.
 
 #include <QObject>
 
@@ -16,7 +17,8 @@ namespace kestrovan {
 class TerminationPipe final : public QObject {
     Q_OBJECT
 public:
-    // Installs the handler for SIGTERM; `onSignal` runs on the main thread.
+    // Installs the handler for the three signals; `onSignal` runs on the main
+    // thread.
     explicit TerminationPipe(std::function<void()> onSignal);
     ~TerminationPipe() override;
 

@@ -159,6 +159,7 @@ const std::vector<std::string>& all() {
                       messageTooNew,
                       messageNotchAppNote,
                       messageIslandAppNote,
+                      messageSettingsSetAside,
                       grimoireItems,
                       grimoireKind,
                       grimoireAtStage,

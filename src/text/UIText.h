@@ -126,6 +126,7 @@ inline constexpr std::string_view messageWriteFailing = "ui.message.writeFailing
 inline constexpr std::string_view messageTooNew = "ui.message.tooNew";
 inline constexpr std::string_view messageNotchAppNote = "ui.message.notchAppNote";
 inline constexpr std::string_view messageIslandAppNote = "ui.message.islandAppNote";
+inline constexpr std::string_view messageSettingsSetAside = "ui.message.settingsSetAside";
 
 // grimoire
 inline constexpr std::string_view grimoireItems = "ui.grimoire.items";

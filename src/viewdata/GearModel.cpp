@@ -19,7 +19,9 @@ double wholeStat(double x) {
 }
 
 std::string signedNumber(double value, const Locale& locale) {
-    return (value < 0 ? "-" : "+") + PanelModel::number(std::fabs(value), locale);
+    std::string text(1, value < 0 ? '-' : '+');
+    text += PanelModel::number(std::fabs(value), locale);
+    return text;
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ std::optional<std::int64_t> bossStage(std::string_view key) {
     if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
-    const std::string digits = (negative ? "-" : "") + std::string(rest);
+    std::string digits = negative ? "-" : "";
+    digits += rest;
     std::int64_t stage = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), stage);
     if (error != std::errc{} || end != digits.data() + digits.size()) {

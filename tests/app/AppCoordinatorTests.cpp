@@ -283,6 +283,21 @@ TEST_F(Coordinator, TheNotchNoticeIsSetOnceAndNeverAgainOnceSeen) {
     EXPECT_FALSE(shell->panelState->notice());
 }
 
+// A notice of the program's own (its settings file was set aside) shows
+// until the panel that showed it closes, and is not the note about another
+// application.
+TEST_F(Coordinator, TheProgramsNoticeGoesWhenThePanelThatShowedItCloses) {
+    start();
+    const AppMessage setAside = AppMessage::settingsSetAside("/home/u/.config/Kestrovan/defaults.json.broken-1");
+    shell->panelState->setNotice(setAside);
+    report(true, false);
+    EXPECT_EQ(shell->panelState->notice(), setAside);
+    shell->hotspot->clicked();
+    shell->panel->onEscape();
+    EXPECT_FALSE(shell->panelState->notice());
+    EXPECT_FALSE(settings->notchNoteShown());
+}
+
 TEST_F(Coordinator, TheMenuShowsTheNoticeAndCountsItAsSeen) {
     start();
     report(true, false);

@@ -130,6 +130,7 @@ TEST(AppMessageTest, TextsComeFromTheCatalogWithTheirArguments) {
     std::ofstream(folder.path() / "ui.en.json") << R"j({
         "ui.message.startedFresh": "Kept: %@.",
         "ui.message.tooNew": "Format %lld.",
+        "ui.message.settingsSetAside": "Settings kept as %@.",
         "ui.message.recoveredFromBackup": "From backup."
     })j";
     const TextCatalog catalog = TextCatalog::load(folder.path(), "ui", {"en"});
@@ -139,6 +140,8 @@ TEST(AppMessageTest, TextsComeFromTheCatalogWithTheirArguments) {
          "Kept: save.json.broken-1, save.bak.broken-1."},
         {AppMessage::startedFresh({}), "Kept: ."},
         {AppMessage::tooNew(9), "Format 9."},
+        {AppMessage::settingsSetAside("/a/Kestrovan/defaults.json.broken-1"),
+         "Settings kept as defaults.json.broken-1."},
         {AppMessage::recoveredFromBackup(), "From backup."},
         {AppMessage::writeFailing(), "ui.message.writeFailing"},
         {AppMessage::islandAppNote(), "ui.message.islandAppNote"},
@@ -148,7 +151,8 @@ TEST(AppMessageTest, TextsComeFromTheCatalogWithTheirArguments) {
     }
     for (const AppMessage& shipped :
          {AppMessage::startedFresh({"x"}), AppMessage::tooNew(8), AppMessage::recoveredFromBackup(),
-          AppMessage::writeFailing(), AppMessage::notchAppNote(), AppMessage::islandAppNote()}) {
+          AppMessage::writeFailing(), AppMessage::notchAppNote(), AppMessage::islandAppNote(),
+          AppMessage::settingsSetAside("x")}) {
         EXPECT_NE(shipped.text(), shipped.key());  // the shipped catalog has every text
     }
 }

@@ -290,6 +290,19 @@ TEST(PanelRootTest, TheSceneSlotIsLiveOnlyWhileOpenAndVisible) {
     EXPECT_NE(still.root->sceneStill(), nullptr);
 }
 
+// The texts of the shown text items under `item`.
+void collectShownTexts(QQuickItem* item, QStringList& texts) {
+    if (!item->isVisible()) {
+        return;
+    }
+    if (const QVariant text = item->property("text"); text.isValid() && !text.toString().isEmpty()) {
+        texts.push_back(text.toString());
+    }
+    for (QQuickItem* child : item->childItems()) {
+        collectShownTexts(child, texts);
+    }
+}
+
 TEST(PanelRootTest, BlockedWithoutAGameShowsNoClassChoice) {
     testing::guiApplication();
     DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
@@ -303,6 +316,26 @@ TEST(PanelRootTest, BlockedWithoutAGameShowsNoClassChoice) {
     EXPECT_FALSE(root.message().isEmpty());
     EXPECT_TRUE(root.dots().isEmpty());
     EXPECT_EQ(root.pending(), 0);
+
+    // Shown, the panel says why nothing runs and invites no class choice.
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), new PanelArtProvider(art().art));
+    std::unique_ptr<QQuickItem> view(root.makeView(engine));
+    ASSERT_NE(view, nullptr);
+    QQuickWindow window;
+    view->setParentItem(window.contentItem());
+    window.resize(460, 380);
+    window.show();
+    panel.setIsOpen(true);
+    QCoreApplication::processEvents();
+    QStringList texts;
+    collectShownTexts(view.get(), texts);
+    EXPECT_TRUE(texts.contains(root.message())) << texts.join(QLatin1Char('|')).toStdString();
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(QStringLiteral("class"), Qt::CaseInsensitive)) << text.toStdString();
+    }
+    view.reset();
 
     Harness first(std::nullopt);
     EXPECT_TRUE(first.root->showsClassChoice());

@@ -3,6 +3,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -48,13 +49,12 @@ TEST(FileUserDefaultsTest, ValuesKeepTheirTypesAcrossAReload) {
     EXPECT_TRUE(reloaded.setAside().empty());
 }
 
-TEST(FileUserDefaultsTest, DamagedFileIsSetAsideAndTheStoreStartsEmpty) {
+// Only a file with no entries to read is set aside.
+TEST(FileUserDefaultsTest, AFileThatIsNotAJsonObjectIsSetAsideAndTheStoreStartsEmpty) {
     const std::vector<std::string> damaged = {
         "{\"display.side\": {\"string\": \"left\"",  // cut short
         "[1, 2]",                                    // not an object
-        "{\"a\": {\"integer\": 1.5}}",               // wrong type inside
-        "{\"a\": {\"data\": \"not base64!\"}}",
-        "{\"a\": {\"colour\": 1}}",  // unknown type
+        "",
     };
     for (const auto& content : damaged) {
         TempFolder folder;
@@ -71,6 +71,56 @@ TEST(FileUserDefaultsTest, DamagedFileIsSetAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(FileUserDefaults(file).integer("a"), 7);
         EXPECT_EQ(testing::readText(defaults.setAside()), content);
     }
+}
+
+// A value the store cannot read (damaged, or of a type a newer build wrote)
+// costs only itself: the other entries, the agents' grants among them, are
+// read, and the unread ones go back into the file as they were until their
+// key is set or removed.
+TEST(FileUserDefaultsTest, AnUnreadableEntryCostsOnlyItselfAndIsWrittenBack) {
+    TempFolder folder;
+    const auto file = folder.path() / "defaults.json";
+    const nlohmann::json unread = {
+        {"example.broken", {{"bool", "yes"}}},
+        {"a.fraction", {{"integer", 1.5}}},
+        {"a.data", {{"data", "not base64!"}}},
+        {"newer.colour", {{"colour", {{"r", 1}, {"g", 0.5}}}}},
+        {"a.bare", 12},
+        {"a.twoMembers", {{"bool", true}, {"string", "x"}}},
+    };
+    nlohmann::json content = unread;
+    content["spirits.grant.claudeCode"] = {{"data", "AAEC"}};
+    content["display.side"] = {{"string", "left"}};
+    content["display.showStrip"] = {{"bool", false}};
+    testing::writeText(file, content.dump(1));
+
+    const auto fileNow = [&file] { return nlohmann::json::parse(testing::readText(file)); };
+    {
+        FileUserDefaults defaults(file);
+        EXPECT_TRUE(defaults.setAside().empty());
+        EXPECT_EQ(defaults.data("spirits.grant.claudeCode"), (Bytes{0, 1, 2}));
+        EXPECT_EQ(defaults.string("display.side"), "left");
+        EXPECT_EQ(defaults.boolValue("display.showStrip"), false);
+        for (const auto& [key, value] : unread.items()) {
+            EXPECT_FALSE(defaults.value(key)) << key << " reads as absent, so its fallback applies";
+        }
+        defaults.setString("whatsNew.lastBuild", "42");
+    }
+    nlohmann::json expected = content;
+    expected["whatsNew.lastBuild"] = {{"string", "42"}};
+    EXPECT_EQ(fileNow(), expected);
+
+    // Setting or removing an unread key replaces it like any other.
+    {
+        FileUserDefaults defaults(file);
+        EXPECT_EQ(defaults.string("whatsNew.lastBuild"), "42");
+        defaults.setBool("example.broken", true);
+        defaults.remove("newer.colour");
+    }
+    expected["example.broken"] = {{"bool", true}};
+    expected.erase("newer.colour");
+    EXPECT_EQ(fileNow(), expected);
+    EXPECT_EQ(FileUserDefaults(file).boolValue("example.broken"), true);
 }
 
 TEST(FileUserDefaultsTest, RefusesNumbersJsonCannotHold) {

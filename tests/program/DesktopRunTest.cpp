@@ -1,5 +1,6 @@
 #include "agents/AgentGrants.h"
 #include "agents/SystemSecurityScope.h"
+#include "core/SaveFile.h"
 #include "core/SaveStore.h"
 #include "desktop/x11/XvfbSession.h"
 #include "game/GameController.h"
@@ -196,6 +197,34 @@ pid_t launch(const std::string& log, const std::vector<std::string>& options = {
     std::vector<std::string> command{std::string(KESTROVAN_GAME_PROGRAM)};
     command.insert(command.end(), options.begin(), options.end());
     const pid_t game = testing::spawn(command, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    return game;
+}
+
+// Starts the game as a terminal would: interrupt and hang-up do what they do
+// by default, whatever the test runner left them at.
+pid_t launchFromATerminal(const std::string& log) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGHUP);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string program = KESTROVAN_GAME_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    pid_t game = -1;
+    if (posix_spawn(&game, argv[0], &actions, &attributes, argv, environ) != 0) {
+        game = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return game;
 }
@@ -450,6 +479,63 @@ TEST(DesktopRun, UnderI3TheStripSitsBelowTheBar) {
     EXPECT_TRUE(terminate(game));
     EXPECT_EQ(kestrovan::testing::readText(log).find("as a dock"), std::string::npos)
         << kestrovan::testing::readText(log);
+// Every way the program is ended from outside leaves the game saved at that
+// moment: Ctrl-C and a closed terminal as a quit (status 0), and a display
+// that goes away (a logout ends the session's X server) with the save
+// written before the program gives up.
+TEST(DesktopRun, EveryEndingFromOutsideSavesTheGame) {
+    KESTROVAN_NEEDS_DISPLAY();
+    const TempFolder home;
+    useHome(home);
+    const fs::path saveFolder = home.path() / ".local" / "share" / "Kestrovan";
+    saveAStartedGame(saveFolder);
+    const fs::path save = saveFolder / "save.json";
+    const std::string log = (home.path() / "log").string();
+
+    // Runs the game until it shows its strip, then ends it with `end`; the
+    // exit status, or -1 when it did not exit by itself.
+    const auto endedBy = [&](const char* name, const std::function<void(pid_t)>& end) {
+        SCOPED_TRACE(name);
+        const pid_t game = launchFromATerminal(log);
+        EXPECT_GT(game, 0);
+        if (game <= 0) {
+            return -1;
+        }
+        EXPECT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 20000))
+            << "no strip; the game said:\n"
+            << kestrovan::testing::readText(log);
+        // The save the start left is at least a second old.
+        testing::settle(1100);
+        const auto stamp = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        const auto writtenBefore = fs::last_write_time(save);
+        end(game);
+        int status = 0;
+        EXPECT_EQ(::waitpid(game, &status, 0), game);
+        EXPECT_GT(fs::last_write_time(save), writtenBefore) << "the game said:\n" << kestrovan::testing::readText(log);
+        std::ifstream in(save);
+        const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+        EXPECT_GE(readSaveFile(json).savedAt, stamp) << "the save is stamped when the game ended";
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+
+    for (const auto& ending : {std::pair{"Ctrl-C", SIGINT}, std::pair{"a closed terminal", SIGHUP}}) {
+        const int signal = ending.second;
+        EXPECT_EQ(endedBy(ending.first, [signal](pid_t game) { ::kill(game, signal); }), 0)
+            << ending.first << " is a quit";
+    }
+
+    // The same on a display of its own, whose server is then killed.
+    auto server = testing::spawnReportingLine(
+        {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
+    ASSERT_TRUE(server.has_value());
+    const std::string shared = std::getenv("DISPLAY");
+    setenv("DISPLAY", (":" + server->second).c_str(), 1);
+    const int lost = endedBy("a lost display", [&server](pid_t) {
+        ::kill(server->first.pid(), SIGKILL);
+        ::waitpid(server->first.pid(), nullptr, 0);
+    });
+    setenv("DISPLAY", shared.c_str(), 1);
+    EXPECT_NE(lost, -1) << "the program ends by itself, without a crash";
 }
 
 }  // namespace

@@ -162,10 +162,27 @@ TEST_F(InstalledProgram, AWrongStageOptionStopsBeforeAnythingStarts) {
     EXPECT_TRUE(fs::is_empty(home_)) << "nothing written under the home folder";
 }
 
+// Without a display to show the game on, the program says so in one line
+// and touches nothing.
 TEST_F(InstalledProgram, WithoutADisplayTheProgramSaysSoInOneLine) {
-    const Outcome outcome = run({});
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "kestrovan: no X display to show the game on (DISPLAY is not set).\n");
+    const struct {
+        const char* display;
+        std::string line;
+    } cases[] = {
+        {nullptr, "kestrovan: no X display to show the game on (DISPLAY is not set).\n"},
+        // A display number no server listens on.
+        {":99999", "kestrovan: the X display named by DISPLAY (:99999) cannot be reached.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "unset");
+        if (c.display) {
+            setenv("DISPLAY", c.display, 1);
+        }
+        const Outcome outcome = run({});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, c.line);
+        EXPECT_EQ(outcome.out, "");
+    }
     EXPECT_TRUE(fs::is_empty(home_));
 }
 

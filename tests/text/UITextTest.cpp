@@ -79,6 +79,7 @@ const std::map<std::string, std::string, std::less<>>& argumentKinds() {
         {"ui.gear.compareAttack", "T"},
         {"ui.gear.compareHealth", "T"},
         {"ui.message.startedFresh", "T"},
+        {"ui.message.settingsSetAside", "T"},
         {"ui.grimoire.metIn", "T"},
         {"ui.grimoire.awakenedBy", "T"},
         {"ui.settings.version", "T"},
@@ -139,7 +140,7 @@ TEST(UITextKeyTest, BuildersJoinPrefixAndRawValue) {
 
 TEST(UITextKeyTest, AllHoldsEveryKeyOnceInCatalogueOrder) {
     const auto& all = Key::all();
-    ASSERT_EQ(all.size(), 270u);
+    ASSERT_EQ(all.size(), 271u);
     EXPECT_EQ(all.front(), "ui.tab.battle");
     EXPECT_EQ(all.back(), "ui.statusIcon.sword");
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
@@ -153,11 +154,12 @@ TEST(UITextKeyTest, AllHoldsEveryKeyOnceInCatalogueOrder) {
     EXPECT_EQ(at(Key::gearLook), at(Key::lookLockedLine) + 1);
     EXPECT_EQ(at(Key::settingsVersion), at(Key::gearLook) + 5);
     EXPECT_EQ(at(Key::grantPanelMessage), at(Key::settingsVersion) + 1);
-    EXPECT_EQ(at(Key::skyPrivacy), 217);
-    EXPECT_EQ(all[218], "ui.spirits.agent.claudeCode");
-    EXPECT_EQ(all[219], "ui.spirits.agent.codex");
-    EXPECT_EQ(all[220], "ui.look.region.cloth");
-    EXPECT_EQ(all[229], "ui.look.region.outfit");
+    EXPECT_EQ(at(Key::messageSettingsSetAside), at(Key::messageIslandAppNote) + 1);
+    EXPECT_EQ(at(Key::skyPrivacy), 218);
+    EXPECT_EQ(all[219], "ui.spirits.agent.claudeCode");
+    EXPECT_EQ(all[220], "ui.spirits.agent.codex");
+    EXPECT_EQ(all[221], "ui.look.region.cloth");
+    EXPECT_EQ(all[230], "ui.look.region.outfit");
 }
 
 // The look keys of the list name exactly the palette's colours, in its order,
@@ -196,7 +198,7 @@ TEST(UITextCatalogTest, EveryKeyHasATextAndNoTextLacksAKey) {
     for (const auto& [key, kinds] : argumentKinds()) {
         EXPECT_NE(std::find(all.begin(), all.end(), key), all.end()) << key;
     }
-    EXPECT_EQ(argumentKinds().size(), 76u);
+    EXPECT_EQ(argumentKinds().size(), 77u);
     // A stray entry is a misspelt key.
     const std::set<std::string, std::less<>> known(all.begin(), all.end());
     std::ifstream file(TextCatalog::resourceDirectory() / "ui.en.json");

@@ -84,16 +84,18 @@ Item {
                     betterGear: view.root.betterGear
                     onActivated: tab => view.root.selectTab(tab)
                 }
-                // The selected tab's content (or the no-game text), made
-                // only while it shows; each fills the width, and the whole
-                // height in full-height mode.
+                // The selected tab's content (or the no-game text, left
+                // empty while the save on disk is too new: nothing invites a
+                // class choice the game would refuse), made only while it
+                // shows; each fills the width, and the whole height in
+                // full-height mode.
                 Repeater {
                     model: view.root.hasSnapshot ? [] : [0]
                     Text {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         verticalAlignment: Text.AlignTop
-                        text: PanelText.ui("ui.panel.noGame")
+                        text: view.root.showsNoGameText ? PanelText.ui("ui.panel.noGame") : ""
                         color: PanelStyle.ink2
                         font: PanelStyle.text(18)
                         wrapMode: Text.WordWrap
