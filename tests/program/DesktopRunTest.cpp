@@ -479,6 +479,8 @@ TEST(DesktopRun, UnderI3TheStripSitsBelowTheBar) {
     EXPECT_TRUE(terminate(game));
     EXPECT_EQ(kestrovan::testing::readText(log).find("as a dock"), std::string::npos)
         << kestrovan::testing::readText(log);
+}
+
 // Every way the program is ended from outside leaves the game saved at that
 // moment: Ctrl-C and a closed terminal as a quit (status 0), and a display
 // that goes away (a logout ends the session's X server) with the save
