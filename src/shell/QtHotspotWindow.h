@@ -1,18 +1,14 @@
 #pragma once
 
-// The strip's mouse. Where no compositor runs, a window of alpha 0.01 would
-// show as a black box, so the strip's own window takes the pointer and this
-// object turns its enter, leave and presses into the hotspot's callbacks; with
-// a compositor a separate, practically invisible window lies over the strip.
+// The strip's mouse. The strip's own window takes the pointer (X11 tells a
+// window that never takes the keyboard of enter, leave and presses too), and
+// this object turns those into the hotspot's callbacks. No second window lies
+// over the strip: one "almost transparent" is a black box without a
+// compositor, and a box of its own depth under one that does not read alpha.
 
 #include "app/ShellWindows.h"
 
 #include <QObject>
-
-#include <memory>
-#include <optional>
-
-class QWindow;
 
 namespace kestrovan {
 
@@ -21,26 +17,17 @@ class QtStripWindow;
 class QtHotspotWindow final : public QObject, public HotspotWindow {
     Q_OBJECT
 public:
-    // The strip must outlive the hotspot. `ownWindow` none: a separate window
-    // exactly when a compositor runs.
-    explicit QtHotspotWindow(QtStripWindow& strip, std::optional<bool> ownWindow = std::nullopt);
+    explicit QtHotspotWindow(QtStripWindow& strip);
     ~QtHotspotWindow() override;
 
+    // The strip's window is the hotspot: its rectangle and its mapping are
+    // the strip's, so these have nothing to do.
     void setFrame(const Rect& frame) override;
     void orderFront() override;
     void orderOut() override;
 
-    // The separate window, or none when the strip takes the pointer itself.
-    QWindow* window() const;
-
 private:
-    class Surface;
     void pressed(Qt::MouseButton button, Point at);
-    void applyMapping();
-
-    QtStripWindow& strip_;
-    std::unique_ptr<Surface> surface_;
-    bool shown_ = false;
 };
 
 }  // namespace kestrovan

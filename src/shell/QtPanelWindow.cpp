@@ -3,9 +3,11 @@
 #include "desktop/Notice.h"
 #include "desktop/ScreenSpace.h"
 #include "shell/ScreenGeometry.h"
+#include "shell/X11Session.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,12 +28,24 @@ QWindow* softwareSceneGraph() {
     return nullptr;
 }
 
+// The radius of the body the content draws, at the panel's width of 460
+// points times its scale.
+constexpr double bodyRadius = 12;
+
 }  // namespace
 
 QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()), url_(std::move(content)) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    if (X11Session::compositorRunning()) {
+        // A visual with alpha: the compositor shows the content's rounded
+        // corners clear and smooth.
+        QSurfaceFormat format = requestedFormat();
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+    }
     setColor(Qt::transparent);
     resize(static_cast<int>(PanelWindow::size.width), static_cast<int>(PanelWindow::size.height));
+    applyShape();
     connect(this, &QWindow::activeChanged, this, [this] {
         if (!isActive() && resignedKey) {
             resignedKey();
@@ -103,19 +117,43 @@ void QtPanelWindow::open(const Rect& frame, bool activateIt) {
     }
     setGeometry(target);
     if (!isVisible()) {
-        // Shown over other windows without taking the keyboard from them.
+        // Shown over other windows without taking the keyboard from them:
+        // the user time 0 is not enough for every window manager; the input
+        // hint false without the take-focus protocol is (until a click asks
+        // for the keyboard).
         setProperty("_q_showWithoutActivating", !activateIt);
+        setFlag(Qt::WindowDoesNotAcceptFocus, !activateIt);
+        X11Session::offerNoFocus(*this);
         show();
     }
     if (activateIt) {
-        requestActivate();
+        takeKeyboard();
     }
 }
 
 void QtPanelWindow::activate() {
     if (isVisible()) {
-        requestActivate();
+        takeKeyboard();
     }
+}
+
+void QtPanelWindow::takeKeyboard() {
+    setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    requestActivate();
+}
+
+void QtPanelWindow::applyShape() {
+    // Without a compositor the corners the content leaves clear would be
+    // black: the window's shape cuts them away.
+    const double radius = bodyRadius * width() / PanelWindow::size.width;
+    QPainterPath body;
+    body.addRoundedRect(QRectF(0, 0, width(), height()), radius, radius);
+    setMask(QRegion(body.toFillPolygon().toPolygon()));
+}
+
+void QtPanelWindow::resizeEvent(QResizeEvent* event) {
+    QQuickWindow::resizeEvent(event);
+    applyShape();
 }
 
 void QtPanelWindow::close() {
@@ -179,7 +217,7 @@ void QtPanelWindow::keyPressEvent(QKeyEvent* event) {
 void QtPanelWindow::mousePressEvent(QMouseEvent* event) {
     // A panel opened on hover takes the keyboard at the first click inside.
     if (!isActive() && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
-        requestActivate();
+        takeKeyboard();
     }
     QQuickWindow::mousePressEvent(event);
 }

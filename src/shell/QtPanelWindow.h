@@ -1,9 +1,9 @@
 #pragma once
 
 // The panel on X11: a Qt Quick window drawn by the software scene graph, with
-// a transparent background (its content draws the rounded body). It can be
-// shown without taking the keyboard (on hover) and takes it at the first
-// click inside or when activated. The content is a QML component loaded on
+// a transparent background (its content draws the rounded body) and a
+// rounded shape. It can be shown without taking the keyboard (on hover) and
+// takes it at the first click inside or when activated. The content is a QML component loaded on
 // the first open and kept from then on, so a panel nobody opens costs no
 // QML engine.
 
@@ -47,9 +47,14 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void loadContent();
+    // Lets the window take the keyboard and asks for it.
+    void takeKeyboard();
+    // The window's shape: the body's rounded rectangle at the window's size.
+    void applyShape();
 
     static constexpr int maxCorrections = 2;
 

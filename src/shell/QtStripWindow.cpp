@@ -34,7 +34,13 @@ constexpr int dockWindowType = 0x4;
 
 }  // namespace
 
-QtStripWindow::QtStripWindow() {
+QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()) {
+    if (translucent_) {
+        // A visual with alpha: the compositor shows the cut corners clear.
+        QSurfaceFormat format = requestedFormat();
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+    }
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setProperty("_q_showWithoutActivating", true);
     resize(220, 24);
@@ -102,6 +108,7 @@ void QtStripWindow::setShape(const StripShape& shape) {
 
 void QtStripWindow::applyShape() {
     const double radius = shape_.radius;
+    corners_.clear();
     if (!(radius > 0)) {
         setMask(QRegion());
         return;
@@ -116,7 +123,13 @@ void QtStripWindow::applyShape() {
         top.addRect(QRectF(0, 0, width(), cap_ + body.height() / 2));
         path = path.united(top);
     }
+    // The window's shape cuts the corners away with or without a compositor
+    // (one may stop while the game runs); with one, the corners' smooth edge
+    // is also drawn into the picture's alpha.
     setMask(QRegion(path.toFillPolygon().toPolygon()));
+    QPainterPath whole;
+    whole.addRect(QRectF(0, 0, width(), height()));
+    corners_ = whole.subtracted(path);
 }
 
 void QtStripWindow::showFrame(raster::ImageRef image, double nextChange) {
@@ -141,7 +154,7 @@ void QtStripWindow::paintNow() {
     const double ratio = devicePixelRatio();
     const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
     if (picture_.size() != pixels) {
-        picture_ = QImage(pixels, QImage::Format_RGB32);
+        picture_ = QImage(pixels, translucent_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     }
     picture_.setDevicePixelRatio(ratio);
     {
@@ -195,10 +208,6 @@ void QtStripWindow::setFullscreenActive(bool active) {
 void QtStripWindow::setSessionLocked(bool locked) {
     locked_ = locked;
     updateOnScreen();
-}
-
-void QtStripWindow::setPassesInput(bool passes) {
-    setFlag(Qt::WindowTransparentForInput, passes);
 }
 
 void QtStripWindow::stopObserving() {
@@ -315,6 +324,7 @@ void QtStripWindow::drawFrame(QPainter& painter) const {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
     if (!frame_) {
+        clearCorners(painter);
         return;
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -325,6 +335,16 @@ void QtStripWindow::drawFrame(QPainter& painter) const {
     // Anchored at the bottom-left, below the cap.
     const double shownHeight = frame_->height() / devicePixelRatio();
     painter.drawImage(QPointF(0, height() - shownHeight), image);
+    clearCorners(painter);
+}
+
+void QtStripWindow::clearCorners(QPainter& painter) const {
+    if (!translucent_ || corners_.isEmpty()) {
+        return;
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(corners_, Qt::black);
 }
 
 bool QtStripWindow::event(QEvent* event) {

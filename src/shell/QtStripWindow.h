@@ -2,14 +2,17 @@
 
 // The strip on X11: a raster window that paints the frames it is handed. It
 // never takes the keyboard, shows on every workspace above other windows, and
-// reserves no space. Pointer enter, leave and presses are reported as signals;
-// the hotspot turns them into its callbacks.
+// reserves no space. Its rounded corners are cut from the window's shape and,
+// where a compositor runs, drawn clear with a visual that has alpha. Pointer
+// enter, leave and presses are reported as signals; the hotspot turns them
+// into its callbacks.
 
 #include "app/ShellWindows.h"
 #include "shell/PositionEscalation.h"
 #include "shell/X11Session.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QRasterWindow>
 #include <QTimer>
 
@@ -34,9 +37,6 @@ public:
 
     void setSessionLocked(bool locked) override;
 
-    // Takes no pointer input (the hotspot's own window does).
-    void setPassesInput(bool passes);
-
     const PositionEscalation& escalation() const { return escalation_; }
     // The frames painted so far.
     int paintCount() const { return paints_; }
@@ -60,6 +60,8 @@ private:
     void paintNow();
     // Black, with the frame anchored at the bottom-left, below the cap.
     void drawFrame(QPainter& painter) const;
+    // With alpha: the parts outside the rounded shape made clear.
+    void clearCorners(QPainter& painter) const;
     void checkPosition();
     void checkMapped();
     void applyShape();
@@ -75,6 +77,9 @@ private:
     double cap_ = 0;
     bool placedOnce_ = false;
     StripShape shape_;
+    const bool translucent_;
+    // The window's area outside its rounded shape (empty without corners).
+    QPainterPath corners_;
     bool shown_ = false;
     bool hideInFullscreen_ = true;
     bool fullscreenActive_ = false;

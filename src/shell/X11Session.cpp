@@ -100,12 +100,32 @@ void prepareToMap(QWindow& window) {
     xcb_flush(c);
 }
 
+void offerNoFocus(QWindow& window) {
+    auto root = display();
+    if (!root) {
+        return;
+    }
+    xcb_connection_t* c = root->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t protocolsAtom = root->atom("WM_PROTOCOLS");
+    const xcb_atom_t takeFocus = root->atom("WM_TAKE_FOCUS");
+    std::vector<std::uint32_t> protocols = root->items(id, "WM_PROTOCOLS", XCB_ATOM_ATOM);
+    const auto end = std::remove(protocols.begin(), protocols.end(), takeFocus);
+    if (end == protocols.end()) {
+        return;
+    }
+    protocols.erase(end, protocols.end());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, protocolsAtom, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(protocols.size()), protocols.data());
+    xcb_flush(c);
+}
+
 namespace {
 
-// Whether a window of this depth and visual takes Format_RGB32 pixels as
-// they are: 32 bits a pixel, red, green and blue in the low three bytes, in
-// this machine's byte order.
-bool takesRgb32(const xcb_setup_t* setup, std::uint8_t depth, xcb_visualid_t visual) {
+// Whether a window of this depth and visual takes 32-bit pixels as Qt lays
+// them out: blue, green, red and (with depth 32) alpha from the low byte up,
+// in this machine's byte order.
+bool takesQtPixels(const xcb_setup_t* setup, std::uint8_t depth, xcb_visualid_t visual) {
     const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
     if (setup->image_byte_order != (littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST)) {
         return false;
@@ -135,7 +155,8 @@ bool takesRgb32(const xcb_setup_t* setup, std::uint8_t depth, xcb_visualid_t vis
 }  // namespace
 
 bool putPicture(const QWindow& window, const QImage& picture, PictureTarget& target) {
-    if (!window.handle() || picture.format() != QImage::Format_RGB32) {
+    const bool withAlpha = picture.format() == QImage::Format_ARGB32_Premultiplied;
+    if (!window.handle() || (picture.format() != QImage::Format_RGB32 && !withAlpha)) {
         return false;
     }
     xcb_connection_t* c = connection();
@@ -150,7 +171,7 @@ bool putPicture(const QWindow& window, const QImage& picture, PictureTarget& tar
         auto geometry = ownedReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
         if (attributes && geometry) {
             target.depth = geometry->depth;
-            target.takes = takesRgb32(xcb_get_setup(c), geometry->depth, attributes->visual);
+            target.takes = takesQtPixels(xcb_get_setup(c), geometry->depth, attributes->visual);
             if (target.takes) {
                 target.gc = xcb_generate_id(c);
                 xcb_create_gc(c, target.gc, id, 0, nullptr);
@@ -159,7 +180,9 @@ bool putPicture(const QWindow& window, const QImage& picture, PictureTarget& tar
     }
     const auto bytes = static_cast<std::uint64_t>(picture.sizeInBytes());
     const std::uint64_t largest = static_cast<std::uint64_t>(xcb_get_maximum_request_length(c)) * 4;
-    if (!target.takes || picture.bytesPerLine() != picture.width() * 4 ||
+    // Alpha means something only to a window of depth 32, which a compositor
+    // reads as premultiplied, as Qt's pixels are.
+    if (!target.takes || (withAlpha && target.depth != 32) || picture.bytesPerLine() != picture.width() * 4 ||
         bytes + sizeof(xcb_put_image_request_t) > largest) {
         return false;
     }

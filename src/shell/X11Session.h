@@ -36,6 +36,13 @@ std::optional<QRect> rootGeometry(const QWindow& window);
 // not know that state. Qt keeps the states when it adds its own.
 void prepareToMap(QWindow& window);
 
+// Takes WM_TAKE_FOCUS out of the window's protocols. With the input hint
+// false as well, a window manager has no way to give the window the keyboard
+// (some, offered that protocol, take the keyboard from the focused window
+// and hand it to the protocol, which Qt leaves unanswered). The input hint
+// true alone gives it back.
+void offerNoFocus(QWindow& window);
+
 // What the server said of a native window the first time a picture went to
 // it, and the graphics context made for it. The window that puts pictures
 // keeps one and hands it to `releasePictureTarget` when it goes.
@@ -46,7 +53,8 @@ struct PictureTarget {
     bool takes = false;
 };
 
-// Puts `picture` (Format_RGB32, the window's size in device pixels) into
+// Puts `picture` (the window's size in device pixels; Format_RGB32, or
+// Format_ARGB32_Premultiplied for a window of depth 32) into
 // the window from its top-left corner, straight to the server in one request.
 // Qt's backing store keeps its pixels in memory shared with the server and
 // waits for a round trip before each paint; this costs none. False, with

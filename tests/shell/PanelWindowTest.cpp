@@ -3,20 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QQuickItem>
 #include <QRasterWindow>
 
 #include <optional>
+#include <string>
 
 namespace kestrovan {
 namespace {
 
 using testing::xdotool;
 
-// Some other program's window, which has the focus before the panel shows.
+// Some other program's window, which has the focus before the panel shows;
+// one colour, so that what the panel leaves clear shows it.
 class OtherWindow final : public QRasterWindow {
+public:
+    static constexpr QRgb colour = qRgb(40, 120, 200);
+
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), colour); }
 };
 
 struct PanelEvents {
@@ -43,18 +49,33 @@ void wire(QtPanelWindow& panel, PanelEvents& events) {
     };
 }
 
-class PanelOnDisplay : public ::testing::TestWithParam<bool> {};
+// No window manager, or one whose handling of a window shown without
+// activation differs: openbox honours the user time 0; icewm honours only the
+// input hint, and offered the take-focus protocol takes the keyboard.
+class PanelOnDisplay : public ::testing::TestWithParam<std::string> {};
 
-// Shown on hover the panel leaves the focus where it was; a click gives it the
-// keyboard, and its keys reach the callbacks: Escape closes an overlay first
-// and the panel next, Ctrl+, opens the settings with Ctrl alone held.
+// Shown on hover the panel leaves the focus where it was, even with the
+// pointer inside; a click gives it the keyboard, and its keys reach the
+// callbacks: Escape closes an overlay first and the panel next, Ctrl+, opens
+// the settings with Ctrl alone held. Its corners are cut from its shape.
 TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     KESTROVAN_NEEDS_DISPLAY();
-    const bool withWindowManager = GetParam();
+    const std::string manager = GetParam();
+    const bool withWindowManager = manager != "bare";
     std::optional<testing::Openbox> openbox;
-    KESTROVAN_WINDOW_MANAGER(openbox, withWindowManager);
+    std::optional<testing::DesktopProgram> managerProgram;
+    if (manager == "openbox") {
+        KESTROVAN_WINDOW_MANAGER(openbox, true);
+    } else if (withWindowManager) {
+        if (!testing::onPath(manager)) {
+            GTEST_SKIP() << manager << " is not installed";
+        }
+        managerProgram.emplace(manager, testing::windowManagerAnnounced);
+        ASSERT_TRUE(managerProgram->running());
+    }
+    // Behind the panel's top-left corner.
     OtherWindow other;
-    other.setGeometry(100, 500, 300, 200);
+    other.setGeometry(600, 20, 300, 200);
     other.show();
     other.requestActivate();
     ASSERT_TRUE(testing::waitFor([&] { return other.isActive(); }));
@@ -77,12 +98,20 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     if (withWindowManager) {
         EXPECT_NE(testing::activeWindow(), panel.winId());
     }
-    const QImage shot =
-        testing::screenshot(QRect(730, 50, 460, 300), withWindowManager ? "panel-openbox.png" : "panel-bare.png");
+    const QImage shot = testing::screenshot(QRect(730, 50, 460, 300), "panel-" + manager + ".png");
     EXPECT_EQ(shot.pixel(60, 40), qRgb(255, 59, 117)) << "the content is drawn";
+    EXPECT_EQ(shot.pixel(0, 0), OtherWindow::colour) << "the corner is cut away";
+    EXPECT_EQ(shot.pixel(12, 12), qRgb(0x12, 0x12, 0x30)) << "inside the rounded body";
 
     xdotool({"mousemove", "960", "300"});
     EXPECT_TRUE(testing::waitFor([&] { return events.hover == std::vector<bool>{true}; }));
+    // A pointer resting inside takes nothing either.
+    testing::settle(500);
+    EXPECT_TRUE(other.isActive());
+    EXPECT_EQ(testing::focusedWindow(), other.winId());
+    if (withWindowManager) {
+        EXPECT_NE(testing::activeWindow(), panel.winId());
+    }
     xdotool({"click", "1"});
     EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
     EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
@@ -148,8 +177,8 @@ TEST(PanelWindowTest, FirstOpenTakesTheHeightTheNewContentAsksFor) {
     panel.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PanelOnDisplay, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "openbox" : "bare"; });
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PanelOnDisplay, ::testing::Values("bare", "openbox", "icewm"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace kestrovan

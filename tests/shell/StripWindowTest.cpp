@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QScreen>
 
 #include <limits>
@@ -85,7 +87,7 @@ TEST_P(StripOnDisplay, showsTheFramePlacedAndUnfocusedAndTakesThePointer) {
     std::optional<testing::Openbox> openbox;
     KESTROVAN_WINDOW_MANAGER(openbox, withWindowManager);
     QtStripWindow strip;
-    QtHotspotWindow hotspot(strip, false);
+    QtHotspotWindow hotspot(strip);
     Events events;
     wire(strip, hotspot, events);
 
@@ -361,24 +363,68 @@ TEST(StripWindowTest, aWindowManagerStartingAsTheStripIsMappedStillShowsIt) {
     }
 }
 
-// Under a compositor the hotspot is its own window over the strip, which lets
-// the pointer through; it follows the strip off screen and back.
-TEST(StripWindowTest, aSeparateHotspotTakesThePointerAndFollowsTheStrip) {
+// One colour over its whole area: what lies behind the strip.
+class Backdrop final : public QRasterWindow {
+public:
+    explicit Backdrop(QColor colour) : colour_(colour) { setFlags(Qt::FramelessWindowHint); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), colour_); }
+
+private:
+    QColor colour_;
+};
+
+// Under a compositor the strip shows its picture, not a box, its rounded
+// corners clear over what lies behind it, and it still takes the pointer.
+TEST(StripWindowTest, underACompositorShowsThePictureWithClearCornersAndTakesThePointer) {
     KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("picom")) {
+        GTEST_SKIP() << "picom is not installed";
+    }
+    // No settings file: the system's may add shadows and fading.
+    testing::DesktopProgram picom("picom --backend xrender --config /dev/null",
+                                  [] { return X11Session::compositorRunning(); });
+    ASSERT_TRUE(picom.running());
+    const QRgb behind = qRgb(40, 120, 200);
+    Backdrop backdrop{QColor(behind)};
+    backdrop.setGeometry(800, 0, 320, 80);
+    backdrop.show();
+    ASSERT_TRUE(testing::waitFor([&] { return backdrop.isExposed(); }));
+
     QtStripWindow strip;
-    QtHotspotWindow hotspot(strip, true);
+    QtHotspotWindow hotspot(strip);
     Events events;
     wire(strip, hotspot, events);
-    ASSERT_NE(hotspot.window(), nullptr);
     const Rect frame = stripFrame();
     strip.place(frame, 0);
+    strip.setShape(StripShape::forPlacement(frame.height, false));
     hotspot.setFrame(frame);
-    hotspot.orderFront();
-    EXPECT_FALSE(hotspot.window()->isVisible()) << "not before the strip";
+    strip.showFrame(testFrame(220, 35), resting);
     strip.orderFront();
-    ASSERT_TRUE(testing::waitFor([&] { return hotspot.window()->isExposed(); }));
-    testing::settle();
-    EXPECT_EQ(testing::xGeometry(*hotspot.window()).rect, QRect(850, 6, 220, 35));
+    hotspot.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
+    testing::settle(600);
+
+    const QImage shot = testing::screenshot(QRect(850, 6, 220, 35), "strip-compositor.png");
+    ASSERT_EQ(shot.size(), QSize(220, 35));
+    struct Probe {
+        int x, y;
+        QRgb rgb;
+    };
+    const Probe probes[] = {
+        {20, 10, qRgb(220, 0, 0)},
+        {200, 10, qRgb(0, 0, 230)},
+        {110, 15, qRgb(255, 255, 255)},
+        {60, 31, qRgb(0, 200, 0)},
+        {0, 0, behind},
+        {219, 0, behind},
+        {0, 34, behind},
+        {219, 34, behind},
+    };
+    for (const auto& probe : probes) {
+        EXPECT_EQ(shot.pixel(probe.x, probe.y), probe.rgb) << probe.x << "," << probe.y;
+    }
 
     xdotool({"mousemove", "1000", "30"});
     EXPECT_TRUE(testing::waitFor([&] { return events.began == 1; }));
@@ -386,14 +432,8 @@ TEST(StripWindowTest, aSeparateHotspotTakesThePointerAndFollowsTheStrip) {
     xdotool({"click", "3"});
     EXPECT_TRUE(testing::waitFor([&] { return events.clicked == 1 && events.menuAt; }));
     EXPECT_EQ(*events.menuAt, (Point{1000, 1080 - 30}));
-    EXPECT_NE(testing::focusedWindow(), hotspot.window()->winId());
-
-    strip.setFullscreenActive(true);
-    EXPECT_FALSE(hotspot.window()->isVisible());
-    strip.setFullscreenActive(false);
-    EXPECT_TRUE(hotspot.window()->isVisible());
-    hotspot.orderOut();
-    EXPECT_FALSE(hotspot.window()->isVisible());
+    xdotool({"mousemove", "300", "600"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.ended == 1; }));
 }
 
 TEST(PositionEscalationTest, triesDockThenBypassOnceEachThenStays) {

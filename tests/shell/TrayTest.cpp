@@ -295,7 +295,7 @@ TEST(TrayTest, withoutATrayTheStripsRightClickOpensTheMenu) {
     KESTROVAN_NEEDS_DISPLAY();
     QtStatusTray tray(library(), StatusIcon::mage, 100);
     QtStripWindow strip;
-    QtHotspotWindow hotspot(strip, false);
+    QtHotspotWindow hotspot(strip);
     hotspot.menuRequested = [&](Point at) {
         if (!tray.isShown()) {
             tray.popUpMenu(at);

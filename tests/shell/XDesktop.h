@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -237,6 +238,48 @@ private:
             ASSERT_TRUE((slot)->running());                 \
         }                                                   \
     } while (false)
+
+// Another program of the desktop (a window manager, a compositor), started
+// from `command` with a home folder of its own (some write their settings
+// there at the first start) for as long as the object lives; `ready` tells
+// when it has started.
+class DesktopProgram {
+public:
+    DesktopProgram(const std::string& command, const std::function<bool()>& ready) {
+        char home[] = "/tmp/kestrovan-desktop-XXXXXX";
+        if (::mkdtemp(home) == nullptr) {
+            return;
+        }
+        home_ = home;
+        auto started = spawnReportingLine({"sh", "-c", "echo started >&{fd}; HOME='" + home_ + "' exec " + command});
+        if (started) {
+            child_ = std::move(started->first);
+            running_ = waitFor(ready);
+        }
+        // Time to handle the first map requests.
+        settle(500);
+    }
+    ~DesktopProgram() {
+        child_.stop();
+        if (!home_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(home_, ignored);
+        }
+    }
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
+    bool running() const { return running_; }
+
+private:
+    std::string home_;
+    Child child_;
+    bool running_ = false;
+};
+
+// Whether a window manager announces itself on the root.
+inline bool windowManagerAnnounced() {
+    return output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+}
 
 // Where the server has a window: the client area on the root, and whether it is mapped.
 struct XGeometry {
