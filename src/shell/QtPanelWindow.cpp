@@ -140,6 +140,7 @@ void QtPanelWindow::activate() {
 void QtPanelWindow::takeKeyboard() {
     setFlag(Qt::WindowDoesNotAcceptFocus, false);
     requestActivate();
+    X11Session::takeFocus(*this);
 }
 
 void QtPanelWindow::applyShape() {

@@ -105,6 +105,9 @@ void offerNoFocus(QWindow& window) {
     if (!root) {
         return;
     }
+    if (root->windowManagerName() == "i3") {
+        return;
+    }
     xcb_connection_t* c = root->connection();
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t protocolsAtom = root->atom("WM_PROTOCOLS");
@@ -117,6 +120,16 @@ void offerNoFocus(QWindow& window) {
     protocols.erase(end, protocols.end());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, protocolsAtom, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(protocols.size()), protocols.data());
+    xcb_flush(c);
+}
+
+void takeFocus(QWindow& window) {
+    auto root = display();
+    if (!root || !window.isExposed()) {
+        return;
+    }
+    xcb_connection_t* c = root->connection();
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
     xcb_flush(c);
 }
 

@@ -40,8 +40,16 @@ void prepareToMap(QWindow& window);
 // false as well, a window manager has no way to give the window the keyboard
 // (some, offered that protocol, take the keyboard from the focused window
 // and hand it to the protocol, which Qt leaves unanswered). The input hint
-// true alone gives it back.
+// true alone gives it back. A window manager whose focus follows the pointer
+// (i3) does the opposite: without the protocol it gives the window the
+// keyboard whatever its input hint, with it it only asks; there the protocol
+// stays.
 void offerNoFocus(QWindow& window);
+
+// Gives the shown window the keyboard on the user's click, as a client may:
+// a window manager that already counts the window as focused (its focus
+// follows the pointer) would not act on an activation request.
+void takeFocus(QWindow& window);
 
 // What the server said of a native window the first time a picture went to
 // it, and the graphics context made for it. The window that puts pictures

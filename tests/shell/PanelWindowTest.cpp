@@ -51,7 +51,9 @@ void wire(QtPanelWindow& panel, PanelEvents& events) {
 
 // No window manager, or one whose handling of a window shown without
 // activation differs: openbox honours the user time 0; icewm honours only the
-// input hint, and offered the take-focus protocol takes the keyboard.
+// input hint, and offered the take-focus protocol takes the keyboard; i3's
+// focus follows the pointer into the panel, and without that protocol it
+// takes the keyboard whatever the input hint.
 class PanelOnDisplay : public ::testing::TestWithParam<std::string> {};
 
 // Shown on hover the panel leaves the focus where it was, even with the
@@ -70,7 +72,8 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
         if (!testing::onPath(manager)) {
             GTEST_SKIP() << manager << " is not installed";
         }
-        managerProgram.emplace(manager, testing::windowManagerAnnounced);
+        // i3 reads its settings from a file: the defaults, with focus following the pointer.
+        managerProgram.emplace(manager == "i3" ? "i3 -c /dev/null" : manager, testing::windowManagerAnnounced);
         ASSERT_TRUE(managerProgram->running());
     }
     // Behind the panel's top-left corner.
@@ -109,7 +112,8 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     testing::settle(500);
     EXPECT_TRUE(other.isActive());
     EXPECT_EQ(testing::focusedWindow(), other.winId());
-    if (withWindowManager) {
+    // i3's record of the active window follows the pointer; the keyboard stays.
+    if (withWindowManager && manager != "i3") {
         EXPECT_NE(testing::activeWindow(), panel.winId());
     }
     xdotool({"click", "1"});
@@ -177,7 +181,7 @@ TEST(PanelWindowTest, FirstOpenTakesTheHeightTheNewContentAsksFor) {
     panel.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, PanelOnDisplay, ::testing::Values("bare", "openbox", "icewm"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PanelOnDisplay, ::testing::Values("bare", "openbox", "icewm", "i3"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
