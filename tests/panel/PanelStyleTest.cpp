@@ -49,6 +49,7 @@ TEST(PanelStyleTest, BundledFacesResolveAndKeepTheirSizes) {
 // strokes come out uneven ("6" reads as "G"). On screen it is drawn at the
 // whole multiple of its grid, in device pixels, nearest to the size asked.
 TEST(PanelStyleTest, ThePixelFaceKeepsToWholeMultiplesOfItsGrid) {
+    testing::guiApplication();
     const struct {
         double size;
         double scale;
