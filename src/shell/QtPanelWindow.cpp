@@ -124,6 +124,8 @@ void QtPanelWindow::open(const Rect& frame, bool activateIt) {
         setProperty("_q_showWithoutActivating", !activateIt);
         setFlag(Qt::WindowDoesNotAcceptFocus, !activateIt);
         X11Session::offerNoFocus(*this);
+        // Out of task bars and pagers, as the strip it hangs from.
+        X11Session::prepareToMap(*this);
         show();
     }
     if (activateIt) {

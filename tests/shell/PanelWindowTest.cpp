@@ -97,6 +97,10 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     EXPECT_EQ(testing::xGeometry(panel).rect, QRect(730, 50, 460, 300));
     EXPECT_FALSE(panel.isKey());
     EXPECT_TRUE(other.isActive());
+    const std::string states = testing::output("xprop", {"-id", QString::number(panel.winId()), "_NET_WM_STATE"});
+    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        EXPECT_NE(states.find(state), std::string::npos) << state << " in " << states;
+    }
     EXPECT_NE(testing::focusedWindow(), panel.winId());
     if (withWindowManager) {
         EXPECT_NE(testing::activeWindow(), panel.winId());
