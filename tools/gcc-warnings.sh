@@ -3,7 +3,7 @@
 # does not give (GCC 12's -Wrestrict false positives on a string literal added
 # to a temporary string, an enumerator and a number on the two sides of ?:,
 # a designated initializer that leaves members out). This compiles the sources
-# listed in tools/gcc-warnings.txt, where GCC has warned, with GCC's release
+# listed in tools/gcc-warnings.txt, where GCC has warned, and those using xcb, with GCC's release
 # flags and warnings as errors: configured in build/gcc-warnings, each source
 # compiled alone by its own command, nothing else built and nothing linked.
 # A whole GCC build would check every source but costs far more than the
@@ -28,10 +28,16 @@ compile_command() {
     sed -e 's/\\"/"/g' -e 's/\\\\/\\/g' -e "s# -o [^ ]* # -o $scratch/\$\$.o #" | head -1
 }
 
+# The listed sources, and every source that speaks to the X server through
+# xcb, whose constants are enumerators GCC warns about beside a number.
+sources() {
+  sed -e 's/[[:space:]]*#.*//' -e '/^[[:space:]]*$/d' tools/gcc-warnings.txt
+  grep -rlE 'XCB_|xcb_' src --include='*.cpp'
+}
+
 # One small script per source, run on every processor.
 count=0
 while read -r source _; do
-  case "$source" in '' | '#'*) continue ;; esac
   command=$(compile_command "$source")
   if [ -z "$command" ]; then
     echo "gcc-warnings: nothing compiles $source" >&2
@@ -39,9 +45,9 @@ while read -r source _; do
   fi
   count=$((count + 1))
   printf 'cd %q && %s -Werror\n' "$PWD/$folder" "$command" >"$scratch/$count.sh"
-done <tools/gcc-warnings.txt
+done < <(sources | sort -u)
 if ! find "$scratch" -name '*.sh' -print0 | xargs -0 -n 1 -P "$(nproc)" sh; then
   echo "gcc-warnings: GCC warns about the sources above" >&2
   exit 1
 fi
-echo "GCC compiles the $count sources of tools/gcc-warnings.txt without a warning"
+echo "GCC compiles the $count sources of tools/gcc-warnings.txt and those using xcb without a warning"

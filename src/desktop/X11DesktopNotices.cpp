@@ -42,7 +42,7 @@ X11DesktopNotices::X11DesktopNotices() : x11_(XcbRoot::fromQt()) {
 
 void X11DesktopNotices::watchActiveWindow() {
     const auto active = x11_->rootItems("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-    const xcb_window_t window = active.empty() ? XCB_WINDOW_NONE : active[0];
+    const xcb_window_t window = active.empty() ? xcb_window_t{XCB_WINDOW_NONE} : active[0];
     if (window == activeWindow_) {
         return;
     }
