@@ -8,6 +8,7 @@
 #include "game/Store.h"
 #include "platform/FileUserDefaults.h"
 #include "shell/XDesktop.h"
+#include "support/OtherProgramWindow.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
-
-#include <array>
-#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -101,59 +99,7 @@ bool shownAnywhere(const std::string& size, int x, int y) {
     return false;
 }
 
-// A window of another program, on a connection of its own, put where it asks.
-class OtherProgramWindow {
-public:
-    OtherProgramWindow(int x, int y, int width, int height) : connection_(xcb_connect(nullptr, nullptr)) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        root_ = screen->root;
-        window_ = xcb_generate_id(connection_);
-        const std::uint32_t white = screen->white_pixel;
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, static_cast<std::int16_t>(x),
-                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                          static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL, &white);
-        const std::uint32_t pid = 4242;
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
-                            &pid);
-        const std::uint32_t hints[18] = {1 | 2 | 4 | 8, 0, 0, 0, 0};  // user and program position and size
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-        xcb_map_window(connection_, window_);
-        xcb_flush(connection_);
-    }
-    ~OtherProgramWindow() { xcb_disconnect(connection_); }
-    OtherProgramWindow(const OtherProgramWindow&) = delete;
-    OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
-
-    void activate() { message("_NET_ACTIVE_WINDOW", {1, XCB_CURRENT_TIME, 0, 0, 0}); }
-    // As F11 does: the window's own state changes, nothing else.
-    void setFullScreen(bool on) { message("_NET_WM_STATE", {on ? 1u : 0u, atom("_NET_WM_STATE_FULLSCREEN"), 0, 1, 0}); }
-
-private:
-    xcb_atom_t atom(const char* name) {
-        const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
-        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return found;
-    }
-    void message(const char* type, std::array<std::uint32_t, 5> data) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window_;
-        event.type = atom(type);
-        std::copy(data.begin(), data.end(), event.data.data32);
-        xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(connection_);
-    }
-
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-    xcb_window_t window_ = 0;
-};
+using testing::OtherProgramWindow;
 
 // How many colours a picture holds: a black or a flat stand-in has a handful.
 std::size_t colours(const QImage& image) {
@@ -229,6 +175,15 @@ pid_t launchFromATerminal(const std::string& log) {
     return game;
 }
 
+// Whether the game's strip comes, 220 × 35 at the top centre of a bare
+// 1920 × 1080 screen, within 20 s; when not, with what the game said.
+::testing::AssertionResult stripAppears(const std::string& log) {
+    if (testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 20000)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no strip; the game said:\n" << kestrovan::testing::readText(log);
+}
+
 // Ends the game with SIGTERM; true when it exits normally with 0.
 bool terminate(pid_t game) {
     ::kill(game, SIGTERM);
@@ -256,9 +211,7 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     // The strip: 220 × 35 at the top centre of a bare 1920 × 1080 screen.
     // How fast it comes is the program benchmark's figure; here, under the
     // sanitizers and beside the rest of the suite, it may take longer.
-    ASSERT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 20000))
-        << "no strip; the game said:\n"
-        << kestrovan::testing::readText(log);
+    ASSERT_TRUE(stripAppears(log));
     testing::settle(500);
     const QImage first = testing::screenshot(QRect(850, 6, 220, 35), "strip-first.png");
     EXPECT_GT(colours(first), 40u) << "the strip draws its scene, not a blank";
@@ -343,9 +296,7 @@ TEST(DesktopRun, APinnedStageAndAHeldLandReachTheGameWhichWritesNothing) {
 
     const pid_t game = launch(log, {"--debug-stage", "40", "--debug-land", "beach"});
     ASSERT_GT(game, 0);
-    ASSERT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 20000))
-        << "no strip; the game said:\n"
-        << kestrovan::testing::readText(log);
+    ASSERT_TRUE(stripAppears(log));
     // Opening the panel is when an agent would be read at the latest.
     testing::xdotool({"mousemove", "960", "20"});
     EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "no panel";
@@ -368,9 +319,7 @@ TEST(DesktopRun, TheFirstClassChoiceLeadsIntoTheTabs) {
     const std::string log = (home.path() / "log").string();
     const pid_t game = launch(log);
     ASSERT_GT(game, 0);
-    ASSERT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 20000))
-        << "no strip; the game said:\n"
-        << kestrovan::testing::readText(log);
+    ASSERT_TRUE(stripAppears(log));
     testing::xdotool({"mousemove", "960", "20"});
     ASSERT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "no panel";
     testing::settle();
@@ -503,9 +452,7 @@ TEST(DesktopRun, EveryEndingFromOutsideSavesTheGame) {
         if (game <= 0) {
             return -1;
         }
-        EXPECT_TRUE(testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 20000))
-            << "no strip; the game said:\n"
-            << kestrovan::testing::readText(log);
+        EXPECT_TRUE(stripAppears(log));
         // The save the start left is at least a second old.
         testing::settle(1100);
         const auto stamp = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
