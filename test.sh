@@ -18,14 +18,20 @@ cd "$(dirname "$0")"
 build_check
 
 fuzz_seconds=${KESTROVAN_FUZZ_SECONDS:-5}
-for target in build/check/fuzz/fuzz_*; do
+# Each target runs on one processor: as many run at once as there are.
+fuzz_one() {
+  local target=$1 name scratch
   name=$(basename "$target"); name=${name#fuzz_}
   scratch=$(mktemp -d)
   echo "fuzzing $name for ${fuzz_seconds}s"
   "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$scratch" "fuzz/corpus/$name" 2>"$scratch.log" \
-    || { cat "$scratch.log"; rm -rf "$scratch" "$scratch.log"; echo "fuzz target $name failed" >&2; exit 1; }
+    || { cat "$scratch.log"; rm -rf "$scratch" "$scratch.log"; echo "fuzz target $name failed" >&2; return 1; }
   rm -rf "$scratch" "$scratch.log"
-done
+}
+export -f fuzz_one
+export fuzz_seconds
+printf '%s\0' build/check/fuzz/fuzz_* | xargs -0 -n 1 -P "$(nproc)" bash -c 'fuzz_one "$0"' \
+  || { echo "a fuzz target failed" >&2; exit 1; }
 echo "fuzz targets ran clean"
 
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

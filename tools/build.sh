@@ -25,7 +25,10 @@ build_bench() {
 # configure_check: configures build/check, the build the tests and the fuzz
 # targets share: clang, AddressSanitizer and UBSan, libFuzzer's coverage
 # instrumentation, warnings as errors. -O1 with line tables (-g1) is all the
-# sanitizers' reports need, and builds much faster than -O2 -g. Unity batches of
+# sanitizers' reports need, and builds much faster than -O2 -g; the test
+# programs' own code, which mostly drives the libraries, goes without line
+# tables and mostly unoptimised, and the panel's QML is read when loaded
+# instead of compiled to C++ (the release build compiles it). Unity batches of
 # eight sources share the headers' parsing and the templates' code generation.
 configure_check() {
   local folder=build/check
@@ -37,7 +40,8 @@ configure_check() {
   CC=clang CXX=clang++ cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 \
-    -DKESTROVAN_FUZZ=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=ON
+    -DKESTROVAN_FUZZ=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=ON -DKESTROVAN_TESTS_LEAN=ON \
+    -DKESTROVAN_QML_CACHEGEN=OFF
 }
 
 # build_check [cmake --build option...]: configures build/check and builds it

@@ -51,7 +51,9 @@ TEST(ManagedX11Sources, AnotherWindowIsListedWithItsProcessAndFrameAndFullScreen
         window.activate();
         ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().activeFullScreen; }));
         EXPECT_EQ(source.windows().frontPID, static_cast<std::int32_t>(OtherProgramWindow::pid));
-        EXPECT_EQ(toQt(listed()->bounds, primary), QRectF(0, 0, 1920, 1080));
+        // The manager may set the state a moment before it lays the frame out.
+        EXPECT_TRUE(XvfbSession::waitUntil([&] { return toQt(listed()->bounds, primary) == QRectF(0, 0, 1920, 1080); }))
+            << "the frame fills the screen";
     }
     ASSERT_TRUE(XvfbSession::waitUntil([&] { return !listed().has_value(); })) << "a closed window leaves the list";
     EXPECT_FALSE(source.windows().activeFullScreen);
