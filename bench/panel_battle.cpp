@@ -114,10 +114,10 @@ int main(int argc, char** argv) {
     QtStripWindow strip;
     PanelSceneFeed::Environment stripEnvironment;
     stripEnvironment.now = [] { return layers::Timeline::current().now(); };
-    auto stripScene = std::make_shared<BattleScene>(2, layers::Rect{0, 0, 438, 144}, library, false);
+    auto stripScene = std::make_shared<BattleScene>(2, layers::Rect{0, 0, 438, 144}, library, false,
+                                                    [] { return layers::Timeline::current().now(); });
     auto stripFeed = PanelSceneFeed::make(stripEnvironment);
-    stripFeed->start(std::make_shared<BattleFeedScene>(stripScene), controller, false, false, std::nullopt,
-                     std::nullopt);
+    stripFeed->start(stripScene, controller, false, false, std::nullopt, std::nullopt);
     layers::FrameRenderer stripRenderer;
     const auto drawStrip = [&] {
         const double t = layers::Timeline::current().now();

@@ -566,9 +566,9 @@ void AppCoordinator::draw(const GameEvents& events, const GameState& state) {
     if (snapshot) {
         const double ratio = state.run.heroHealth / snapshot->heroMaxHealth;
         const double health = snapshot->heroMaxHealth > 0 && !std::isnan(ratio) ? std::clamp(ratio, 0.0, 1.0) : 0;
-        scene_->setBadges(state.run.pendingChoices, snapshot->bossReady,
-                          Waves::bossKind(state.run.stage, snapshot->bossEvery), snapshot->rebirthWorthNow,
-                          BattleScene::waveProgress(state), health);
+        scene_->setBadges(Stage::Badges{state.run.pendingChoices, snapshot->bossReady,
+                                        Waves::bossKind(state.run.stage, snapshot->bossEvery),
+                                        snapshot->rebirthWorthNow, BattleScene::waveProgress(state), health});
     }
     presenter_->present();
 }
@@ -608,22 +608,17 @@ void AppCoordinator::rebuildScene(Size size, double scale) {
         old->setRunning(false);
     }
     auto fresh = std::make_shared<BattleScene>(scale, Rect{0, 0, size.width, size.height}, *library_,
-                                               settings_->skyFollowsSun());
+                                               settings_->skyFollowsSun(), services_.mediaTime);
     sceneBuiltAt_ = landTracker_.revision;
     if (stills_ && stills_->current()) {
         fresh->setLand(*stills_->current(), false);
     }
     fresh->setSky(skyCycle_->current(), false);
     fresh->setAppearance(controller_->appearance());
-    if (old) {
-        fresh->bossReadySince = old->bossReadySince;
-        fresh->setStripShape(old->stripShape());
-    } else {
-        fresh->bossReadySince = std::nullopt;
-    }
+    fresh->carryOver(old.get());
     fresh->setReduceMotion(services_.reduceMotion && services_.reduceMotion->reduceMotion());
     // Specials are paced on the uptime the gates read, so that a headless replay is the same every time.
-    fresh->gate = SpecialGate(services_.uptime);
+    fresh->setSpecialClock(services_.uptime);
     const std::optional<ScreenReading> screen = services_.screens->targetScreen();
     scene_ = std::move(fresh);
     ++sceneBuilds_;

@@ -5,11 +5,6 @@
 #include <limits>
 
 namespace kestrovan {
-// The Battle tab draws its own health and progress, so the panel's scene
-// shows none of the strip's.
-void BattleFeedScene::clearStripDecorations() {
-    scene_->setBadges(0, false, BossKind::bugBoss, false, std::nullopt, std::nullopt);
-}
 
 std::shared_ptr<PanelSceneFeed> PanelSceneFeed::make(Environment environment) {
     return std::shared_ptr<PanelSceneFeed>(new PanelSceneFeed(std::move(environment)));
@@ -22,7 +17,7 @@ PanelSceneFeed::~PanelSceneFeed() {
     stop();
 }
 
-void PanelSceneFeed::start(std::shared_ptr<FeedScene> scene, const std::shared_ptr<GameController>& controller,
+void PanelSceneFeed::start(std::shared_ptr<Stage> scene, const std::shared_ptr<GameController>& controller,
                            bool resting, bool restLoops, const std::optional<PanelLandChange>& landChange,
                            const std::optional<SkyRender>& skyRender) {
     scene_ = std::move(scene);
@@ -81,7 +76,9 @@ void PanelSceneFeed::sync() {
     if (const auto controller = controller_.lock(); controller && controller->engine()) {
         scene_->sync(controller->engine()->state, resting_);
     }
-    scene_->clearStripDecorations();
+    // The Battle tab draws its own health and progress, so the panel's scene
+    // shows none of the strip's.
+    scene_->setBadges({});
     scene_->setRunning(!resting_ || restLoops_);
 }
 
@@ -144,16 +141,16 @@ void PanelSceneFeed::stop() {
 
 raster::ImageRef panelSceneStill(const GameState& state, const GameController::Appearance& appearance,
                                  ArtLibrary& library, bool resting, const std::shared_ptr<const LandStill>& still) {
-    auto battle = std::make_shared<BattleScene>(
-        PanelSceneFeed::scale, layers::Rect{0, 0, PanelSceneFeed::width, PanelSceneFeed::height}, library, false);
-    BattleFeedScene scene(battle);
+    // A still never runs: nothing is scheduled on its clock.
+    BattleScene scene(PanelSceneFeed::scale, layers::Rect{0, 0, PanelSceneFeed::width, PanelSceneFeed::height}, library,
+                      false, [] { return 0.0; });
     if (still) {
         scene.setLand(*still, false);
     }
     scene.setAppearance(appearance);
     scene.sync(state, resting);
-    scene.clearStripDecorations();
-    return layers::SceneRender::image(battle->layer(), 2, std::nullopt, layers::Color{0, 0, 0, 1});
+    scene.setBadges({});
+    return layers::SceneRender::image(scene.layer(), 2, std::nullopt, layers::Color{0, 0, 0, 1});
 }
 
 }  // namespace kestrovan

@@ -18,46 +18,13 @@
 #include "scene/BattleScene.h"
 #include "scene/Choreographer.h"
 #include "scene/SkyLayers.h"
+#include "scene/Stage.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace kestrovan {
-
-// What a feed asks of a battle scene; `BattleFeedScene` is the real one.
-class FeedScene {
-public:
-    virtual ~FeedScene() = default;
-    virtual void setReduceMotion(bool reduceMotion) = 0;
-    // The hero is rebuilt only when the looks differ from the scene's.
-    virtual void setAppearance(const GameController::Appearance& appearance) = 0;
-    virtual void setLand(const LandStill& still, bool animated) = 0;
-    virtual void setSky(const std::optional<SkyRender>& render, bool animated) = 0;
-    virtual void sync(const GameState& state, bool resting) = 0;
-    // Hides the strip's badges, bars and boss-ready cue.
-    virtual void clearStripDecorations() = 0;
-    virtual void setRunning(bool running) = 0;
-    virtual void apply(const std::vector<SceneCommand>& commands, double now) = 0;
-};
-
-class BattleFeedScene final : public FeedScene {
-public:
-    explicit BattleFeedScene(std::shared_ptr<BattleScene> scene) : scene_(std::move(scene)) {}
-    const std::shared_ptr<BattleScene>& scene() const { return scene_; }
-
-    void setReduceMotion(bool reduceMotion) override { scene_->reduceMotion = reduceMotion; }
-    void setAppearance(const GameController::Appearance& appearance) override { scene_->appearance = appearance; }
-    void setLand(const LandStill& still, bool animated) override { scene_->setLand(still, animated); }
-    void setSky(const std::optional<SkyRender>& render, bool animated) override { scene_->setSky(render, animated); }
-    void sync(const GameState& state, bool resting) override { scene_->sync(state, resting); }
-    void clearStripDecorations() override;
-    void setRunning(bool running) override { scene_->setRunning(running); }
-    void apply(const std::vector<SceneCommand>& commands, double now) override { scene_->apply(commands, now); }
-
-private:
-    std::shared_ptr<BattleScene> scene_;
-};
 
 class PanelSceneFeed : public std::enable_shared_from_this<PanelSceneFeed> {
 public:
@@ -83,7 +50,7 @@ public:
 
     // Attaches a scene (built at `scale` over width x height points) and
     // registers the sink on the controller. Called once.
-    void start(std::shared_ptr<FeedScene> scene, const std::shared_ptr<GameController>& controller, bool resting,
+    void start(std::shared_ptr<Stage> scene, const std::shared_ptr<GameController>& controller, bool resting,
                bool restLoops, const std::optional<PanelLandChange>& landChange,
                const std::optional<SkyRender>& skyRender);
 
@@ -100,7 +67,7 @@ public:
     // Detaches everything: the observer, the sink and the scene.
     void stop();
 
-    const std::shared_ptr<FeedScene>& scene() const { return scene_; }
+    const std::shared_ptr<Stage>& scene() const { return scene_; }
 
 private:
     explicit PanelSceneFeed(Environment environment);
@@ -109,7 +76,7 @@ private:
 
     Environment environment_;
     Choreographer choreographer_;
-    std::shared_ptr<FeedScene> scene_;
+    std::shared_ptr<Stage> scene_;
     std::weak_ptr<GameController> controller_;
     std::optional<SinkID> sink_;
     bool resting_ = false;

@@ -135,11 +135,10 @@ void SceneView::start(const SceneInputs& inputs, PanelSceneFeed::Environment env
     now_ = environment.now;
     scene_ = std::make_shared<BattleScene>(PanelSceneFeed::scale,
                                            layers::Rect{0, 0, PanelSceneFeed::width, PanelSceneFeed::height},
-                                           *inputs.library, inputs.sky);
-    scene_->appearance = inputs.appearance;
+                                           *inputs.library, inputs.sky, now_);
+    scene_->setAppearance(inputs.appearance);
     feed_ = PanelSceneFeed::make(std::move(environment));
-    feed_->start(std::make_shared<BattleFeedScene>(scene_), inputs.controller, inputs.resting, inputs.restLoops,
-                 inputs.landChange, inputs.skyRender);
+    feed_->start(scene_, inputs.controller, inputs.resting, inputs.restLoops, inputs.landChange, inputs.skyRender);
     controller_ = inputs.controller;
     if (inputs.controller) {
         // Every batch the sink plays is followed by a new snapshot.

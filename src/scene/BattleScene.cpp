@@ -25,7 +25,7 @@ using layers::Rect;
 using stage::fill;
 using stage::nearest;
 
-BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool sky)
+BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool sky, MediaClock mediaTime)
     : layer_(Layer::make()),
       scale_(scale),
       layout_(StageRect{0, 0, bounds.width, bounds.height}, scale),
@@ -45,6 +45,7 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
       healthTrack(Layer::make()),
       healthFill(Layer::make()),
       library(artLibrary),
+      mediaTime_(std::move(mediaTime)),
       alive_(std::make_shared<BattleScene*>(this)) {
     numberBand = SkyArc::numberBand(SkyArc::bandSprites(library, bandArt()));
     if (sky) {

@@ -26,6 +26,7 @@
 #include "scene/SkyLayers.h"
 #include "scene/SpecialGate.h"
 #include "scene/SpriteNode.h"
+#include "scene/Stage.h"
 #include "scene/StaticLayers.h"
 #include "sky/SkyPalette.h"
 
@@ -45,7 +46,7 @@ namespace kestrovan {
 
 class SpiritLayer;
 
-class BattleScene {
+class BattleScene final : public Stage {
     // Declared first: the layers below are built from them.
     layers::LayerRef layer_;
     double scale_;
@@ -90,10 +91,13 @@ public:
     static constexpr double behindSpiritsZ = 9.25;
     static constexpr double bossLongWait = 600;
 
+    using MediaClock = std::function<double()>;
+
     // Builds the whole scene: `bounds` in points (only its size enters the
-    // layout), `sky` for the sky layers and a sky-tinted hero.
-    BattleScene(double scale, layers::Rect bounds, ArtLibrary& library, bool sky);
-    ~BattleScene();
+    // layout), `sky` for the sky layers and a sky-tinted hero; `mediaTime`
+    // is the clock its animations are scheduled on.
+    BattleScene(double scale, layers::Rect bounds, ArtLibrary& library, bool sky, MediaClock mediaTime);
+    ~BattleScene() override;
     BattleScene(const BattleScene&) = delete;
     BattleScene& operator=(const BattleScene&) = delete;
 
@@ -120,14 +124,29 @@ public:
         return ranks(slots);
     }
 
-    const layers::LayerRef& layer() const { return layer_; }
+    // The stage's face.
+    const layers::LayerRef& layer() const override { return layer_; }
+    void apply(const std::vector<SceneCommand>& commands, double now) override;
+    void sync(const GameState& state, bool resting) override;
+    void setRunning(bool value) override;
+    void showUnknownHero() override;
+    void setAppearance(const Appearance& value) override;
+    void setLand(const LandStill& still, bool animated) override;
+    void setSky(const std::optional<SkyRender>& render, bool animated) override;
+    bool skyEnabled() const override { return skyLayers != nullptr; }
+    void setReduceMotion(bool value) override;
+    void setBadges(const Badges& badges) override;
+    StripShape stripShape() const override { return readyCue->shape(); }
+    void setStripShape(StripShape shape) override;
+    std::optional<double> bossReadySince() const override { return readySince; }
+    void carryOver(const Stage* previous) override;
+    void setSpecialClock(SpecialGate::Clock clock) override;
+
     double scale() const { return scale_; }
     const HiBitLayout& layout() const { return layout_; }
     Land land() const { return land_; }
-    bool skyEnabled() const { return skyLayers != nullptr; }
-
-    StripShape stripShape() const { return readyCue->shape(); }
-    void setStripShape(StripShape shape);
+    // Media time now, on the clock the stage was built with.
+    double mediaNow() const { return mediaTime_(); }
 
     // The spirit layer, made on first use.
     SpiritLayer& spirits();
@@ -267,7 +286,8 @@ public:
     std::optional<double> inkBegin;
     std::optional<std::int64_t> syncedInk;
     std::vector<layers::LayerRef> venomRim;
-    std::optional<double> bossReadySince;
+    // Since when the boss-ready cue shows.
+    std::optional<double> readySince;
     bool arrivalPending = false;
     bool reduceMotion = false;
 
@@ -309,8 +329,6 @@ public:
 
     // ---- Stage behaviour: playback, dispatch, sync, motion, strikes, backdrop ----
 
-    // Plays one batch from media time `now` (dropped while resting).
-    void apply(const std::vector<SceneCommand>& commands, double now);
     // Plays the hero's "attack" or "special" and returns when its blow lands.
     double playHero(const std::string& name, double begin);
     // Plays one command of a batch; the batch's fields must be set up.
@@ -318,17 +336,10 @@ public:
     // Clears the per-batch fields and sets up the ones computed from the whole batch.
     void resetBatch(const std::vector<SceneCommand>& commands);
 
-    // Makes the stage match a game state at once, without animation.
-    void sync(const GameState& state, bool resting);
-    void setRunning(bool value);
     void startLoops();
     void startLoopsAt(double t);
     void stopStage();
-    void showUnknownHero();
     void heroLookChanged();
-    void setAppearance(std::map<std::string, std::map<std::string, std::string>> value);
-    void setBadges(std::int64_t pending, bool bossReady, BossKind readyBoss, bool rebirthWorth,
-                   std::optional<double> waves, std::optional<double> health);
     void updateBadges(std::int64_t pending, bool bossReady, bool rebirthWorth, std::optional<double> waves,
                       std::optional<double> health);
     static double waveProgress(const GameState& state);
@@ -389,9 +400,6 @@ public:
     layers::LayerRef rimPool(RGBA color);
 
     // Backdrop, sky and land.
-    void setSky(const std::optional<SkyRender>& render, bool animated);
-    void setLand(const LandStill& still, bool animated);
-    void setReduceMotion(bool value);
     void startMotion();
     std::shared_ptr<MotionLayers> makeMotion();
     void landFadeEnded(std::int64_t generation);
@@ -414,6 +422,7 @@ private:
                               double height) const;
     raster::ImageRef letterImage(const std::string& color);
 
+    MediaClock mediaTime_;
     Land land_ = Land::ruins;
     std::unique_ptr<SpiritLayer> spirits_;
     std::shared_ptr<BattleScene*> alive_;

@@ -216,11 +216,11 @@ void BattleScene::setReduceMotion(bool value) {
     stage::QuietTransaction quiet;
     readyCue->removeAnimations();
     if (running && !readyCue->rim()->isHidden()) {
-        const double now = layers::Timeline::current().now();
+        const double now = mediaNow();
         using Mode = BossReadyTiming::Mode;
-        const Mode mode = reduceMotion                                                 ? Mode::still
-                          : (!bossReadySince || now - *bossReadySince >= bossLongWait) ? Mode::slow
-                                                                                       : Mode::breath;
+        const Mode mode = reduceMotion                                         ? Mode::still
+                          : (!readySince || now - *readySince >= bossLongWait) ? Mode::slow
+                                                                               : Mode::breath;
         readyCue->start(mode, now, std::nullopt);
     }
     if (!reduceMotion) {

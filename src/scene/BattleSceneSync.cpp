@@ -27,10 +27,6 @@ using stage::nearest;
 
 namespace {
 
-double mediaNow() {
-    return layers::Timeline::current().now();
-}
-
 bool looping(const SpriteNode& node) {
     return node.body()->animation("loop") != nullptr;
 }
@@ -136,8 +132,8 @@ void BattleScene::setHero(HeroClass heroClass_) {
     }
 }
 
-void BattleScene::setAppearance(std::map<std::string, std::map<std::string, std::string>> value) {
-    appearance = std::move(value);
+void BattleScene::setAppearance(const Appearance& value) {
+    appearance = value;
     heroLookChanged();
 }
 
@@ -498,11 +494,23 @@ void BattleScene::showUnknownHero() {
     }
 }
 
-void BattleScene::setBadges(std::int64_t pending, bool bossReady, BossKind readyBoss, bool rebirthWorth,
-                            std::optional<double> waves, std::optional<double> health) {
-    readyCue->setBoss(readyBoss);
+void BattleScene::setBadges(const Badges& badges) {
+    readyCue->setBoss(badges.readyBoss);
     stage::QuietTransaction quiet;
-    updateBadges(pending, bossReady, rebirthWorth, waves, health);
+    updateBadges(badges.pending, badges.bossReady, badges.rebirthWorth, badges.waves, badges.health);
+}
+
+void BattleScene::carryOver(const Stage* previous) {
+    if (previous) {
+        readySince = previous->bossReadySince();
+        setStripShape(previous->stripShape());
+    } else {
+        readySince.reset();
+    }
+}
+
+void BattleScene::setSpecialClock(SpecialGate::Clock clock) {
+    gate = SpecialGate(std::move(clock));
 }
 
 void BattleScene::updateBadges(std::int64_t pending, bool bossReady, bool rebirthWorth, std::optional<double> waves,
@@ -558,10 +566,10 @@ void BattleScene::updateBadges(std::int64_t pending, bool bossReady, bool rebirt
 void BattleScene::setReadyCue(bool ready, bool shown) {
     const double now = mediaNow();
     if (!ready || resting) {
-        bossReadySince.reset();
+        readySince.reset();
         arrivalPending = false;
-    } else if (!bossReadySince) {
-        bossReadySince = now;
+    } else if (!readySince) {
+        readySince = now;
         arrivalPending = true;
     }
     readyCue->setShown(shown);
@@ -582,9 +590,9 @@ void BattleScene::startReadyCue(double begin) {
         }
     }
     using Mode = BossReadyTiming::Mode;
-    const Mode mode = reduceMotion                                             ? Mode::still
-                      : begin - bossReadySince.value_or(begin) >= bossLongWait ? Mode::slow
-                                                                               : Mode::breath;
+    const Mode mode = reduceMotion                                         ? Mode::still
+                      : begin - readySince.value_or(begin) >= bossLongWait ? Mode::slow
+                                                                           : Mode::breath;
     const bool animating = readyCue->isAnimating();
     if (animating && readyCue->loopMode() == mode) {
         return;
@@ -600,7 +608,7 @@ void BattleScene::startReadyCue(double begin) {
 namespace kestrovan {
 
 double BattleScene::rebakeSeconds(HeroClass heroClass_, ArtLibrary& artLibrary) {
-    BattleScene scene(1, {0, 0, 220, 37}, artLibrary, false);
+    BattleScene scene(1, {0, 0, 220, 37}, artLibrary, false, [] { return 0.0; });
     scene.sync(GameState(heroClass_, 1), false);
     scene.setRunning(true);
     Appearance appearance;

@@ -16,13 +16,13 @@ namespace kestrovan {
 namespace {
 
 // Records what the feed asks of its scene, one line a call.
-struct RecordingScene final : FeedScene {
+struct RecordingScene final : Stage {
     std::vector<std::string> calls;
     std::vector<std::vector<SceneCommand>> batches;
 
     static std::string flag(bool b) { return b ? "true" : "false"; }
     void setReduceMotion(bool reduceMotion) override { calls.push_back("reduceMotion " + flag(reduceMotion)); }
-    void setAppearance(const GameController::Appearance& appearance) override {
+    void setAppearance(const Appearance& appearance) override {
         calls.push_back("appearance " + std::to_string(appearance.size()));
     }
     void setLand(const LandStill&, bool animated) override { calls.push_back("land " + flag(animated)); }
@@ -31,13 +31,24 @@ struct RecordingScene final : FeedScene {
                         flag(animated));
     }
     void sync(const GameState&, bool resting) override { calls.push_back("sync " + flag(resting)); }
-    void clearStripDecorations() override { calls.push_back("clear"); }
+    void setBadges(const Badges& badges) override { calls.push_back(badges == Badges{} ? "clear" : "badges"); }
     void setRunning(bool running) override { calls.push_back("running " + flag(running)); }
     void apply(const std::vector<SceneCommand>& commands, double now) override {
         calls.push_back("apply at " + std::to_string(static_cast<int>(now)));
         batches.push_back(commands);
     }
     std::vector<std::string> take() { return std::exchange(calls, {}); }
+
+    // What the feed never asks of a stage.
+    const layers::LayerRef& layer() const override { return root; }
+    void showUnknownHero() override { calls.push_back("unknown hero"); }
+    bool skyEnabled() const override { return false; }
+    StripShape stripShape() const override { return {}; }
+    void setStripShape(StripShape) override { calls.push_back("strip shape"); }
+    std::optional<double> bossReadySince() const override { return std::nullopt; }
+    void carryOver(const Stage*) override { calls.push_back("carry over"); }
+    void setSpecialClock(SpecialGate::Clock) override { calls.push_back("special clock"); }
+    layers::LayerRef root = layers::Layer::make();
 };
 
 SkyRender sky(std::int64_t revision, bool fade) {

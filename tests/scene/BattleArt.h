@@ -79,7 +79,8 @@ struct BattleFixture {
     std::unique_ptr<BattleScene> scene;
 
     explicit BattleFixture(bool sky = false, layers::Rect bounds = {0, 0, 440, 78}) {
-        scene = std::make_unique<BattleScene>(2, bounds, *art.library, sky);
+        scene = std::make_unique<BattleScene>(2, bounds, *art.library, sky,
+                                              [] { return layers::Timeline::current().now(); });
     }
 
     // Runs the clock to `t` and lets due completion blocks run.

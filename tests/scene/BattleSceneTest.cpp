@@ -103,7 +103,7 @@ TEST(BattleScene, GeometryOfSprites) {
                                .anchorY = 4,
                                .durations = {1},
                                .frames = {{.rows = testing::block(16, 4, 'O')}}}});
-    BattleScene other(2, {0, 0, 440, 78}, *wide.library, false);
+    BattleScene other(2, {0, 0, 440, 78}, *wide.library, false, [] { return layers::Timeline::current().now(); });
     ASSERT_EQ(other.hero->box().maxX, 14);
     EXPECT_EQ(other.heroRight(), 18);
 }

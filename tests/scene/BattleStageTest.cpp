@@ -51,8 +51,9 @@ struct Stage {
 
     explicit Stage(bool sky = false) {
         time.now = 10;
-        scene = std::make_unique<BattleScene>(2, layers::Rect{0, 0, 440, 78}, *art.library, sky);
-        scene->gate = SpecialGate([this] { return uptime; });
+        scene = std::make_unique<BattleScene>(2, layers::Rect{0, 0, 440, 78}, *art.library, sky,
+                                              [] { return layers::Timeline::current().now(); });
+        scene->setSpecialClock([this] { return uptime; });
     }
     BattleScene& operator*() { return *scene; }
     void runTo(double t) {
@@ -188,7 +189,7 @@ TEST(BattleStageSync, BadgesAndBars) {
         const char* color;
     };
     for (const Case& c : {Case{0.6, false, 0, ""}, Case{0.2, true, 3, "#ff3b75"}, Case{0.4, true, 5, "#ffb347"}}) {
-        s.setBadges(0, false, BossKind::walkingTower, false, 0.5, c.health);
+        s.setBadges({0, false, BossKind::walkingTower, false, 0.5, c.health});
         EXPECT_EQ(s.healthTrack->isHidden(), !c.shown) << c.health;
         EXPECT_EQ(s.healthFill->isHidden(), !c.shown) << c.health;
         if (c.shown) {
@@ -198,7 +199,7 @@ TEST(BattleStageSync, BadgesAndBars) {
         }
     }
     EXPECT_TRUE(s.pendingBadge->isHidden());
-    s.setBadges(3, false, BossKind::walkingTower, false, 0.5, 1);
+    s.setBadges({3, false, BossKind::walkingTower, false, 0.5, 1});
     EXPECT_FALSE(s.pendingBadge->isHidden());
     EXPECT_EQ(s.pendingBadge->frame().width, 7 * s.scale());
     // With no room left of the hero the dot stands over it, not on its back.
@@ -213,7 +214,7 @@ TEST(BattleStageSync, BadgesAndBars) {
     GameState deadHero = wave({});
     deadHero.run.respawnIn = 3;
     s.sync(deadHero, false);
-    s.setBadges(0, false, BossKind::walkingTower, false, 0.5, 0.1);
+    s.setBadges({0, false, BossKind::walkingTower, false, 0.5, 0.1});
     EXPECT_TRUE(s.healthTrack->isHidden());
 
     // The boss gate: no wave bar, the cue shown, the wave share full even on wave 0.
@@ -227,10 +228,10 @@ TEST(BattleStageSync, BadgesAndBars) {
     s.sync(gate, false);
     EXPECT_TRUE(s.waveTrack->isHidden());
     EXPECT_FALSE(s.readyCue->rim()->isHidden());
-    EXPECT_TRUE(s.bossReadySince);
+    EXPECT_TRUE(s.bossReadySince());
     EXPECT_TRUE(s.arrivalPending);
     s.sync(gate, true);
-    EXPECT_FALSE(s.bossReadySince);
+    EXPECT_FALSE(s.bossReadySince());
     EXPECT_TRUE(s.readyCue->rim()->isHidden());
 }
 

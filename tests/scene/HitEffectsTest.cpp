@@ -190,7 +190,7 @@ TEST(HitEffects, NumbersShownTogetherKeepApart) {
             BattleFixture f(false, {0, 0, 440, rows * 2});
             BattleScene& s = *f.scene;
             const std::map<int, BattleScene::NodeRef> over{{-1, s.hero}, {0, f.addMonster(0)}, {1, f.addMonster(1)}};
-            s.setBadges(0, false, BossKind::walkingTower, false, 0.5, 0.3);
+            s.setBadges({0, false, BossKind::walkingTower, false, 0.5, 0.3});
             ASSERT_FALSE(s.healthTrack->isHidden());
             const layers::Rect bar = s.healthTrack->frame();
             const Shown barBox{bar.x / 2, bar.maxX() / 2, (bar.y - s.layout().ground()) / 2,

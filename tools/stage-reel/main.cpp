@@ -182,13 +182,13 @@ int main(int argc, char** argv) {
         environment.now = [] { return layers::Timeline::current().now(); };
         environment.observeReduceMotion = [](std::function<void()>) { return std::function<void()>([] {}); };
         feed = PanelSceneFeed::make(std::move(environment));
-        panelScene = std::make_shared<BattleScene>(PanelSceneFeed::scale,
-                                                   layers::Rect{0, 0, PanelSceneFeed::width, PanelSceneFeed::height},
-                                                   game.scene().library, options.sky);
-        panelScene->appearance = game.scene().appearance;
+        panelScene = std::make_shared<BattleScene>(
+            PanelSceneFeed::scale, layers::Rect{0, 0, PanelSceneFeed::width, PanelSceneFeed::height},
+            *game.services().library, options.sky, [] { return layers::Timeline::current().now(); });
+        panelScene->setAppearance(game.coordinator().controller()->appearance());
         const auto& state = *game.services().panelState;
-        feed->start(std::make_shared<BattleFeedScene>(panelScene), game.coordinator().controller(), state.resting,
-                    state.restLoops, state.landChange, state.skyRender);
+        feed->start(panelScene, game.coordinator().controller(), state.resting, state.restLoops, state.landChange,
+                    state.skyRender);
     }
     const auto frames = static_cast<int>(std::llround(seconds * fps));
     std::vector<raster::ImageRef> tiles;
