@@ -233,6 +233,74 @@ TEST(HitEffects, NumbersShownTogetherKeepApart) {
     }
 }
 
+// A boss as tall as the strip leaves no row free above it: its numbers, three
+// digits wide and more, stand off its art (above it where the stage is taller),
+// on the stage, and keep apart from each other, through two batches.
+TEST(HitEffects, BossNumbersStayOffABossAsTallAsTheStrip) {
+    using K = NumberStyle::Kind;
+    // 46 x 34 like the shipped bosses, its body in columns 4 to 41.
+    std::vector<std::string> body(34, std::string(4, '.') + std::string(38, 'R') + std::string(4, '.'));
+    std::vector<testing::AnimationArt> animations = testing::battleArt();
+    animations.push_back(
+        {.name = "tower.idle", .anchorX = 23, .anchorY = 34, .durations = {2}, .frames = {{.rows = body}}});
+    for (const double rows : {35.0, 72.0}) {
+        testing::ManualTimeline time;
+        const testing::ArtFixture art(animations);
+        BattleScene s(2, {0, 0, 440, rows * 2}, *art.library, false, [] { return layers::Timeline::current().now(); });
+        s.boss = s.character("tower", {}, "idle", 0.72f, true, 0);
+        s.boss->root()->setPosition({s.layout().boss().x, s.layout().boss().y});
+        s.actors->addSublayer(s.boss->root());
+        const double bossLeft = s.layout().boss().x / 2 + s.boss->box().minX;
+        const Shown bossBox{bossLeft, bossLeft + s.boss->box().maxX - s.boss->box().minX, s.boss->box().minY,
+                            s.boss->box().maxY};
+        ASSERT_GE(bossBox.top - bossBox.bottom, 32);
+
+        std::vector<LayerRef> numbers;
+        const auto show = [&](std::int64_t value, NumberStyle style, double begin, bool stagger) {
+            const std::size_t before = s.effects->sublayers().size();
+            s.number(value, style, *s.boss, begin, stagger);
+            const auto made = added(s.effects, before);
+            numbers.insert(numbers.end(), made.begin(), made.end());
+        };
+        show(273, K::normal, 5, true);
+        show(1846, K::critical, 5, true);
+        show(13, NumberStyle::spirit(SpiritID::knotling), 5, false);
+        s.resetBatch({});
+        show(122, K::normal, 5.9, true);
+        show(99, K::poison, 5.9, false);
+        show(20417, K::normal, 5.9, true);
+        ASSERT_EQ(numbers.size(), 6u);
+
+        std::string broken;
+        for (double t = 5 + 1.0 / 24; t < 9 && broken.empty(); t += 1.0 / 12) {
+            time.now = t;
+            time.timeline.tick(t);
+            for (std::size_t a = 0; a < numbers.size() && broken.empty(); ++a) {
+                const auto boxA = shownAt(s, numbers[a], t);
+                if (!boxA) {
+                    continue;
+                }
+                const bool clear = boxA->right <= bossBox.left || boxA->left >= bossBox.right ||
+                                   boxA->bottom >= bossBox.top || boxA->top <= bossBox.bottom;
+                if (!clear) {
+                    broken = "number " + std::to_string(a) + " on the boss at " + std::to_string(t);
+                }
+                if (boxA->left < 0 || boxA->right > s.layout().visibleWidth()) {
+                    broken = "number " + std::to_string(a) + " off the stage at " + std::to_string(t);
+                }
+                for (std::size_t b = a + 1; b < numbers.size() && broken.empty(); ++b) {
+                    const auto boxB = shownAt(s, numbers[b], t);
+                    if (boxB && !apart(*boxA, *boxB)) {
+                        broken = "numbers " + std::to_string(a) + " and " + std::to_string(b) + " touch at " +
+                                 std::to_string(t);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(broken, "") << rows << " rows";
+    }
+}
+
 TEST(HitEffects, HeroWordsHoldBackTheHeroText) {
     struct Case {
         NumberStyle::Kind word;
