@@ -254,25 +254,27 @@ TEST(HitEffects, BossNumbersStayOffABossAsTallAsTheStrip) {
         testing::ManualTimeline time;
         const testing::ArtFixture art(animations);
         BattleScene s(2, {0, 0, 440, rows * 2}, *art.library, false, [] { return layers::Timeline::current().now(); });
-        s.boss = s.character("tower", {}, "idle", 0.72f, true, 0);
-        s.boss->root()->setPosition({s.layout().boss().x, s.layout().boss().y});
-        s.actors->addSublayer(s.boss->root());
-        const double bossLeft = s.layout().boss().x / 2 + s.boss->box().minX;
-        const Shown bossBox{bossLeft, bossLeft + s.boss->box().maxX - s.boss->box().minX, s.boss->box().minY,
-                            s.boss->box().maxY};
+        StageProbe probe(s);
+        probe.setBoss(probe.character("tower", {}, "idle", 0.72f, true, 0));
+        const StageProbe::NodeRef boss = probe.boss();
+        boss->root()->setPosition({probe.layout().boss().x, probe.layout().boss().y});
+        probe.actors()->addSublayer(boss->root());
+        const double bossLeft = probe.layout().boss().x / 2 + boss->box().minX;
+        const Shown bossBox{bossLeft, bossLeft + boss->box().maxX - boss->box().minX, boss->box().minY,
+                            boss->box().maxY};
         ASSERT_GE(bossBox.top - bossBox.bottom, 32);
 
         std::vector<LayerRef> numbers;
         const auto show = [&](std::int64_t value, NumberStyle style, double begin, bool stagger) {
-            const std::size_t before = s.effects->sublayers().size();
-            s.number(value, style, *s.boss, begin, stagger);
-            const auto made = added(s.effects, before);
+            const std::size_t before = probe.effects()->sublayers().size();
+            probe.number(value, style, *boss, begin, stagger);
+            const auto made = added(probe.effects(), before);
             numbers.insert(numbers.end(), made.begin(), made.end());
         };
         show(273, K::normal, 5, true);
         show(1846, K::critical, 5, true);
         show(13, NumberStyle::spirit(SpiritID::knotling), 5, false);
-        s.resetBatch({});
+        probe.resetBatch({});
         show(122, K::normal, 5.9, true);
         show(99, K::poison, 5.9, false);
         show(20417, K::normal, 5.9, true);
@@ -283,7 +285,7 @@ TEST(HitEffects, BossNumbersStayOffABossAsTallAsTheStrip) {
             time.now = t;
             time.timeline.tick(t);
             for (std::size_t a = 0; a < numbers.size() && broken.empty(); ++a) {
-                const auto boxA = shownAt(s, numbers[a], t);
+                const auto boxA = shownAt(probe, numbers[a], t);
                 if (!boxA) {
                     continue;
                 }
@@ -292,11 +294,11 @@ TEST(HitEffects, BossNumbersStayOffABossAsTallAsTheStrip) {
                 if (!clear) {
                     broken = "number " + std::to_string(a) + " on the boss at " + std::to_string(t);
                 }
-                if (boxA->left < 0 || boxA->right > s.layout().visibleWidth()) {
+                if (boxA->left < 0 || boxA->right > probe.layout().visibleWidth()) {
                     broken = "number " + std::to_string(a) + " off the stage at " + std::to_string(t);
                 }
                 for (std::size_t b = a + 1; b < numbers.size() && broken.empty(); ++b) {
-                    const auto boxB = shownAt(s, numbers[b], t);
+                    const auto boxB = shownAt(probe, numbers[b], t);
                     if (boxB && !apart(*boxA, *boxB)) {
                         broken = "numbers " + std::to_string(a) + " and " + std::to_string(b) + " touch at " +
                                  std::to_string(t);
