@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -28,6 +30,38 @@ bool isNotice(const std::optional<AppMessage>& message) {
 bool holdsRebirth(const GameEvents& events) {
     return std::any_of(events.begin(), events.end(),
                        [](const GameEvent& event) { return std::holds_alternative<event::Rebirthed>(event); });
+}
+
+// Every service the coordinator cannot run without; a missing one is the
+// caller's mistake, told at once rather than covered by a stand-in.
+void requireServices(const AppServices& s) {
+    const std::pair<bool, const char*> required[] = {
+        {s.settings != nullptr, "settings"},
+        {s.mainQueue != nullptr, "mainQueue"},
+        {s.worker != nullptr, "worker"},
+        {static_cast<bool>(s.uptime), "uptime"},
+        {static_cast<bool>(s.mediaTime), "mediaTime"},
+        {s.gameClock != nullptr, "gameClock"},
+        {static_cast<bool>(s.now), "now"},
+        {s.strip != nullptr, "strip"},
+        {s.hotspot != nullptr, "hotspot"},
+        {s.panel != nullptr, "panel"},
+        {s.tray != nullptr, "tray"},
+        {s.panelState != nullptr, "panelState"},
+        {s.screens != nullptr, "screens"},
+        {s.windows != nullptr, "windows"},
+        {s.notices != nullptr, "notices"},
+        {s.idle != nullptr, "idle"},
+        {s.library != nullptr, "library"},
+        {s.skyCycle != nullptr, "skyCycle"},
+        {static_cast<bool>(s.bakeStill), "bakeStill"},
+    };
+    for (const auto& [given, name] : required) {
+        if (!given) {
+            throw std::invalid_argument(std::string("the coordinator needs the service '") + name +
+                                        "', and none was given");
+        }
+    }
 }
 
 bool contains(const Rect& rect, const Point& point) {
@@ -59,11 +93,12 @@ void AppCoordinator::cancel(std::shared_ptr<RepeatingTimer>& timer) {
 
 AppCoordinator::AppCoordinator(AppServices services)
     : services_(std::move(services)), self_(std::make_shared<AppCoordinator*>(this)) {
+    requireServices(services_);
     // The panel's state, the probe, the art and the sky.
-    panelState_ = services_.panelState ? services_.panelState : std::make_shared<FakePanelStateLink>();
+    panelState_ = services_.panelState;
     probe_ = std::make_unique<PlacementProbe>(*services_.screens, *services_.windows, *services_.notices,
                                               *services_.mainQueue, services_.uptime, services_.ownPID);
-    library_ = services_.library ? services_.library : std::make_shared<ArtLibrary>(ArtLibrary::bundledDirectory());
+    library_ = services_.library;
     skyCycle_ = std::move(services_.skyCycle);
     settings_ = services_.settings;
     debugLand_ = services_.debugLand;
@@ -97,6 +132,10 @@ AppCoordinator::AppCoordinator(AppServices services)
     }
     controller_ = std::make_shared<GameController>(store, services_.gameClock, services_.now, std::move(start),
                                                    debugStage_, services_.randomness);
+    stripFeed_ = StageFeed::make(StageFeed::strip, controller_,
+                                 {.now = services_.mediaTime, .reduceMotion = [motion = services_.reduceMotion] {
+                                      return motion && motion->reduceMotion();
+                                  }});
     if (savedAt) {
         controller_->accrueSinceSave(*savedAt);
     }
@@ -126,8 +165,7 @@ AppCoordinator::AppCoordinator(AppServices services)
                                                                 });
     }
 
-    activity_ = std::make_shared<Activity>(
-        services_.mainQueue, services_.idle ? std::move(services_.idle) : std::make_unique<ManualIdleSource>());
+    activity_ = std::make_shared<Activity>(services_.mainQueue, std::move(services_.idle));
     if (services_.activityNotifications) {
         observers_ = std::make_unique<ActivityObservers>(activity_, services_.activityNotifications);
     }
@@ -549,27 +587,14 @@ std::optional<Rect> AppCoordinator::panelFrame() const {
 // MARK: the strip's scene
 
 void AppCoordinator::draw(const GameEvents& events, const GameState& state) {
-    const bool rebirth = holdsRebirth(events);
-    if (rebirth && stripFrame_) {
+    if (holdsRebirth(events) && stripFrame_) {
         hotspot_->setFrame(*stripFrame_);
     }
     landChanged(true);
     if (!sceneLive_ || !scene_) {
         return;
     }
-    const std::optional<Snapshot>& snapshot = controller_->snapshot();
-    const double heroMaxHealth = snapshot ? snapshot->heroMaxHealth : 0;
-    scene_->apply(choreographer_.commands(events, state, heroMaxHealth), services_.mediaTime());
-    if (rebirth) {
-        scene_->sync(state, !activity_->state().isFocus());
-    }
-    if (snapshot) {
-        const double ratio = state.run.heroHealth / snapshot->heroMaxHealth;
-        const double health = snapshot->heroMaxHealth > 0 && !std::isnan(ratio) ? std::clamp(ratio, 0.0, 1.0) : 0;
-        scene_->setBadges(Stage::Badges{state.run.pendingChoices, snapshot->bossReady,
-                                        Waves::bossKind(state.run.stage, snapshot->bossEvery),
-                                        snapshot->rebirthWorthNow, BattleScene::waveProgress(state), health});
-    }
+    stripFeed_->play(events, state);
     presenter_->present();
 }
 
@@ -582,43 +607,25 @@ void AppCoordinator::refreshScene() {
     const bool onScreen = strip_->isOnScreen();
     const ActivityState& state = activity_->state();
     const bool focus = state.isFocus();
-    bool runs = onScreen && (focus || state.isRest(RestReason::idle));
     sceneLive_ = focus && onScreen && scene_ != nullptr;
     probe_->poll(focus && (onScreen || (settings_->showStrip() && !stripFrame_)));
     if (!scene_) {
         return;
     }
     if (onScreen) {
-        if (const std::optional<Engine>& engine = controller_->engine()) {
-            scene_->setAppearance(controller_->appearance());
-            scene_->sync(engine->state, !focus);
-        } else if (controller_->isBlocked()) {
-            runs = false;
-        } else {
-            scene_->showUnknownHero();
-        }
+        stripFeed_->show(!focus, focus || state.isRest(RestReason::idle));
+    } else {
+        stripFeed_->setRunning(false);
     }
-    scene_->setRunning(runs);
     presenter_->present();
 }
 
 void AppCoordinator::rebuildScene(Size size, double scale) {
-    const std::shared_ptr<BattleScene> old = scene_;
-    if (old) {
-        old->setRunning(false);
-    }
     auto fresh = std::make_shared<BattleScene>(scale, Rect{0, 0, size.width, size.height}, *library_,
                                                settings_->skyFollowsSun(), services_.mediaTime);
-    sceneBuiltAt_ = landTracker_.revision;
-    if (stills_ && stills_->current()) {
-        fresh->setLand(*stills_->current(), false);
-    }
-    fresh->setSky(skyCycle_->current(), false);
-    fresh->setAppearance(controller_->appearance());
-    fresh->carryOver(old.get());
-    fresh->setReduceMotion(services_.reduceMotion && services_.reduceMotion->reduceMotion());
     // Specials are paced on the uptime the gates read, so that a headless replay is the same every time.
     fresh->setSpecialClock(services_.uptime);
+    stripFeed_->attach(fresh, skyCycle_->current());
     const std::optional<ScreenReading> screen = services_.screens->targetScreen();
     scene_ = std::move(fresh);
     ++sceneBuilds_;
@@ -632,13 +639,10 @@ void AppCoordinator::landChanged(bool fromBatch) {
     if (!change) {
         return;
     }
+    stripFeed_->setLandRevision(change->revision);
     skyCycle_->setLand(change->land, fromBatch);
     if (!stills_) {
-        LandStillLoader::Bake bake = services_.bakeStill;
-        if (!bake) {
-            bake = [](Land) { return LandStillLoader::Still{}; };
-        }
-        stills_ = std::make_unique<LandStillLoader>(*services_.worker, *services_.mainQueue, std::move(bake));
+        stills_ = std::make_unique<LandStillLoader>(*services_.worker, *services_.mainQueue, services_.bakeStill);
         stills_->onReady = weakly(&AppCoordinator::stillReady);
     }
     if (stills_->current()) {
@@ -649,31 +653,31 @@ void AppCoordinator::landChanged(bool fromBatch) {
 }
 
 void AppCoordinator::stillReady(const LandStillLoader::Still& still, const LandChange& change) {
+    stripFeed_->setLand(PanelLandChange{change, still});
     if (scene_ && still) {
-        scene_->setLand(*still, change.fromBatch && sceneBuiltAt_ < change.revision);
         presenter_->present();
     }
     panelState_->setLandChange(PanelLandChange{change, still});
 }
 
 void AppCoordinator::skyRendered(const std::optional<SkyRender>& render) {
+    stripFeed_->setSky(render);
     if (scene_) {
-        scene_->setSky(render, render && render->fade && sceneBuiltAt_ < landTracker_.revision);
         presenter_->present();
     }
     panelState_->setSkyRender(render);
 }
 
 void AppCoordinator::appearanceChanged() {
+    stripFeed_->setAppearance(controller_->appearance());
     if (scene_) {
-        scene_->setAppearance(controller_->appearance());
         presenter_->present();
     }
 }
 
 void AppCoordinator::reduceMotionChanged(bool value) {
+    stripFeed_->setReduceMotion(value);
     if (scene_) {
-        scene_->setReduceMotion(value);
         presenter_->present();
     }
 }

@@ -17,6 +17,7 @@
 #include "app/PanelStateLink.h"
 #include "app/ShellWindows.h"
 #include "app/SkyCycle.h"
+#include "app/StageFeed.h"
 #include "app/StatusTray.h"
 #include "app/StripPresenter.h"
 #include "focus/Activity.h"
@@ -34,7 +35,6 @@
 #include "platform/ReduceMotion.h"
 #include "platform/SystemEvents.h"
 #include "scene/BattleScene.h"
-#include "scene/Choreographer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -47,8 +47,12 @@
 namespace kestrovan {
 
 // Everything the coordinator runs on. The program fills it with the desktop's
-// services and windows; `headlessServices` fills it with twins that need no
-// display.
+// services and windows; `HeadlessServices` fills it with twins that need no
+// display. Every service is required but the debug options, the menu items,
+// the temporary folder, the activity notifications, reduce motion, the system
+// events, the pointer, the status item's frame and the watcher's maker: the
+// coordinator refuses to be built without one (std::invalid_argument) rather
+// than run on a stand-in.
 struct AppServices {
     std::shared_ptr<DisplaySettings> settings;
     // Holds the save and agents.json.
@@ -113,7 +117,8 @@ public:
     // Timers may fire this much late.
     static constexpr double timerTolerance = 0.02;
 
-    // Builds, wires and starts everything.
+    // Builds, wires and starts everything. Throws std::invalid_argument,
+    // naming the service, when a required one is missing.
     explicit AppCoordinator(AppServices services);
     ~AppCoordinator();
     AppCoordinator(const AppCoordinator&) = delete;
@@ -210,17 +215,16 @@ private:
     std::shared_ptr<AgentWatcher> watcher_;
     std::unique_ptr<AgentRefreshTriggers> agentTriggers_;
     std::shared_ptr<ArtLibrary> library_;
-    Choreographer choreographer_{6};
     std::shared_ptr<StripWindow> strip_;
     std::shared_ptr<HotspotWindow> hotspot_;
     std::shared_ptr<PanelWindow> panel_;
     std::shared_ptr<StatusTray> statusMenu_;
+    std::shared_ptr<StageFeed> stripFeed_;
     std::shared_ptr<BattleScene> scene_;
     std::unique_ptr<StripPresenter> presenter_;
     std::unique_ptr<SkyCycle> skyCycle_;
     LandTracker landTracker_;
     std::unique_ptr<LandStillLoader> stills_;
-    std::int64_t sceneBuiltAt_ = 0;
     std::optional<DebugLand> debugLand_;
     std::optional<DebugStage> debugStage_;
     std::shared_ptr<RepeatingTimer> debugLandTimer_;

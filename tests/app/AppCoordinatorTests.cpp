@@ -506,6 +506,34 @@ TEST_F(Coordinator, StopSavesOnceAndAfterwardsNothingRuns) {
     advance(5);
 }
 
+TEST_F(Coordinator, AMissingServiceIsRefusedAtConstructionByName) {
+    const struct {
+        const char* name;
+        std::function<void(AppServices&)> drop;
+    } cases[] = {
+        {"panelState", [](AppServices& s) { s.panelState.reset(); }},
+        {"idle", [](AppServices& s) { s.idle.reset(); }},
+        {"library", [](AppServices& s) { s.library.reset(); }},
+        {"bakeStill", [](AppServices& s) { s.bakeStill = nullptr; }},
+        {"skyCycle", [](AppServices& s) { s.skyCycle.reset(); }},
+        {"tray", [](AppServices& s) { s.tray.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessServices twins;
+        AppServices services = twins.services(std::make_shared<DisplaySettings>(defaults), folder.path());
+        c.drop(services);
+        try {
+            AppCoordinator refused(std::move(services));
+            ADD_FAILURE() << "built without it";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("'") + c.name + "'"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(contents(folder.path()).empty()) << "nothing was written";
+    }
+}
+
 TEST_F(Coordinator, ADebugStagePinsTheStageAndLeavesTheSaveUntouched) {
     start();
     newGame();
