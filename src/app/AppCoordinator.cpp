@@ -389,6 +389,15 @@ void AppCoordinator::stop() {
     }
 }
 
+void AppCoordinator::saveWithoutDisplay() {
+    if (stopped_) {
+        return;
+    }
+    controller_->closeRestSpan();
+    controller_->saveNow();
+    stopped_ = true;
+}
+
 // MARK: the panel
 
 bool AppCoordinator::gateBlocks() const {
@@ -471,6 +480,9 @@ void AppCoordinator::closeFired() {
 }
 
 void AppCoordinator::closePanel() {
+    if (stopped_) {
+        return;
+    }
     cancel(closeTimer_);
     overPanel_ = false;
     panel_->close();

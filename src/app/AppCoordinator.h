@@ -59,7 +59,7 @@ struct AppServices {
     std::filesystem::path saveDirectory;
     std::optional<DebugLand> debugLand;
     std::optional<DebugStage> debugStage;
-    std::vector<StatusTray::ExtraItem> statusMenuItems;
+    std::vector<StatusMenu::ExtraItem> statusMenuItems;
     // Where old share cards are deleted at start; none leaves them.
     std::optional<std::filesystem::path> temporaryFolder;
 
@@ -124,11 +124,14 @@ public:
     AppCoordinator(const AppCoordinator&) = delete;
     AppCoordinator& operator=(const AppCoordinator&) = delete;
 
-    // Shuts everything down and saves once. Called once, at termination.
+    // Shuts everything down and saves once; later calls do nothing.
     void stop();
-    // Hides the panel.
+    // The exit save alone, touching no window, for a process about to end
+    // without its display; the game counts as stopped afterwards.
+    void saveWithoutDisplay();
+    // Hides the panel; nothing once stopped.
     void closePanel();
-    // Shows the panel; with `key` it also takes the keyboard.
+    // Shows the panel; with `key` it also takes the keyboard. Nothing once stopped.
     void openPanel(bool key);
 
     // The panel's rectangle now, or none without a target screen.

@@ -104,7 +104,7 @@ std::pair<std::optional<DebugStage>, std::optional<DebugLand>> debugOptions() {
 }  // namespace
 
 struct DesktopGame::Parts {
-    Parts(std::vector<StatusTray::ExtraItem> items, std::optional<SettingsExtraSection> extra) {
+    Parts(std::vector<StatusMenu::ExtraItem> items, std::optional<SettingsExtraSection> extra) {
         defaults_ = FileUserDefaults::shared(FileUserDefaults::standardFile());
         library_ = std::make_shared<ArtLibrary>(resourceRoot() / "Art");
         strip_ = std::make_shared<QtStripWindow>();
@@ -250,39 +250,15 @@ struct DesktopGame::Parts {
     std::unique_ptr<AppCoordinator> coordinator_;
 };
 
-DesktopGame::DesktopGame(std::vector<StatusTray::ExtraItem> items, std::optional<SettingsExtraSection> extra)
+DesktopGame::DesktopGame(std::vector<StatusMenu::ExtraItem> items, std::optional<SettingsExtraSection> extra)
     : parts_(std::make_unique<Parts>(std::move(items), std::move(extra))) {}
 
 DesktopGame::~DesktopGame() {
-    stop();
+    parts_->coordinator_->stop();
 }
 
-void DesktopGame::stop() {
-    if (!stopped_) {
-        stopped_ = true;
-        parts_->coordinator_->stop();
-    }
-}
-
-void DesktopGame::saveWithoutDisplay() {
-    if (!stopped_) {
-        stopped_ = true;
-        const auto& controller = parts_->coordinator_->controller();
-        controller->closeRestSpan();
-        controller->saveNow();
-    }
-}
-
-void DesktopGame::closePanel() {
-    if (!stopped_) {
-        parts_->coordinator_->closePanel();
-    }
-}
-
-void DesktopGame::openPanel() {
-    if (!stopped_) {
-        parts_->coordinator_->openPanel(true);
-    }
+AppCoordinator& DesktopGame::coordinator() {
+    return *parts_->coordinator_;
 }
 
 }  // namespace kestrovan

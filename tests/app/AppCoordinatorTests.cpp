@@ -506,6 +506,27 @@ TEST_F(Coordinator, StopSavesOnceAndAfterwardsNothingRuns) {
     advance(5);
 }
 
+TEST_F(Coordinator, TheSaveWithoutADisplayIsTheOnlySaveAndTheGameCountsAsStopped) {
+    start();
+    newGame();
+    advance(2);
+    app->openPanel(false);
+    ASSERT_TRUE(shell->panel->isOpen());
+    app->saveWithoutDisplay();
+    const std::optional<SaveFile> save = SaveStore(folder.path()).peek();
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->game.totalTicks, app->controller()->engine()->state.totalTicks);
+    const auto saved = contents(folder.path());
+
+    // No window is touched, and neither a stop nor the panel does anything afterwards.
+    EXPECT_TRUE(shell->panel->isOpen());
+    advance(5);
+    app->closePanel();
+    app->stop();
+    EXPECT_TRUE(shell->panel->isOpen());
+    EXPECT_EQ(contents(folder.path()), saved);
+}
+
 TEST_F(Coordinator, AMissingServiceIsRefusedAtConstructionByName) {
     const struct {
         const char* name;
