@@ -429,7 +429,7 @@ TEST_F(Coordinator, AStoppedRestArmsNoTimerAndAsksForNoFrameWhileAnIdleRestOnlyL
         stop.set(true);
         EXPECT_FALSE(app->scene()->running) << stop.name;
         // The status item's delay, when the strip went away, runs out.
-        advance(AppCoordinator::iconDelay);
+        advance(StripPlacement::iconDelay);
         EXPECT_EQ(shell->mainQueue->activeTimers(), 0u) << stop.name;
         EXPECT_FALSE(std::isfinite(shell->strip->nextChange)) << stop.name << ": no frame is asked for";
         const int shown = shell->strip->framesShown;
