@@ -425,9 +425,15 @@ void AppCoordinator::refreshScene() {
     if (!scene_) {
         return;
     }
-    if (onScreen) {
+    if (!onScreen) {
+        stripFeed_->setRunning(false);
+    } else if (controller_->engine() || !controller_->isBlocked()) {
+        if (!controller_->engine()) {
+            stripFeed_->showUnknownHero();
+        }
         stripFeed_->show(!focus, focus || state.isRest(RestReason::idle));
     } else {
+        // A game that cannot be loaded keeps the stage as it is, still.
         stripFeed_->setRunning(false);
     }
     presenter_->present();

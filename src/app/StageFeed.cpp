@@ -106,19 +106,20 @@ void StageFeed::show(bool resting, bool running) {
     if (!stage_) {
         return;
     }
-    const auto controller = controller_.lock();
-    if (controller && controller->engine()) {
+    if (const auto controller = controller_.lock(); controller && controller->engine()) {
         stage_->setAppearance(controller->appearance());
         stage_->sync(controller->engine()->state, resting);
-    } else if (controller && controller->isBlocked()) {
-        running = false;
-    } else {
-        stage_->showUnknownHero();
     }
     if (!kind_.badges) {
         stage_->setBadges({});
     }
     stage_->setRunning(running);
+}
+
+void StageFeed::showUnknownHero() {
+    if (stage_) {
+        stage_->showUnknownHero();
+    }
 }
 
 void StageFeed::setRunning(bool running) {

@@ -88,11 +88,12 @@ public:
     // Plays one batch: its effects from media time now, then the sync after a
     // rebirth and the badges as the kind asks.
     void play(const GameEvents& events, const GameState& state);
-    // Shows the game as it stands and starts or stops the stage's loops: the
-    // hero's looks and the state, resting or not; while no game is loaded a
-    // blocked game keeps the stage still and any other shows the hero of no
-    // known class.
+    // Shows the game as it stands, when one is loaded (the hero's looks, then
+    // the state, resting or not), clears the badges as the kind asks, and
+    // starts or stops the stage's loops.
     void show(bool resting, bool running);
+    // The hero of no known class and nothing else, for a game not loaded.
+    void showUnknownHero();
     void setRunning(bool running);
 
     void setAppearance(const GameController::Appearance& appearance);

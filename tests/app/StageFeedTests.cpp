@@ -261,6 +261,17 @@ TEST_F(FeedFixture, ReduceMotionFollowsTheDesktopWhileShown) {
     EXPECT_FALSE(motionObserver);
 }
 
+TEST_F(FeedFixture, WithoutAGameTheStageOnlyClearsItsBadgesAndRuns) {
+    controller = std::make_shared<GameController>(
+        nullptr, std::make_shared<ManualMonotonicClock>(), [] { return fixtures::at(fixtures::baseTime); },
+        start_state::ChooseClass{}, std::nullopt, GameRandomness{[] { return 5u; }, SinkID::random});
+    feed = StageFeed::make(StageFeed::panel, controller, environment);
+    start();
+    // The hero of no known class is the strip's to ask for.
+    EXPECT_EQ(scene->take(), (std::vector<std::string>{"sky none false", "appearance 0", "carry over",
+                                                       "reduceMotion false", "clear", "running true"}));
+}
+
 TEST(PanelSceneStill, DrawsTheStageAtTwoPixelsAPoint) {
     ArtLibrary library(std::filesystem::path(KESTROVAN_RESOURCE_DIR) / "Art");
     const auto& palettes = LandPalettes::bundled();
