@@ -61,11 +61,10 @@ std::filesystem::path downloadFolder() {
 // event loop when the display goes away (a logout ends the session's X
 // server), and so does Xlib's. The game's state needs no display to be
 // written, so a handler run by exit() writes the exit save while the game
-// that armed it is still running; a normal end disarms it first. `save` says
-// whether there was a game to save.
+// that armed it is still running; a normal end disarms it first.
 class SaveOnExit {
 public:
-    explicit SaveOnExit(std::function<bool()> save) {
+    explicit SaveOnExit(std::function<void()> save) {
         save_ = std::move(save);
         mainThread_ = std::this_thread::get_id();
         static const bool registered = std::atexit(&SaveOnExit::onExit) == 0;
@@ -84,13 +83,11 @@ private:
         if (!save_ || std::this_thread::get_id() != mainThread_) {
             return;
         }
-        const std::function<bool()> save = std::exchange(save_, nullptr);
-        if (save()) {
-            std::cerr << "kestrovan: the game was saved before the program ended.\n";
-        }
+        std::exchange(save_, nullptr)();
+        std::cerr << "kestrovan: the game was saved before the program ended.\n";
     }
 
-    static inline std::function<bool()> save_;
+    static inline std::function<void()> save_;
     static inline std::thread::id mainThread_;
 };
 
@@ -151,10 +148,7 @@ int application(int argc, char** argv) {
     gate.start(
         {.stop = [&coordinator] { coordinator.stop(); }, .closePanel = [&coordinator] { coordinator.closePanel(); }});
     instance.openPanel = [&coordinator] { coordinator.openPanel(true); };
-    const SaveOnExit lostDisplay([&coordinator] {
-        coordinator.saveWithoutDisplay();
-        return true;
-    });
+    const SaveOnExit lostDisplay([&coordinator] { coordinator.saveWithoutDisplay(); });
 
     const int status = QApplication::exec();
     // The one exit save, whichever way the loop ended.
