@@ -112,12 +112,14 @@ int main(int argc, char** argv) {
 
     // The strip: its own scene and feed, drawn when it can have changed.
     QtStripWindow strip;
-    PanelSceneFeed::Environment stripEnvironment;
+    StageFeed::Environment stripEnvironment;
     stripEnvironment.now = [] { return layers::Timeline::current().now(); };
     auto stripScene = std::make_shared<BattleScene>(2, layers::Rect{0, 0, 438, 144}, library, false,
                                                     [] { return layers::Timeline::current().now(); });
-    auto stripFeed = PanelSceneFeed::make(stripEnvironment);
-    stripFeed->start(stripScene, controller, false, false, std::nullopt, std::nullopt);
+    auto stripFeed = StageFeed::make(StageFeed::panel, controller, stripEnvironment);
+    stripFeed->attach(stripScene, std::nullopt);
+    stripFeed->showResting(false, false);
+    stripFeed->listen();
     layers::FrameRenderer stripRenderer;
     const auto drawStrip = [&] {
         const double t = layers::Timeline::current().now();

@@ -2,16 +2,11 @@
 
 #include "core/Rules.h"
 #include "core/SaveStore.h"
-#include "core/Waves.h"
-#include "placement/PanelFrame.h"
-#include "placement/Placement.h"
-#include "placement/StripShape.h"
 #include "platform/OneShotTimer.h"
 #include "viewdata/ShareCard.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <utility>
 #include <variant>
 
@@ -21,33 +16,34 @@ namespace {
 
 using Weak = std::weak_ptr<AppCoordinator*>;
 
-bool isNotice(const std::optional<AppMessage>& message) {
-    return message && (*message == AppMessage::notchAppNote() || *message == AppMessage::islandAppNote());
-}
-
 bool holdsRebirth(const GameEvents& events) {
     return std::any_of(events.begin(), events.end(),
                        [](const GameEvent& event) { return std::holds_alternative<event::Rebirthed>(event); });
 }
 
-bool contains(const Rect& rect, const Point& point) {
-    return point.x >= rect.x && point.x < rect.maxX() && point.y >= rect.y && point.y < rect.maxY();
-}
-
 }  // namespace
 
 template <class... Args>
-std::function<void(Args...)> AppCoordinator::weakly(void (AppCoordinator::*method)(Args...)) {
-    return [self = Weak(self_), method](Args... args) {
+std::function<void(Args...)> AppCoordinator::whileRunning(
+    std::type_identity_t<std::function<void(AppCoordinator&, Args...)>> call) {
+    return [self = Weak(self_), call = std::move(call)](Args... args) {
         const auto coordinator = self.lock();
         if (coordinator && !(*coordinator)->stopped_) {
-            ((*coordinator)->*method)(std::forward<Args>(args)...);
+            call(**coordinator, std::forward<Args>(args)...);
         }
     };
 }
 
-std::shared_ptr<RepeatingTimer> AppCoordinator::after(double seconds, void (AppCoordinator::*method)()) {
-    return startOneShotTimer(*services_.mainQueue, seconds, timerTolerance, weakly(method));
+template <class... Args>
+std::function<void(Args...)> AppCoordinator::weakly(void (AppCoordinator::*method)(Args...)) {
+    return whileRunning<Args...>(
+        [method](AppCoordinator& c, Args... args) { (c.*method)(std::forward<Args>(args)...); });
+}
+
+template <class... Args>
+std::function<void(Args...)> AppCoordinator::toRules(void (PanelWindowRules::*method)(Args...)) {
+    return whileRunning<Args...>(
+        [method](AppCoordinator& c, Args... args) { (c.panelRules_.get()->*method)(std::forward<Args>(args)...); });
 }
 
 void AppCoordinator::cancel(std::shared_ptr<RepeatingTimer>& timer) {
@@ -59,11 +55,9 @@ void AppCoordinator::cancel(std::shared_ptr<RepeatingTimer>& timer) {
 
 AppCoordinator::AppCoordinator(AppServices services)
     : services_(std::move(services)), self_(std::make_shared<AppCoordinator*>(this)) {
-    // The panel's state, the probe, the art and the sky.
-    panelState_ = services_.panelState ? services_.panelState : std::make_shared<FakePanelStateLink>();
-    probe_ = std::make_unique<PlacementProbe>(*services_.screens, *services_.windows, *services_.notices,
-                                              *services_.mainQueue, services_.uptime, services_.ownPID);
-    library_ = services_.library ? services_.library : std::make_shared<ArtLibrary>(ArtLibrary::bundledDirectory());
+    requireServices(services_);
+    panelState_ = services_.panelState;
+    library_ = services_.library;
     skyCycle_ = std::move(services_.skyCycle);
     settings_ = services_.settings;
     debugLand_ = services_.debugLand;
@@ -72,12 +66,50 @@ AppCoordinator::AppCoordinator(AppServices services)
     hotspot_ = services_.hotspot;
     panel_ = services_.panel;
     statusMenu_ = services_.tray;
-    presenter_ = std::make_unique<StripPresenter>(*strip_, services_.mediaTime);
-
+    makeParts();
     if (services_.temporaryFolder) {
         ShareCard::removeOldFiles(*services_.temporaryFolder);
     }
+    startGame();
+    watchAgents();
+    makePanelRules();
+    activity_ = std::make_shared<Activity>(services_.mainQueue, std::move(services_.idle));
+    if (services_.activityNotifications) {
+        observers_ = std::make_unique<ActivityObservers>(activity_, services_.activityNotifications);
+    }
+    strip_->setHideInFullscreen(settings_->hideInFullscreen());
+    statusMenu_->setIcon(settings_->statusIcon());
+    clock_ = std::make_unique<GameClock>(
+        services_.mainQueue, services_.gameClock,
+        whileRunning<std::int64_t>([](AppCoordinator& c, std::int64_t count) { c.controller_->tick(count); }));
+    statusMenu_->extraItems = services_.statusMenuItems;
+    wire();
+}
 
+// The strip's placement (with the probe and the status item) and the strip's presenter.
+void AppCoordinator::makeParts() {
+    auto probe = std::make_unique<PlacementProbe>(*services_.screens, *services_.windows, *services_.notices,
+                                                  *services_.mainQueue, services_.uptime, services_.ownPID);
+    StripPlacement::Services where{settings_,         strip_,
+                                   hotspot_,          statusMenu_,
+                                   services_.screens, services_.mainQueue,
+                                   services_.uptime,  services_.statusItemFrame};
+    // The placement calls back only while it runs, which is while the coordinator runs.
+    placement_ = std::make_unique<StripPlacement>(
+        std::move(where), std::move(probe),
+        StripPlacement::Hooks{
+            .appNoted = [this](bool known) { panelRules_->appNoted(known); },
+            .gateBlocks = [this] { panelRules_->refused(); },
+            .stripGone = [this] { panelRules_->stripGone(); },
+            .stageSkyStale = [this] { return scene_ && settings_->skyFollowsSun() != scene_->skyEnabled(); },
+            .placed = [this](Size size, double scale, bool rebuild,
+                             StripShape shape) { stripPlaced(size, scale, rebuild, shape); },
+            .refresh = [this] { refreshScene(); },
+        });
+    presenter_ = std::make_unique<StripPresenter>(*strip_, services_.mediaTime);
+}
+
+void AppCoordinator::startGame() {
     // How the game starts. With a pinned stage nothing is ever written: the
     // save is only peeked at.
     const Date now = services_.now();
@@ -97,10 +129,16 @@ AppCoordinator::AppCoordinator(AppServices services)
     }
     controller_ = std::make_shared<GameController>(store, services_.gameClock, services_.now, std::move(start),
                                                    debugStage_, services_.randomness);
+    stripFeed_ = StageFeed::make(StageFeed::strip, controller_,
+                                 {.now = services_.mediaTime, .reduceMotion = [motion = services_.reduceMotion] {
+                                      return motion && motion->reduceMotion();
+                                  }});
     if (savedAt) {
         controller_->accrueSinceSave(*savedAt);
     }
+}
 
+void AppCoordinator::watchAgents() {
     if (services_.makeWatcher) {
         watcher_ =
             services_.makeWatcher([controller = std::weak_ptr<GameController>(controller_)](const AgentUpdate& update) {
@@ -125,46 +163,35 @@ AppCoordinator::AppCoordinator(AppServices services)
                                                                     }
                                                                 });
     }
+}
 
-    activity_ = std::make_shared<Activity>(
-        services_.mainQueue, services_.idle ? std::move(services_.idle) : std::make_unique<ManualIdleSource>());
-    if (services_.activityNotifications) {
-        observers_ = std::make_unique<ActivityObservers>(activity_, services_.activityNotifications);
-    }
-
-    strip_->setHideInFullscreen(settings_->hideInFullscreen());
-    statusMenu_->setIcon(settings_->statusIcon());
-
-    clock_ =
-        std::make_unique<GameClock>(services_.mainQueue, services_.gameClock, [self = Weak(self_)](std::int64_t count) {
-            const auto coordinator = self.lock();
-            if (coordinator && !(*coordinator)->stopped_) {
-                (*coordinator)->controller_->tick(count);
-            }
-        });
-
-    statusMenu_->extraItems = services_.statusMenuItems;
-    wire();
+// The panel window's rules; a panel that opens asks the agents for news.
+void AppCoordinator::makePanelRules() {
+    PanelWindowRules::Parts panel{
+        .panel = panel_,
+        .state = panelState_,
+        .settings = settings_,
+        .tray = statusMenu_,
+        .controller = controller_,
+        .mainQueue = services_.mainQueue,
+        .mouseLocation = services_.mouseLocation,
+        .statusItemFrame = services_.statusItemFrame,
+        .shownChanged = [this] { updateSkyVisibility(); },
+        .opened =
+            [this] {
+                if (!debugStage_ && watcher_) {
+                    watcher_->refresh();
+                }
+            },
+    };
+    panelRules_ = std::make_unique<PanelWindowRules>(std::move(panel), *placement_);
 }
 
 AppCoordinator::~AppCoordinator() {
     if (!stopped_) {
         // Gone without stop(): nothing of ours may fire any more, but nothing is saved.
         stopped_ = true;
-        if (agentTriggers_) {
-            agentTriggers_->stop();
-        }
-        cancel(debugLandTimer_);
-        clock_->focusEnded();
-        activity_->stop();
-        if (observers_) {
-            observers_->stop();
-        }
-        forgetLocks();
-        probe_->stop();
-        cancel(hoverTimer_);
-        cancel(closeTimer_);
-        cancel(iconTimer_);
+        shutDown();
     }
     if (sink_) {
         controller_->removeSink(*sink_);
@@ -178,30 +205,53 @@ AppCoordinator::~AppCoordinator() {
     }
 }
 
+// Everything that could still fire stops; the watcher and the strip's
+// observation are stop's own.
+void AppCoordinator::shutDown() {
+    if (agentTriggers_) {
+        agentTriggers_->stop();
+    }
+    cancel(debugLandTimer_);
+    clock_->focusEnded();
+    activity_->stop();
+    if (observers_) {
+        observers_->stop();
+    }
+    forgetLocks();
+    placement_->stop();
+}
+
 void AppCoordinator::wire() {
     sink_ = controller_->addSink(weakly(&AppCoordinator::draw));
     controller_->setOnAppearanceChange(weakly(&AppCoordinator::appearanceChanged));
-
     strip_->onVisibilityChange = [refresh = weakly(&AppCoordinator::refreshScene)](bool) { refresh(); };
-    strip_->moved = weakly(&AppCoordinator::stripMoved);
     strip_->frameDue = [self = Weak(self_)] {
         if (const auto coordinator = self.lock()) {
             (*coordinator)->presenter_->present();
         }
     };
+    wirePanel();
+    if (services_.reduceMotion) {
+        services_.reduceMotion->onChange = weakly(&AppCoordinator::reduceMotionChanged);
+    }
+    wireTray();
+    settings_->onChange = weakly(&AppCoordinator::settingsChanged);
+    wireSky();
+    startParts();
+}
 
-    hotspot_->hoverBegan = [hover = weakly(&AppCoordinator::hotspotHover)] { hover(true); };
-    hotspot_->hoverEnded = [hover = weakly(&AppCoordinator::hotspotHover)] { hover(false); };
-    hotspot_->clicked = weakly(&AppCoordinator::openWithKey);
-    hotspot_->menuRequested = [self = Weak(self_)](Point at) {
-        const auto coordinator = self.lock();
-        if (coordinator && !(*coordinator)->stopped_ && !(*coordinator)->statusMenu_->isShown()) {
-            (*coordinator)->statusMenu_->popUpMenu(at);
+// The hotspot, the panel window and the panel's state.
+void AppCoordinator::wirePanel() {
+    hotspot_->hoverBegan = [hover = toRules(&PanelWindowRules::hotspotHover)] { hover(true); };
+    hotspot_->hoverEnded = [hover = toRules(&PanelWindowRules::hotspotHover)] { hover(false); };
+    hotspot_->clicked = [open = toRules(&PanelWindowRules::open)] { open(true); };
+    hotspot_->menuRequested = whileRunning<Point>([](AppCoordinator& c, Point at) {
+        if (!c.statusMenu_->isShown()) {
+            c.statusMenu_->popUpMenu(at);
         }
-    };
-
-    panel_->hoverChanged = weakly(&AppCoordinator::panelHover);
-    panel_->onEscape = weakly(&AppCoordinator::closePanel);
+    });
+    panel_->hoverChanged = toRules(&PanelWindowRules::panelHover);
+    panel_->onEscape = toRules(&PanelWindowRules::close);
     panel_->closeOverlay = [self = Weak(self_)] {
         const auto coordinator = self.lock();
         return coordinator && !(*coordinator)->stopped_ && (*coordinator)->panelState_->escapeOverlay();
@@ -210,28 +260,20 @@ void AppCoordinator::wire() {
         const auto coordinator = self.lock();
         return coordinator && (*coordinator)->panelState_->holdsOpen();
     };
-    panel_->openSettings = [self = Weak(self_)] {
-        const auto coordinator = self.lock();
-        if (coordinator && !(*coordinator)->stopped_) {
-            (*coordinator)->panelState_->showSettings();
-        }
-    };
-    panel_->resignedKey = weakly(&AppCoordinator::scheduleClose);
-
-    panelState_->onOverlayClosed = weakly(&AppCoordinator::scheduleClose);
+    panel_->openSettings = whileRunning([](AppCoordinator& c) { c.panelState_->showSettings(); });
+    panel_->resignedKey = toRules(&PanelWindowRules::scheduleClose);
+    panelState_->onOverlayClosed = toRules(&PanelWindowRules::scheduleClose);
     panelState_->onNewGame = weakly(&AppCoordinator::gameStarted);
+}
 
-    if (services_.reduceMotion) {
-        services_.reduceMotion->onChange = weakly(&AppCoordinator::reduceMotionChanged);
-    }
-
+// The status menu, and what the panel's state asks of the game and the agents.
+void AppCoordinator::wireTray() {
     statusMenu_->isPaused = [self = Weak(self_)] {
         const auto coordinator = self.lock();
         return coordinator && (*coordinator)->activity_->state().isRest(RestReason::paused);
     };
     statusMenu_->setPaused = weakly(&AppCoordinator::setPaused);
     panelState_->setPaused = weakly(&AppCoordinator::setPaused);
-
     if (!debugStage_ && watcher_) {
         panelState_->connectAgent = [watcher = std::weak_ptr<AgentWatcher>(watcher_)](
                                         Agent agent, std::function<void(ConnectResult)> done) {
@@ -250,39 +292,37 @@ void AppCoordinator::wire() {
             }
         };
     }
-    panelState_->onConnectBegan = weakly(&AppCoordinator::connectBegan);
-    panelState_->onConnectEnded = weakly(&AppCoordinator::connectEnded);
+    const auto picker = toRules(&PanelWindowRules::pickerShown);
+    panelState_->onConnectBegan = [picker] { picker(true); };
+    panelState_->onConnectEnded = [picker] { picker(false); };
     // The panel steps aside for a dialog of its own as for the folder picker.
-    panelState_->onDialogBegan = weakly(&AppCoordinator::connectBegan);
-    panelState_->onDialogEnded = weakly(&AppCoordinator::connectEnded);
-    panelState_->onHeightChange = weakly(&AppCoordinator::panelHeightChanged);
-
+    panelState_->onDialogBegan = [picker] { picker(true); };
+    panelState_->onDialogEnded = [picker] { picker(false); };
+    panelState_->onHeightChange = toRules(&PanelWindowRules::heightChanged);
     statusMenu_->message = [self = Weak(self_)] {
         const auto coordinator = self.lock();
-        return coordinator && !(*coordinator)->stopped_ ? (*coordinator)->menuMessage() : std::nullopt;
+        return coordinator && !(*coordinator)->stopped_ ? (*coordinator)->panelRules_->menuMessage() : std::nullopt;
     };
-    statusMenu_->openPanel = weakly(&AppCoordinator::openWithKey);
-    statusMenu_->openSettings = weakly(&AppCoordinator::showSettingsAndOpen);
+    statusMenu_->openPanel = [open = toRules(&PanelWindowRules::open)] { open(true); };
+    statusMenu_->openSettings = whileRunning([](AppCoordinator& c) {
+        c.panelState_->showSettings();
+        c.panelRules_->open(true);
+    });
+}
 
-    settings_->onChange = weakly(&AppCoordinator::settingsChanged);
-
+void AppCoordinator::wireSky() {
     skyCycle_->onRender = weakly(&AppCoordinator::skyRendered);
-    skyCycle_->onPromptChange = weakly(&AppCoordinator::promptChanged);
-    skyCycle_->onSourceChange = [self = Weak(self_)](const std::optional<SkyLocation::Source>& source) {
-        const auto coordinator = self.lock();
-        if (coordinator && !(*coordinator)->stopped_) {
-            (*coordinator)->panelState_->setSkySource(source);
-        }
-    };
-    panelState_->updateSkyLocation = [self = Weak(self_)] {
-        const auto coordinator = self.lock();
-        if (coordinator && !(*coordinator)->stopped_) {
-            (*coordinator)->skyCycle_->updateLocation();
-        }
-    };
+    skyCycle_->onPromptChange = toRules(&PanelWindowRules::promptShown);
+    skyCycle_->onSourceChange = whileRunning<const std::optional<SkyLocation::Source>&>(
+        [](AppCoordinator& c, const std::optional<SkyLocation::Source>& source) {
+            c.panelState_->setSkySource(source);
+        });
+    panelState_->updateSkyLocation = whileRunning([](AppCoordinator& c) { c.skyCycle_->updateLocation(); });
+}
 
-    // The tail: the first land, the debug rotation, the sky, activity, the
-    // system's notifications, the probe and the agents.
+// The first land, the debug rotation, the sky, activity, the system's
+// notifications, the placement and the agents.
+void AppCoordinator::startParts() {
     if (debugLand_) {
         landTracker_.override = debugLand_->land;
     }
@@ -311,9 +351,7 @@ void AppCoordinator::wire() {
                                                          [locked] { locked(false); }),
         };
     }
-    probe_->setSide(settings_->side());
-    probe_->onChange = weakly(&AppCoordinator::placementChanged);
-    probe_->start();
+    placement_->start();
     if (!debugStage_ && agentTriggers_) {
         agentTriggers_->start();
     }
@@ -323,306 +361,103 @@ void AppCoordinator::stop() {
     if (stopped_) {
         return;
     }
-    if (agentTriggers_) {
-        agentTriggers_->stop();
-    }
-    cancel(debugLandTimer_);
     if (watcher_) {
         watcher_->stop();
     }
     controller_->closeRestSpan();
     controller_->saveNow();
     stopped_ = true;
-    clock_->focusEnded();
-    activity_->stop();
-    if (observers_) {
-        observers_->stop();
-    }
-    forgetLocks();
-    probe_->stop();
+    shutDown();
     strip_->stopObserving();
-    cancel(hoverTimer_);
-    cancel(closeTimer_);
-    cancel(iconTimer_);
+    panelRules_->stop();
     panel_->resignedKey = nullptr;
-    strip_->moved = nullptr;
     if (services_.reduceMotion) {
         services_.reduceMotion->onChange = [](bool) {};
     }
 }
 
-// MARK: the panel
-
-bool AppCoordinator::gateBlocks() const {
-    return gate_.blocks(services_.uptime());
-}
-
-void AppCoordinator::hotspotHover(bool inside) {
-    overHotspot_ = inside;
-    cancel(hoverTimer_);
-    if (!inside) {
-        scheduleClose();
+void AppCoordinator::saveWithoutDisplay() {
+    if (stopped_) {
         return;
     }
-    cancel(closeTimer_);
-    if (panel_->isOpen() || pickerUp_ || locationPromptUp_) {
-        return;
-    }
-    hoverTimer_ = after(hoverDelay, &AppCoordinator::hoverFired);
-}
-
-void AppCoordinator::hoverFired() {
-    hoverTimer_.reset();
-    openPanel(false);
-}
-
-void AppCoordinator::openWithKey() {
-    openPanel(true);
-}
-
-void AppCoordinator::showSettingsAndOpen() {
-    panelState_->showSettings();
-    openPanel(true);
+    controller_->closeRestSpan();
+    controller_->saveNow();
+    stopped_ = true;
 }
 
 void AppCoordinator::openPanel(bool key) {
-    cancel(hoverTimer_);
-    if (stopped_ || pickerUp_ || locationPromptUp_ || gateBlocks()) {
-        return;
+    if (!stopped_) {
+        panelRules_->open(key);
     }
-    if (!panel_->isOpen()) {
-        const std::optional<Rect> frame = panelFrame();
-        if (!frame) {
-            return;
-        }
-        panel_->open(*frame, false);
-        panelState_->setIsOpen(true);
-        updateSkyVisibility();
-        noteShown();
-        if (!debugStage_ && watcher_) {
-            watcher_->refresh();
-        }
-    }
-    if (key && panel_->isOpen()) {
-        panel_->activate();
-    }
-}
-
-void AppCoordinator::panelHover(bool inside) {
-    overPanel_ = inside;
-    if (!inside) {
-        scheduleClose();
-    } else {
-        cancel(closeTimer_);
-    }
-}
-
-void AppCoordinator::scheduleClose() {
-    if (!panel_->isOpen() || locationPromptUp_ || overHotspot_ || overPanel_ || closeTimer_) {
-        return;
-    }
-    closeTimer_ = after(closeDelay, &AppCoordinator::closeFired);
-}
-
-void AppCoordinator::closeFired() {
-    closeTimer_.reset();
-    if (locationPromptUp_ || overHotspot_ || overPanel_ || panelState_->holdsOpen()) {
-        return;
-    }
-    closePanel();
 }
 
 void AppCoordinator::closePanel() {
-    cancel(closeTimer_);
-    overPanel_ = false;
-    panel_->close();
-    panelState_->setIsOpen(false);
-    updateSkyVisibility();
-    if (noteSeen_) {
-        noteSeen_ = false;
-        panelState_->setNotice(std::nullopt);
+    if (!stopped_) {
+        panelRules_->close();
     }
-}
-
-void AppCoordinator::setPanelAside() {
-    cancel(hoverTimer_);
-    cancel(closeTimer_);
-    panel_->close();
-}
-
-void AppCoordinator::restorePanel() {
-    const bool wasOpen = panelState_->isOpen();
-    const bool blocked = gateBlocks();
-    const bool anchored = stripFrame_ || statusMenu_->isShown() || services_.statusItemFrame();
-    if (wasOpen) {
-        const std::optional<Rect> frame = panelFrame();
-        if (blocked || !anchored || !frame) {
-            closePanel();
-        } else {
-            panel_->open(*frame, false);
-        }
-    }
-    if (panel_->isOpen()) {
-        const std::optional<Point> mouse = services_.mouseLocation();
-        overPanel_ = mouse && contains(panel_->frame(), *mouse);
-        cancel(closeTimer_);
-        panel_->activate();
-        // The pointer went to the picker or the prompt and may be anywhere
-        // now: away from the panel it closes as after a leave.
-        if (!overPanel_) {
-            scheduleClose();
-        }
-    }
-}
-
-void AppCoordinator::connectBegan() {
-    pickerUp_ = true;
-    setPanelAside();
-}
-
-void AppCoordinator::connectEnded() {
-    if (pickerUp_) {
-        pickerUp_ = false;
-        restorePanel();
-    }
-}
-
-void AppCoordinator::promptChanged(bool up) {
-    if (up == locationPromptUp_) {
-        return;
-    }
-    locationPromptUp_ = up;
-    if (up) {
-        setPanelAside();
-    } else {
-        restorePanel();
-    }
-}
-
-void AppCoordinator::panelHeightChanged(double height) {
-    panel_->setHeight(height * settings_->panelScale());
-}
-
-// The panel's own notice, once shown, goes when the panel closes; the note
-// about another application is also remembered as seen for good.
-void AppCoordinator::noteShown() {
-    if (!panelState_->notice() || controller_->message()) {
-        return;
-    }
-    if (isNotice(panelState_->notice())) {
-        settings_->setNotchNoteShown(true);
-    }
-    noteSeen_ = true;
-}
-
-std::optional<std::string> AppCoordinator::menuMessage() {
-    if (const auto& message = controller_->message()) {
-        return message->text();
-    }
-    if (const std::optional<AppMessage> notice = panelState_->notice()) {
-        noteShown();
-        return notice->text();
-    }
-    return std::nullopt;
-}
-
-void AppCoordinator::updateSkyVisibility() {
-    skyCycle_->setVisible(strip_->isOnScreen() || panel_->isOpen());
-}
-
-std::optional<Rect> AppCoordinator::panelFrame() const {
-    const std::optional<ScreenReading> screen = services_.screens->targetScreen();
-    if (!screen) {
-        return std::nullopt;
-    }
-    std::optional<double> notchCenter;
-    if (screen->notch) {
-        notchCenter = (screen->notch->left.maxX() + screen->notch->right.minX()) / 2;
-    }
-    const double scale = settings_->panelScale();
-    const Size size{panelWidth * scale, panelState_->height() * scale};
-    const std::optional<Rect> strip = strip_->isOnScreen() ? stripFrame_ : std::nullopt;
-    return kestrovan::panelFrame(size, screen->monitor, screen->frame.maxY(), strip, notchCenter, knownAppRunning_,
-                                 settings_->side() == StripSide::belowNotch, island_, services_.statusItemFrame());
 }
 
 // MARK: the strip's scene
 
 void AppCoordinator::draw(const GameEvents& events, const GameState& state) {
-    const bool rebirth = holdsRebirth(events);
-    if (rebirth && stripFrame_) {
-        hotspot_->setFrame(*stripFrame_);
+    if (holdsRebirth(events) && placement_->stripFrame()) {
+        hotspot_->setFrame(*placement_->stripFrame());
     }
     landChanged(true);
     if (!sceneLive_ || !scene_) {
         return;
     }
-    const std::optional<Snapshot>& snapshot = controller_->snapshot();
-    const double heroMaxHealth = snapshot ? snapshot->heroMaxHealth : 0;
-    scene_->apply(choreographer_.commands(events, state, heroMaxHealth), services_.mediaTime());
-    if (rebirth) {
-        scene_->sync(state, !activity_->state().isFocus());
-    }
-    if (snapshot) {
-        const double ratio = state.run.heroHealth / snapshot->heroMaxHealth;
-        const double health = snapshot->heroMaxHealth > 0 && !std::isnan(ratio) ? std::clamp(ratio, 0.0, 1.0) : 0;
-        scene_->setBadges(Stage::Badges{state.run.pendingChoices, snapshot->bossReady,
-                                        Waves::bossKind(state.run.stage, snapshot->bossEvery),
-                                        snapshot->rebirthWorthNow, BattleScene::waveProgress(state), health});
-    }
+    stripFeed_->play(events, state);
     presenter_->present();
 }
 
 void AppCoordinator::refreshScene() {
     ++sceneRefreshes_;
     landChanged(false);
-    updateStatusIcon();
+    placement_->updateStatusIcon();
     updateSkyVisibility();
 
     const bool onScreen = strip_->isOnScreen();
     const ActivityState& state = activity_->state();
     const bool focus = state.isFocus();
-    bool runs = onScreen && (focus || state.isRest(RestReason::idle));
     sceneLive_ = focus && onScreen && scene_ != nullptr;
-    probe_->poll(focus && (onScreen || (settings_->showStrip() && !stripFrame_)));
+    placement_->probe().poll(focus && (onScreen || (settings_->showStrip() && !placement_->stripFrame())));
     if (!scene_) {
         return;
     }
-    if (onScreen) {
-        if (const std::optional<Engine>& engine = controller_->engine()) {
-            scene_->setAppearance(controller_->appearance());
-            scene_->sync(engine->state, !focus);
-        } else if (controller_->isBlocked()) {
-            runs = false;
-        } else {
-            scene_->showUnknownHero();
+    if (!onScreen) {
+        stripFeed_->setRunning(false);
+    } else if (controller_->engine() || !controller_->isBlocked()) {
+        if (!controller_->engine()) {
+            stripFeed_->showUnknownHero();
         }
+        stripFeed_->show(!focus, focus || state.isRest(RestReason::idle));
+    } else {
+        // A game that cannot be loaded keeps the stage as it is, still.
+        stripFeed_->setRunning(false);
     }
-    scene_->setRunning(runs);
     presenter_->present();
 }
 
 void AppCoordinator::rebuildScene(Size size, double scale) {
-    const std::shared_ptr<BattleScene> old = scene_;
-    if (old) {
-        old->setRunning(false);
-    }
     auto fresh = std::make_shared<BattleScene>(scale, Rect{0, 0, size.width, size.height}, *library_,
                                                settings_->skyFollowsSun(), services_.mediaTime);
-    sceneBuiltAt_ = landTracker_.revision;
-    if (stills_ && stills_->current()) {
-        fresh->setLand(*stills_->current(), false);
-    }
-    fresh->setSky(skyCycle_->current(), false);
-    fresh->setAppearance(controller_->appearance());
-    fresh->carryOver(old.get());
-    fresh->setReduceMotion(services_.reduceMotion && services_.reduceMotion->reduceMotion());
     // Specials are paced on the uptime the gates read, so that a headless replay is the same every time.
     fresh->setSpecialClock(services_.uptime);
+    stripFeed_->attach(fresh, skyCycle_->current());
     const std::optional<ScreenReading> screen = services_.screens->targetScreen();
     scene_ = std::move(fresh);
     ++sceneBuilds_;
     presenter_->setRoot(scene_->layer(), screen ? screen->backingScale : 1);
+}
+
+void AppCoordinator::stripPlaced(Size size, double scale, bool rebuild, StripShape shape) {
+    if (rebuild || !scene_) {
+        rebuildScene(size, scale);
+    }
+    if (scene_) {
+        scene_->setStripShape(shape);
+    }
 }
 
 void AppCoordinator::landChanged(bool fromBatch) {
@@ -632,13 +467,10 @@ void AppCoordinator::landChanged(bool fromBatch) {
     if (!change) {
         return;
     }
+    stripFeed_->setLandRevision(change->revision);
     skyCycle_->setLand(change->land, fromBatch);
     if (!stills_) {
-        LandStillLoader::Bake bake = services_.bakeStill;
-        if (!bake) {
-            bake = [](Land) { return LandStillLoader::Still{}; };
-        }
-        stills_ = std::make_unique<LandStillLoader>(*services_.worker, *services_.mainQueue, std::move(bake));
+        stills_ = std::make_unique<LandStillLoader>(*services_.worker, *services_.mainQueue, services_.bakeStill);
         stills_->onReady = weakly(&AppCoordinator::stillReady);
     }
     if (stills_->current()) {
@@ -649,34 +481,47 @@ void AppCoordinator::landChanged(bool fromBatch) {
 }
 
 void AppCoordinator::stillReady(const LandStillLoader::Still& still, const LandChange& change) {
+    stripFeed_->setLand(PanelLandChange{change, still});
     if (scene_ && still) {
-        scene_->setLand(*still, change.fromBatch && sceneBuiltAt_ < change.revision);
         presenter_->present();
     }
     panelState_->setLandChange(PanelLandChange{change, still});
 }
 
 void AppCoordinator::skyRendered(const std::optional<SkyRender>& render) {
+    stripFeed_->setSky(render);
     if (scene_) {
-        scene_->setSky(render, render && render->fade && sceneBuiltAt_ < landTracker_.revision);
         presenter_->present();
     }
     panelState_->setSkyRender(render);
 }
 
 void AppCoordinator::appearanceChanged() {
+    stripFeed_->setAppearance(controller_->appearance());
     if (scene_) {
-        scene_->setAppearance(controller_->appearance());
         presenter_->present();
     }
 }
 
 void AppCoordinator::reduceMotionChanged(bool value) {
+    stripFeed_->setReduceMotion(value);
     if (scene_) {
-        scene_->setReduceMotion(value);
         presenter_->present();
     }
 }
+
+void AppCoordinator::debugLandTick() {
+    if (landTracker_.land) {
+        landTracker_.override = DebugLand::next(*landTracker_.land);
+        landChanged(true);
+    }
+}
+
+void AppCoordinator::updateSkyVisibility() {
+    skyCycle_->setVisible(strip_->isOnScreen() || panel_->isOpen());
+}
+
+// MARK: activity, the game and the status item
 
 void AppCoordinator::setPaused(bool paused) {
     activity_->paused(paused);
@@ -713,158 +558,33 @@ void AppCoordinator::gameStarted() {
     if (activity_->state().isFocus()) {
         clock_->focusStarted();
     }
-    if (stripFrame_) {
-        hotspot_->setFrame(*stripFrame_);
+    if (const std::optional<Rect>& frame = placement_->stripFrame()) {
+        hotspot_->setFrame(*frame);
     }
     landChanged(false);
     refreshScene();
-}
-
-void AppCoordinator::debugLandTick() {
-    if (landTracker_.land) {
-        landTracker_.override = DebugLand::next(*landTracker_.land);
-        landChanged(true);
-    }
-}
-
-bool AppCoordinator::statusIconWanted() const {
-    return settings_->showStatusIcon() || !settings_->showStrip() || !strip_->isOnScreen();
-}
-
-void AppCoordinator::updateStatusIcon() {
-    const bool wanted = statusIconWanted();
-    if (wanted && !settings_->showStatusIcon() && settings_->showStrip()) {
-        // Only the strip is missing: show the item when it stays away. A
-        // timer already running keeps its time, so that frequent refreshes
-        // cannot put the item off for ever.
-        if (!iconTimer_) {
-            iconTimer_ = after(iconDelay, &AppCoordinator::iconFired);
-        }
-        return;
-    }
-    cancel(iconTimer_);
-    statusMenu_->setVisible(wanted);
-}
-
-void AppCoordinator::iconFired() {
-    iconTimer_.reset();
-    statusMenu_->setVisible(statusIconWanted());
-}
-
-// MARK: placement
-
-void AppCoordinator::placementChanged(const PlacementResult& result, bool known, bool tall) {
-    knownAppRunning_ = known;
-    island_ = probe_->island();
-
-    const bool noticeWanted = known || (probe_->islandMovedStrip() && settings_->showStrip());
-    if (noticeWanted && !settings_->notchNoteShown() && !panelState_->notice()) {
-        panelState_->setNotice(known ? AppMessage::notchAppNote() : AppMessage::islandAppNote());
-        if (panelState_->isOpen()) {
-            noteShown();
-        }
-    }
-
-    // The strip (and the hotspot with it) leaves the screen while another
-    // program fills it, when the settings say so.
-    strip_->setFullscreenActive(probe_->fullScreen());
-
-    const double now = services_.uptime();
-    gate_.update(tall, now);
-    if (gate_.blocks(now) && (panel_->isOpen() || pickerUp_ || locationPromptUp_)) {
-        closePanel();
-    }
-
-    const PlacedStrip* placed = result.placed();
-    if (!settings_->showStrip() || !placed) {
-        stripFrame_.reset();
-        strip_->orderOut();
-        hotspot_->orderOut();
-        overHotspot_ = false;
-        cancel(hoverTimer_);
-        scheduleClose();
-    } else {
-        const Rect& rect = placed->rect;
-        const bool sizeChanged = !stripFrame_ || rect.width != stripFrame_->width ||
-                                 rect.height != stripFrame_->height || placed->scale != stripScale_;
-        const bool skyChanged = scene_ && settings_->skyFollowsSun() != scene_->skyEnabled();
-        if (!sizeChanged && !skyChanged && stripFrame_ && !shouldMove(*stripFrame_, rect) &&
-            !shouldMove(strip_->placedFrame(), rect)) {
-            return;
-        }
-        stripFrame_ = rect;
-        stripScale_ = placed->scale;
-        const std::optional<ScreenReading> screen = services_.screens->targetScreen();
-        const std::optional<NotchAreas> notch = screen ? screen->notch : std::nullopt;
-        strip_->place(rect, Placement::notchCap(settings_->side(), rect, notch));
-        const StripShape shape = StripShape::forPlacement(rect.height, notch.has_value());
-        strip_->setShape(shape);
-        if (sizeChanged || skyChanged || !scene_) {
-            rebuildScene(Size{rect.width, rect.height}, placed->scale);
-        }
-        if (scene_) {
-            scene_->setStripShape(shape);
-        }
-        hotspot_->setFrame(rect);
-        strip_->orderFront();
-        hotspot_->orderFront();
-    }
-    refreshScene();
-}
-
-void AppCoordinator::stripMoved() {
-    if (!stripFrame_ || !shouldMove(*stripFrame_, strip_->placedFrame())) {
-        return;
-    }
-    const double now = services_.uptime();
-    if (now - lastStripMoveFix_ < stripMoveInterval) {
-        return;
-    }
-    lastStripMoveFix_ = now;
-    services_.mainQueue->post([self = Weak(self_)] {
-        const auto coordinator = self.lock();
-        if (coordinator && !(*coordinator)->stopped_) {
-            (*coordinator)->probe_->refresh();
-        }
-    });
 }
 
 void AppCoordinator::settingsChanged(DisplaySettings::Change change) {
     using Change = DisplaySettings::Change;
     switch (change) {
         case Change::side:
-            probe_->setSide(settings_->side());
-            break;
         case Change::hideInFullscreen:
-            strip_->setHideInFullscreen(settings_->hideInFullscreen());
+        case Change::showStrip:
+        case Change::showStatusIcon:
+        case Change::statusIcon:
+            placement_->settingChanged(change);
             break;
         case Change::notchNoteShown:
             break;
-        case Change::showStatusIcon:
-            updateStatusIcon();
-            break;
-        case Change::statusIcon:
-            statusMenu_->setIcon(settings_->statusIcon());
-            break;
         case Change::panelScale:
-            if (panel_->isOpen()) {
-                if (const std::optional<Rect> frame = panelFrame()) {
-                    panel_->open(*frame, false);
-                }
-            }
-            break;
-        case Change::showStrip:
-            stripFrame_.reset();
-            if (const std::optional<PlacementResult> last = probe_->result()) {
-                placementChanged(*last, probe_->knownAppRunning(), probe_->tallWindowOverTop());
-            }
-            probe_->probe();
+            panelRules_->scaleChanged();
             break;
         case Change::skyFollowsSun:
             skyCycle_->setEnabled(settings_->skyFollowsSun(), true);
             updateSkyVisibility();
-            if (stripFrame_) {
-                rebuildScene(Size{stripFrame_->width, stripFrame_->height}, stripScale_);
+            if (const std::optional<Rect> frame = placement_->stripFrame()) {
+                rebuildScene(Size{frame->width, frame->height}, placement_->stripScale());
                 refreshScene();
             }
             break;

@@ -10,7 +10,7 @@
 // Main thread only.
 
 #include "agents/ConnectResult.h"
-#include "app/PanelSceneFeed.h"
+#include "app/StageFeed.h"
 #include "core/Identifiers.h"
 #include "game/AppMessage.h"
 #include "scene/SkyLayers.h"

@@ -5,6 +5,7 @@
 // Where the desktop shows no tray, `isShown` stays false and the menu opens
 // at the strip instead (`popUpMenu`).
 
+#include "app/StatusMenu.h"
 #include "base/Geometry.h"
 #include "placement/StatusIcon.h"
 
@@ -17,11 +18,6 @@ namespace kestrovan {
 
 class StatusTray {
 public:
-    struct ExtraItem {
-        std::string title;
-        std::function<void()> action;
-    };
-
     virtual ~StatusTray() = default;
 
     std::function<bool()> isPaused;
@@ -30,7 +26,7 @@ public:
     std::function<void(bool)> setPaused;
     std::function<void()> openSettings;
     std::function<void()> quit;
-    std::vector<ExtraItem> extraItems;
+    std::vector<StatusMenu::ExtraItem> extraItems;
 
     virtual void setIcon(StatusIcon icon) = 0;
     virtual void setVisible(bool visible) = 0;

@@ -5,51 +5,51 @@
 
 namespace kestrovan {
 
-namespace {
-// Lets the status-menu entry, made before the game, reach the game without
-// keeping it alive.
-struct GameBox {
-    std::weak_ptr<RunningGame> game;
-};
-}  // namespace
-
 LaunchGate::LaunchGate(Environment environment) : env_(std::move(environment)) {}
 
-void LaunchGate::start() {
+std::optional<EditionAdditions> LaunchGate::prepare() {
     if (!std::holds_alternative<Idle>(state_)) {
-        return;
+        return std::nullopt;
     }
     std::shared_ptr<AppUpdater> updater = env_.makeUpdater();
     const Json info = env_.info ? env_.info() : Json::object();
     auto updates = std::make_shared<UpdatesSettingsModel>(updater, info);
     const std::string feedback =
         DirectLinks::feedback(EditionInfo::text(info, EditionInfo::shortVersionKey), env_.systemVersion());
-    SettingsExtraSection section{DirectText::text(DirectText::Key::settingsSection),
-                                 env_.settingsPage(AppSettingsView{updates, feedback})};
-    auto box = std::make_shared<GameBox>();
-    StatusMenu::ExtraItem item{DirectText::text(DirectText::Key::menuCheckForUpdates), [box, updater] {
-                                   if (auto game = box->game.lock()) {
-                                       game->closePanel();
-                                   }
-                                   updater->checkForUpdates();
-                               }};
-    std::vector<StatusMenu::ExtraItem> items;
-    items.push_back(std::move(item));
-    std::shared_ptr<RunningGame> game = env_.makeGame(std::move(section), std::move(items));
-    box->game = game;
-    updates->beforeCheck = [weak = std::weak_ptr<RunningGame>(game)] {
-        if (auto alive = weak.lock()) {
-            alive->closePanel();
+    const auto closePanel = [game = std::weak_ptr<RunningGame>(game_)] {
+        if (const auto running = game.lock(); running && running->closePanel) {
+            running->closePanel();
         }
     };
-    state_ = Running{game, updater};
+    updates->beforeCheck = closePanel;
+    EditionAdditions additions{SettingsExtraSection{DirectText::text(DirectText::Key::settingsSection),
+                                                    env_.settingsPage(AppSettingsView{updates, feedback})},
+                               {}};
+    additions.menuItems.push_back(
+        StatusMenu::ExtraItem{DirectText::text(DirectText::Key::menuCheckForUpdates), [closePanel, updater] {
+                                  closePanel();
+                                  updater->checkForUpdates();
+                              }});
+    state_ = Prepared{std::move(updater)};
+    return additions;
+}
+
+void LaunchGate::start(RunningGame game) {
+    auto* prepared = std::get_if<Prepared>(&state_);
+    if (prepared == nullptr) {
+        return;
+    }
+    *game_ = std::move(game);
+    std::shared_ptr<AppUpdater> updater = std::move(prepared->updater);
+    state_ = Running{updater};
     updater->start();
     env_.whatsNew.afterGameStarted();
 }
 
 void LaunchGate::stop() {
-    if (auto* running = std::get_if<Running>(&state_); running != nullptr && running->game) {
-        running->game->stop();
+    const RunningGame game = std::exchange(*game_, RunningGame{});
+    if (std::holds_alternative<Running>(state_) && game.stop) {
+        game.stop();
     }
     state_ = Stopped{};
 }

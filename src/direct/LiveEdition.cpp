@@ -43,11 +43,9 @@ std::shared_ptr<Updater> Updater::live(std::shared_ptr<UserDefaults> defaults,
     return std::make_shared<Updater>(std::make_unique<SoftwareUpdater>(std::move(setup)), policy);
 }
 
-LaunchGate LaunchGate::live(
-    std::function<std::shared_ptr<RunningGame>(SettingsExtraSection, std::vector<StatusMenu::ExtraItem>)> makeGame,
-    std::shared_ptr<UserDefaults> defaults, std::function<std::filesystem::path()> downloadFolder) {
+LaunchGate LaunchGate::live(std::shared_ptr<UserDefaults> defaults,
+                            std::function<std::filesystem::path()> downloadFolder) {
     Environment environment;
-    environment.makeGame = std::move(makeGame);
     environment.makeUpdater = [defaults, downloadFolder] {
         return std::shared_ptr<AppUpdater>(Updater::live(defaults, downloadFolder));
     };

@@ -12,7 +12,7 @@
 //
 // Main thread only.
 
-#include "app/PanelSceneFeed.h"
+#include "app/StageFeed.h"
 #include "core/Preferences.h"
 #include "core/RunRecord.h"
 #include "panel/GearTabModel.h"
@@ -114,7 +114,7 @@ public:
         std::function<AppVersion()> appVersion = [] { return AppVersion{}; };
         // Whether the status icon shows in a tray now.
         std::function<bool()> trayShown = [] { return false; };
-        PanelSceneFeed::Environment scene = {};
+        StageFeed::Environment scene = {};
     };
 
     PanelRoot(std::shared_ptr<GameController> controller, PanelState& panel, DisplaySettings& settings, PanelArt& art,
@@ -176,7 +176,7 @@ public:
 
     // What the live scene is built from.
     SceneInputs sceneInputs() const;
-    const PanelSceneFeed::Environment& sceneEnvironment() const { return environment_.scene; }
+    const StageFeed::Environment& sceneEnvironment() const { return environment_.scene; }
     // The still of the game's scene; none without a game or when it cannot be drawn.
     raster::ImageRef sceneStill() const;
 

@@ -125,7 +125,7 @@ void SceneView::setRoot(PanelRoot* root) {
     Q_EMIT rootChanged();
 }
 
-void SceneView::start(const SceneInputs& inputs, PanelSceneFeed::Environment environment) {
+void SceneView::start(const SceneInputs& inputs, StageFeed::Environment environment) {
     if (feed_ || inputs.library == nullptr) {
         return;
     }
@@ -133,12 +133,15 @@ void SceneView::start(const SceneInputs& inputs, PanelSceneFeed::Environment env
         environment.now = [] { return layers::Timeline::current().now(); };
     }
     now_ = environment.now;
-    scene_ = std::make_shared<BattleScene>(PanelSceneFeed::scale,
-                                           layers::Rect{0, 0, PanelSceneFeed::width, PanelSceneFeed::height},
+    scene_ = std::make_shared<BattleScene>(StageFeed::panelScale,
+                                           layers::Rect{0, 0, StageFeed::panelWidth, StageFeed::panelHeight},
                                            *inputs.library, inputs.sky, now_);
     scene_->setAppearance(inputs.appearance);
-    feed_ = PanelSceneFeed::make(std::move(environment));
-    feed_->start(scene_, inputs.controller, inputs.resting, inputs.restLoops, inputs.landChange, inputs.skyRender);
+    feed_ = StageFeed::make(StageFeed::panel, inputs.controller, std::move(environment));
+    feed_->setLand(inputs.landChange);
+    feed_->attach(scene_, inputs.skyRender);
+    feed_->showResting(inputs.resting, inputs.restLoops);
+    feed_->listen();
     controller_ = inputs.controller;
     if (inputs.controller) {
         // Every batch the sink plays is followed by a new snapshot.

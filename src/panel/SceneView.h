@@ -8,7 +8,7 @@
 // new picture only when the scene's tree was edited or its animations reach
 // their next change, so a scene at rest costs nothing.
 
-#include "app/PanelSceneFeed.h"
+#include "app/StageFeed.h"
 #include "layers/Render.h"
 #include "raster/Image.h"
 
@@ -31,8 +31,8 @@ class SceneHostView : public QQuickItem {
     QML_ELEMENT
 
 public:
-    static constexpr double boxWidth = PanelSceneFeed::width;
-    static constexpr double boxHeight = PanelSceneFeed::height;
+    static constexpr double boxWidth = StageFeed::panelWidth;
+    static constexpr double boxHeight = StageFeed::panelHeight;
 
     explicit SceneHostView(QQuickItem* parent = nullptr);
 
@@ -89,7 +89,7 @@ public:
 
     // Builds the scene (two points an art pixel, the sky when asked) and
     // starts its feed. Called once; `environment` gives the media clock.
-    void start(const SceneInputs& inputs, PanelSceneFeed::Environment environment);
+    void start(const SceneInputs& inputs, StageFeed::Environment environment);
     // New inputs for the running feed.
     void update(const SceneInputs& inputs);
     // Stops the feed and drops the scene.
@@ -98,7 +98,7 @@ public:
     // Draws the picture at the media clock's now when the scene can have
     // changed, then waits for the next change.
     void drawFrame();
-    const std::shared_ptr<PanelSceneFeed>& feed() const { return feed_; }
+    const std::shared_ptr<StageFeed>& feed() const { return feed_; }
     const layers::FrameRenderer& renderer() const { return renderer_; }
 
 Q_SIGNALS:
@@ -108,7 +108,7 @@ private:
     void requestFrame();
 
     QPointer<PanelRoot> root_;
-    std::shared_ptr<PanelSceneFeed> feed_;
+    std::shared_ptr<StageFeed> feed_;
     std::shared_ptr<BattleScene> scene_;
     std::weak_ptr<GameController> controller_;
     std::function<double()> now_;

@@ -104,32 +104,13 @@ std::pair<std::optional<DebugStage>, std::optional<DebugLand>> debugOptions() {
 }  // namespace
 
 struct DesktopGame::Parts {
-    Parts(std::vector<StatusTray::ExtraItem> items, std::optional<SettingsExtraSection> extra) {
+    // In order: the windows and the tray, the system's events, the settings
+    // and the panel's state, the services over the desktop, and last the
+    // coordinator over them all.
+    Parts(std::vector<StatusMenu::ExtraItem> items, std::optional<SettingsExtraSection> extra) {
         defaults_ = FileUserDefaults::shared(FileUserDefaults::standardFile());
         library_ = std::make_shared<ArtLibrary>(resourceRoot() / "Art");
-        strip_ = std::make_shared<QtStripWindow>();
-        hotspot_ = std::make_shared<QtHotspotWindow>(*strip_);
-        panelArt_ = std::make_unique<PanelArt>(*library_);
-        // The panel's views are made on its first opening, in the window's
-        // engine, with the art provider the views draw their sprites from.
-        panel_ = std::make_shared<QtPanelWindow>([this](QQmlEngine& engine) -> QQuickItem* {
-            PanelStyle::registerFonts();
-            auto* provider = new PanelArtProvider(*panelArt_);
-            engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
-            PanelRoot::Environment environment{.desktop = desktopActions_, .mainQueue = *mainQueue_};
-            environment.appVersion = [] {
-                const Json& info = EditionInfo::live();
-                return AppVersion{EditionInfo::text(info, EditionInfo::shortVersionKey),
-                                  EditionInfo::text(info, EditionInfo::identifierKey)};
-            };
-            environment.trayShown = [this] { return tray_ && tray_->isShown(); };
-            panelRoot_ = std::make_unique<PanelRoot>(coordinator_->controller(), *panelState_, *settings_, *panelArt_,
-                                                     *provider, false, std::move(environment));
-            return panelRoot_->makeView(engine);
-        });
-        tray_ = std::make_shared<QtStatusTray>(*library_, StatusIcon::mage);
-        tray_->quit = [] { QCoreApplication::quit(); };
-
+        makeWindows();
         loginManager_ = DBusLoginManager::onSystemBus();
         std::vector<std::unique_ptr<WakeSource>> wakeSources = WakeEvents::platformSources();
         wakeSources.push_back(LoginManagerWakeSource::onSystemBus(loginManager_));
@@ -141,6 +122,50 @@ struct DesktopGame::Parts {
         s.settings = settings_;
         s.saveDirectory = SaveStore::standardDirectory();
         s.statusMenuItems = std::move(items);
+        preparePanelState(s, std::move(extra));
+        addDesktop(s);
+        s.skyCycle = skyCycle();
+        s.bakeStill = [](Land land) {
+            return LandStill::bake(LandPalettes::bundled() ? &*LandPalettes::bundled() : nullptr, land);
+        };
+        s.makeWatcher = watcherMaker(s.saveDirectory);
+        if (!defaults_->setAside().empty()) {
+            panelState_->setNotice(AppMessage::settingsSetAside(defaults_->setAside()));
+        }
+        coordinator_ = std::make_unique<AppCoordinator>(std::move(s));
+    }
+
+    // The strip, its hotspot, the panel window (whose views are made on its
+    // first opening) and the tray.
+    void makeWindows() {
+        strip_ = std::make_shared<QtStripWindow>();
+        hotspot_ = std::make_shared<QtHotspotWindow>(*strip_);
+        panelArt_ = std::make_unique<PanelArt>(*library_);
+        panel_ = std::make_shared<QtPanelWindow>([this](QQmlEngine& engine) { return makePanelView(engine); });
+        tray_ = std::make_shared<QtStatusTray>(*library_, StatusIcon::mage);
+        tray_->quit = [] { QCoreApplication::quit(); };
+    }
+
+    // The panel's views, in the window's engine, with the art provider the
+    // views draw their sprites from.
+    QQuickItem* makePanelView(QQmlEngine& engine) {
+        PanelStyle::registerFonts();
+        auto* provider = new PanelArtProvider(*panelArt_);
+        engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
+        PanelRoot::Environment environment{.desktop = desktopActions_, .mainQueue = *mainQueue_};
+        environment.appVersion = [] {
+            const Json& info = EditionInfo::live();
+            return AppVersion{EditionInfo::text(info, EditionInfo::shortVersionKey),
+                              EditionInfo::text(info, EditionInfo::identifierKey)};
+        };
+        environment.trayShown = [this] { return tray_ && tray_->isShown(); };
+        panelRoot_ = std::make_unique<PanelRoot>(coordinator_->controller(), *panelState_, *settings_, *panelArt_,
+                                                 *provider, false, std::move(environment));
+        return panelRoot_->makeView(engine);
+    }
+
+    // The share cards, the share picker and the edition's settings page.
+    void preparePanelState(AppServices& s, std::optional<SettingsExtraSection> extra) {
         // The share cards are written to the private temporary folder (and
         // the coordinator sweeps leftovers from it at start); without one a
         // card is shown but not written, so Share is off.
@@ -164,6 +189,11 @@ struct DesktopGame::Parts {
         };
         panelState_->sharePicker = std::move(picker);
         panelState_->settingsExtra = std::move(extra);
+    }
+
+    // The queues and clocks, the windows, the screens and windows of the
+    // desktop, idle time, lock, reduce motion, waking and the pointer.
+    void addDesktop(AppServices& s) {
         s.mainQueue = mainQueue_;
         s.worker = worker_;
         s.uptime = monotonicSeconds;
@@ -192,17 +222,22 @@ struct DesktopGame::Parts {
         };
         s.statusItemFrame = [] { return std::optional<Rect>{}; };
         s.library = library_;
-        s.skyCycle = std::make_unique<SkyCycle>(
+    }
+
+    std::unique_ptr<SkyCycle> skyCycle() {
+        return std::make_unique<SkyCycle>(
             SkyPalettes::bundled(), LandPalettes::bundled(),
             SkyCycle::Services{*mainQueue_, *worker_, *systemEvents_, timeNotices_, zone_},
             SkyCycle::scheduledTimer(*mainQueue_), [this] {
                 return std::make_unique<SkyLocation>(SkyCoordinateStore(*defaults_), TimeZoneTable::bundled(), zone_,
                                                      *mainQueue_, [] { return std::make_shared<QtLocationService>(); });
             });
-        s.bakeStill = [](Land land) {
-            return LandStill::bake(LandPalettes::bundled() ? &*LandPalettes::bundled() : nullptr, land);
-        };
-        s.makeWatcher = [this, directory = s.saveDirectory](std::function<void(const AgentUpdate&)> onUpdate) {
+    }
+
+    // Makes the agent watcher over the save folder's agents.json.
+    std::function<std::shared_ptr<AgentWatcher>(std::function<void(const AgentUpdate&)>)> watcherMaker(
+        const std::filesystem::path& directory) {
+        return [this, directory](std::function<void(const AgentUpdate&)> onUpdate) {
             AgentWatcher::Dependencies d;
             // The coordinator sets the panel aside while the folder dialog is up.
             d.grants =
@@ -213,10 +248,6 @@ struct DesktopGame::Parts {
             d.onUpdate = std::move(onUpdate);
             return std::make_shared<AgentWatcher>(std::move(d));
         };
-        if (!defaults_->setAside().empty()) {
-            panelState_->setNotice(AppMessage::settingsSetAside(defaults_->setAside()));
-        }
-        coordinator_ = std::make_unique<AppCoordinator>(std::move(s));
     }
 
     Parts(const Parts&) = delete;
@@ -250,39 +281,15 @@ struct DesktopGame::Parts {
     std::unique_ptr<AppCoordinator> coordinator_;
 };
 
-DesktopGame::DesktopGame(std::vector<StatusTray::ExtraItem> items, std::optional<SettingsExtraSection> extra)
+DesktopGame::DesktopGame(std::vector<StatusMenu::ExtraItem> items, std::optional<SettingsExtraSection> extra)
     : parts_(std::make_unique<Parts>(std::move(items), std::move(extra))) {}
 
 DesktopGame::~DesktopGame() {
-    stop();
+    parts_->coordinator_->stop();
 }
 
-void DesktopGame::stop() {
-    if (!stopped_) {
-        stopped_ = true;
-        parts_->coordinator_->stop();
-    }
-}
-
-void DesktopGame::saveWithoutDisplay() {
-    if (!stopped_) {
-        stopped_ = true;
-        const auto& controller = parts_->coordinator_->controller();
-        controller->closeRestSpan();
-        controller->saveNow();
-    }
-}
-
-void DesktopGame::closePanel() {
-    if (!stopped_) {
-        parts_->coordinator_->closePanel();
-    }
-}
-
-void DesktopGame::openPanel() {
-    if (!stopped_) {
-        parts_->coordinator_->openPanel(true);
-    }
+AppCoordinator& DesktopGame::coordinator() {
+    return *parts_->coordinator_;
 }
 
 }  // namespace kestrovan

@@ -6,7 +6,7 @@
 // transcripts), with the save under the standard save folder. Needs the
 // QApplication; main thread only.
 
-#include "app/StatusTray.h"
+#include "app/StatusMenu.h"
 #include "panel/PanelTypes.h"
 
 #include <memory>
@@ -15,28 +15,25 @@
 
 namespace kestrovan {
 
+class AppCoordinator;
+
 class DesktopGame {
 public:
     // Builds and starts the game; `items` join the status menu and `extra`
     // becomes the Settings tab's extra page.
-    DesktopGame(std::vector<StatusTray::ExtraItem> items, std::optional<SettingsExtraSection> extra = std::nullopt);
+    DesktopGame(std::vector<StatusMenu::ExtraItem> items, std::optional<SettingsExtraSection> extra = std::nullopt);
+    // Stops the game (its one exit save) unless it was stopped, then takes
+    // its parts down.
     ~DesktopGame();
     DesktopGame(const DesktopGame&) = delete;
     DesktopGame& operator=(const DesktopGame&) = delete;
 
-    // Ends the game with its one exit save; later calls do nothing.
-    void stop();
-    // The exit save alone, touching no window, for a process about to end
-    // without its display; stop() does nothing after it.
-    void saveWithoutDisplay();
-    void closePanel();
-    // Opens the panel with the keyboard.
-    void openPanel();
+    // What the program's callbacks reach: stop, the panel, the exit save.
+    AppCoordinator& coordinator();
 
 private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
-    bool stopped_ = false;
 };
 
 }  // namespace kestrovan

@@ -1,11 +1,13 @@
 #include "program/Program.h"
 
+#include "app/AppCoordinator.h"
 #include "app/ProgramEntry.h"
 #include "base/Resources.h"
 #include "desktop/X11Display.h"
 #include "direct/DirectSelfCheck.h"
 #include "direct/DirectText.h"
 #include "direct/EditionInfo.h"
+#include "direct/LaunchGate.h"
 #include "panel/PanelArt.h"
 #include "panel/PanelStyle.h"
 #include "platform/FileUserDefaults.h"
@@ -59,11 +61,10 @@ std::filesystem::path downloadFolder() {
 // event loop when the display goes away (a logout ends the session's X
 // server), and so does Xlib's. The game's state needs no display to be
 // written, so a handler run by exit() writes the exit save while the game
-// that armed it is still running; a normal end disarms it first. `save` says
-// whether there was a game to save.
+// that armed it is still running; a normal end disarms it first.
 class SaveOnExit {
 public:
-    explicit SaveOnExit(std::function<bool()> save) {
+    explicit SaveOnExit(std::function<void()> save) {
         save_ = std::move(save);
         mainThread_ = std::this_thread::get_id();
         static const bool registered = std::atexit(&SaveOnExit::onExit) == 0;
@@ -82,29 +83,49 @@ private:
         if (!save_ || std::this_thread::get_id() != mainThread_) {
             return;
         }
-        const std::function<bool()> save = std::exchange(save_, nullptr);
-        if (save()) {
-            std::cerr << "kestrovan: the game was saved before the program ended.\n";
-        }
+        std::exchange(save_, nullptr)();
+        std::cerr << "kestrovan: the game was saved before the program ended.\n";
     }
 
-    static inline std::function<bool()> save_;
+    static inline std::function<void()> save_;
     static inline std::thread::id mainThread_;
 };
 
-int application(int argc, char** argv, const GameFactory& makeGame) {
-    setPlatformUnlessSet("xcb");
+// Whether the display the application is about to open can be reached; says
+// on standard error why not.
+bool displayReachable() {
     // Without a display Qt would abort with a page about plugins.
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            std::cerr << "kestrovan: no X display to show the game on (DISPLAY is not set).\n";
-            return 1;
-        }
-        if (!x11DisplayReachable()) {
-            std::cerr << "kestrovan: the X display named by DISPLAY (" << qgetenv("DISPLAY").toStdString()
-                      << ") cannot be reached.\n";
-            return 1;
-        }
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb") {
+        return true;
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::cerr << "kestrovan: no X display to show the game on (DISPLAY is not set).\n";
+        return false;
+    }
+    if (!x11DisplayReachable()) {
+        std::cerr << "kestrovan: the X display named by DISPLAY (" << qgetenv("DISPLAY").toStdString()
+                  << ") cannot be reached.\n";
+        return false;
+    }
+    return true;
+}
+
+// Held for the whole run, so that every part shares this one store.
+std::shared_ptr<FileUserDefaults> userDefaults() {
+    std::shared_ptr<FileUserDefaults> defaults = FileUserDefaults::shared(FileUserDefaults::standardFile());
+    if (!defaults->setAside().empty()) {
+        std::cerr << "kestrovan: the settings file could not be read; it was kept as " << defaults->setAside().string()
+                  << " and the settings start afresh.\n";
+    }
+    return defaults;
+}
+
+// The application: the edition's additions, then the game with them, then
+// the event loop; every callback reaches the game's coordinator directly.
+int application(int argc, char** argv) {
+    setPlatformUnlessSet("xcb");
+    if (!displayReachable()) {
+        return 1;
     }
     // Every window is drawn in software: no GPU context to start or keep.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -113,45 +134,22 @@ int application(int argc, char** argv, const GameFactory& makeGame) {
     QGuiApplication::setApplicationName(QStringLiteral("Kestrovan"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrovan"));
 
-    if (!makeGame) {
-        std::cerr << "kestrovan: this build has no game to start.\n";
-        return 1;
-    }
-
     LocalSingleInstance instance(instanceName(qgetenv("DISPLAY").toStdString()));
     if (instance.start() == SingleInstance::Outcome::handedOver) {
         return 0;
     }
-
-    std::weak_ptr<ProgramGame> running;
-    auto build = [&makeGame, &running](SettingsExtraSection section,
-                                       std::vector<StatusMenu::ExtraItem> items) -> std::shared_ptr<RunningGame> {
-        std::shared_ptr<ProgramGame> game = makeGame(std::move(section), std::move(items));
-        running = game;
-        return game;
-    };
-    // Held for the whole run, so that every part shares this one store.
-    const std::shared_ptr<FileUserDefaults> defaults = FileUserDefaults::shared(FileUserDefaults::standardFile());
-    if (!defaults->setAside().empty()) {
-        std::cerr << "kestrovan: the settings file could not be read; it was kept as " << defaults->setAside().string()
-                  << " and the settings start afresh.\n";
-    }
-    LaunchGate gate = LaunchGate::live(build, defaults, downloadFolder);
-    instance.openPanel = [&running] {
-        if (auto game = running.lock()) {
-            game->openPanel();
-        }
-    };
+    const std::shared_ptr<FileUserDefaults> defaults = userDefaults();
+    LaunchGate gate = LaunchGate::live(defaults, downloadFolder);
     const TerminationPipe termination([] { QCoreApplication::quit(); });
-    const SaveOnExit lostDisplay([&running] {
-        const std::shared_ptr<ProgramGame> game = running.lock();
-        if (game) {
-            game->saveWithoutDisplay();
-        }
-        return game != nullptr;
-    });
 
-    gate.start();
+    EditionAdditions additions = std::move(*gate.prepare());
+    DesktopGame game(std::move(additions.menuItems), std::move(additions.settingsPage));
+    AppCoordinator& coordinator = game.coordinator();
+    gate.start(
+        {.stop = [&coordinator] { coordinator.stop(); }, .closePanel = [&coordinator] { coordinator.closePanel(); }});
+    instance.openPanel = [&coordinator] { coordinator.openPanel(true); };
+    const SaveOnExit lostDisplay([&coordinator] { coordinator.saveWithoutDisplay(); });
+
     const int status = QApplication::exec();
     // The one exit save, whichever way the loop ended.
     SaveOnExit::disarm();
@@ -159,28 +157,7 @@ int application(int argc, char** argv, const GameFactory& makeGame) {
     return status;
 }
 
-class GameOnDesktop final : public ProgramGame {
-public:
-    GameOnDesktop(std::vector<StatusTray::ExtraItem> items, SettingsExtraSection extra)
-        : game_(std::move(items), std::move(extra)) {}
-    void stop() override { game_.stop(); }
-    void closePanel() override { game_.closePanel(); }
-    void openPanel() override { game_.openPanel(); }
-    void saveWithoutDisplay() override { game_.saveWithoutDisplay(); }
-
-private:
-    DesktopGame game_;
-};
-
 }  // namespace
-
-std::shared_ptr<ProgramGame> makeDesktopGame(SettingsExtraSection section, std::vector<StatusMenu::ExtraItem> items) {
-    std::vector<StatusTray::ExtraItem> entries;
-    for (auto& item : items) {
-        entries.push_back(StatusTray::ExtraItem{std::move(item.title), std::move(item.action)});
-    }
-    return std::make_shared<GameOnDesktop>(std::move(entries), std::move(section));
-}
 
 SelfCheckHooks liveSelfCheckHooks(std::vector<std::string> arguments) {
     SelfCheckHooks hooks;
@@ -203,7 +180,7 @@ SelfCheckHooks liveSelfCheckHooks(std::vector<std::string> arguments) {
     return hooks;
 }
 
-int runProgram(int argc, char** argv, const GameFactory& makeGame) {
+int runProgram(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     const EntryDecision decision = decideEntry(arguments);
     switch (decision.mode) {
@@ -215,7 +192,7 @@ int runProgram(int argc, char** argv, const GameFactory& makeGame) {
         case EntryDecision::Mode::application:
             break;
     }
-    return application(argc, argv, makeGame);
+    return application(argc, argv);
 }
 
 }  // namespace kestrovan

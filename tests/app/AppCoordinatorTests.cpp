@@ -430,7 +430,7 @@ TEST_F(Coordinator, AStoppedRestArmsNoTimerAndAsksForNoFrameWhileAnIdleRestOnlyL
         stop.set(true);
         EXPECT_FALSE(testing::StageProbe(*app->scene()).running()) << stop.name;
         // The status item's delay, when the strip went away, runs out.
-        advance(AppCoordinator::iconDelay);
+        advance(StripPlacement::iconDelay);
         EXPECT_EQ(shell->mainQueue->activeTimers(), 0u) << stop.name;
         EXPECT_FALSE(std::isfinite(shell->strip->nextChange)) << stop.name << ": no frame is asked for";
         const int shown = shell->strip->framesShown;
@@ -505,6 +505,55 @@ TEST_F(Coordinator, StopSavesOnceAndAfterwardsNothingRuns) {
     shell->panelState->onNewGame();
     shell->strip->setFullscreenActive(true);
     advance(5);
+}
+
+TEST_F(Coordinator, TheSaveWithoutADisplayIsTheOnlySaveAndTheGameCountsAsStopped) {
+    start();
+    newGame();
+    advance(2);
+    app->openPanel(false);
+    ASSERT_TRUE(shell->panel->isOpen());
+    app->saveWithoutDisplay();
+    const std::optional<SaveFile> save = SaveStore(folder.path()).peek();
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->game.totalTicks, app->controller()->engine()->state.totalTicks);
+    const auto saved = contents(folder.path());
+
+    // No window is touched, and neither a stop nor the panel does anything afterwards.
+    EXPECT_TRUE(shell->panel->isOpen());
+    advance(5);
+    app->closePanel();
+    app->stop();
+    EXPECT_TRUE(shell->panel->isOpen());
+    EXPECT_EQ(contents(folder.path()), saved);
+}
+
+TEST_F(Coordinator, AMissingServiceIsRefusedAtConstructionByName) {
+    const struct {
+        const char* name;
+        std::function<void(AppServices&)> drop;
+    } cases[] = {
+        {"panelState", [](AppServices& s) { s.panelState.reset(); }},
+        {"idle", [](AppServices& s) { s.idle.reset(); }},
+        {"library", [](AppServices& s) { s.library.reset(); }},
+        {"bakeStill", [](AppServices& s) { s.bakeStill = nullptr; }},
+        {"skyCycle", [](AppServices& s) { s.skyCycle.reset(); }},
+        {"tray", [](AppServices& s) { s.tray.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessServices twins;
+        AppServices services = twins.services(std::make_shared<DisplaySettings>(defaults), folder.path());
+        c.drop(services);
+        try {
+            AppCoordinator refused(std::move(services));
+            ADD_FAILURE() << "built without it";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("'") + c.name + "'"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(contents(folder.path()).empty()) << "nothing was written";
+    }
 }
 
 TEST_F(Coordinator, ADebugStagePinsTheStageAndLeavesTheSaveUntouched) {

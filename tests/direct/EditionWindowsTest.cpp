@@ -145,31 +145,19 @@ TEST(EditionSettings, TheSwitchFollowsTheUpdaterAndTheButtonChecks) {
     EXPECT_EQ(updater->checks, 1);
 }
 
-class QuietGame final : public RunningGame {
-public:
-    void stop() override { ++stops; }
-    void closePanel() override {}
-    int stops = 0;
-};
-
-// The program's own wiring, in a build made without a feed and key.
 TEST(LaunchGate, TheLiveGateRunsAndSaysWhatTheBuildLacks) {
     if (!EditionInfo::buildSettings().feed.empty()) {
         GTEST_SKIP() << "this build was given an update feed";
     }
     testing::guiApplication();
     auto defaults = std::make_shared<MemoryUserDefaults>();
-    std::shared_ptr<QuietGame> game;
-    std::optional<SettingsExtraSection> section;
-    LaunchGate gate = LaunchGate::live(
-        [&](SettingsExtraSection given, std::vector<StatusMenu::ExtraItem> items) {
-            EXPECT_EQ(items.size(), 1U);
-            section = std::move(given);
-            game = std::make_shared<QuietGame>();
-            return game;
-        },
-        defaults, [] { return std::filesystem::path(::testing::TempDir()); });
-    gate.start();
+    int stops = 0;
+    LaunchGate gate = LaunchGate::live(defaults, [] { return std::filesystem::path(::testing::TempDir()); });
+    std::optional<EditionAdditions> additions = gate.prepare();
+    ASSERT_TRUE(additions);
+    EXPECT_EQ(additions->menuItems.size(), 1U);
+    const std::optional<SettingsExtraSection> section = additions->settingsPage;
+    gate.start({.stop = [&stops] { ++stops; }, .closePanel = [] {}});
     const auto* running = std::get_if<LaunchGate::Running>(&gate.state());
     ASSERT_NE(running, nullptr);
     const auto error = running->updater->startError();
@@ -181,7 +169,7 @@ TEST(LaunchGate, TheLiveGateRunsAndSaysWhatTheBuildLacks) {
     ASSERT_TRUE(section);
     EXPECT_TRUE(QFileInfo::exists(section->content.toLocalFile()));
     gate.stop();
-    EXPECT_EQ(game->stops, 1);
+    EXPECT_EQ(stops, 1);
 }
 
 TEST(EditionViews, NotesNeverCarryMarkup) {

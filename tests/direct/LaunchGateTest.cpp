@@ -30,14 +30,8 @@ private:
     Calls& calls_;
 };
 
-class FakeGame final : public RunningGame {
-public:
-    explicit FakeGame(Calls& calls) : calls_(calls) {}
-    void stop() override { calls_.push_back("game.stop"); }
-    void closePanel() override { calls_.push_back("game.closePanel"); }
-
-private:
-    Calls& calls_;
+struct FakeGame {
+    Calls& calls;
 };
 
 class FakeEngine final : public UpdateEngine {
@@ -76,13 +70,6 @@ struct GateFixture : ::testing::Test {
             page = std::move(published);
             return QUrl(QStringLiteral("file:///edition/page.qml"));
         };
-        environment.makeGame = [this](SettingsExtraSection given, std::vector<StatusMenu::ExtraItem> entries) {
-            calls.push_back("makeGame");
-            section = std::move(given);
-            items = std::move(entries);
-            game = std::make_shared<FakeGame>(calls);
-            return game;
-        };
         // A stored older build makes What's New read the notes: that call shows when it was asked.
         defaults->setInteger(WhatsNew::lastBuildKey, 1);
         environment.whatsNew.defaults = defaults;
@@ -95,11 +82,26 @@ struct GateFixture : ::testing::Test {
         environment.systemVersion = [] { return SystemVersion{6, 1, 0}; };
         return LaunchGate(std::move(environment));
     }
+
+    // What the program does: the edition's additions, the game built with
+    // them, and the gate told how to reach it (the game held only there).
+    void launch(LaunchGate& gate) {
+        std::optional<EditionAdditions> additions = gate.prepare();
+        if (!additions) {
+            return;
+        }
+        calls.push_back("makeGame");
+        section = std::move(additions->settingsPage);
+        items = std::move(additions->menuItems);
+        game = std::make_shared<FakeGame>(FakeGame{calls});
+        gate.start({.stop = [game = game] { game->calls.push_back("game.stop"); },
+                    .closePanel = [game = game] { game->calls.push_back("game.closePanel"); }});
+    }
 };
 
 TEST_F(GateFixture, StartsInOrderAndHandsThePageAndOneEntryToTheGame) {
     LaunchGate gate = makeGate();
-    gate.start();
+    launch(gate);
     EXPECT_EQ(calls, (Calls{"makeUpdater", "makeGame", "updater.start", "whatsNew"}));
     ASSERT_TRUE(std::holds_alternative<LaunchGate::Running>(gate.state()));
     ASSERT_EQ(items.size(), 1U);
@@ -121,11 +123,12 @@ TEST_F(GateFixture, StartsInOrderAndHandsThePageAndOneEntryToTheGame) {
 
 TEST_F(GateFixture, StartsOnceAndStopsTheGameOnce) {
     LaunchGate gate = makeGate();
-    gate.start();
-    gate.start();
+    launch(gate);
+    launch(gate);
+    gate.start({});
     gate.stop();
     gate.stop();
-    gate.start();
+    launch(gate);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "makeGame"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "game.stop"), 1);
     EXPECT_TRUE(std::holds_alternative<LaunchGate::Stopped>(gate.state()));
@@ -133,15 +136,15 @@ TEST_F(GateFixture, StartsOnceAndStopsTheGameOnce) {
     LaunchGate never = makeGate();
     calls.clear();
     never.stop();
-    never.start();
+    launch(never);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(std::holds_alternative<LaunchGate::Stopped>(never.state()));
 }
 
 TEST_F(GateFixture, AfterTheGameIsGoneTheChecksStillRunWithoutClosingAnything) {
     LaunchGate gate = makeGate();
-    gate.start();
-    std::weak_ptr<RunningGame> weakGame = game;
+    launch(gate);
+    std::weak_ptr<FakeGame> weakGame = game;
     gate.stop();
     game.reset();
     section.reset();

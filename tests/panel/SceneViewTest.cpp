@@ -31,7 +31,7 @@ struct TwoScenes {
 
     explicit TwoScenes(bool resting = false) {
         testing::guiApplication();
-        PanelSceneFeed::Environment environment;
+        StageFeed::Environment environment;
         environment.now = [this] { return t; };
         playedView.start(inputs(played, resting), environment);
         idleView.start(inputs(idle, resting), environment);

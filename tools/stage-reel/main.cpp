@@ -18,7 +18,7 @@
 // fed from the same game as the panel feeds it.
 
 #include "app/HeadlessGame.h"
-#include "app/PanelSceneFeed.h"
+#include "app/StageFeed.h"
 #include "base/AtomicFile.h"
 #include "layers/SceneRender.h"
 #include "raster/Png.h"
@@ -177,20 +177,22 @@ int main(int argc, char** argv) {
     options.zoneOffset = 7200;
     options.backingScale = px;
     HeadlessGame game(options);
-    std::shared_ptr<PanelSceneFeed> feed;
+    std::shared_ptr<StageFeed> feed;
     std::shared_ptr<BattleScene> panelScene;
     if (panel) {
-        PanelSceneFeed::Environment environment;
+        StageFeed::Environment environment;
         environment.now = [] { return layers::Timeline::current().now(); };
         environment.observeReduceMotion = [](std::function<void()>) { return std::function<void()>([] {}); };
-        feed = PanelSceneFeed::make(std::move(environment));
+        feed = StageFeed::make(StageFeed::panel, game.coordinator().controller(), std::move(environment));
         panelScene = std::make_shared<BattleScene>(
-            PanelSceneFeed::scale, layers::Rect{0, 0, PanelSceneFeed::width, PanelSceneFeed::height},
+            StageFeed::panelScale, layers::Rect{0, 0, StageFeed::panelWidth, StageFeed::panelHeight},
             *game.services().library, options.sky, [] { return layers::Timeline::current().now(); });
         panelScene->setAppearance(game.coordinator().controller()->appearance());
         const auto& state = *game.services().panelState;
-        feed->start(panelScene, game.coordinator().controller(), state.resting, state.restLoops, state.landChange,
-                    state.skyRender);
+        feed->setLand(state.landChange);
+        feed->attach(panelScene, state.skyRender);
+        feed->showResting(state.resting, state.restLoops);
+        feed->listen();
     }
     const auto frames = static_cast<int>(std::llround(seconds * fps));
     std::vector<raster::ImageRef> tiles;

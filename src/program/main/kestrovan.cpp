@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
     // Two malloc arenas instead of one per thread: the agent watcher's
     // reading threads otherwise each keep an arena of freed memory.
     mallopt(M_ARENA_MAX, 2);
-    return kestrovan::runProgram(argc, argv, kestrovan::makeDesktopGame);
+    return kestrovan::runProgram(argc, argv);
 }

@@ -1,4 +1,4 @@
-#include "app/PanelSceneFeed.h"
+#include "app/StageFeed.h"
 #include "backdrop/LandPalettes.h"
 #include "backdrop/LandStill.h"
 #include "game/GameFixtures.h"
@@ -64,12 +64,13 @@ std::optional<PanelLandChange> land(std::int64_t revision, bool fromBatch) {
 }
 
 struct FeedFixture : ::testing::Test {
+    StageFeed::Environment environment;
     std::shared_ptr<GameController> controller;
     std::shared_ptr<RecordingScene> scene = std::make_shared<RecordingScene>();
     bool reduceMotion = false;
     std::function<void()> motionObserver;
     int motionObserversRemoved = 0;
-    std::shared_ptr<PanelSceneFeed> feed;
+    std::shared_ptr<StageFeed> feed;
 
     FeedFixture() {
         GameState state(HeroClass::warrior, 9);
@@ -78,7 +79,6 @@ struct FeedFixture : ::testing::Test {
             nullptr, std::make_shared<ManualMonotonicClock>(), [] { return fixtures::at(fixtures::baseTime); },
             start_state::Run{fixtures::saveOf(std::move(state)), std::nullopt}, std::nullopt,
             GameRandomness{[] { return 5u; }, SinkID::random});
-        PanelSceneFeed::Environment environment;
         environment.reduceMotion = [this] { return reduceMotion; };
         environment.observeReduceMotion = [this](std::function<void()> observer) {
             motionObserver = std::move(observer);
@@ -88,26 +88,39 @@ struct FeedFixture : ::testing::Test {
             });
         };
         environment.now = [] { return 42.0; };
-        feed = PanelSceneFeed::make(std::move(environment));
+        feed = StageFeed::make(StageFeed::panel, controller, environment);
+    }
+
+    // A feed of the strip's kind instead, on a stage of its own.
+    std::shared_ptr<StageFeed> stripFeed(const std::shared_ptr<RecordingScene>& stage) {
+        auto strip = StageFeed::make(StageFeed::strip, controller, environment);
+        strip->attach(stage, std::nullopt);
+        strip->show(false, true);
+        stage->take();
+        return strip;
     }
 
     void start(bool resting = false, bool restLoops = false, std::optional<PanelLandChange> landChange = {},
                std::optional<SkyRender> render = {}) {
-        feed->start(scene, controller, resting, restLoops, landChange, render);
+        feed->setLand(landChange);
+        feed->attach(scene, render);
+        feed->showResting(resting, restLoops);
+        feed->listen();
     }
 };
 
 TEST_F(FeedFixture, StartingBuildsTheStageAndEveryBatchReachesItUntilStop) {
     start(false, false, land(3, true), sky(7, true));
     // A land present at the start is never animated.
-    EXPECT_EQ(scene->take(), (std::vector<std::string>{"reduceMotion false", "land false", "sky 7 false", "sync false",
-                                                       "clear", "running true"}));
+    EXPECT_EQ(scene->take(),
+              (std::vector<std::string>{"land false", "sky 7 false", "appearance 0", "carry over", "reduceMotion false",
+                                        "appearance 0", "sync false", "clear", "running true"}));
     controller->tick(1);
     EXPECT_EQ(scene->take(), (std::vector<std::string>{"apply at 42"}));
 
     feed->stop();
     EXPECT_EQ(scene->take(), (std::vector<std::string>{"running false"}));
-    EXPECT_EQ(feed->scene(), nullptr);
+    EXPECT_EQ(feed->stage(), nullptr);
     EXPECT_EQ(motionObserversRemoved, 1);
     controller->tick(3);
     EXPECT_TRUE(scene->calls.empty());
@@ -125,8 +138,11 @@ TEST_F(FeedFixture, AFeedDroppedWithoutStopLeavesNoSinkBehind) {
     EXPECT_EQ(scene->take(), (std::vector<std::string>{"running false"}));
 }
 
-TEST_F(FeedFixture, EveryEffectOfABatchIsPlayed) {
+TEST_F(FeedFixture, ThePanelPlaysEveryEffectOfABatchAndTheStripSixWithItsBadges) {
     start();
+    scene->take();
+    const auto stripStage = std::make_shared<RecordingScene>();
+    const auto strip = stripFeed(stripStage);
     GameEvents events;
     std::optional<GameState> after;
     controller->addSink([&](const GameEvents& e, const GameState& s) {
@@ -135,13 +151,55 @@ TEST_F(FeedFixture, EveryEffectOfABatchIsPlayed) {
     });
     // A long batch of fighting holds far more than the strip's six effects.
     controller->tick(600);
-    ASSERT_EQ(scene->batches.size(), 1u);
     ASSERT_TRUE(after);
+    strip->play(events, *after);
     const double maxHealth = controller->snapshot()->heroMaxHealth;
     const auto unlimited = Choreographer(std::numeric_limits<std::int64_t>::max()).commands(events, *after, maxHealth);
-    const auto strip = Choreographer(6).commands(events, *after, maxHealth);
-    EXPECT_GT(unlimited.size(), strip.size());
+    const auto six = Choreographer(6).commands(events, *after, maxHealth);
+    EXPECT_GT(unlimited.size(), six.size());
+    ASSERT_EQ(scene->batches.size(), 1u);
     EXPECT_EQ(scene->batches.front().size(), unlimited.size());
+    EXPECT_EQ(scene->take(), (std::vector<std::string>{"apply at 42"}));
+    ASSERT_EQ(stripStage->batches.size(), 1u);
+    EXPECT_EQ(stripStage->batches.front().size(), six.size());
+    EXPECT_EQ(stripStage->take(), (std::vector<std::string>{"apply at 42", "badges"}));
+}
+
+TEST_F(FeedFixture, OnlyTheStripSyncsToTheNewRunAfterARebirth) {
+    start();
+    scene->take();
+    const auto stripStage = std::make_shared<RecordingScene>();
+    const auto strip = stripFeed(stripStage);
+    const GameEvents rebirth{event::Rebirthed{3, HeroClass::mage}};
+    const GameState state = controller->engine()->state;
+    feed->play(rebirth, state);
+    strip->play(rebirth, state);
+    EXPECT_EQ(scene->take(), (std::vector<std::string>{"apply at 42"}));
+    EXPECT_EQ(stripStage->take(), (std::vector<std::string>{"apply at 42", "sync false", "badges"}));
+}
+
+TEST_F(FeedFixture, ANewStageStopsTheOldOneAndTakesItsCueLandAndSkyWithoutAnimation) {
+    const auto first = std::make_shared<RecordingScene>();
+    const auto strip = stripFeed(first);
+    strip->setLandRevision(4);
+    strip->setLand(land(4, true));
+    strip->setSky(sky(2, true));
+    // Built before the land moved: the land is animated and the sky fades.
+    EXPECT_EQ(first->take(), (std::vector<std::string>{"land true", "sky 2 true"}));
+
+    const auto second = std::make_shared<RecordingScene>();
+    strip->attach(second, sky(3, true));
+    EXPECT_EQ(first->take(), (std::vector<std::string>{"running false"}));
+    EXPECT_EQ(second->take(), (std::vector<std::string>{"land false", "sky 3 false", "appearance 0", "carry over",
+                                                        "reduceMotion false"}));
+    // Built at the land reached: a sky fades again only once the land moves on,
+    // even before its still is baked.
+    strip->setSky(sky(4, true));
+    strip->setLandRevision(5);
+    strip->setSky(sky(5, true));
+    EXPECT_EQ(second->take(), (std::vector<std::string>{"sky 4 false", "sky 5 true"}));
+    controller->tick(1);
+    EXPECT_TRUE(second->calls.empty()) << "the strip's batches come from its owner";
 }
 
 TEST_F(FeedFixture, SkyAndLandFollowTheirRevisions) {
@@ -170,8 +228,9 @@ TEST_F(FeedFixture, SkyAndLandFollowTheirRevisions) {
 
 TEST_F(FeedFixture, RestRebuildsTheStageAndTheLoopsAloneOnlyRunOrStop) {
     start(true, false);
-    EXPECT_EQ(scene->take(), (std::vector<std::string>{"reduceMotion false", "sky none false", "sync true", "clear",
-                                                       "running false"}));
+    EXPECT_EQ(scene->take(),
+              (std::vector<std::string>{"sky none false", "appearance 0", "carry over", "reduceMotion false",
+                                        "appearance 0", "sync true", "clear", "running false"}));
     const struct {
         bool resting;
         bool loops;
@@ -179,9 +238,9 @@ TEST_F(FeedFixture, RestRebuildsTheStageAndTheLoopsAloneOnlyRunOrStop) {
     } steps[] = {
         {true, true, {"running true"}},
         {true, true, {}},
-        {false, true, {"sync false", "clear", "running true"}},
+        {false, true, {"appearance 0", "sync false", "clear", "running true"}},
         {false, false, {"running true"}},
-        {true, false, {"sync true", "clear", "running false"}},
+        {true, false, {"appearance 0", "sync true", "clear", "running false"}},
     };
     for (const auto& s : steps) {
         feed->setResting(s.resting, s.loops);
@@ -192,13 +251,25 @@ TEST_F(FeedFixture, RestRebuildsTheStageAndTheLoopsAloneOnlyRunOrStop) {
 TEST_F(FeedFixture, ReduceMotionFollowsTheDesktopWhileShown) {
     reduceMotion = true;
     start();
-    EXPECT_EQ(scene->take().front(), "reduceMotion true");
+    const std::vector<std::string> opening = scene->take();
+    EXPECT_NE(std::find(opening.begin(), opening.end(), "reduceMotion true"), opening.end());
     reduceMotion = false;
     ASSERT_TRUE(motionObserver);
     motionObserver();
     EXPECT_EQ(scene->take(), (std::vector<std::string>{"reduceMotion false"}));
     feed->stop();
     EXPECT_FALSE(motionObserver);
+}
+
+TEST_F(FeedFixture, WithoutAGameTheStageOnlyClearsItsBadgesAndRuns) {
+    controller = std::make_shared<GameController>(
+        nullptr, std::make_shared<ManualMonotonicClock>(), [] { return fixtures::at(fixtures::baseTime); },
+        start_state::ChooseClass{}, std::nullopt, GameRandomness{[] { return 5u; }, SinkID::random});
+    feed = StageFeed::make(StageFeed::panel, controller, environment);
+    start();
+    // The hero of no known class is the strip's to ask for.
+    EXPECT_EQ(scene->take(), (std::vector<std::string>{"sky none false", "appearance 0", "carry over",
+                                                       "reduceMotion false", "clear", "running true"}));
 }
 
 TEST(PanelSceneStill, DrawsTheStageAtTwoPixelsAPoint) {
