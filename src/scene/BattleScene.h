@@ -46,6 +46,22 @@ namespace kestrovan {
 
 class SpiritLayer;
 
+// Where the stage's parts are written:
+//   construction, the layer tree, tables, sprites   BattleScene.cpp
+//   a batch: set-up, the hero's blow, dispatch      BattleScenePlayback.cpp
+//   the waves' commands: monsters come, act, die    BattleScenePlayWaves.cpp
+//   the boss's commands                             BattleScenePlayBoss.cpp
+//   the hero's commands                             BattleScenePlayHero.cpp
+//   the spirits' commands                           BattleScenePlaySpirits.cpp
+//   the effects' commands: numbers, bursts, marks   BattleScenePlayEffects.cpp
+//   sync, badges, actors added and removed          BattleSceneSync.cpp
+//   actor motion                                    BattleSceneMotion.cpp
+//   spirit strikes                                  BattleSceneStrikes.cpp
+//   backdrop, sky and land                          BattleSceneBackdrop.cpp
+//   hits, numbers and particles                     HitEffects.cpp
+//   status and aura effects                         StatusEffects.cpp
+//   rest camp and tomb                              RestCamp.cpp
+//   the spirits themselves                          SpiritLayer.cpp
 class BattleScene final : public Stage {
     // Declared first: the layers below are built from them.
     layers::LayerRef layer_;
@@ -331,10 +347,85 @@ public:
 
     // Plays the hero's "attack" or "special" and returns when its blow lands.
     double playHero(const std::string& name, double begin);
-    // Plays one command of a batch; the batch's fields must be set up.
-    void run(const SceneCommand& command, double now, double hit);
     // Clears the per-batch fields and sets up the ones computed from the whole batch.
     void resetBatch(const std::vector<SceneCommand>& commands);
+
+    // One handler per command kind: each plays its command of a batch from
+    // `now`, the hero's blow landing at `hit`; the batch's fields must be set
+    // up. `apply` dispatches to them, skipping effects while not running.
+
+    // The waves (BattleScenePlayWaves.cpp).
+    void play(const command::SpawnWave& c, double now, double hit);
+    void play(const command::MonsterJoin& c, double now, double hit);
+    void play(const command::Fade& c, double now, double hit);
+    void play(const command::MonsterRevive& c, double now, double hit);
+    void play(const command::MonsterLunge& c, double now, double hit);
+    void play(const command::MonsterPounce& c, double now, double hit);
+    void play(const command::MonsterFrostStrike& c, double now, double hit);
+    void play(const command::MonsterHeavyBlow& c, double now, double hit);
+    void play(const command::MonsterShot& c, double now, double hit);
+    void play(const command::MonsterDive& c, double now, double hit);
+    void play(const command::MonsterWindup& c, double now, double hit);
+    void play(const command::MonsterSting& c, double now, double hit);
+    void play(const command::MonsterCapped& c, double now, double hit);
+    void play(const command::MonsterMiss& c, double now, double hit);
+    void play(const command::MonsterBlock& c, double now, double hit);
+    void play(const command::PackCall& c, double now, double hit);
+    void play(const command::MonsterHealCast& c, double now, double hit);
+    void play(const command::MonsterHealed& c, double now, double hit);
+    void play(const command::MonsterEnvenom& c, double now, double hit);
+    // The monster in `slot`, none for the boss.
+    NodeRef monsterNode(std::int64_t slot) const;
+    // Plays the sprite's "cue" once under `key`.
+    static void cue(SpriteNode& node, double at, const std::string& key);
+
+    // The boss (BattleScenePlayBoss.cpp).
+    void play(const command::BossEnter& c, double now, double hit);
+    void play(const command::BossRage& c, double now, double hit);
+    void play(const command::BossDefeated& c, double now, double hit);
+    void play(const command::BossLeave& c, double now, double hit);
+    void play(const command::BossCrack& c, double now, double hit);
+    void play(const command::BossBrood& c, double now, double hit);
+    void play(const command::BossRegen& c, double now, double hit);
+    void play(const command::BossPoisoned& c, double now, double hit);
+    void play(const command::BossInk& c, double now, double hit);
+    void play(const command::BossBolt& c, double now, double hit);
+    // Whether a boss of this sprite is on stage.
+    bool bossIs(const char* sprite) const;
+    // The troll's regeneration or poisoned cue, `animation` played at `hit`.
+    void trollCue(const std::string& animation, double hit);
+
+    // The hero (BattleScenePlayHero.cpp).
+    void play(const command::HeroPlus& c, double now, double hit);
+    void play(const command::HeroWhiteFlash& c, double now, double hit);
+    void play(const command::HeroDeath& c, double now, double hit);
+    void play(const command::HeroRespawn& c, double now, double hit);
+    void play(const command::HeroGlow& c, double now, double hit);
+    void play(const command::HeroFlash& c, double now, double hit);
+    void play(const command::HeroBlink& c, double now, double hit);
+    void play(const command::HeroFreeze& c, double now, double hit);
+    void play(const command::HeroZap& c, double now, double hit);
+    void play(const command::HeroInk& c, double now, double hit);
+    void play(const command::HeroInkClear& c, double now, double hit);
+    void play(const command::HeroPoison& c, double now, double hit);
+    void play(const command::Shield& c, double now, double hit);
+
+    // The spirits (BattleScenePlaySpirits.cpp).
+    void play(const command::SpiritsChanged& c, double now, double hit);
+    void play(const command::SpiritAttack& c, double now, double hit);
+
+    // The effects (BattleScenePlayEffects.cpp).
+    void play(const command::BugHit& c, double now, double hit);
+    void play(const command::Burst& c, double now, double hit);
+    void play(const command::Coin& c, double now, double hit);
+    void play(const command::Star& c, double now, double hit);
+    void play(const command::Skull& c, double now, double hit);
+    void play(const command::Tint& c, double now, double hit);
+    void play(const command::Number& c, double now, double hit);
+    void play(const command::ExplosionNumbers& c, double now, double hit);
+    void play(const command::ItemGlint& c, double now, double hit);
+    // The burst colour of a monster's or the boss's sprite.
+    static std::string colorOf(const SpriteNode& node);
 
     void startLoops();
     void startLoopsAt(double t);

@@ -19,6 +19,9 @@
 
 namespace kestrovan::stage {
 
+// One step of the art's twelve a second, in seconds.
+inline constexpr double step = 1.0 / 12;
+
 inline layers::AnimationGroup group(std::vector<layers::KeyframeAnimation> animations, std::int64_t steps,
                                     double begin) {
     layers::AnimationGroup g;
