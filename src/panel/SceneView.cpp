@@ -129,9 +129,6 @@ void SceneView::start(const SceneInputs& inputs, PanelSceneFeed::Environment env
     if (feed_ || inputs.library == nullptr) {
         return;
     }
-    if (!environment.now) {
-        environment.now = [] { return layers::Timeline::current().now(); };
-    }
     now_ = environment.now;
     scene_ = std::make_shared<BattleScene>(PanelSceneFeed::scale,
                                            layers::Rect{0, 0, PanelSceneFeed::width, PanelSceneFeed::height},

@@ -373,7 +373,7 @@ void BattleScene::sync(const GameState& gameState, bool resting_) {
     }
 
     const BadgeValues badges = badgeValues(gameState);
-    readyCue->setBoss(badges.readyBoss);
+    readyCue->setBoss(badges.readyBoss, mediaNow());
     {
         stage::QuietTransaction quiet;
         updateBadges(badges.pending, badges.bossReady, badges.rebirthWorth, badges.waves, badges.health);
@@ -480,7 +480,7 @@ void BattleScene::showUnknownHero() {
         heroPool->setHidden(false);
         unknownHero->setHidden(false);
     }
-    readyCue->setBoss(BossKind::bugBoss);
+    readyCue->setBoss(BossKind::bugBoss, mediaNow());
     {
         stage::QuietTransaction quiet;
         for (const LayerRef& bar : {healthTrack, healthFill, waveTrack, waveFill, pendingBadge, bossBadge, runeBadge}) {
@@ -495,7 +495,7 @@ void BattleScene::showUnknownHero() {
 }
 
 void BattleScene::setBadges(const Badges& badges) {
-    readyCue->setBoss(badges.readyBoss);
+    readyCue->setBoss(badges.readyBoss, mediaNow());
     stage::QuietTransaction quiet;
     updateBadges(badges.pending, badges.bossReady, badges.rebirthWorth, badges.waves, badges.health);
 }
