@@ -119,16 +119,14 @@ public:
 
     // Tables.
     static const std::vector<std::string>& bandArt();
-    static const std::map<std::string, std::string>& monsterColor();
+    static const std::map<std::string, RGBA>& monsterColor();
     static RGBA numberOutline();
     static RGBA heroNumberColor();
     static const std::set<std::string>& bossOwnFrames();
     static const std::map<std::string, std::string>& scurryLoop();
 
-    // A named ramp's third colour as "#rrggbb"; an unknown ramp stops the program.
-    static std::string spark(const std::string& ramp);
-    // A colour as its literal "#rrggbb", two lower-case digits a channel.
-    static std::string literal(RGBA color);
+    // A named ramp's third colour, opaque; an unknown ramp stops the program.
+    static RGBA spark(const std::string& ramp);
     // The slots in ascending order, each mapped to its index (the front monster is 0).
     static std::map<std::int64_t, std::int64_t> ranks(const std::set<std::int64_t>& slots);
     template <class V>
@@ -188,7 +186,7 @@ public:
     void transient(const layers::LayerRef& layer, layers::AnimationGroup group, const layers::LayerRef& parent);
 
     // Hits, numbers and particles.
-    void burst(layers::Point at, const std::string& color, double spread, double begin);
+    void burst(layers::Point at, RGBA color, double spread, double begin);
     void hitFlash(SpriteNode& node, double begin, bool spirit);
     void hitCue(SpriteNode& node, double begin, double hit);
     void flinch(double begin);
@@ -425,7 +423,7 @@ public:
     void play(const command::ExplosionNumbers& c, double now, double hit);
     void play(const command::ItemGlint& c, double now, double hit);
     // The burst colour of a monster's or the boss's sprite.
-    static std::string colorOf(const SpriteNode& node);
+    static RGBA colorOf(const SpriteNode& node);
 
     void startLoops();
     void startLoopsAt(double t);
@@ -511,7 +509,7 @@ private:
     // ground line, `width` x `height` art pixels, with nearest filters.
     layers::LayerRef artLayer(const raster::ImageRef& image, double left, double bottom, double width,
                               double height) const;
-    raster::ImageRef letterImage(const std::string& color);
+    raster::ImageRef letterImage(RGBA color);
 
     MediaClock mediaTime_;
     Land land_ = Land::ruins;

@@ -7,6 +7,7 @@
 #include "scene/DungeonEffectArt.h"
 #include "scene/EffectGroups.h"
 #include "scene/SpiritLayer.h"
+#include "scene/StageColors.h"
 
 #include <algorithm>
 
@@ -71,7 +72,7 @@ void BattleScene::play(const command::BossDefeated& /*c*/, double now, double /*
     if (running) {
         const auto at = center(*n);
         burst(at, colorOf(*n), 2.0, b);
-        burst(at, "#ffd84d", 1.5, b);
+        burst(at, stage::gold, 1.5, b);
         shake(b);
     }
     die(n, b, running, std::nullopt);

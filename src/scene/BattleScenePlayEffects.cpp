@@ -4,13 +4,14 @@
 #include "hibit/EffectArt.h"
 #include "scene/BattleScene.h"
 #include "scene/EffectGroups.h"
+#include "scene/StageColors.h"
 
 namespace kestrovan {
 
-std::string BattleScene::colorOf(const SpriteNode& node) {
+RGBA BattleScene::colorOf(const SpriteNode& node) {
     const auto& table = monsterColor();
     const auto found = table.find(node.sprite());
-    return found == table.end() ? "#ff3b75" : found->second;
+    return found == table.end() ? stage::rose : found->second;
 }
 
 void BattleScene::play(const command::BugHit& c, double /*now*/, double hit) {
@@ -49,7 +50,7 @@ void BattleScene::play(const command::Skull& c, double /*now*/, double hit) {
 
 void BattleScene::play(const command::Tint& c, double /*now*/, double hit) {
     if (NodeRef n = node(c.slot)) {
-        edgeLight(*n, RGBA::hex("#7dff9a"), {0.9f, 0.4f, 0.9f, 0.4f}, hit);
+        edgeLight(*n, stage::venom, {0.9f, 0.4f, 0.9f, 0.4f}, hit);
     }
 }
 

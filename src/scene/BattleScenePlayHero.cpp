@@ -4,6 +4,7 @@
 #include "hibit/EffectArt.h"
 #include "scene/BattleScene.h"
 #include "scene/BeachEffectArt.h"
+#include "scene/StageColors.h"
 
 #include <cmath>
 
@@ -97,7 +98,7 @@ void BattleScene::play(const command::Shield& c, double now, double /*hit*/) {
         }
     } else if (shieldRing) {
         if (running) {
-            burst(center(*hero), "#29e3ff", 1.0, now);
+            burst(center(*hero), stage::cyan, 1.0, now);
         }
         shieldRing->removeFromSuperlayer();
         shieldRing.reset();

@@ -8,6 +8,7 @@
 #include "scene/DungeonEffectArt.h"
 #include "scene/EffectGroups.h"
 #include "scene/MonsterArt.h"
+#include "scene/StageColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,8 +130,8 @@ void BattleScene::play(const command::MonsterLunge& c, double now, double /*hit*
     bugAttack(*n, now, "attack");
     if (batchEnvenoms.erase(c.slot) > 0 && bugStrike) {
         const layers::Rect r = rect(*n);
-        burst({scale_ * std::round(r.x / scale_), scale_ * std::round((r.y + r.height / 2) / scale_)}, "#7dff9a", 0.6,
-              *bugStrike);
+        burst({scale_ * std::round(r.x / scale_), scale_ * std::round((r.y + r.height / 2) / scale_)}, stage::venom,
+              0.6, *bugStrike);
     }
 }
 

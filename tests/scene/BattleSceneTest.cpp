@@ -75,10 +75,9 @@ TEST(BattleScene, Tables) {
     EXPECT_EQ(BattleScene::ranks(std::set<std::int64_t>{3, 0, 2}),
               (std::map<std::int64_t, std::int64_t>{{0, 0}, {2, 1}, {3, 2}}));
     EXPECT_TRUE(BattleScene::ranks(std::set<std::int64_t>{}).empty());
-    EXPECT_EQ(BattleScene::literal(RGBA(10, 11, 255, 255)), "#0a0bff");
-    EXPECT_EQ(BattleScene::spark("RT"), "#73a096");
+    EXPECT_EQ(BattleScene::spark("RT"), RGBA::hex("#73a096"));
     EXPECT_EQ(BattleScene::monsterColor().size(), 26u);
-    EXPECT_EQ(BattleScene::monsterColor().at("boss"), "#ff3b75");
+    EXPECT_EQ(BattleScene::monsterColor().at("boss"), RGBA::hex("#ff3b75"));
     EXPECT_EQ(BattleScene::monsterColor().at("roachling"), BattleScene::spark("RC"));
     EXPECT_EQ(BattleScene::heroNumberColor(), RGBA::hex("#ffb6cc"));
     EXPECT_EQ(BattleScene::bandArt().size(), 18u);

@@ -49,7 +49,7 @@ TEST(HitEffects, TransientLayersLeaveWhenTheirGroupEnds) {
     EXPECT_DOUBLE_EQ(coin->presented(12 + 13.9 / 12).opacity, 1);
 
     // A scene gone before the completion fires leaves the block nothing to do.
-    s.burst({20, 20}, "#ff0000", 1, 12);
+    s.burst({20, 20}, RGBA::hex("#ff0000"), 1, 12);
     f.scene.reset();
     f.runTo(20);
     EXPECT_EQ(f.time.timeline.waitingCompletions(), 0u);
@@ -69,7 +69,7 @@ TEST(HitEffects, BurstsTurnBySixthsAndRepeat) {
     std::vector<std::vector<Point>> bursts;
     for (int i = 0; i < 7; ++i) {
         const std::size_t before = s.effects->sublayers().size();
-        s.burst({40, 30}, "#ff0000", 1.5, 1);
+        s.burst({40, 30}, RGBA::hex("#ff0000"), 1.5, 1);
         bursts.push_back(lastOffsets(added(s.effects, before)));
     }
     ASSERT_EQ(bursts[0].size(), 6u);
