@@ -27,9 +27,10 @@ std::filesystem::path saveFolder() {
     return folder;
 }
 
-// The run the game starts with: the class, seed and stage asked for, every automation on.
+// The run the game starts with: the class, seed, stage and level asked for, every automation on.
 SaveFile startingSave(const HeadlessGame::Options& o) {
     GameState state(o.heroClass, o.seed);
+    state.run.level = std::max<std::int64_t>(o.level, 1);
     state.run.stage = std::max<std::int64_t>(o.stage, 1);
     state.run.maxStage = state.run.stage;
     state.run.startStage = state.run.stage;

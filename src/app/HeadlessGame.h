@@ -29,6 +29,8 @@ public:
         std::uint32_t seed = 1;
         // The stage the run starts on.
         std::int64_t stage = 1;
+        // The hero's level at the start, for a hero that holds its own on a later stage.
+        std::int64_t level = 1;
         // The land shown whatever the stage; the run's own land when none.
         std::optional<Land> land;
         // Whether the sky follows the sun, the wall clock's time at the start and the time zone.

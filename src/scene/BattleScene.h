@@ -45,23 +45,30 @@
 namespace kestrovan {
 
 class SpiritLayer;
+namespace testing {
+class StageProbe;
+}
 
-// Where the stage's parts are written:
-//   construction, the layer tree, tables, sprites   BattleScene.cpp
-//   a batch: set-up, the hero's blow, dispatch      BattleScenePlayback.cpp
-//   the waves' commands: monsters come, act, die    BattleScenePlayWaves.cpp
-//   the boss's commands                             BattleScenePlayBoss.cpp
-//   the hero's commands                             BattleScenePlayHero.cpp
-//   the spirits' commands                           BattleScenePlaySpirits.cpp
-//   the effects' commands: numbers, bursts, marks   BattleScenePlayEffects.cpp
-//   sync, badges, actors added and removed          BattleSceneSync.cpp
-//   actor motion                                    BattleSceneMotion.cpp
-//   spirit strikes                                  BattleSceneStrikes.cpp
-//   backdrop, sky and land                          BattleSceneBackdrop.cpp
-//   hits, numbers and particles                     HitEffects.cpp
-//   status and aura effects                         StatusEffects.cpp
-//   rest camp and tomb                              RestCamp.cpp
-//   the spirits themselves                          SpiritLayer.cpp
+// Only the stage's face, its construction and the few statics the program
+// and the scene's own helpers need are public. Behind them, the members are
+// grouped by the file that defines them:
+//
+//   tables, geometry and the sprite factory      BattleScene.cpp
+//   hits, numbers and particles                  HitEffects.cpp
+//   status and aura effects                      StatusEffects.cpp
+//   rest camp and tomb                           RestCamp.cpp
+//   playback of a batch                          BattleScenePlayback.cpp
+//   the waves' commands                          BattleScenePlayWaves.cpp
+//   the boss's commands                          BattleScenePlayBoss.cpp
+//   the hero's commands                          BattleScenePlayHero.cpp
+//   the spirits' commands                        BattleScenePlaySpirits.cpp
+//   the effects' commands                        BattleScenePlayEffects.cpp
+//   loops, badges and the match to a game state  BattleSceneSync.cpp
+//   actor motion                                 BattleSceneMotion.cpp
+//   spirit strikes                               BattleSceneStrikes.cpp
+//   backdrop, sky and land                       BattleSceneBackdrop.cpp
+//
+// then the state: layers, backdrop, actors, playback and the batch's own.
 class BattleScene final : public Stage {
     // Declared first: the layers below are built from them.
     layers::LayerRef layer_;
@@ -69,6 +76,50 @@ class BattleScene final : public Stage {
     HiBitLayout layout_;
 
 public:
+    using MediaClock = std::function<double()>;
+
+    // Builds the whole scene: `bounds` in points (only its size enters the
+    // layout), `sky` for the sky layers and a sky-tinted hero; `mediaTime`
+    // is the clock its animations are scheduled on.
+    BattleScene(double scale, layers::Rect bounds, ArtLibrary& library, bool sky, MediaClock mediaTime);
+    ~BattleScene() override;
+    BattleScene(const BattleScene&) = delete;
+    BattleScene& operator=(const BattleScene&) = delete;
+
+    // The stage's face.
+    const layers::LayerRef& layer() const override { return layer_; }
+    void apply(const std::vector<SceneCommand>& commands, double now) override;
+    void sync(const GameState& state, bool resting) override;
+    void setRunning(bool value) override;
+    void showUnknownHero() override;
+    void setAppearance(const Appearance& value) override;
+    void setLand(const LandStill& still, bool animated) override;
+    void setSky(const std::optional<SkyRender>& render, bool animated) override;
+    bool skyEnabled() const override { return skyLayers != nullptr; }
+    void setReduceMotion(bool value) override;
+    void setBadges(const Badges& badges) override;
+    StripShape stripShape() const override { return readyCue->shape(); }
+    void setStripShape(StripShape shape) override;
+    std::optional<double> bossReadySince() const override { return readySince; }
+    void carryOver(const Stage* previous) override;
+    void setSpecialClock(SpecialGate::Clock clock) override;
+
+    // The wave bar's share of a game state: the waves fought of the stage,
+    // or full while the stage's boss waits.
+    static double waveProgress(const GameState& state);
+    // Seconds a scene takes to rebake its hero in the class's sample look.
+    static double rebakeSeconds(HeroClass heroClass, ArtLibrary& library);
+    // The colour of a monster's bursts, by sprite (the playback's helpers
+    // read it too).
+    static const std::map<std::string, RGBA>& monsterColor();
+
+private:
+    // The spirits place their sprites, lights and shots on the scene's layers
+    // and take its sprite factory, bursts and transient layers.
+    friend class SpiritLayer;
+    // What the tests observe of the stage behind its face.
+    friend class testing::StageProbe;
+
     using NodeRef = std::shared_ptr<SpriteNode>;
     using NodeID = const SpriteNode*;
 
@@ -107,19 +158,9 @@ public:
     static constexpr double behindSpiritsZ = 9.25;
     static constexpr double bossLongWait = 600;
 
-    using MediaClock = std::function<double()>;
+    // ---- Tables, geometry and the sprite factory (BattleScene.cpp) -----------------------------
 
-    // Builds the whole scene: `bounds` in points (only its size enters the
-    // layout), `sky` for the sky layers and a sky-tinted hero; `mediaTime`
-    // is the clock its animations are scheduled on.
-    BattleScene(double scale, layers::Rect bounds, ArtLibrary& library, bool sky, MediaClock mediaTime);
-    ~BattleScene() override;
-    BattleScene(const BattleScene&) = delete;
-    BattleScene& operator=(const BattleScene&) = delete;
-
-    // Tables.
     static const std::vector<std::string>& bandArt();
-    static const std::map<std::string, RGBA>& monsterColor();
     static RGBA numberOutline();
     static RGBA heroNumberColor();
     static const std::set<std::string>& bossOwnFrames();
@@ -137,24 +178,6 @@ public:
         }
         return ranks(slots);
     }
-
-    // The stage's face.
-    const layers::LayerRef& layer() const override { return layer_; }
-    void apply(const std::vector<SceneCommand>& commands, double now) override;
-    void sync(const GameState& state, bool resting) override;
-    void setRunning(bool value) override;
-    void showUnknownHero() override;
-    void setAppearance(const Appearance& value) override;
-    void setLand(const LandStill& still, bool animated) override;
-    void setSky(const std::optional<SkyRender>& render, bool animated) override;
-    bool skyEnabled() const override { return skyLayers != nullptr; }
-    void setReduceMotion(bool value) override;
-    void setBadges(const Badges& badges) override;
-    StripShape stripShape() const override { return readyCue->shape(); }
-    void setStripShape(StripShape shape) override;
-    std::optional<double> bossReadySince() const override { return readySince; }
-    void carryOver(const Stage* previous) override;
-    void setSpecialClock(SpecialGate::Clock clock) override;
 
     double scale() const { return scale_; }
     const HiBitLayout& layout() const { return layout_; }
@@ -174,18 +197,25 @@ public:
     layers::Rect heroFrame() const { return rect(*hero); }
     // A hold on the scene for completion blocks: empty once the scene is gone.
     std::weak_ptr<BattleScene*> weakHandle() const { return alive_; }
+    int heroRight() const;
+
+    void buildTree(layers::Rect bounds);
+    // A layer whose art box starts at art x `left`, `bottom` rows above the
+    // ground line, `width` x `height` art pixels, with nearest filters.
+    layers::LayerRef artLayer(const raster::ImageRef& image, double left, double bottom, double width,
+                              double height) const;
+
+    // ---- Hits, numbers and particles (HitEffects.cpp) ------------------------------------------
+
     // Begins a transaction that keeps `layer` among the transient layers until
     // it completes, then takes it off the stage. The caller adds the layer's
     // animations and commits.
     void beginTransient(const layers::LayerRef& layer);
-    int heroRight() const;
-
     // Keyframes and temporary layers.
     static layers::KeyframeAnimation inner(const std::string& keyPath, layers::KeyframeValues values,
                                            const std::vector<std::int64_t>& steps, bool additive);
     void transient(const layers::LayerRef& layer, layers::AnimationGroup group, const layers::LayerRef& parent);
 
-    // Hits, numbers and particles.
     void burst(layers::Point at, RGBA color, double spread, double begin);
     void hitFlash(SpriteNode& node, double begin, bool spirit);
     void hitCue(SpriteNode& node, double begin, double hit);
@@ -229,7 +259,8 @@ public:
     void behindSpirits(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin, double z);
     void overMonsters(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin);
 
-    // Status and aura effects.
+    // ---- Status and aura effects (StatusEffects.cpp) -------------------------------------------
+
     void edgeLight(SpriteNode& node, RGBA color, const std::vector<float>& values, double begin);
     void pulse(const layers::LayerRef& layer, double begin);
     void clearInk(double at);
@@ -240,13 +271,184 @@ public:
     void healFlash(SpriteNode& node, double begin);
     void blinkVenomRim(double begin);
 
-    // Rest camp and tomb.
+    // ---- Rest camp and tomb (RestCamp.cpp) -----------------------------------------------------
+
     void showRest();
     void startRestLoops(double begin);
     void removeRest();
     void showTomb(std::optional<double> begin);
+    raster::ImageRef letterImage(RGBA color);
 
-    // Layers.
+    // ---- Playback of a batch (BattleScenePlayback.cpp) -----------------------------------------
+
+    // Plays the hero's "attack" or "special" and returns when its blow lands.
+    double playHero(const std::string& name, double begin);
+    // Clears the per-batch fields and sets up the ones computed from the whole batch.
+    void resetBatch(const std::vector<SceneCommand>& commands);
+    // `apply` hands each command to its handler below (effects only while
+    // running); a handler plays its command from `now`, the hero's blow
+    // landing at `hit`, with the batch's fields set up.
+
+    // ---- The waves' commands (BattleScenePlayWaves.cpp) ----------------------------------------
+
+    void play(const command::SpawnWave& c, double now, double hit);
+    void play(const command::MonsterJoin& c, double now, double hit);
+    void play(const command::Fade& c, double now, double hit);
+    void play(const command::MonsterRevive& c, double now, double hit);
+    void play(const command::MonsterLunge& c, double now, double hit);
+    void play(const command::MonsterPounce& c, double now, double hit);
+    void play(const command::MonsterFrostStrike& c, double now, double hit);
+    void play(const command::MonsterHeavyBlow& c, double now, double hit);
+    void play(const command::MonsterShot& c, double now, double hit);
+    void play(const command::MonsterDive& c, double now, double hit);
+    void play(const command::MonsterWindup& c, double now, double hit);
+    void play(const command::MonsterSting& c, double now, double hit);
+    void play(const command::MonsterCapped& c, double now, double hit);
+    void play(const command::MonsterMiss& c, double now, double hit);
+    void play(const command::MonsterBlock& c, double now, double hit);
+    void play(const command::PackCall& c, double now, double hit);
+    void play(const command::MonsterHealCast& c, double now, double hit);
+    void play(const command::MonsterHealed& c, double now, double hit);
+    void play(const command::MonsterEnvenom& c, double now, double hit);
+    // The monster in `slot`, none for the boss.
+    NodeRef monsterNode(std::int64_t slot) const;
+    // Plays the sprite's "cue" once under `key`.
+    static void cue(SpriteNode& node, double at, const std::string& key);
+
+    // ---- The boss's commands (BattleScenePlayBoss.cpp) -----------------------------------------
+
+    void play(const command::BossEnter& c, double now, double hit);
+    void play(const command::BossRage& c, double now, double hit);
+    void play(const command::BossDefeated& c, double now, double hit);
+    void play(const command::BossLeave& c, double now, double hit);
+    void play(const command::BossCrack& c, double now, double hit);
+    void play(const command::BossBrood& c, double now, double hit);
+    void play(const command::BossRegen& c, double now, double hit);
+    void play(const command::BossPoisoned& c, double now, double hit);
+    void play(const command::BossInk& c, double now, double hit);
+    void play(const command::BossBolt& c, double now, double hit);
+    // Whether a boss of this sprite is on stage.
+    bool bossIs(const char* sprite) const;
+    // The troll's regeneration or poisoned cue, `animation` played at `hit`.
+    void trollCue(const std::string& animation, double hit);
+
+    // ---- The hero's commands (BattleScenePlayHero.cpp) -----------------------------------------
+
+    void play(const command::HeroPlus& c, double now, double hit);
+    void play(const command::HeroWhiteFlash& c, double now, double hit);
+    void play(const command::HeroDeath& c, double now, double hit);
+    void play(const command::HeroRespawn& c, double now, double hit);
+    void play(const command::HeroGlow& c, double now, double hit);
+    void play(const command::HeroFlash& c, double now, double hit);
+    void play(const command::HeroBlink& c, double now, double hit);
+    void play(const command::HeroFreeze& c, double now, double hit);
+    void play(const command::HeroZap& c, double now, double hit);
+    void play(const command::HeroInk& c, double now, double hit);
+    void play(const command::HeroInkClear& c, double now, double hit);
+    void play(const command::HeroPoison& c, double now, double hit);
+    void play(const command::Shield& c, double now, double hit);
+
+    // ---- The spirits' commands (BattleScenePlaySpirits.cpp) ------------------------------------
+
+    void play(const command::SpiritsChanged& c, double now, double hit);
+    void play(const command::SpiritAttack& c, double now, double hit);
+
+    // ---- The effects' commands (BattleScenePlayEffects.cpp) ------------------------------------
+
+    void play(const command::BugHit& c, double now, double hit);
+    void play(const command::Burst& c, double now, double hit);
+    void play(const command::Coin& c, double now, double hit);
+    void play(const command::Star& c, double now, double hit);
+    void play(const command::Skull& c, double now, double hit);
+    void play(const command::Tint& c, double now, double hit);
+    void play(const command::Number& c, double now, double hit);
+    void play(const command::ExplosionNumbers& c, double now, double hit);
+    void play(const command::ItemGlint& c, double now, double hit);
+    // The burst colour of a monster's or the boss's sprite.
+    static RGBA colorOf(const SpriteNode& node);
+
+    // ---- Loops, badges and the match to a game state (BattleSceneSync.cpp) ---------------------
+
+    void startLoops();
+    void startLoopsAt(double t);
+    void stopStage();
+    void heroLookChanged();
+    void updateBadges(std::int64_t pending, bool bossReady, bool rebirthWorth, std::optional<double> waves,
+                      std::optional<double> health);
+    // The badge and bar values of a game state, as the strip shows them after a batch.
+    struct BadgeValues {
+        std::int64_t pending = 0;
+        bool bossReady = false;
+        BossKind readyBoss = BossKind::bugBoss;
+        bool rebirthWorth = false;
+        double waves = 0;
+        double health = 0;
+    };
+    static BadgeValues badgeValues(const GameState& state);
+    static BossKind landBoss(Land land);
+    void setReadyCue(bool ready, bool shown);
+    void startReadyCue(double begin);
+    void setHero(HeroClass heroClass);
+    void addBoss();
+    void removeBoss();
+    void addMonster(std::int64_t slot, const std::string& art);
+    void clearMonsters();
+    void dropTransients();
+    void relayoutMonsters(std::optional<double> begin, const std::map<std::int64_t, std::int64_t>& walks);
+    void showShield();
+    void showVenomRim();
+    void removeVenomRim();
+    static void stopAll(const layers::LayerRef& layer);
+    raster::ImageRef icon(const std::string& key, const std::function<PixelBuffer()>& draw);
+    static PixelBuffer pendingDot();
+
+    // ---- Actor motion (BattleSceneMotion.cpp) --------------------------------------------------
+
+    NodeRef node(std::int64_t slot) const;
+    double landing(std::int64_t slot, double time) const;
+    std::int64_t rankOf(std::int64_t slot) const;
+    void slide(SpriteNode& node, double begin, bool shuffle);
+    static bool drops(const std::string& sprite, std::int64_t slot, bool reduceMotion);
+    void drop(SpriteNode& node, double now, double begin);
+    void move(const layers::LayerRef& layer, const std::string& keyPath, const std::vector<std::int64_t>& offsets,
+              std::int64_t steps, double begin, const std::string& key, bool backwards) const;
+    double bugAttack(SpriteNode& node, double begin, const std::string& animation);
+    double die(const NodeRef& node, double begin, bool animate, const std::optional<std::string>& then);
+    void slideOut(const NodeRef& node, bool animate, double begin);
+    void leaveBrood(bool animate, double begin);
+    void heroDied(bool animate, double begin);
+    void heroRespawned(bool animate, double begin);
+    void setBossPool();
+    void shake(double begin);
+    void blink(SpriteNode& node, const std::vector<float>& values, const std::vector<std::int64_t>& steps,
+               double begin);
+    void hide(SpriteNode& node, double from, double until);
+    void replayHitFlashes(SpriteNode& node);
+
+    // ---- Spirit strikes (BattleSceneStrikes.cpp) -----------------------------------------------
+
+    void spiritStrike(SpiritID spirit, const std::vector<SpiritShotHit>& hits, double now);
+    void endSpiritStrikes(double now);
+    layers::LayerRef rimPool(RGBA color);
+
+    // ---- Backdrop, sky and land (BattleSceneBackdrop.cpp) --------------------------------------
+
+    void startMotion();
+    std::shared_ptr<MotionLayers> makeMotion();
+    void landFadeEnded(std::int64_t generation);
+    void setShadowOpacity(float opacity);
+    void applyBackdrop(Land newLand, const raster::ImageRef& far, const raster::ImageRef& ground,
+                       const std::vector<MotionTrack>& tracks, bool animated,
+                       const std::vector<layers::LayerRef>& alsoFading, const std::function<void()>& applyRest);
+    std::vector<NodeRef> tintedNodes() const;
+    std::vector<NodeRef> shadowedNodes() const;
+    // The given nodes that exist, then every monster and spirit.
+    std::vector<NodeRef> actorNodes(std::initializer_list<NodeRef> fixed) const;
+    static constexpr double landFadeSeconds = 1.5;
+    static constexpr const char* landFadeKey = "transition";
+
+    // ---- State: layers -------------------------------------------------------------------------
+
     StaticLayers statics;
     std::shared_ptr<SkyLayers> skyLayers;
     layers::LayerRef stage;
@@ -264,12 +466,13 @@ public:
     layers::LayerRef healthTrack;
     layers::LayerRef healthFill;
     std::unique_ptr<BossReadyCue> readyCue;
-
+    // The art the layers are baked from.
     ArtLibrary& library;
     int numberBand = 0;
     std::map<std::string, std::map<std::string, std::string>> appearance;
 
-    // Sky and land.
+    // ---- State: backdrop, sky and land ---------------------------------------------------------
+
     SkyTint tint;
     float shadowOpacity = 0.6f;
     std::shared_ptr<MotionLayers> motion;
@@ -277,8 +480,10 @@ public:
     std::optional<std::map<std::string, std::vector<RGBA>>> motionColors;
     std::optional<double> stepOrigin;
     std::int64_t fadeGeneration = 0;
+    Land land_ = Land::ruins;
 
-    // Actors and stage state.
+    // ---- State: actors -------------------------------------------------------------------------
+
     NodeRef hero;
     std::map<std::int64_t, double> spiritArrivals;
     std::map<NodeID, std::pair<NodeRef, double>> spiritDeaths;
@@ -304,8 +509,11 @@ public:
     std::optional<double> readySince;
     bool arrivalPending = false;
     bool reduceMotion = false;
+    std::unique_ptr<SpiritLayer> spirits_;
 
-    // Playback state.
+    // ---- State: playback -----------------------------------------------------------------------
+
+    MediaClock mediaTime_;
     SpecialGate gate;
     double heroBusyUntil = 0;
     bool running = false;
@@ -321,7 +529,8 @@ public:
     bool healthBarKept = false;
     std::map<std::string, raster::ImageRef> icons;
 
-    // Per-batch fields.
+    // ---- State: the batch being played ---------------------------------------------------------
+
     std::set<std::int64_t> batchFading;
     std::set<std::int64_t> batchStrikes;
     std::set<std::int64_t> batchSpores;
@@ -341,179 +550,7 @@ public:
     std::map<std::int64_t, double> batchHealAt;
     std::set<std::int64_t> batchEnvenoms;
 
-    // ---- Stage behaviour: playback, dispatch, sync, motion, strikes, backdrop ----
-
-    // Plays the hero's "attack" or "special" and returns when its blow lands.
-    double playHero(const std::string& name, double begin);
-    // Clears the per-batch fields and sets up the ones computed from the whole batch.
-    void resetBatch(const std::vector<SceneCommand>& commands);
-
-    // One handler per command kind: each plays its command of a batch from
-    // `now`, the hero's blow landing at `hit`; the batch's fields must be set
-    // up. `apply` dispatches to them, skipping effects while not running.
-
-    // The waves (BattleScenePlayWaves.cpp).
-    void play(const command::SpawnWave& c, double now, double hit);
-    void play(const command::MonsterJoin& c, double now, double hit);
-    void play(const command::Fade& c, double now, double hit);
-    void play(const command::MonsterRevive& c, double now, double hit);
-    void play(const command::MonsterLunge& c, double now, double hit);
-    void play(const command::MonsterPounce& c, double now, double hit);
-    void play(const command::MonsterFrostStrike& c, double now, double hit);
-    void play(const command::MonsterHeavyBlow& c, double now, double hit);
-    void play(const command::MonsterShot& c, double now, double hit);
-    void play(const command::MonsterDive& c, double now, double hit);
-    void play(const command::MonsterWindup& c, double now, double hit);
-    void play(const command::MonsterSting& c, double now, double hit);
-    void play(const command::MonsterCapped& c, double now, double hit);
-    void play(const command::MonsterMiss& c, double now, double hit);
-    void play(const command::MonsterBlock& c, double now, double hit);
-    void play(const command::PackCall& c, double now, double hit);
-    void play(const command::MonsterHealCast& c, double now, double hit);
-    void play(const command::MonsterHealed& c, double now, double hit);
-    void play(const command::MonsterEnvenom& c, double now, double hit);
-    // The monster in `slot`, none for the boss.
-    NodeRef monsterNode(std::int64_t slot) const;
-    // Plays the sprite's "cue" once under `key`.
-    static void cue(SpriteNode& node, double at, const std::string& key);
-
-    // The boss (BattleScenePlayBoss.cpp).
-    void play(const command::BossEnter& c, double now, double hit);
-    void play(const command::BossRage& c, double now, double hit);
-    void play(const command::BossDefeated& c, double now, double hit);
-    void play(const command::BossLeave& c, double now, double hit);
-    void play(const command::BossCrack& c, double now, double hit);
-    void play(const command::BossBrood& c, double now, double hit);
-    void play(const command::BossRegen& c, double now, double hit);
-    void play(const command::BossPoisoned& c, double now, double hit);
-    void play(const command::BossInk& c, double now, double hit);
-    void play(const command::BossBolt& c, double now, double hit);
-    // Whether a boss of this sprite is on stage.
-    bool bossIs(const char* sprite) const;
-    // The troll's regeneration or poisoned cue, `animation` played at `hit`.
-    void trollCue(const std::string& animation, double hit);
-
-    // The hero (BattleScenePlayHero.cpp).
-    void play(const command::HeroPlus& c, double now, double hit);
-    void play(const command::HeroWhiteFlash& c, double now, double hit);
-    void play(const command::HeroDeath& c, double now, double hit);
-    void play(const command::HeroRespawn& c, double now, double hit);
-    void play(const command::HeroGlow& c, double now, double hit);
-    void play(const command::HeroFlash& c, double now, double hit);
-    void play(const command::HeroBlink& c, double now, double hit);
-    void play(const command::HeroFreeze& c, double now, double hit);
-    void play(const command::HeroZap& c, double now, double hit);
-    void play(const command::HeroInk& c, double now, double hit);
-    void play(const command::HeroInkClear& c, double now, double hit);
-    void play(const command::HeroPoison& c, double now, double hit);
-    void play(const command::Shield& c, double now, double hit);
-
-    // The spirits (BattleScenePlaySpirits.cpp).
-    void play(const command::SpiritsChanged& c, double now, double hit);
-    void play(const command::SpiritAttack& c, double now, double hit);
-
-    // The effects (BattleScenePlayEffects.cpp).
-    void play(const command::BugHit& c, double now, double hit);
-    void play(const command::Burst& c, double now, double hit);
-    void play(const command::Coin& c, double now, double hit);
-    void play(const command::Star& c, double now, double hit);
-    void play(const command::Skull& c, double now, double hit);
-    void play(const command::Tint& c, double now, double hit);
-    void play(const command::Number& c, double now, double hit);
-    void play(const command::ExplosionNumbers& c, double now, double hit);
-    void play(const command::ItemGlint& c, double now, double hit);
-    // The burst colour of a monster's or the boss's sprite.
-    static RGBA colorOf(const SpriteNode& node);
-
-    void startLoops();
-    void startLoopsAt(double t);
-    void stopStage();
-    void heroLookChanged();
-    void updateBadges(std::int64_t pending, bool bossReady, bool rebirthWorth, std::optional<double> waves,
-                      std::optional<double> health);
-    static double waveProgress(const GameState& state);
-    // The badge and bar values of a game state, as the strip shows them after a batch.
-    struct BadgeValues {
-        std::int64_t pending = 0;
-        bool bossReady = false;
-        BossKind readyBoss = BossKind::bugBoss;
-        bool rebirthWorth = false;
-        double waves = 0;
-        double health = 0;
-    };
-    static BadgeValues badgeValues(const GameState& state);
-    // Seconds a scene takes to rebake its hero in the class's sample look.
-    static double rebakeSeconds(HeroClass heroClass, ArtLibrary& library);
-    static BossKind landBoss(Land land);
-    void setReadyCue(bool ready, bool shown);
-    void startReadyCue(double begin);
-    void setHero(HeroClass heroClass);
-    void addBoss();
-    void removeBoss();
-    void addMonster(std::int64_t slot, const std::string& art);
-    void clearMonsters();
-    void dropTransients();
-    void relayoutMonsters(std::optional<double> begin, const std::map<std::int64_t, std::int64_t>& walks);
-    void showShield();
-    void showVenomRim();
-    void removeVenomRim();
-    static void stopAll(const layers::LayerRef& layer);
-    raster::ImageRef icon(const std::string& key, const std::function<PixelBuffer()>& draw);
-    static PixelBuffer pendingDot();
-
-    // Actor motion.
-    NodeRef node(std::int64_t slot) const;
-    double landing(std::int64_t slot, double time) const;
-    std::int64_t rankOf(std::int64_t slot) const;
-    void slide(SpriteNode& node, double begin, bool shuffle);
-    static bool drops(const std::string& sprite, std::int64_t slot, bool reduceMotion);
-    void drop(SpriteNode& node, double now, double begin);
-    void move(const layers::LayerRef& layer, const std::string& keyPath, const std::vector<std::int64_t>& offsets,
-              std::int64_t steps, double begin, const std::string& key, bool backwards) const;
-    double bugAttack(SpriteNode& node, double begin, const std::string& animation);
-    double die(const NodeRef& node, double begin, bool animate, const std::optional<std::string>& then);
-    void slideOut(const NodeRef& node, bool animate, double begin);
-    void leaveBrood(bool animate, double begin);
-    void heroDied(bool animate, double begin);
-    void heroRespawned(bool animate, double begin);
-    void setBossPool();
-    void shake(double begin);
-    void blink(SpriteNode& node, const std::vector<float>& values, const std::vector<std::int64_t>& steps,
-               double begin);
-    void hide(SpriteNode& node, double from, double until);
-    void replayHitFlashes(SpriteNode& node);
-
-    // Spirit strikes.
-    void spiritStrike(SpiritID spirit, const std::vector<SpiritShotHit>& hits, double now);
-    void endSpiritStrikes(double now);
-    layers::LayerRef rimPool(RGBA color);
-
-    // Backdrop, sky and land.
-    void startMotion();
-    std::shared_ptr<MotionLayers> makeMotion();
-    void landFadeEnded(std::int64_t generation);
-    void setShadowOpacity(float opacity);
-    void applyBackdrop(Land newLand, const raster::ImageRef& far, const raster::ImageRef& ground,
-                       const std::vector<MotionTrack>& tracks, bool animated,
-                       const std::vector<layers::LayerRef>& alsoFading, const std::function<void()>& applyRest);
-    std::vector<NodeRef> tintedNodes() const;
-    std::vector<NodeRef> shadowedNodes() const;
-    static constexpr double landFadeSeconds = 1.5;
-    static constexpr const char* landFadeKey = "transition";
-
-private:
-    void buildTree(layers::Rect bounds);
-    // The given nodes that exist, then every monster and spirit.
-    std::vector<NodeRef> actorNodes(std::initializer_list<NodeRef> fixed) const;
-    // A layer whose art box starts at art x `left`, `bottom` rows above the
-    // ground line, `width` x `height` art pixels, with nearest filters.
-    layers::LayerRef artLayer(const raster::ImageRef& image, double left, double bottom, double width,
-                              double height) const;
-    raster::ImageRef letterImage(RGBA color);
-
-    MediaClock mediaTime_;
-    Land land_ = Land::ruins;
-    std::unique_ptr<SpiritLayer> spirits_;
+    // Declared last: completion blocks hold it weakly.
     std::shared_ptr<BattleScene*> alive_;
 };
 

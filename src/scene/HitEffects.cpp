@@ -318,19 +318,41 @@ void BattleScene::number(std::int64_t value, NumberStyle style, SpriteNode& over
     const double c = overHero ? 26 : over.root()->position().x / scale_ + (id == boss.get() ? 18 : 12);
     const double w = image->width();
     const double h = image->height();
-    // Numbers of one batch over one sprite alternate right and left of the
-    // group shown so far, a digit's width apart.
+    double bottom = overHero ? heroNumberBottom() : std::max(over.box().maxY + 1, static_cast<double>(numberBand));
+    // A boss as tall as the stage leaves no row to rise in above it, and a
+    // number sinking over it covers its face: its numbers stand in the band
+    // beside it instead, the first behind it a digit's width off its art (its
+    // hit frames reach a little past its idle one), the next in front of it
+    // two digits off (clear of its lunges), then on outward by turns, and
+    // again from the boss where the stage ends. A number too wide for either
+    // side stands over it, on the stage.
+    const bool besideBoss = id == boss.get() && layout_.artSize().height - 3 - (bottom + h) < 2;
     const auto span = batchSpans.find(id);
+    const bool first = i == 0 || span == batchSpans.end();
     double x = 0;
-    if (i == 0 || span == batchSpans.end()) {
+    if (besideBoss) {
+        bottom = numberBand;
+        const double at = over.root()->position().x / scale_;
+        const double behind = std::ceil(at + over.box().maxX) + digitWidth();
+        const double front = std::floor(at + over.box().minX) - 2 * digitWidth() - w;
+        const auto fits = [&](double left) { return left >= 0 && left + w <= layout_.visibleWidth(); };
+        const bool back = i % 2 == 0;
+        x = back ? (first ? behind : std::max(behind, span->second.hi + digitWidth()))
+                 : std::min(front, span->second.lo - digitWidth() - w);
+        if (!fits(x)) {
+            x = fits(back ? behind : front)   ? (back ? behind : front)
+                : fits(back ? front : behind) ? (back ? front : behind)
+                                              : std::clamp(std::floor(c - w / 2), 0.0, layout_.visibleWidth() - w);
+        }
+    } else if (first) {
+        // Numbers of one batch over one sprite alternate right and left of
+        // the group shown so far, a digit's width apart.
         x = std::floor(c - w / 2);
     } else if (i % 2 == 1) {
         x = span->second.hi + digitWidth();
     } else {
         x = span->second.lo - digitWidth() - w;
     }
-    const double bottom =
-        overHero ? heroNumberBottom() : std::max(over.box().maxY + 1, static_cast<double>(numberBand));
     const auto [left, start] = clearSpot(x, w, h, floatPath(bottom, h, 6, 12), t, overHero);
     x = left;
     t = start;

@@ -10,6 +10,7 @@
 #include "layers/Timeline.h"
 #include "platform/MemoryUserDefaults.h"
 #include "raster/Png.h"
+#include "scene/StageProbe.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -372,13 +373,13 @@ TEST_F(Coordinator, RestStopsTheClockAndTheLiveSceneAndFocusStartsThemAgain) {
     EXPECT_FALSE(app->sceneLive());
     EXPECT_TRUE(shell->panelState->resting);
     EXPECT_TRUE(shell->panelState->restLoops);
-    EXPECT_TRUE(app->scene()->running);
+    EXPECT_TRUE(testing::StageProbe(*app->scene()).running());
 
     // A pause from the menu stops the rest loops too.
     shell->tray->setPaused(true);
     EXPECT_TRUE(shell->tray->isPaused());
     EXPECT_TRUE(shell->panelState->paused);
-    EXPECT_FALSE(app->scene()->running);
+    EXPECT_FALSE(testing::StageProbe(*app->scene()).running());
 
     shell->tray->setPaused(false);
     shell->idle->set(0);
@@ -427,7 +428,7 @@ TEST_F(Coordinator, AStoppedRestArmsNoTimerAndAsksForNoFrameWhileAnIdleRestOnlyL
     };
     for (const Stop& stop : stops) {
         stop.set(true);
-        EXPECT_FALSE(app->scene()->running) << stop.name;
+        EXPECT_FALSE(testing::StageProbe(*app->scene()).running()) << stop.name;
         // The status item's delay, when the strip went away, runs out.
         advance(AppCoordinator::iconDelay);
         EXPECT_EQ(shell->mainQueue->activeTimers(), 0u) << stop.name;
@@ -439,7 +440,7 @@ TEST_F(Coordinator, AStoppedRestArmsNoTimerAndAsksForNoFrameWhileAnIdleRestOnlyL
             << stop.name << ": the screens matter only when nothing else keeps the user away";
 
         stop.set(false);
-        EXPECT_TRUE(app->scene()->running) << stop.name << ": back to the idle rest";
+        EXPECT_TRUE(testing::StageProbe(*app->scene()).running()) << stop.name << ": back to the idle rest";
         EXPECT_TRUE(shell->activityNotifications->screensWatched()) << stop.name;
         EXPECT_GT(playFrames(*shell, 1), 0) << stop.name;
     }
@@ -462,10 +463,10 @@ TEST_F(Coordinator, AnotherProgramInFullScreenTakesTheStripAwayUntilItEnds) {
     };
     fullScreen(true);
     EXPECT_FALSE(shell->strip->isOnScreen());
-    EXPECT_FALSE(app->scene()->running) << "the scene stops with it";
+    EXPECT_FALSE(testing::StageProbe(*app->scene()).running()) << "the scene stops with it";
     fullScreen(false);
     EXPECT_TRUE(shell->strip->isOnScreen());
-    EXPECT_TRUE(app->scene()->running);
+    EXPECT_TRUE(testing::StageProbe(*app->scene()).running());
     EXPECT_GT(playFrames(*shell, 1), 0);
 
     settings->setHideInFullscreen(false);

@@ -1,6 +1,7 @@
 #include "app/HeadlessGame.h"
 
 #include "scene/SceneArt.h"
+#include "scene/StageProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(BattleStageLong, TwoHoursOfPlayStayBounded) {
         count(game.scene().layer(), c);
         most.layers = std::max(most.layers, c.layers);
         most.animations = std::max(most.animations, c.animations);
-        mostTransients = std::max(mostTransients, game.scene().transientLayers.size());
+        mostTransients = std::max(mostTransients, testing::StageProbe(game.scene()).transientLayers().size());
         mostWaiting = std::max(mostWaiting, game.timeline().waitingCompletions());
         if (pinned.contains(second)) {
             const raster::ImageRef picture = game.frame();

@@ -7,6 +7,7 @@
 #include "core/Rules.h"
 
 #include "scene/SceneArt.h"
+#include "scene/StageProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(HeadlessGame, AReplayDrawsTheSamePictures) {
     // A rogue's specials are paced on the game's own clock, not the machine's.
     const auto pictures = [] {
         HeadlessGame game({.heroClass = HeroClass::rogue, .seed = 3});
-        EXPECT_EQ(game.scene().gate.now(), game.now());
+        EXPECT_EQ(testing::StageProbe(game.scene()).gate().now(), game.now());
         std::vector<std::uint64_t> hashes;
         for (int second = 1; second <= 60; ++second) {
             game.advanceTo(HeadlessGame::start + second + 0.25);

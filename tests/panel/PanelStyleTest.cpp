@@ -78,6 +78,15 @@ TEST(PanelStyleTest, ThePixelFaceKeepsToWholeMultiplesOfItsGrid) {
         EXPECT_NEAR(PanelStyle::pixel(c.size, c.scale).pointSizeF(),
                     PanelStyle::pixel(PanelStyle::pixelSize(c.size, c.scale)).pointSizeF(), 1e-9);
     }
+    // Whatever the size and the scale, fractional ones between the steps
+    // included, the face comes out a whole, positive number of grids.
+    for (const double scale : {1.0, 1.1, 1.25, 1.4, 1.5, 1.75, 2.0, 2.5}) {
+        for (double size = 0; size <= 40; size += 0.5) {
+            const double grids = PanelStyle::pixelSize(size, scale) * scale / PanelStyle::pixelGrid;
+            EXPECT_GE(grids, 1 - 1e-9) << size << " at " << scale;
+            EXPECT_NEAR(grids, std::round(grids), 1e-9) << size << " at " << scale;
+        }
+    }
     // The caption's letters start on the grid as well: whole device pixels apart.
     for (const double scale : {1.0, 1.25, 1.5}) {
         // (Qt keeps the spacing in 64ths of a pixel.)

@@ -162,6 +162,30 @@ TEST(PanelViewsTest, TheBattleTabShowsTheCardOfTheGame) {
     }
 }
 
+// Beside a status line long enough to wrap, the sky's button keeps room for
+// its label and stays in view at every scale the pixel face rounds
+// differently at: the status wraps at the width it is given, not at a narrow
+// one met while the row was laid out, which left it one word a line and the
+// button below the page's fold.
+TEST(PanelViewsTest, TheSkyButtonKeepsItsLabelBesideAWrappingStatus) {
+    for (const double scale : {1.0, 1.25, 1.4, 1.5}) {
+        const PanelGrab grab = scenes().grab("settings-display", scale);
+        ASSERT_TRUE(grab.items.count("skyUseLocation")) << scale;
+        ASSERT_TRUE(grab.items.count("skyStatus")) << scale;
+        const QRectF button = grab.items.at("skyUseLocation");
+        const QRectF status = grab.items.at("skyStatus");
+        const QRectF page = grab.items.at("pageArea");
+        // More than the 20 x 18 points around the label.
+        EXPECT_GT(button.width(), 40 * scale) << scale;
+        EXPECT_GT(button.height(), 18 * scale) << scale;
+        EXPECT_TRUE(page.contains(button)) << scale;
+        EXPECT_LE(status.right(), button.left()) << scale;
+        // The status's two lines.
+        EXPECT_GT(status.width(), 100 * scale) << scale;
+        EXPECT_LT(status.height(), 40 * scale) << scale;
+    }
+}
+
 TEST(PanelViewsTest, ThePanelIsDrawnAtItsScaleAndReportedHeight) {
     for (double scale : {1.0, 1.25, 1.5}) {
         const PanelGrab grab = scenes().grab("root-runes", scale);

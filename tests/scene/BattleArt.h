@@ -4,6 +4,7 @@
 // spirits with their projectiles, the camp fire, the tomb and the sword.
 
 #include "SceneArt.h"
+#include "StageProbe.h"
 
 #include "layers/Timeline.h"
 #include "scene/BattleScene.h"
@@ -89,13 +90,16 @@ struct BattleFixture {
         time.timeline.tick(t);
     }
 
+    // What the tests see of the scene behind its face.
+    StageProbe probe() { return StageProbe(*scene); }
+
     // Places a rat in `slot` at its layout spot.
-    BattleScene::NodeRef addMonster(std::int64_t slot) {
-        auto node = scene->character("rat", {}, "idle", 0.81f, true, 0);
-        const StagePoint at = scene->layout().slots()[static_cast<std::size_t>(slot % 4)];
+    StageProbe::NodeRef addMonster(std::int64_t slot) {
+        StageProbe seen = probe();
+        auto node = seen.character("rat", {}, "idle", 0.81f, true, 0);
+        const StagePoint at = seen.layout().slots()[static_cast<std::size_t>(slot % 4)];
         node->root()->setPosition({at.x, at.y});
-        scene->actors->addSublayer(node->root());
-        scene->monsters[slot] = node;
+        seen.standMonster(slot, node);
         return node;
     }
 };

@@ -13,6 +13,7 @@ namespace {
 
 using layers::LayerRef;
 using testing::BattleFixture;
+using testing::StageProbe;
 
 std::vector<LayerRef> children(const LayerRef& layer) {
     return layer->sublayers();
@@ -21,19 +22,23 @@ std::vector<LayerRef> children(const LayerRef& layer) {
 TEST(BattleScene, TreeWithoutSky) {
     BattleFixture f(false);
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     EXPECT_FALSE(s.skyEnabled());
-    EXPECT_FALSE(s.hero->tinted());
-    EXPECT_TRUE(s.statics.sky.expired());
-    EXPECT_EQ(children(s.layer()), (std::vector<LayerRef>{s.statics.backdrop, s.stage, s.statics.vignette, s.hud}));
-    EXPECT_EQ(children(s.stage), (std::vector<LayerRef>{s.statics.far, s.statics.ground, s.readyCue->haze(),
-                                                        s.readyCue->body(), s.pools, s.actors, s.effects}));
-    EXPECT_EQ(children(s.hud),
-              (std::vector<LayerRef>{s.readyCue->glow(), s.readyCue->rim(), s.readyCue->eyes(), s.healthTrack,
-                                     s.healthFill, s.waveTrack, s.waveFill, s.pendingBadge, s.bossBadge, s.runeBadge}));
-    EXPECT_EQ(children(s.pools), std::vector<LayerRef>{s.heroPool});
-    EXPECT_EQ(children(s.actors), (std::vector<LayerRef>{s.hero->root(), s.unknownHero}));
-    EXPECT_EQ(s.hero->root()->zPosition(), 20);
-    EXPECT_TRUE(s.unknownHero->isHidden());
+    EXPECT_FALSE(probe.hero()->tinted());
+    EXPECT_TRUE(probe.statics().sky.expired());
+    EXPECT_EQ(children(s.layer()),
+              (std::vector<LayerRef>{probe.statics().backdrop, probe.stage(), probe.statics().vignette, probe.hud()}));
+    EXPECT_EQ(children(probe.stage()),
+              (std::vector<LayerRef>{probe.statics().far, probe.statics().ground, probe.readyCue().haze(),
+                                     probe.readyCue().body(), probe.pools(), probe.actors(), probe.effects()}));
+    EXPECT_EQ(children(probe.hud()),
+              (std::vector<LayerRef>{probe.readyCue().glow(), probe.readyCue().rim(), probe.readyCue().eyes(),
+                                     probe.healthTrack(), probe.healthFill(), probe.waveTrack(), probe.waveFill(),
+                                     probe.pendingBadge(), probe.bossBadge(), probe.runeBadge()}));
+    EXPECT_EQ(children(probe.pools()), std::vector<LayerRef>{probe.heroPool()});
+    EXPECT_EQ(children(probe.actors()), (std::vector<LayerRef>{probe.hero()->root(), probe.unknownHero()}));
+    EXPECT_EQ(probe.hero()->root()->zPosition(), 20);
+    EXPECT_TRUE(probe.unknownHero()->isHidden());
     EXPECT_EQ(s.layer()->frame(), (layers::Rect{0, 0, 440, 78}));
     EXPECT_TRUE(s.layer()->masksToBounds());
 }
@@ -41,13 +46,15 @@ TEST(BattleScene, TreeWithoutSky) {
 TEST(BattleScene, TreeWithSky) {
     BattleFixture f(true);
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     ASSERT_TRUE(s.skyEnabled());
-    EXPECT_TRUE(s.hero->tinted());
-    EXPECT_EQ(s.statics.sky.lock(), s.skyLayers);
-    EXPECT_EQ(children(s.layer()), (std::vector<LayerRef>{s.statics.backdrop, s.skyLayers->skyTop, s.skyLayers->sky,
-                                                          s.stage, s.statics.vignette, s.hud}));
-    EXPECT_EQ(children(s.stage).front(), s.skyLayers->objects);
-    EXPECT_EQ(children(s.stage).size(), 8u);
+    EXPECT_TRUE(probe.hero()->tinted());
+    EXPECT_EQ(probe.statics().sky.lock(), probe.skyLayers());
+    EXPECT_EQ(children(s.layer()),
+              (std::vector<LayerRef>{probe.statics().backdrop, probe.skyLayers()->skyTop, probe.skyLayers()->sky,
+                                     probe.stage(), probe.statics().vignette, probe.hud()}));
+    EXPECT_EQ(children(probe.stage()).front(), probe.skyLayers()->objects);
+    EXPECT_EQ(children(probe.stage()).size(), 8u);
 }
 
 TEST(BattleScene, CueRadiusFollowsTheStageHeight) {
@@ -60,41 +67,43 @@ TEST(BattleScene, CueRadiusFollowsTheStageHeight) {
 TEST(BattleScene, BadgesStandOnTheirPoints) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    const auto& badges = s.layout().badges();
+    StageProbe probe(s);
+    const auto& badges = probe.layout().badges();
     const auto skull = EffectArt::image(EffectArt::skull(), 1);
-    EXPECT_EQ(s.bossBadge->frame(),
+    EXPECT_EQ(probe.bossBadge()->frame(),
               (layers::Rect{badges[1].x, badges[1].y, 2.0 * skull->width(), 2.0 * skull->height()}));
-    EXPECT_EQ(s.runeBadge->frame().x, badges[2].x + 2);
-    EXPECT_EQ(s.runeBadge->frame().y, badges[2].y + 2);
-    for (const auto& badge : {s.pendingBadge, s.bossBadge, s.runeBadge}) {
+    EXPECT_EQ(probe.runeBadge()->frame().x, badges[2].x + 2);
+    EXPECT_EQ(probe.runeBadge()->frame().y, badges[2].y + 2);
+    for (const auto& badge : {probe.pendingBadge(), probe.bossBadge(), probe.runeBadge()}) {
         EXPECT_TRUE(badge->isHidden());
     }
 }
 
 TEST(BattleScene, Tables) {
-    EXPECT_EQ(BattleScene::ranks(std::set<std::int64_t>{3, 0, 2}),
+    EXPECT_EQ(StageProbe::ranks(std::set<std::int64_t>{3, 0, 2}),
               (std::map<std::int64_t, std::int64_t>{{0, 0}, {2, 1}, {3, 2}}));
-    EXPECT_TRUE(BattleScene::ranks(std::set<std::int64_t>{}).empty());
-    EXPECT_EQ(BattleScene::spark("RT"), RGBA::hex("#73a096"));
+    EXPECT_TRUE(StageProbe::ranks(std::set<std::int64_t>{}).empty());
+    EXPECT_EQ(StageProbe::spark("RT"), RGBA::hex("#73a096"));
     EXPECT_EQ(BattleScene::monsterColor().size(), 26u);
     EXPECT_EQ(BattleScene::monsterColor().at("boss"), RGBA::hex("#ff3b75"));
-    EXPECT_EQ(BattleScene::monsterColor().at("roachling"), BattleScene::spark("RC"));
-    EXPECT_EQ(BattleScene::heroNumberColor(), RGBA::hex("#ffb6cc"));
-    EXPECT_EQ(BattleScene::bandArt().size(), 18u);
-    EXPECT_EQ(BattleScene::scurryLoop().at("wolf"), "run");
+    EXPECT_EQ(BattleScene::monsterColor().at("roachling"), StageProbe::spark("RC"));
+    EXPECT_EQ(StageProbe::heroNumberColor(), RGBA::hex("#ffb6cc"));
+    EXPECT_EQ(StageProbe::bandArt().size(), 18u);
+    EXPECT_EQ(StageProbe::scurryLoop().at("wolf"), "run");
 }
 
 TEST(BattleScene, GeometryOfSprites) {
     BattleFixture f;
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     // The hero's box runs from -7 to 8 at x 12 points: its centre is 13
     // points, 6.5 art pixels, which snaps to 7.
-    ASSERT_EQ(s.hero->box().minX, -7);
-    ASSERT_EQ(s.hero->box().maxX, 8);
-    EXPECT_EQ(s.center(*s.hero).x, 14);
-    EXPECT_EQ(s.heroFrame(),
-              (layers::Rect{12 - 14, 6 + 2 * s.hero->box().minY, 30, 2 * (s.hero->box().maxY - s.hero->box().minY)}));
-    EXPECT_EQ(s.heroRight(), 12);
+    ASSERT_EQ(probe.hero()->box().minX, -7);
+    ASSERT_EQ(probe.hero()->box().maxX, 8);
+    EXPECT_EQ(probe.center(*probe.hero()).x, 14);
+    EXPECT_EQ(probe.heroFrame(), (layers::Rect{12 - 14, 6 + 2 * probe.hero()->box().minY, 30,
+                                               2 * (probe.hero()->box().maxY - probe.hero()->box().minY)}));
+    EXPECT_EQ(probe.heroRight(), 12);
 
     testing::ManualTimeline time;
     testing::ArtFixture wide({{.name = "warrior.idle",
@@ -103,37 +112,38 @@ TEST(BattleScene, GeometryOfSprites) {
                                .durations = {1},
                                .frames = {{.rows = testing::block(16, 4, 'O')}}}});
     BattleScene other(2, {0, 0, 440, 78}, *wide.library, false, [] { return layers::Timeline::current().now(); });
-    ASSERT_EQ(other.hero->box().maxX, 14);
-    EXPECT_EQ(other.heroRight(), 18);
+    StageProbe wider(other);
+    ASSERT_EQ(wider.hero()->box().maxX, 14);
+    EXPECT_EQ(wider.heroRight(), 18);
 }
 
 TEST(BattleScene, CharactersFollowTheSky) {
     BattleFixture plain(false);
-    EXPECT_FALSE(plain.scene->character("rat", {}, "idle", 0.81f, true, 0)->tinted());
+    EXPECT_FALSE(plain.probe().character("rat", {}, "idle", 0.81f, true, 0)->tinted());
 
     BattleFixture lit(true);
-    lit.scene->shadowOpacity = 0.3f;
-    lit.scene->tint = {0.5, 0.6, 0.7};
-    const auto node = lit.scene->character("rat", {}, "idle", 0.81f, true, 0);
+    lit.probe().light({0.5, 0.6, 0.7}, 0.3f);
+    const auto node = lit.probe().character("rat", {}, "idle", 0.81f, true, 0);
     EXPECT_TRUE(node->tinted());
     ASSERT_TRUE(node->shadow());
     EXPECT_FLOAT_EQ(static_cast<float>(node->shadow()->opacity()), 0.3f);
     ASSERT_FALSE(node->body()->filters().empty());
     EXPECT_NE(node->body()->filters().front().rVector, (layers::Vector4{1, 0, 0, 0}));
-    EXPECT_FALSE(lit.scene->character("tomb", {}, "idle", 0, false, 0)->shadow());
+    EXPECT_FALSE(lit.probe().character("tomb", {}, "idle", 0, false, 0)->shadow());
 }
 
 TEST(BattleScene, StripShapeRebakesTheRimOnlyWhenItChanges) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    s.readyCue->setShown(true);
-    ASSERT_TRUE(s.readyCue->rimBaked());
+    StageProbe probe(s);
+    probe.readyCue().setShown(true);
+    ASSERT_TRUE(probe.readyCue().rimBaked());
     s.setStripShape(s.stripShape());
-    EXPECT_TRUE(s.readyCue->rimBaked());
-    s.readyCue->setShown(false);
+    EXPECT_TRUE(probe.readyCue().rimBaked());
+    probe.readyCue().setShown(false);
     s.setStripShape({StripShape::Corners::all, 4});
     EXPECT_EQ(s.stripShape().radius, 4);
-    EXPECT_EQ(s.readyCue->rimBaked(), !s.readyCue->rim()->isHidden());
+    EXPECT_EQ(probe.readyCue().rimBaked(), !probe.readyCue().rim()->isHidden());
 }
 
 TEST(SpecialGate, BardEverySixthAndCooldown) {

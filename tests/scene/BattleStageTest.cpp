@@ -17,6 +17,7 @@ using layers::LayerRef;
 using testing::AnimationArt;
 using testing::block;
 using testing::keyframes;
+using testing::StageProbe;
 using namespace command;
 
 std::vector<AnimationArt> stageArt() {
@@ -88,31 +89,33 @@ std::vector<double> numbers(const layers::KeyframeAnimation* a) {
 TEST(BattleStageSync, FreshWavePacksTheLivingMonsters) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     Monster raised = alive();
     raised.axeRaised = true;
     s.sync(wave({dead(), alive(), dead(), raised}), false);
-    ASSERT_EQ(s.monsters.size(), 2u);
-    const auto& slots = s.layout().slots();
-    EXPECT_EQ(s.monsters.at(1)->root()->position(), (layers::Point{slots[0].x, slots[0].y}));
-    EXPECT_EQ(s.monsters.at(3)->root()->position(), (layers::Point{slots[1].x, slots[1].y}));
-    EXPECT_EQ(s.monsters.at(1)->root()->zPosition(), 10);
-    EXPECT_EQ(s.monsters.at(3)->root()->zPosition(), 9);
-    EXPECT_EQ(s.monsters.at(3)->loopName(), "windup");
-    EXPECT_EQ(s.hero->sprite(), "warrior");
-    EXPECT_FALSE(s.boss);
-    EXPECT_EQ(s.spirits().mode(), SpiritLayer::Mode::fight);
+    ASSERT_EQ(probe.monsters().size(), 2u);
+    const auto& slots = probe.layout().slots();
+    EXPECT_EQ(probe.monsters().at(1)->root()->position(), (layers::Point{slots[0].x, slots[0].y}));
+    EXPECT_EQ(probe.monsters().at(3)->root()->position(), (layers::Point{slots[1].x, slots[1].y}));
+    EXPECT_EQ(probe.monsters().at(1)->root()->zPosition(), 10);
+    EXPECT_EQ(probe.monsters().at(3)->root()->zPosition(), 9);
+    EXPECT_EQ(probe.monsters().at(3)->loopName(), "windup");
+    EXPECT_EQ(probe.hero()->sprite(), "warrior");
+    EXPECT_FALSE(probe.boss());
+    EXPECT_EQ(probe.spirits().mode(), SpiritLayer::Mode::fight);
 
     // A kindless monster takes its art from the stage and its index.
     for (const auto& [stage, sprite] : {std::pair{7, "beetle"}, {8, "ghost"}, {9, "slime"}}) {
         s.sync(wave({dead(), dead(), alive(std::nullopt), alive(), alive()}, stage), false);
-        EXPECT_EQ(s.monsters.at(2)->sprite(), sprite) << stage;
-        EXPECT_FALSE(s.monsters.contains(4));
+        EXPECT_EQ(probe.monsters().at(2)->sprite(), sprite) << stage;
+        EXPECT_FALSE(probe.monsters().contains(4));
     }
 }
 
 TEST(BattleStageSync, BossFightShowsTheBossAndItsBrood) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     Monster boss(100, std::nullopt, std::nullopt);
     boss.isBoss = true;
     GameState state = wave({boss, alive(MonsterKind::broodBeetle), alive(std::nullopt), alive()}, 20);
@@ -120,67 +123,69 @@ TEST(BattleStageSync, BossFightShowsTheBossAndItsBrood) {
     state.run.bossFight->enraged = true;
     state.run.bossFight->inkSeconds = 3;
     s.sync(state, false);
-    ASSERT_TRUE(s.boss);
-    EXPECT_EQ(s.boss->sprite(), std::string(art(BossKind::bugBoss)));
-    EXPECT_EQ(s.boss->loopName(), "rage");
-    ASSERT_TRUE(s.bossPool);
-    EXPECT_DOUBLE_EQ(s.bossPool->opacity(), 0.4);
-    EXPECT_EQ(s.syncedInk, 3);
-    ASSERT_EQ(s.monsters.size(), 2u);  // index 3 is not brood
-    EXPECT_EQ(s.monsters.at(1)->sprite(), "beetle");
-    EXPECT_EQ(s.monsters.at(2)->sprite(), "beetle");
-    EXPECT_EQ(s.monsters.at(2)->root()->position().x, s.layout().brood()[1].x);
+    ASSERT_TRUE(probe.boss());
+    EXPECT_EQ(probe.boss()->sprite(), std::string(art(BossKind::bugBoss)));
+    EXPECT_EQ(probe.boss()->loopName(), "rage");
+    ASSERT_TRUE(probe.bossPool());
+    EXPECT_DOUBLE_EQ(probe.bossPool()->opacity(), 0.4);
+    EXPECT_EQ(probe.syncedInk(), 3);
+    ASSERT_EQ(probe.monsters().size(), 2u);  // index 3 is not brood
+    EXPECT_EQ(probe.monsters().at(1)->sprite(), "beetle");
+    EXPECT_EQ(probe.monsters().at(2)->sprite(), "beetle");
+    EXPECT_EQ(probe.monsters().at(2)->root()->position().x, probe.layout().brood()[1].x);
     // Starting the loops plays the boss's ink once.
     s.setRunning(true);
-    EXPECT_FALSE(s.syncedInk);
-    EXPECT_TRUE(s.inkLayer);
+    EXPECT_FALSE(probe.syncedInk());
+    EXPECT_TRUE(probe.inkLayer());
     // Syncing back to a fresh wave leaves exactly one pool layer and no boss.
     s.sync(wave({alive()}), false);
-    EXPECT_FALSE(s.boss);
-    EXPECT_FALSE(s.bossPool);
-    EXPECT_EQ(s.pools->sublayers().size(), 1u);
+    EXPECT_FALSE(probe.boss());
+    EXPECT_FALSE(probe.bossPool());
+    EXPECT_EQ(probe.pools()->sublayers().size(), 1u);
 }
 
 TEST(BattleStageSync, RestDeathAndNoGame) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     s.sync(wave({alive(), alive()}), true);
-    EXPECT_TRUE(s.resting);
-    EXPECT_TRUE(s.campfire);
-    EXPECT_TRUE(s.monsters.empty());
-    EXPECT_TRUE(s.heroPool->isHidden());
-    EXPECT_EQ(s.hero->loopName(), "rest");
-    EXPECT_TRUE(s.waveTrack->isHidden());
-    EXPECT_EQ(s.spirits().mode(), SpiritLayer::Mode::rest);
+    EXPECT_TRUE(probe.resting());
+    EXPECT_TRUE(probe.campfire());
+    EXPECT_TRUE(probe.monsters().empty());
+    EXPECT_TRUE(probe.heroPool()->isHidden());
+    EXPECT_EQ(probe.hero()->loopName(), "rest");
+    EXPECT_TRUE(probe.waveTrack()->isHidden());
+    EXPECT_EQ(probe.spirits().mode(), SpiritLayer::Mode::rest);
     // A batch while resting changes nothing.
-    s.spiritDeaths[nullptr] = {nullptr, 5};
+    probe.addSpiritDeath(nullptr, nullptr, 5);
     s.apply({SpawnWave{1, {MonsterKind::rat}}}, 10);
-    EXPECT_TRUE(s.monsters.empty());
-    EXPECT_EQ(s.spiritDeaths.size(), 1u);
+    EXPECT_TRUE(probe.monsters().empty());
+    EXPECT_EQ(probe.spiritDeaths().size(), 1u);
 
     GameState deadHero = wave({alive()});
     deadHero.run.respawnIn = 5;
     s.sync(deadHero, false);
-    EXPECT_FALSE(s.campfire);
-    EXPECT_TRUE(s.tomb);
-    EXPECT_EQ(s.hero->root()->opacity(), 0);
-    EXPECT_TRUE(s.monsters.empty());
-    EXPECT_EQ(s.spirits().mode(), SpiritLayer::Mode::hidden);
-    EXPECT_FALSE(s.waveTrack->isHidden());
+    EXPECT_FALSE(probe.campfire());
+    EXPECT_TRUE(probe.tomb());
+    EXPECT_EQ(probe.hero()->root()->opacity(), 0);
+    EXPECT_TRUE(probe.monsters().empty());
+    EXPECT_EQ(probe.spirits().mode(), SpiritLayer::Mode::hidden);
+    EXPECT_FALSE(probe.waveTrack()->isHidden());
 
     s.showUnknownHero();
-    EXPECT_FALSE(s.tomb);
-    EXPECT_FALSE(s.heroClass);
-    EXPECT_TRUE(s.hero->root()->isHidden());
-    EXPECT_FALSE(s.unknownHero->isHidden());
-    EXPECT_TRUE(s.waveTrack->isHidden());
+    EXPECT_FALSE(probe.tomb());
+    EXPECT_FALSE(probe.heroClass());
+    EXPECT_TRUE(probe.hero()->root()->isHidden());
+    EXPECT_FALSE(probe.unknownHero()->isHidden());
+    EXPECT_TRUE(probe.waveTrack()->isHidden());
     s.setRunning(true);
-    EXPECT_TRUE(s.unknownHero->animation("blink"));
+    EXPECT_TRUE(probe.unknownHero()->animation("blink"));
 }
 
 TEST(BattleStageSync, BadgesAndBars) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     s.sync(wave({alive()}), false);
     struct Case {
         double health;
@@ -190,32 +195,32 @@ TEST(BattleStageSync, BadgesAndBars) {
     };
     for (const Case& c : {Case{0.6, false, 0, ""}, Case{0.2, true, 3, "#ff3b75"}, Case{0.4, true, 5, "#ffb347"}}) {
         s.setBadges({0, false, BossKind::walkingTower, false, 0.5, c.health});
-        EXPECT_EQ(s.healthTrack->isHidden(), !c.shown) << c.health;
-        EXPECT_EQ(s.healthFill->isHidden(), !c.shown) << c.health;
+        EXPECT_EQ(probe.healthTrack()->isHidden(), !c.shown) << c.health;
+        EXPECT_EQ(probe.healthFill()->isHidden(), !c.shown) << c.health;
         if (c.shown) {
-            EXPECT_EQ(s.healthFill->frame().width, c.width * s.scale()) << c.health;
+            EXPECT_EQ(probe.healthFill()->frame().width, c.width * probe.scale()) << c.health;
             const auto want = StaticArt::color(RGBA::hex(c.color), 1);
-            EXPECT_EQ(s.healthFill->backgroundColor(), (layers::Color{want.r, want.g, want.b, want.a}));
+            EXPECT_EQ(probe.healthFill()->backgroundColor(), (layers::Color{want.r, want.g, want.b, want.a}));
         }
     }
-    EXPECT_TRUE(s.pendingBadge->isHidden());
+    EXPECT_TRUE(probe.pendingBadge()->isHidden());
     s.setBadges({3, false, BossKind::walkingTower, false, 0.5, 1});
-    EXPECT_FALSE(s.pendingBadge->isHidden());
-    EXPECT_EQ(s.pendingBadge->frame().width, 7 * s.scale());
+    EXPECT_FALSE(probe.pendingBadge()->isHidden());
+    EXPECT_EQ(probe.pendingBadge()->frame().width, 7 * probe.scale());
     // With no room left of the hero the dot stands over it, not on its back.
-    const layers::Rect dot = s.pendingBadge->frame();
-    const layers::Rect body = s.heroFrame();
+    const layers::Rect dot = probe.pendingBadge()->frame();
+    const layers::Rect body = probe.heroFrame();
     EXPECT_GE(dot.x, 0);
     EXPECT_TRUE(dot.maxX() <= body.x || dot.y >= body.maxY())
         << dot.x << "," << dot.y << " on " << body.x << "," << body.y << " " << body.width << "x" << body.height;
-    EXPECT_EQ(s.icons.count("pendingDot"), 1u);
+    EXPECT_EQ(probe.icons().count("pendingDot"), 1u);
 
     // A tomb keeps the health bar hidden.
     GameState deadHero = wave({});
     deadHero.run.respawnIn = 3;
     s.sync(deadHero, false);
     s.setBadges({0, false, BossKind::walkingTower, false, 0.5, 0.1});
-    EXPECT_TRUE(s.healthTrack->isHidden());
+    EXPECT_TRUE(probe.healthTrack()->isHidden());
 
     // The boss gate: no wave bar, the cue shown, the wave share full even on wave 0.
     GameState gate = wave({alive()}, 20);
@@ -226,66 +231,69 @@ TEST(BattleStageSync, BadgesAndBars) {
     EXPECT_DOUBLE_EQ(BattleScene::waveProgress(gate), 0);
     gate.run.stage = 20;
     s.sync(gate, false);
-    EXPECT_TRUE(s.waveTrack->isHidden());
-    EXPECT_FALSE(s.readyCue->rim()->isHidden());
+    EXPECT_TRUE(probe.waveTrack()->isHidden());
+    EXPECT_FALSE(probe.readyCue().rim()->isHidden());
     EXPECT_TRUE(s.bossReadySince());
-    EXPECT_TRUE(s.arrivalPending);
+    EXPECT_TRUE(probe.arrivalPending());
     s.sync(gate, true);
     EXPECT_FALSE(s.bossReadySince());
-    EXPECT_TRUE(s.readyCue->rim()->isHidden());
+    EXPECT_TRUE(probe.readyCue().rim()->isHidden());
 }
 
 TEST(BattleStageSync, NewColoursRebuildTheHeroInPlace) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     GameState state = wave({alive()});
     state.run.venomSeconds = 3;
     s.sync(state, false);
     s.setRunning(true);
-    const auto before = s.hero;
-    ASSERT_EQ(s.venomRim.size(), 2u);
+    const auto before = probe.hero();
+    ASSERT_EQ(probe.venomRim().size(), 2u);
     Appearance looks;
     looks["warrior"] = LookModel::sampleLook(HeroClass::warrior).choices;
     s.setAppearance(looks);
-    ASSERT_NE(s.hero, before);
+    ASSERT_NE(probe.hero(), before);
     EXPECT_FALSE(before->root()->superlayer());
-    EXPECT_EQ(s.hero->remap(), HeroLook::remap(HeroClass::warrior, looks, &state));
-    EXPECT_EQ(s.hero->root()->position(), before->root()->position());
-    EXPECT_EQ(s.hero->root()->zPosition(), 20);
-    EXPECT_TRUE(s.hero->body()->animation("loop"));
-    EXPECT_EQ(s.venomRim.size(), 2u);
-    EXPECT_EQ(s.venomRim.front()->superlayer(), s.hero->offset());
+    EXPECT_EQ(probe.hero()->remap(), HeroLook::remap(HeroClass::warrior, looks, &state));
+    EXPECT_EQ(probe.hero()->root()->position(), before->root()->position());
+    EXPECT_EQ(probe.hero()->root()->zPosition(), 20);
+    EXPECT_TRUE(probe.hero()->body()->animation("loop"));
+    EXPECT_EQ(probe.venomRim().size(), 2u);
+    EXPECT_EQ(probe.venomRim().front()->superlayer(), probe.hero()->offset());
     // The same look again changes nothing.
-    const auto after = s.hero;
+    const auto after = probe.hero();
     s.setAppearance(looks);
-    EXPECT_EQ(s.hero, after);
+    EXPECT_EQ(probe.hero(), after);
 }
 
 TEST(BattleStagePlayback, HeroBlowSetsTheHitTime) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     s.sync(wave({alive(), alive()}), false);
     s.setRunning(true);
     const double now = 20;
     s.apply({HeroAttack{}, BugHit{1}}, now);
-    EXPECT_DOUBLE_EQ(s.heroBusyUntil, now + 7.0 / 12);
-    const auto& flashes = s.batchHitFlashes.at(s.monsters.at(1).get());
+    EXPECT_DOUBLE_EQ(probe.heroBusyUntil(), now + 7.0 / 12);
+    const auto& flashes = probe.batchHitFlashes().at(probe.monsters().at(1).get());
     ASSERT_EQ(flashes.size(), 1u);
     EXPECT_DOUBLE_EQ(flashes[0].begin, now + 5.0 / 12);
 
     // Not running: no hero animation, the hit is now, the bard count stays.
     s.setRunning(false);
-    s.heroBusyUntil = 0;
+    probe.setHeroBusyUntil(0);
     s.apply({HeroSpecialCandidate{HeroClass::bard}, HeroAttack{}, Fade{1}}, 30);
-    EXPECT_EQ(s.heroBusyUntil, 0);
-    EXPECT_EQ(s.gate.bardAttacks, 0);
-    EXPECT_FALSE(s.monsters.contains(1));
-    EXPECT_TRUE(s.transientLayers.empty());
+    EXPECT_EQ(probe.heroBusyUntil(), 0);
+    EXPECT_EQ(probe.gate().bardAttacks, 0);
+    EXPECT_FALSE(probe.monsters().contains(1));
+    EXPECT_TRUE(probe.transientLayers().empty());
 }
 
 TEST(BattleStagePlayback, WaveEntriesAndCatchUp) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     s.sync(wave({}), false);
     s.setRunning(true);
     const double now = 40;
@@ -293,123 +301,128 @@ TEST(BattleStagePlayback, WaveEntriesAndCatchUp) {
                        {MonsterKind::rat, MonsterKind::rat, MonsterKind::rat, MonsterKind::rat, MonsterKind::rat,
                         MonsterKind::rat}}},
             now);
-    ASSERT_EQ(s.monsters.size(), 4u);
-    const double visible = s.layout().visibleWidth();
-    for (const auto& [slot, n] : s.monsters) {
+    ASSERT_EQ(probe.monsters().size(), 4u);
+    const double visible = probe.layout().visibleWidth();
+    for (const auto& [slot, n] : probe.monsters()) {
         const auto* slide = keyframes(n->root(), "slide");
         ASSERT_TRUE(slide) << slot;
         EXPECT_DOUBLE_EQ(slide->beginTime, now + static_cast<double>(slot) / 12);
         EXPECT_TRUE(slide->additive);
-        const double x = n->root()->position().x / s.scale();
-        EXPECT_EQ(numbers(slide).front(), std::trunc(visible - x + 4) * s.scale());
+        const double x = n->root()->position().x / probe.scale();
+        EXPECT_EQ(numbers(slide).front(), std::trunc(visible - x + 4) * probe.scale());
     }
     // Slot 0 at art x 62 on a 220-wide strip.
-    EXPECT_EQ(numbers(keyframes(s.monsters.at(0)->root(), "slide")), (std::vector<double>{324, 208, 116, 52, 12}));
+    EXPECT_EQ(numbers(keyframes(probe.monsters().at(0)->root(), "slide")),
+              (std::vector<double>{324, 208, 116, 52, 12}));
 
     // A catch-up of two waves keeps the last, without slides.
     s.apply({SpawnWave{3, {MonsterKind::rat}}, SpiritsChanged{{}}, SpawnWave{4, {MonsterKind::rat}}}, now + 1);
-    ASSERT_EQ(s.monsters.size(), 1u);
-    EXPECT_FALSE(keyframes(s.monsters.at(0)->root(), "slide"));
-    EXPECT_TRUE(s.slideIn);
+    ASSERT_EQ(probe.monsters().size(), 1u);
+    EXPECT_FALSE(keyframes(probe.monsters().at(0)->root(), "slide"));
+    EXPECT_TRUE(probe.slideIn());
 }
 
 TEST(BattleStagePlayback, DeathsWalkTheSurvivorsUp) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     s.sync(wave({alive(), alive(), alive()}), false);
     s.setRunning(true);
     const double now = 50;
-    const auto dying = s.monsters.at(0);
+    const auto dying = probe.monsters().at(0);
     s.apply({Burst{0}, Coin{0}, Fade{0}}, now);
-    EXPECT_FALSE(s.monsters.contains(0));
-    EXPECT_TRUE(s.transientLayers.contains(dying->root().get()));
+    EXPECT_FALSE(probe.monsters().contains(0));
+    EXPECT_TRUE(probe.transientLayers().contains(dying->root().get()));
     for (const std::int64_t slot : {1, 2}) {
-        const auto* walk = keyframes(s.monsters.at(slot)->root(), "move");
+        const auto* walk = keyframes(probe.monsters().at(slot)->root(), "move");
         ASSERT_TRUE(walk) << slot;
         EXPECT_DOUBLE_EQ(walk->beginTime, now + 4.0 / 12);  // when the death ends
-        EXPECT_EQ(numbers(walk).front(), 40 * s.scale());
+        EXPECT_EQ(numbers(walk).front(), 40 * probe.scale());
     }
-    EXPECT_EQ(s.monsters.at(1)->root()->position().x, s.layout().slots()[0].x);
+    EXPECT_EQ(probe.monsters().at(1)->root()->position().x, probe.layout().slots()[0].x);
     // The dying layer goes once its death has played, the burst and coin after theirs.
     st.runTo(now + 3);
     EXPECT_FALSE(dying->root()->superlayer());
-    EXPECT_TRUE(s.transientLayers.empty());
+    EXPECT_TRUE(probe.transientLayers().empty());
 }
 
 TEST(BattleStagePlayback, StrikesMergeWithinABatch) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     s.sync(wave({alive(), alive()}), false);
     s.setRunning(true);
     const double now = 60;
     // A frost strike uses up the lunge that follows it; a second lunge plays.
     s.apply({MonsterFrostStrike{0}, MonsterLunge{0}}, now);
-    EXPECT_FALSE(s.batchStrikes.contains(0));
+    EXPECT_FALSE(probe.batchStrikes().contains(0));
     s.apply({MonsterLunge{1}, HeroFlash{}}, now + 1);
     // rat.attack: hitAt 3 of 2-step frames lands half a second in.
-    EXPECT_EQ(s.bugStrike, now + 1.5);
+    EXPECT_EQ(probe.bugStrike(), now + 1.5);
     // The hero is not busy, so it flinches rather than being knocked.
-    EXPECT_FALSE(s.hero->root()->animation("knock"));
+    EXPECT_FALSE(probe.hero()->root()->animation("knock"));
 
-    s.heroBusyUntil = now + 5;
+    probe.setHeroBusyUntil(now + 5);
     s.apply({MonsterPounce{1}, HeroFlash{}}, now + 2);
-    EXPECT_TRUE(s.hero->root()->animation("knock"));
+    EXPECT_TRUE(probe.hero()->root()->animation("knock"));
 
     // Effects are skipped while the stage does not run; arrivals are not.
     s.setRunning(false);
     s.apply({MonsterPounce{0}, BugHit{0}, Number{0, 5, NumberStyle::Kind::normal}}, now + 3);
-    EXPECT_TRUE(s.batchStrikes.contains(0));
-    EXPECT_TRUE(s.batchHitFlashes.empty());
+    EXPECT_TRUE(probe.batchStrikes().contains(0));
+    EXPECT_TRUE(probe.batchHitFlashes().empty());
 }
 
 TEST(BattleStageMotion, SlideOutHoldsUntilRemoved) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     s.sync(wave({alive(), alive(), alive(), alive()}), false);
     s.setRunning(true);
-    const auto leaving = s.monsters.at(3);
+    const auto leaving = probe.monsters().at(3);
     s.apply({BossEnter{BossKind::walkingTower}}, 70);
-    ASSERT_TRUE(s.boss);
-    EXPECT_TRUE(s.monsters.empty());
+    ASSERT_TRUE(probe.boss());
+    EXPECT_TRUE(probe.monsters().empty());
     const auto* leave = keyframes(leaving->root(), "leave");
     ASSERT_TRUE(leave);
     const double d = std::trunc(leaving->box().maxX + 220 - 182 + 4);
     EXPECT_EQ(numbers(leave), (std::vector<double>{0, std::round(d / 9) * 2, std::round(4 * d / 9) * 2, d * 2}));
     EXPECT_EQ(leave->fillMode, layers::FillMode::forwards);
-    EXPECT_TRUE(keyframes(s.boss->root(), "slide"));
+    EXPECT_TRUE(keyframes(probe.boss()->root(), "slide"));
     st.runTo(71);
     EXPECT_FALSE(leaving->root()->superlayer());
 
     // The hero's death sends the brood off and raises the tomb; respawn clears it.
     s.apply({MonsterJoin{1, MonsterKind::rat}}, 72);
-    EXPECT_TRUE(s.monsters.contains(1));
+    EXPECT_TRUE(probe.monsters().contains(1));
     s.apply({MonsterJoin{0, MonsterKind::rat}, MonsterJoin{3, MonsterKind::rat}}, 72);
-    EXPECT_EQ(s.monsters.size(), 1u);
+    EXPECT_EQ(probe.monsters().size(), 1u);
     s.apply({HeroDeath{}}, 73);
-    EXPECT_TRUE(s.monsters.empty());
-    EXPECT_TRUE(s.tomb);
-    EXPECT_TRUE(s.hero->root()->animation("death"));
+    EXPECT_TRUE(probe.monsters().empty());
+    EXPECT_TRUE(probe.tomb());
+    EXPECT_TRUE(probe.hero()->root()->animation("death"));
     s.apply({HeroRespawn{}}, 75);
-    EXPECT_FALSE(s.tomb);
-    EXPECT_EQ(s.hero->root()->opacity(), 1);
-    EXPECT_FALSE(s.heroPool->isHidden());
+    EXPECT_FALSE(probe.tomb());
+    EXPECT_EQ(probe.hero()->root()->opacity(), 1);
+    EXPECT_FALSE(probe.heroPool()->isHidden());
 
     // A rage: the pool turns red and strong, the stage shakes.
     s.apply({BossRage{}}, 76);
-    EXPECT_TRUE(s.bossEnraged);
-    EXPECT_DOUBLE_EQ(s.bossPool->opacity(), 0.4);
-    EXPECT_TRUE(s.stage->animation("shake"));
+    EXPECT_TRUE(probe.bossEnraged());
+    EXPECT_DOUBLE_EQ(probe.bossPool()->opacity(), 0.4);
+    EXPECT_TRUE(probe.stage()->animation("shake"));
     s.apply({BossDefeated{}}, 77);
-    EXPECT_FALSE(s.boss);
-    EXPECT_FALSE(s.bossPool);
+    EXPECT_FALSE(probe.boss());
+    EXPECT_FALSE(probe.bossPool());
 }
 
 TEST(BattleStageStrikes, RimPoolsAreMadeOncePerColour) {
     Stage st;
     BattleScene& s = *st;
-    const auto a = s.rimPool(RGBA::hex("#ffae6e"));
-    EXPECT_EQ(s.rimPool(RGBA::hex("#ffae6e")), a);
-    EXPECT_NE(s.rimPool(RGBA::hex("#a6ec84")), a);
+    StageProbe probe(s);
+    const auto a = probe.rimPool(RGBA::hex("#ffae6e"));
+    EXPECT_EQ(probe.rimPool(RGBA::hex("#ffae6e")), a);
+    EXPECT_NE(probe.rimPool(RGBA::hex("#a6ec84")), a);
     EXPECT_EQ(a->opacity(), 0);
 }
 
@@ -431,30 +444,31 @@ LandStill still(Land land, bool withTracks) {
 TEST(BattleStageBackdrop, LandFadesAndTheirEnd) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     s.sync(wave({}), false);
     s.setRunning(true);
     s.setLand(still(Land::forest, true), false);
-    ASSERT_TRUE(s.motion);
-    EXPECT_FALSE(s.statics.far->animation(BattleScene::landFadeKey));
+    ASSERT_TRUE(probe.motion());
+    EXPECT_FALSE(probe.statics().far->animation(StageProbe::landFadeKey));
 
     // Two switches to lands without tracks within the fade: only the second end removes the motion layer.
     s.setLand(still(Land::ruins, false), true);
-    EXPECT_TRUE(s.statics.far->animation(BattleScene::landFadeKey));
-    ASSERT_TRUE(s.motion);
-    const auto generation = s.fadeGeneration;
+    EXPECT_TRUE(probe.statics().far->animation(StageProbe::landFadeKey));
+    ASSERT_TRUE(probe.motion());
+    const auto generation = probe.fadeGeneration();
     s.setLand(still(Land::beach, false), true);
-    s.landFadeEnded(generation);
-    EXPECT_TRUE(s.motion);
+    probe.landFadeEnded(generation);
+    EXPECT_TRUE(probe.motion());
     st.runTo(st.time.now + 2);
-    EXPECT_FALSE(s.motion);
+    EXPECT_FALSE(probe.motion());
 
     // Reduce motion: immediate switches, the motion layer removed at once.
     s.setLand(still(Land::forest, true), false);
     s.setReduceMotion(true);
-    s.statics.far->removeAllAnimations();
+    probe.statics().far->removeAllAnimations();
     s.setLand(still(Land::ruins, false), true);
-    EXPECT_FALSE(s.statics.far->animation(BattleScene::landFadeKey));
-    EXPECT_FALSE(s.motion);
+    EXPECT_FALSE(probe.statics().far->animation(StageProbe::landFadeKey));
+    EXPECT_FALSE(probe.motion());
 }
 
 using testing::evening;
@@ -471,79 +485,82 @@ std::shared_ptr<const SkyBakes> landBakes(Land land) {
 TEST(BattleStageBackdrop, SkyRendersFadeTheLayersOfTheirLand) {
     Stage st(true);
     BattleScene& s = *st;
+    StageProbe probe(s);
     s.sync(wave({alive()}), false);
     s.setRunning(true);
     s.setSky(std::nullopt, true);
-    EXPECT_FALSE(s.litBySky);
+    EXPECT_FALSE(probe.litBySky());
     s.setSky(SkyRender::make(evening(), landBakes(Land::forest), 1, true, false), false);
-    EXPECT_TRUE(s.litBySky);
-    EXPECT_EQ(s.land(), Land::forest);
-    EXPECT_DOUBLE_EQ(s.tint.r, evening().tint.r);
-    EXPECT_DOUBLE_EQ(s.tint.b, evening().tint.b);
+    EXPECT_TRUE(probe.litBySky());
+    EXPECT_EQ(probe.land(), Land::forest);
+    EXPECT_DOUBLE_EQ(probe.tint().r, evening().tint.r);
+    EXPECT_DOUBLE_EQ(probe.tint().b, evening().tint.b);
     // Land stills are ignored from now on.
     s.setLand(still(Land::ruins, false), false);
-    EXPECT_EQ(s.land(), Land::forest);
+    EXPECT_EQ(probe.land(), Land::forest);
 
-    const auto fading = [&](const LayerRef& layer) { return layer->animation(BattleScene::landFadeKey) != nullptr; };
+    const auto fading = [&](const LayerRef& layer) { return layer->animation(StageProbe::landFadeKey) != nullptr; };
     s.setSky(SkyRender::make(evening(), landBakes(Land::beach), 2, true, false), true);
-    EXPECT_TRUE(fading(s.skyLayers->objects));
-    EXPECT_TRUE(fading(s.statics.far));
-    EXPECT_FALSE(fading(s.skyLayers->sky));
-    EXPECT_FALSE(fading(s.skyLayers->skyTop));
+    EXPECT_TRUE(fading(probe.skyLayers()->objects));
+    EXPECT_TRUE(fading(probe.statics().far));
+    EXPECT_FALSE(fading(probe.skyLayers()->sky));
+    EXPECT_FALSE(fading(probe.skyLayers()->skyTop));
     st.runTo(st.time.now + 2);
 
     s.setSky(SkyRender::make(evening(), landBakes(Land::dungeon), 3, true, false), true);
-    EXPECT_EQ(s.land(), Land::dungeon);
-    EXPECT_TRUE(fading(s.skyLayers->sky));
-    EXPECT_TRUE(fading(s.skyLayers->skyTop));
-    EXPECT_FLOAT_EQ(s.shadowOpacity, 0.6f);
+    EXPECT_EQ(probe.land(), Land::dungeon);
+    EXPECT_TRUE(fading(probe.skyLayers()->sky));
+    EXPECT_TRUE(fading(probe.skyLayers()->skyTop));
+    EXPECT_FLOAT_EQ(probe.shadowOpacity(), 0.6f);
     // The dungeon's fixed tint differs from the evening's.
-    EXPECT_NE(s.tint.b, evening().tint.b);
+    EXPECT_NE(probe.tint().b, evening().tint.b);
 }
 
 TEST(BattleStageBackdrop, ReduceMotionStillsTheReadyCue) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     GameState gate = wave({alive()}, 20);
     gate.run.bossGate = 19;
     s.setRunning(true);
     s.sync(gate, false);
-    EXPECT_FALSE(s.arrivalPending);  // played on the loop start
-    EXPECT_TRUE(s.readyCue->isAnimating());
+    EXPECT_FALSE(probe.arrivalPending());  // played on the loop start
+    EXPECT_TRUE(probe.readyCue().isAnimating());
     s.setReduceMotion(true);  // a still cue carries no animation
-    EXPECT_FALSE(s.readyCue->isAnimating());
+    EXPECT_FALSE(probe.readyCue().isAnimating());
     st.time.now += 700;
     s.setReduceMotion(false);
-    EXPECT_EQ(s.readyCue->loopMode(), BossReadyTiming::Mode::slow);
+    EXPECT_EQ(probe.readyCue().loopMode(), BossReadyTiming::Mode::slow);
 }
 
 TEST(BattleStageStrikes, AStrikeLightsAndNumbersItsLiveTargets) {
     Stage st;
     BattleScene& s = *st;
+    StageProbe probe(s);
     GameState state = wave({alive(), alive()});
     state.run.activeSpirits = std::vector<SpiritID>{SpiritID::emberwisp};
     s.sync(state, false);
     s.setRunning(true);
     const double now = 90;
     s.apply({SpiritAttack{SpiritID::emberwisp, {{1, 4, true, false}, {3, 9, false, false}}}}, now);
-    ASSERT_TRUE(s.spiritArrivals.contains(1));
-    EXPECT_FALSE(s.spiritArrivals.contains(3));
-    const auto target = s.monsters.at(1);
-    EXPECT_EQ(s.batchNumbers.at(target.get()), 1);
-    EXPECT_DOUBLE_EQ(s.batchNumberBegins.at(target.get()), s.spiritArrivals.at(1));
-    ASSERT_EQ(s.batchHitFlashes.at(target.get()).size(), 1u);
+    ASSERT_TRUE(probe.spiritArrivals().contains(1));
+    EXPECT_FALSE(probe.spiritArrivals().contains(3));
+    const auto target = probe.monsters().at(1);
+    EXPECT_EQ(probe.batchNumbers().at(target.get()), 1);
+    EXPECT_DOUBLE_EQ(probe.batchNumberBegins().at(target.get()), probe.spiritArrivals().at(1));
+    ASSERT_EQ(probe.batchHitFlashes().at(target.get()).size(), 1u);
     const auto* light = keyframes(target->rim(), "spiritLight.opacity");
     ASSERT_TRUE(light);
     EXPECT_GE(light->duration, 1.0 / 12 - 1e-9);
-    EXPECT_NEAR(light->beginTime + light->duration, s.spiritArrivals.at(1), 1.0 / 12);
+    EXPECT_NEAR(light->beginTime + light->duration, probe.spiritArrivals().at(1), 1.0 / 12);
 
     // A monster killed by that shot dies when it lands, and is recorded as a spirit death.
     s.apply({SpiritAttack{SpiritID::emberwisp, {{1, 4, false, false}}}, Fade{1}}, now + 1);
-    EXPECT_EQ(s.spiritDeaths.size(), 1u);
+    EXPECT_EQ(probe.spiritDeaths().size(), 1u);
     // A new wave ends the strike: the death is brought forward to the wave.
     s.apply({SpawnWave{3, {MonsterKind::rat}}}, now + 1.1);
-    ASSERT_EQ(s.spiritDeaths.size(), 1u);
-    EXPECT_DOUBLE_EQ(s.spiritDeaths.begin()->second.second, now + 1.1);
+    ASSERT_EQ(probe.spiritDeaths().size(), 1u);
+    EXPECT_DOUBLE_EQ(probe.spiritDeaths().begin()->second.second, now + 1.1);
     EXPECT_TRUE(target->body()->animation("spiritDeath") || target->offset()->animation("spiritDeath") ||
                 target->glow()->animation("spiritDeath"));
 }

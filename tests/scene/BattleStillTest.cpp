@@ -14,32 +14,34 @@ namespace kestrovan {
 namespace {
 
 using testing::BattleFixture;
+using testing::StageProbe;
 
 // Scripted effects on a small battle, pinned at chosen moments. Set
 // KESTROVAN_BATTLE_PNG to a folder to write the pictures out for a look.
 TEST(BattleStill, ScriptedEffectsDrawTheSameAtEachMoment) {
     BattleFixture f;
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     const auto front = f.addMonster(0);
     const auto back = f.addMonster(1);
-    s.spirits().sync({SpiritID::emberwisp, SpiritID::knotling}, SpiritLayer::Mode::fight);
-    s.running = true;
-    s.hero->startLoop(1, 0, false);
-    s.spirits().startLoops(1);
+    probe.spirits().sync({SpiritID::emberwisp, SpiritID::knotling}, SpiritLayer::Mode::fight);
+    probe.setRunningFlag(true);
+    probe.hero()->startLoop(1, 0, false);
+    probe.spirits().startLoops(1);
 
-    s.hitFlash(*front, 1, false);
-    s.burst(s.center(*front), BattleScene::monsterColor().at("rat"), 1.5, 1);
+    probe.hitFlash(*front, 1, false);
+    probe.burst(probe.center(*front), BattleScene::monsterColor().at("rat"), 1.5, 1);
     for (int i = 0; i < 3; ++i) {
-        s.number(7 + i, NumberStyle::Kind::normal, *front, 1, true);
+        probe.number(7 + i, NumberStyle::Kind::normal, *front, 1, true);
     }
-    s.coin(66, 1.1);
-    s.spirits().attack(SpiritID::emberwisp, {{104, 5}, {140, 5}}, 1);
-    s.number(0, NumberStyle::Kind::ice, *s.hero, 2.5, false);
-    s.freezeHero(2.5);
-    s.levelUp(4);
-    s.glint(Rarity::epic, 4);
-    s.inkCloud(1, 5.5);
-    s.edgeLight(*back, RGBA::hex("#a6ec84"), {1, 0.5, 1}, 5.5);
+    probe.coin(66, 1.1);
+    probe.spirits().attack(SpiritID::emberwisp, {{104, 5}, {140, 5}}, 1);
+    probe.number(0, NumberStyle::Kind::ice, *probe.hero(), 2.5, false);
+    probe.freezeHero(2.5);
+    probe.levelUp(4);
+    probe.glint(Rarity::epic, 4);
+    probe.inkCloud(1, 5.5);
+    probe.edgeLight(*back, RGBA::hex("#a6ec84"), {1, 0.5, 1}, 5.5);
 
     struct Moment {
         double at;
@@ -62,9 +64,10 @@ TEST(BattleStill, ScriptedEffectsDrawTheSameAtEachMoment) {
 TEST(BattleStill, CampAndTomb) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    s.showRest();
-    s.startRestLoops(1);
-    s.showTomb(2);
+    StageProbe probe(s);
+    probe.showRest();
+    probe.startRestLoops(1);
+    probe.showTomb(2);
     struct Moment {
         double at;
         std::uint64_t hash;

@@ -15,6 +15,7 @@ using layers::LayerRef;
 using layers::Point;
 using testing::BattleFixture;
 using testing::oneShot;
+using testing::StageProbe;
 
 std::vector<LayerRef> added(const LayerRef& parent, std::size_t before) {
     const auto& all = parent->sublayers();
@@ -29,9 +30,10 @@ double beginOf(const LayerRef& layer) {
 TEST(HitEffects, TransientLayersLeaveWhenTheirGroupEnds) {
     BattleFixture f;
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     f.runTo(10);
-    s.whiteFlash(11);
-    ASSERT_EQ(s.transientLayers.size(), 1u);
+    probe.whiteFlash(11);
+    ASSERT_EQ(probe.transientLayers().size(), 1u);
     const LayerRef flash = s.layer()->sublayers().back();
     EXPECT_EQ(flash->opacity(), 0);
     EXPECT_DOUBLE_EQ(flash->presented(10.5).opacity, 0);  // before its begin
@@ -40,16 +42,16 @@ TEST(HitEffects, TransientLayersLeaveWhenTheirGroupEnds) {
     EXPECT_EQ(flash->superlayer(), s.layer());
     f.runTo(11.25 + 1e-6);
     EXPECT_EQ(flash->superlayer(), nullptr);
-    EXPECT_TRUE(s.transientLayers.empty());
+    EXPECT_TRUE(probe.transientLayers().empty());
 
     // A group without its own opacity shows its layer for exactly its duration.
-    s.coin(40, 12);
-    const LayerRef coin = s.effects->sublayers().back();
+    probe.coin(40, 12);
+    const LayerRef coin = probe.effects()->sublayers().back();
     EXPECT_DOUBLE_EQ(coin->presented(12).opacity, 1);
     EXPECT_DOUBLE_EQ(coin->presented(12 + 13.9 / 12).opacity, 1);
 
     // A scene gone before the completion fires leaves the block nothing to do.
-    s.burst({20, 20}, RGBA::hex("#ff0000"), 1, 12);
+    probe.burst({20, 20}, RGBA::hex("#ff0000"), 1, 12);
     f.scene.reset();
     f.runTo(20);
     EXPECT_EQ(f.time.timeline.waitingCompletions(), 0u);
@@ -58,6 +60,7 @@ TEST(HitEffects, TransientLayersLeaveWhenTheirGroupEnds) {
 TEST(HitEffects, BurstsTurnBySixthsAndRepeat) {
     BattleFixture f;
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     auto lastOffsets = [&](const std::vector<LayerRef>& particles) {
         std::vector<Point> out;
         for (const LayerRef& p : particles) {
@@ -68,9 +71,9 @@ TEST(HitEffects, BurstsTurnBySixthsAndRepeat) {
     };
     std::vector<std::vector<Point>> bursts;
     for (int i = 0; i < 7; ++i) {
-        const std::size_t before = s.effects->sublayers().size();
-        s.burst({40, 30}, RGBA::hex("#ff0000"), 1.5, 1);
-        bursts.push_back(lastOffsets(added(s.effects, before)));
+        const std::size_t before = probe.effects()->sublayers().size();
+        probe.burst({40, 30}, RGBA::hex("#ff0000"), 1.5, 1);
+        bursts.push_back(lastOffsets(added(probe.effects(), before)));
     }
     ASSERT_EQ(bursts[0].size(), 6u);
     // First burst: phase 0.35; particle 0 (white) reaches 7.5, particle 1 reaches 10.5.
@@ -79,8 +82,8 @@ TEST(HitEffects, BurstsTurnBySixthsAndRepeat) {
     EXPECT_EQ(bursts[0][1], (Point{std::round(std::cos(d1) * 10.5), std::round(std::sin(d1) * 10.5 - 4)}));
     EXPECT_NE(bursts[0], bursts[1]);
     EXPECT_EQ(bursts[6], bursts[0]);
-    EXPECT_EQ(s.burstCount, 7);
-    const LayerRef white = s.effects->sublayers()[0];
+    EXPECT_EQ(probe.burstCount(), 7);
+    const LayerRef white = probe.effects()->sublayers()[0];
     EXPECT_EQ(white->backgroundColor(), (layers::Color{1, 1, 1, 1}));
     EXPECT_EQ(white->frame(), (layers::Rect{40, 30, 2, 2}));
     EXPECT_DOUBLE_EQ(oneShot(white)->duration, 0.5);
@@ -89,9 +92,10 @@ TEST(HitEffects, BurstsTurnBySixthsAndRepeat) {
 TEST(HitEffects, CoinHopsAndLands) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    s.coin(40.5, 3);
-    const LayerRef coin = s.effects->sublayers().back();
-    EXPECT_EQ(coin->position(), (Point{82, s.layout().ground()}));
+    StageProbe probe(s);
+    probe.coin(40.5, 3);
+    const LayerRef coin = probe.effects()->sublayers().back();
+    EXPECT_EQ(coin->position(), (Point{82, probe.layout().ground()}));
     const auto& heights = std::get<std::vector<double>>(oneShot(coin)->animations[0].values);
     std::vector<double> art;
     for (const double h : heights) {
@@ -99,18 +103,19 @@ TEST(HitEffects, CoinHopsAndLands) {
     }
     EXPECT_EQ(art, (std::vector<double>{6, 8, 10, 12, 12, 12, 10, 8, 6, 4, 2, 0, 0, 0}));
     EXPECT_DOUBLE_EQ(oneShot(coin)->duration, 14.0 / 12);
-    EXPECT_EQ(s.icons.count("coin"), 1u);
+    EXPECT_EQ(probe.icons().count("coin"), 1u);
 }
 
 TEST(HitEffects, StaggeredNumbersSpreadInTimeAndSpace) {
     BattleFixture f;
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     const auto rat = f.addMonster(1);
-    const std::size_t before = s.effects->sublayers().size();
+    const std::size_t before = probe.effects()->sublayers().size();
     for (int i = 0; i < 3; ++i) {
-        s.number(12, NumberStyle::Kind::normal, *rat, 5, true);
+        probe.number(12, NumberStyle::Kind::normal, *rat, 5, true);
     }
-    const auto numbers = added(s.effects, before);
+    const auto numbers = added(probe.effects(), before);
     ASSERT_EQ(numbers.size(), 3u);
     EXPECT_DOUBLE_EQ(beginOf(numbers[0]), 5);
     EXPECT_DOUBLE_EQ(beginOf(numbers[1]), 5.5);
@@ -120,16 +125,16 @@ TEST(HitEffects, StaggeredNumbersSpreadInTimeAndSpace) {
     // Centred on the monster's column 102 + 12.
     EXPECT_EQ(first.x / 2, std::floor(114 - w / 4));
     // A digit's width apart, right then left.
-    const double gap = 2 * BattleScene::digitWidth();
+    const double gap = 2 * StageProbe::digitWidth();
     EXPECT_EQ(numbers[1]->frame().x, first.maxX() + gap);
     EXPECT_EQ(numbers[2]->frame().maxX(), first.x - gap);
 
     // A heal waits half a second after the last number over the same sprite.
-    s.number(3, NumberStyle::Kind::heal, *rat, 5, true);
-    EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), 6.5);
+    probe.number(3, NumberStyle::Kind::heal, *rat, 5, true);
+    EXPECT_DOUBLE_EQ(beginOf(probe.effects()->sublayers().back()), 6.5);
     // Unstaggered numbers start at once.
-    s.number(3, NumberStyle::Kind::small, *rat, 5, false);
-    EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), 5);
+    probe.number(3, NumberStyle::Kind::small, *rat, 5, false);
+    EXPECT_DOUBLE_EQ(beginOf(probe.effects()->sublayers().back()), 5);
 }
 
 // A number's art box on the stage at media time t, while it shows.
@@ -140,15 +145,15 @@ struct Shown {
     double top = 0;
 };
 
-std::optional<Shown> shownAt(const BattleScene& s, const LayerRef& layer, double t) {
+std::optional<Shown> shownAt(const StageProbe& probe, const LayerRef& layer, double t) {
     const layers::Presentation p = layer->presented(t);
     if (!layer->superlayer() || p.opacity <= 0) {
         return std::nullopt;
     }
     const layers::Rect f = layer->frame();
-    const double scale = s.scale();
-    const double left = (f.x - s.layout().bounds().minX()) / scale;
-    const double bottom = (f.y + p.position.y - layer->position().y - s.layout().ground()) / scale;
+    const double scale = probe.scale();
+    const double left = (f.x - probe.layout().bounds().minX()) / scale;
+    const double bottom = (f.y + p.position.y - layer->position().y - probe.layout().ground()) / scale;
     return Shown{left, left + f.width / scale, bottom, bottom + f.height / scale};
 }
 
@@ -189,20 +194,22 @@ TEST(HitEffects, NumbersShownTogetherKeepApart) {
         for (const Case& c : cases) {
             BattleFixture f(false, {0, 0, 440, rows * 2});
             BattleScene& s = *f.scene;
-            const std::map<int, BattleScene::NodeRef> over{{-1, s.hero}, {0, f.addMonster(0)}, {1, f.addMonster(1)}};
+            StageProbe probe(s);
+            const std::map<int, StageProbe::NodeRef> over{
+                {-1, probe.hero()}, {0, f.addMonster(0)}, {1, f.addMonster(1)}};
             s.setBadges({0, false, BossKind::walkingTower, false, 0.5, 0.3});
-            ASSERT_FALSE(s.healthTrack->isHidden());
-            const layers::Rect bar = s.healthTrack->frame();
-            const Shown barBox{bar.x / 2, bar.maxX() / 2, (bar.y - s.layout().ground()) / 2,
-                               (bar.maxY() - s.layout().ground()) / 2};
+            ASSERT_FALSE(probe.healthTrack()->isHidden());
+            const layers::Rect bar = probe.healthTrack()->frame();
+            const Shown barBox{bar.x / 2, bar.maxX() / 2, (bar.y - probe.layout().ground()) / 2,
+                               (bar.maxY() - probe.layout().ground()) / 2};
             std::vector<std::pair<LayerRef, bool>> numbers;  // with whether it is over the hero
             for (const Call& call : c.calls) {
                 if (call.newBatch) {
-                    s.resetBatch({});
+                    probe.resetBatch({});
                 }
-                const std::size_t before = s.effects->sublayers().size();
-                s.number(call.value, call.style, *over.at(call.over), call.begin, call.stagger);
-                for (const LayerRef& l : added(s.effects, before)) {
+                const std::size_t before = probe.effects()->sublayers().size();
+                probe.number(call.value, call.style, *over.at(call.over), call.begin, call.stagger);
+                for (const LayerRef& l : added(probe.effects(), before)) {
                     numbers.emplace_back(l, call.over < 0);
                 }
             }
@@ -212,7 +219,7 @@ TEST(HitEffects, NumbersShownTogetherKeepApart) {
             for (double t = 5 + 1.0 / 24; t < 9 && broken.empty(); t += 1.0 / 12) {
                 f.runTo(t);  // numbers whose time is over leave the stage
                 for (std::size_t a = 0; a < numbers.size() && broken.empty(); ++a) {
-                    const auto boxA = shownAt(s, numbers[a].first, t);
+                    const auto boxA = shownAt(probe, numbers[a].first, t);
                     if (!boxA) {
                         continue;
                     }
@@ -220,7 +227,7 @@ TEST(HitEffects, NumbersShownTogetherKeepApart) {
                         broken = "hero number " + std::to_string(a) + " on the health bar at " + std::to_string(t);
                     }
                     for (std::size_t b = a + 1; b < numbers.size() && broken.empty(); ++b) {
-                        const auto boxB = shownAt(s, numbers[b].first, t);
+                        const auto boxB = shownAt(probe, numbers[b].first, t);
                         if (boxB && !apart(*boxA, *boxB)) {
                             broken = "numbers " + std::to_string(a) + " and " + std::to_string(b) + " touch at " +
                                      std::to_string(t);
@@ -233,6 +240,76 @@ TEST(HitEffects, NumbersShownTogetherKeepApart) {
     }
 }
 
+// A boss as tall as the strip leaves no row free above it: its numbers, three
+// digits wide and more, stand off its art (above it where the stage is taller),
+// on the stage, and keep apart from each other, through two batches.
+TEST(HitEffects, BossNumbersStayOffABossAsTallAsTheStrip) {
+    using K = NumberStyle::Kind;
+    // 46 x 34 like the shipped bosses, its body in columns 4 to 41.
+    std::vector<std::string> body(34, std::string(4, '.') + std::string(38, 'R') + std::string(4, '.'));
+    std::vector<testing::AnimationArt> animations = testing::battleArt();
+    animations.push_back(
+        {.name = "tower.idle", .anchorX = 23, .anchorY = 34, .durations = {2}, .frames = {{.rows = body}}});
+    for (const double rows : {35.0, 72.0}) {
+        testing::ManualTimeline time;
+        const testing::ArtFixture art(animations);
+        BattleScene s(2, {0, 0, 440, rows * 2}, *art.library, false, [] { return layers::Timeline::current().now(); });
+        StageProbe probe(s);
+        probe.setBoss(probe.character("tower", {}, "idle", 0.72f, true, 0));
+        const StageProbe::NodeRef boss = probe.boss();
+        boss->root()->setPosition({probe.layout().boss().x, probe.layout().boss().y});
+        probe.actors()->addSublayer(boss->root());
+        const double bossLeft = probe.layout().boss().x / 2 + boss->box().minX;
+        const Shown bossBox{bossLeft, bossLeft + boss->box().maxX - boss->box().minX, boss->box().minY,
+                            boss->box().maxY};
+        ASSERT_GE(bossBox.top - bossBox.bottom, 32);
+
+        std::vector<LayerRef> numbers;
+        const auto show = [&](std::int64_t value, NumberStyle style, double begin, bool stagger) {
+            const std::size_t before = probe.effects()->sublayers().size();
+            probe.number(value, style, *boss, begin, stagger);
+            const auto made = added(probe.effects(), before);
+            numbers.insert(numbers.end(), made.begin(), made.end());
+        };
+        show(273, K::normal, 5, true);
+        show(1846, K::critical, 5, true);
+        show(13, NumberStyle::spirit(SpiritID::knotling), 5, false);
+        probe.resetBatch({});
+        show(122, K::normal, 5.9, true);
+        show(99, K::poison, 5.9, false);
+        show(20417, K::normal, 5.9, true);
+        ASSERT_EQ(numbers.size(), 6u);
+
+        std::string broken;
+        for (double t = 5 + 1.0 / 24; t < 9 && broken.empty(); t += 1.0 / 12) {
+            time.now = t;
+            time.timeline.tick(t);
+            for (std::size_t a = 0; a < numbers.size() && broken.empty(); ++a) {
+                const auto boxA = shownAt(probe, numbers[a], t);
+                if (!boxA) {
+                    continue;
+                }
+                const bool clear = boxA->right <= bossBox.left || boxA->left >= bossBox.right ||
+                                   boxA->bottom >= bossBox.top || boxA->top <= bossBox.bottom;
+                if (!clear) {
+                    broken = "number " + std::to_string(a) + " on the boss at " + std::to_string(t);
+                }
+                if (boxA->left < 0 || boxA->right > probe.layout().visibleWidth()) {
+                    broken = "number " + std::to_string(a) + " off the stage at " + std::to_string(t);
+                }
+                for (std::size_t b = a + 1; b < numbers.size() && broken.empty(); ++b) {
+                    const auto boxB = shownAt(probe, numbers[b], t);
+                    if (boxB && !apart(*boxA, *boxB)) {
+                        broken = "numbers " + std::to_string(a) + " and " + std::to_string(b) + " touch at " +
+                                 std::to_string(t);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(broken, "") << rows << " rows";
+    }
+}
+
 TEST(HitEffects, HeroWordsHoldBackTheHeroText) {
     struct Case {
         NumberStyle::Kind word;
@@ -242,20 +319,22 @@ TEST(HitEffects, HeroWordsHoldBackTheHeroText) {
                          Case{NumberStyle::Kind::ink, 10}}) {
         BattleFixture f;
         BattleScene& s = *f.scene;
-        s.number(0, c.word, *s.hero, 10, false);
-        EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), 10);
-        EXPECT_DOUBLE_EQ(s.heroTextUntil, c.next);
+        StageProbe probe(s);
+        probe.number(0, c.word, *probe.hero(), 10, false);
+        EXPECT_DOUBLE_EQ(beginOf(probe.effects()->sublayers().back()), 10);
+        EXPECT_DOUBLE_EQ(probe.heroTextUntil(), c.next);
         // The hero's next number waits for the word to go, since it would rise on it.
-        s.number(4, NumberStyle::Kind::normal, *s.hero, 10, false);
-        EXPECT_DOUBLE_EQ(beginOf(s.effects->sublayers().back()), 11);
+        probe.number(4, NumberStyle::Kind::normal, *probe.hero(), 10, false);
+        EXPECT_DOUBLE_EQ(beginOf(probe.effects()->sublayers().back()), 11);
     }
     BattleFixture dies;
-    dies.scene->batchHeroDies = true;
+    StageProbe dying = dies.probe();
+    dying.setBatchHeroDies(true);
     for (const auto word : {NumberStyle::Kind::ice, NumberStyle::Kind::zap, NumberStyle::Kind::ink}) {
-        dies.scene->number(0, word, *dies.scene->hero, 1, false);
+        dying.number(0, word, *dying.hero(), 1, false);
     }
-    EXPECT_TRUE(dies.scene->transientLayers.empty());
-    EXPECT_EQ(dies.scene->heroTextUntil, 0);
+    EXPECT_TRUE(dying.transientLayers().empty());
+    EXPECT_EQ(dying.heroTextUntil(), 0);
 }
 
 TEST(HitEffects, NumbersOverTheHeroTakeTheHeroColour) {
@@ -264,7 +343,7 @@ TEST(HitEffects, NumbersOverTheHeroTakeTheHeroColour) {
         const auto& bytes = layer->contents()->bytes();
         for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
             const RGBA c(bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]);
-            if (c.a == 255 && c != BattleScene::numberOutline()) {
+            if (c.a == 255 && c != StageProbe::numberOutline()) {
                 return c;
             }
         }
@@ -272,19 +351,21 @@ TEST(HitEffects, NumbersOverTheHeroTakeTheHeroColour) {
     };
     BattleFixture f;
     BattleScene& s = *f.scene;
-    s.number(7, NumberStyle::Kind::normal, *s.hero, 1, false);
-    EXPECT_EQ(ink(s.effects->sublayers().back()), BattleScene::heroNumberColor());
-    s.number(7, NumberStyle::Kind::spore, *s.hero, 1, false);
-    EXPECT_EQ(ink(s.effects->sublayers().back()), RGBA::hex("#7dff9a"));
+    StageProbe probe(s);
+    probe.number(7, NumberStyle::Kind::normal, *probe.hero(), 1, false);
+    EXPECT_EQ(ink(probe.effects()->sublayers().back()), StageProbe::heroNumberColor());
+    probe.number(7, NumberStyle::Kind::spore, *probe.hero(), 1, false);
+    EXPECT_EQ(ink(probe.effects()->sublayers().back()), RGBA::hex("#7dff9a"));
     const auto rat = f.addMonster(0);
-    s.number(7, NumberStyle::Kind::critical, *rat, 1, false);
-    EXPECT_EQ(ink(s.effects->sublayers().back()), RGBA::hex("#ffd84d"));
+    probe.number(7, NumberStyle::Kind::critical, *rat, 1, false);
+    EXPECT_EQ(ink(probe.effects()->sublayers().back()), RGBA::hex("#ffd84d"));
 }
 
 TEST(HitEffects, FloatingImagesRiseOrSinkByTheirHeadroom) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    const double canvas = s.layout().artSize().height;  // 39
+    StageProbe probe(s);
+    const double canvas = probe.layout().artSize().height;  // 39
     const auto image = NumberFont::image("7", NumberFont::Size::large, RGBA::hex("#ffffff"));
     const double h = image->height();
     struct Case {
@@ -298,15 +379,15 @@ TEST(HitEffects, FloatingImagesRiseOrSinkByTheirHeadroom) {
     for (const Case& c : {Case{roomy, {0, 1, 2, 3, 4, 5, 6, 6, 6, 6, 6, 6}, roomy},
                           Case{two, {0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, two},
                           Case{tight, {0, 0, -1, -1, -2, -2, -3, -3, -3, -3, -3, -3}, canvas - 4 - h}}) {
-        s.floatImage(image, 30, c.bottom, 6, 12, 1);
-        const LayerRef layer = s.effects->sublayers().back();
+        probe.floatImage(image, 30, c.bottom, 6, 12, 1);
+        const LayerRef layer = probe.effects()->sublayers().back();
         const auto& values = std::get<std::vector<double>>(oneShot(layer)->animations[0].values);
         std::vector<double> art;
         for (const double v : values) {
             art.push_back(v / 2);
         }
         EXPECT_EQ(art, c.offsets) << c.bottom;
-        EXPECT_EQ(layer->frame().y, s.layout().ground() + 2 * c.placed) << c.bottom;
+        EXPECT_EQ(layer->frame().y, probe.layout().ground() + 2 * c.placed) << c.bottom;
         const auto& fade = oneShot(layer)->animations[1];
         EXPECT_EQ(std::get<std::vector<double>>(fade.values), (std::vector<double>{1, 0.5}));
         EXPECT_DOUBLE_EQ(fade.keyTimes[1], 10.0 / 12);
@@ -316,41 +397,43 @@ TEST(HitEffects, FloatingImagesRiseOrSinkByTheirHeadroom) {
 TEST(HitEffects, HitReactionsAndCues) {
     BattleFixture f;
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     const auto rat = f.addMonster(0);
-    s.hitFlash(*rat, 2, false);
-    s.hitFlash(*rat, 3, true);
-    EXPECT_EQ(s.batchHitFlashes[rat.get()],
-              (std::vector<BattleScene::HitFlash>{{2, "once", "hit"}, {3, "spiritHit", "hit"}}));
+    probe.hitFlash(*rat, 2, false);
+    probe.hitFlash(*rat, 3, true);
+    EXPECT_EQ(probe.batchHitFlashes().at(rat.get()),
+              (std::vector<StageProbe::HitFlash>{{2, "once", "hit"}, {3, "spiritHit", "hit"}}));
     EXPECT_NE(rat->body()->animation("once"), nullptr);
     EXPECT_NE(rat->body()->animation("spiritHit"), nullptr);
 
     // A cue with the hit before its begin is a spirit's; a second one with the same begin replaces it.
-    s.hitCue(*rat, 3, 2);
-    s.hitCue(*rat, 3, 2);
-    EXPECT_EQ(s.batchHitFlashes[rat.get()],
-              (std::vector<BattleScene::HitFlash>{{2, "once", "hit"}, {3, "spiritHit", "cue"}}));
-    s.hitCue(*rat, 4, 4);
-    EXPECT_EQ(s.batchHitFlashes[rat.get()].back(), (BattleScene::HitFlash{4, "once", "cue"}));
+    probe.hitCue(*rat, 3, 2);
+    probe.hitCue(*rat, 3, 2);
+    EXPECT_EQ(probe.batchHitFlashes().at(rat.get()),
+              (std::vector<StageProbe::HitFlash>{{2, "once", "hit"}, {3, "spiritHit", "cue"}}));
+    probe.hitCue(*rat, 4, 4);
+    EXPECT_EQ(probe.batchHitFlashes().at(rat.get()).back(), (StageProbe::HitFlash{4, "once", "cue"}));
 
     // A boss without its own hit frames flashes white and records nothing; one with them plays "hit".
-    s.boss = s.character("lich", {}, "idle", 0.72f, true, 0);
-    s.hitFlash(*s.boss, 2, false);
-    EXPECT_EQ(s.batchHitFlashes[s.boss.get()], (std::vector<BattleScene::HitFlash>{{2, "once", "hit"}}));
-    EXPECT_EQ(s.boss->body()->animation("flash"), nullptr);
-    s.boss = s.character("bug", {}, "idle", 0.72f, true, 0);
-    s.hitFlash(*s.boss, 2, true);
-    EXPECT_FALSE(s.batchHitFlashes.contains(s.boss.get()));
-    EXPECT_NE(s.boss->body()->animation("spiritFlash"), nullptr);
+    probe.setBoss(probe.character("lich", {}, "idle", 0.72f, true, 0));
+    probe.hitFlash(*probe.boss(), 2, false);
+    EXPECT_EQ(probe.batchHitFlashes().at(probe.boss().get()), (std::vector<StageProbe::HitFlash>{{2, "once", "hit"}}));
+    EXPECT_EQ(probe.boss()->body()->animation("flash"), nullptr);
+    probe.setBoss(probe.character("bug", {}, "idle", 0.72f, true, 0));
+    probe.hitFlash(*probe.boss(), 2, true);
+    EXPECT_FALSE(probe.batchHitFlashes().contains(probe.boss().get()));
+    EXPECT_NE(probe.boss()->body()->animation("spiritFlash"), nullptr);
 }
 
 TEST(HitEffects, FlinchLeansUnlessMotionIsReduced) {
     for (const bool reduce : {false, true}) {
         BattleFixture f;
         BattleScene& s = *f.scene;
-        s.reduceMotion = reduce;
-        s.flinch(4);
-        EXPECT_NE(s.hero->body()->animation("flash"), nullptr);
-        const auto* lean = testing::keyframes(s.hero->root(), "lean");
+        StageProbe probe(s);
+        probe.setReduceMotionFlag(reduce);
+        probe.flinch(4);
+        EXPECT_NE(probe.hero()->body()->animation("flash"), nullptr);
+        const auto* lean = testing::keyframes(probe.hero()->root(), "lean");
         EXPECT_EQ(lean != nullptr, !reduce);
         if (lean) {
             EXPECT_EQ(std::get<std::vector<double>>(lean->values), (std::vector<double>{-2, -2, -2}));
@@ -364,17 +447,18 @@ TEST(HitEffects, FlinchLeansUnlessMotionIsReduced) {
 TEST(HitEffects, SheetsGoInFrontOrBehindTheSpirits) {
     BattleFixture f;
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     const std::vector<std::vector<IceArt::Pixel>> frames{{{30, 5, RGBA::hex("#ffffff")}},
                                                          {{31, 6, RGBA::hex("#ffffff")}}};
-    s.overMonsters(frames, 1);
-    EXPECT_EQ(oneShot(s.effects->sublayers().back())->duration, 2.0 / 12);
-    s.streak(120, 1);
-    const LayerRef streak = s.actors->sublayers().back();
-    EXPECT_EQ(streak->zPosition(), BattleScene::behindSpiritsZ);
+    probe.overMonsters(frames, 1);
+    EXPECT_EQ(oneShot(probe.effects()->sublayers().back())->duration, 2.0 / 12);
+    probe.streak(120, 1);
+    const LayerRef streak = probe.actors()->sublayers().back();
+    EXPECT_EQ(streak->zPosition(), StageProbe::behindSpiritsZ);
     ASSERT_NE(oneShot(streak), nullptr);
-    const std::size_t count = s.effects->sublayers().size();
-    s.overMonsters({}, 1);
-    EXPECT_EQ(s.effects->sublayers().size(), count);
+    const std::size_t count = probe.effects()->sublayers().size();
+    probe.overMonsters({}, 1);
+    EXPECT_EQ(probe.effects()->sublayers().size(), count);
 }
 
 }  // namespace

@@ -14,14 +14,16 @@ using layers::LayerRef;
 using layers::Point;
 using Mode = SpiritLayer::Mode;
 using testing::BattleFixture;
+using testing::StageProbe;
 
 constexpr SpiritID ember = SpiritID::emberwisp;
 constexpr SpiritID knot = SpiritID::knotling;
 
 TEST(SpiritLayer, OnlyDrawnSpiritsInDrawnOrder) {
     BattleFixture f;
-    SpiritLayer& spirits = f.scene->spirits();
-    EXPECT_EQ(&spirits, &f.scene->spirits());
+    StageProbe probe = f.probe();
+    SpiritLayer& spirits = probe.spirits();
+    EXPECT_EQ(&spirits, &probe.spirits());
     spirits.sync({SpiritID::shardpoint, SpiritID::twinmote}, Mode::fight);
     EXPECT_TRUE(spirits.nodes().empty());
     EXPECT_TRUE(spirits.spirits().empty());
@@ -44,7 +46,8 @@ TEST(SpiritLayer, OnlyDrawnSpiritsInDrawnOrder) {
 TEST(SpiritLayer, HiddenKeepsTheListAndFightSummons) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    SpiritLayer& spirits = s.spirits();
+    StageProbe probe(s);
+    SpiritLayer& spirits = probe.spirits();
     spirits.change({ember}, true, 1);
     EXPECT_EQ(spirits.spirits(), std::vector<SpiritID>{ember});
     EXPECT_TRUE(spirits.nodes().empty());
@@ -57,13 +60,14 @@ TEST(SpiritLayer, HiddenKeepsTheListAndFightSummons) {
     EXPECT_DOUBLE_EQ(node->root()->presented(1.5).opacity, 0.7);  // held before its begin
     EXPECT_NE(node->body()->animation("flash"), nullptr);
     EXPECT_NE(node->body()->animation("loop"), nullptr);
-    EXPECT_EQ(s.burstCount, 1);
+    EXPECT_EQ(probe.burstCount(), 1);
 }
 
 TEST(SpiritLayer, RestModeSitsAtTheCampWithoutArrival) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    SpiritLayer& spirits = s.spirits();
+    StageProbe probe(s);
+    SpiritLayer& spirits = probe.spirits();
     spirits.sync({ember}, Mode::fight);
     spirits.setMode(Mode::rest, true, 1);
     const auto node = spirits.nodes().at(ember);
@@ -75,7 +79,7 @@ TEST(SpiritLayer, RestModeSitsAtTheCampWithoutArrival) {
     EXPECT_DOUBLE_EQ(spirits.lights().at(ember)->opacity(), 0.08);
     EXPECT_EQ(node->root()->animation("summon"), nullptr);
     EXPECT_EQ(node->body()->animation("loop"), nullptr);
-    EXPECT_EQ(s.burstCount, 0);
+    EXPECT_EQ(probe.burstCount(), 0);
 
     // An arrival at the camp: summon, flash and a burst at art (61, 10).
     spirits.change({ember, knot}, true, 3);
@@ -84,7 +88,7 @@ TEST(SpiritLayer, RestModeSitsAtTheCampWithoutArrival) {
     EXPECT_EQ(arrived->body()->animation("loop"), nullptr);
     spirits.change({knot}, false, 3);
     spirits.change({ember}, true, 4);
-    const LayerRef particle = s.effects->sublayers().back();
+    const LayerRef particle = probe.effects()->sublayers().back();
     EXPECT_EQ(particle->frame().x, 2 * 61);
     EXPECT_EQ(particle->frame().y, 2 * 10);
 }
@@ -92,7 +96,8 @@ TEST(SpiritLayer, RestModeSitsAtTheCampWithoutArrival) {
 TEST(SpiritLayer, LeavingFadesAndCompletesAfterTheFade) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    SpiritLayer& spirits = s.spirits();
+    StageProbe probe(s);
+    SpiritLayer& spirits = probe.spirits();
     spirits.sync({ember, knot}, Mode::fight);
     const LayerRef root = spirits.nodes().at(ember)->root();
     const LayerRef light = spirits.lights().at(ember);
@@ -107,13 +112,13 @@ TEST(SpiritLayer, LeavingFadesAndCompletesAfterTheFade) {
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_NEAR(levels[i], 0.14 * flickers[i], 1e-12);
     }
-    EXPECT_TRUE(s.transientLayers.contains(root.get()));
+    EXPECT_TRUE(probe.transientLayers().contains(root.get()));
     f.runTo(2.4);
-    EXPECT_EQ(root->superlayer(), s.actors);
+    EXPECT_EQ(root->superlayer(), probe.actors());
     f.runTo(2.5 + 1e-6);
     EXPECT_EQ(root->superlayer(), nullptr);
     EXPECT_EQ(light->superlayer(), nullptr);
-    EXPECT_TRUE(s.transientLayers.empty());
+    EXPECT_TRUE(probe.transientLayers().empty());
 
     // Leaving without animation is immediate; a spirit without a sprite leaves nothing.
     spirits.setMode(Mode::fight, false, 3);
@@ -154,7 +159,8 @@ TEST(SpiritLayer, ShotPathHopsInArcs) {
 TEST(SpiritLayer, AttackTimesTheShot) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    SpiritLayer& spirits = s.spirits();
+    StageProbe probe(s);
+    SpiritLayer& spirits = probe.spirits();
     EXPECT_FALSE(spirits.attack(knot, {{100, 5}}, 1));  // not on stage
     spirits.sync({knot, ember}, Mode::rest);
     EXPECT_FALSE(spirits.attack(knot, {{100, 5}}, 1));  // resting

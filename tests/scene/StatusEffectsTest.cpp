@@ -13,20 +13,22 @@ namespace {
 using layers::LayerRef;
 using testing::BattleFixture;
 using testing::oneShot;
+using testing::StageProbe;
 
 TEST(StatusEffects, LevelUpPillarTextAndHeroTextHold) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    s.levelUp(3);
-    EXPECT_DOUBLE_EQ(s.heroTextUntil, 3 + 20.0 / 12);
-    s.number(5, NumberStyle::Kind::normal, *s.hero, 3, false);
-    EXPECT_DOUBLE_EQ(oneShot(s.effects->sublayers().back())->beginTime, 3 + 20.0 / 12);
-    EXPECT_EQ(s.burstCount, 2);
-    EXPECT_NE(s.pendingBadge->animation("levelUp"), nullptr);
+    StageProbe probe(s);
+    probe.levelUp(3);
+    EXPECT_DOUBLE_EQ(probe.heroTextUntil(), 3 + 20.0 / 12);
+    probe.number(5, NumberStyle::Kind::normal, *probe.hero(), 3, false);
+    EXPECT_DOUBLE_EQ(oneShot(probe.effects()->sublayers().back())->beginTime, 3 + 20.0 / 12);
+    EXPECT_EQ(probe.burstCount(), 2);
+    EXPECT_NE(probe.pendingBadge()->animation("levelUp"), nullptr);
 
-    const LayerRef pillar = s.pools->sublayers().back();
-    EXPECT_EQ(pillar->frame(), (layers::Rect{0, s.layout().ground() + 6, 64, 64}));
-    const auto& image = *s.icons.at("pillar");
+    const LayerRef pillar = probe.pools()->sublayers().back();
+    EXPECT_EQ(pillar->frame(), (layers::Rect{0, probe.layout().ground() + 6, 64, 64}));
+    const auto& image = *probe.icons().at("pillar");
     auto alphaRow = [&](int row) {
         std::vector<int> out;
         for (int c = 0; c < 32; ++c) {
@@ -45,7 +47,7 @@ TEST(StatusEffects, LevelUpPillarTextAndHeroTextHold) {
 
     // The rim light flickers on both sides of the hero in its offset layer.
     std::size_t lights = 0;
-    for (const LayerRef& layer : s.hero->offset()->sublayers()) {
+    for (const LayerRef& layer : probe.hero()->offset()->sublayers()) {
         if (const auto* group = oneShot(layer)) {
             ++lights;
             EXPECT_DOUBLE_EQ(group->duration, 8.0 / 12);
@@ -57,37 +59,38 @@ TEST(StatusEffects, LevelUpPillarTextAndHeroTextHold) {
 TEST(StatusEffects, InkCloudsReplaceAndClear) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    s.inkCloud(0, 1);
-    EXPECT_EQ(s.inkLayer, nullptr);
+    StageProbe probe(s);
+    probe.inkCloud(0, 1);
+    EXPECT_EQ(probe.inkLayer(), nullptr);
 
-    s.inkCloud(2, 1);
-    const LayerRef first = s.inkLayer;
+    probe.inkCloud(2, 1);
+    const LayerRef first = probe.inkLayer();
     ASSERT_NE(first, nullptr);
     EXPECT_DOUBLE_EQ(oneShot(first)->duration, 2);
-    s.inkCloud(0, 5);  // nothing: the cloud stays
-    EXPECT_EQ(s.inkLayer, first);
-    s.inkCloud(std::numeric_limits<std::int64_t>::max(), 1);  // a damaged count lasts an hour
-    EXPECT_DOUBLE_EQ(oneShot(s.inkLayer)->duration, 3600);
+    probe.inkCloud(0, 5);  // nothing: the cloud stays
+    EXPECT_EQ(probe.inkLayer(), first);
+    probe.inkCloud(std::numeric_limits<std::int64_t>::max(), 1);  // a damaged count lasts an hour
+    EXPECT_DOUBLE_EQ(oneShot(probe.inkLayer())->duration, 3600);
     EXPECT_EQ(first->superlayer(), nullptr);
-    s.inkCloud(2, 1);
-    const LayerRef replaced = s.inkLayer;
-    s.inkCloud(1, 2);
+    probe.inkCloud(2, 1);
+    const LayerRef replaced = probe.inkLayer();
+    probe.inkCloud(1, 2);
     EXPECT_EQ(replaced->superlayer(), nullptr);
-    EXPECT_FALSE(s.transientLayers.contains(first.get()));
-    EXPECT_FALSE(s.transientLayers.contains(replaced.get()));
-    EXPECT_EQ(s.inkBegin, 2);
+    EXPECT_FALSE(probe.transientLayers().contains(first.get()));
+    EXPECT_FALSE(probe.transientLayers().contains(replaced.get()));
+    EXPECT_EQ(probe.inkBegin(), 2);
 
     // Cleared before its begin: gone at once; after it: fades 0.5, 0 and holds.
-    const LayerRef second = s.inkLayer;
-    s.clearInk(1.5);
+    const LayerRef second = probe.inkLayer();
+    probe.clearInk(1.5);
     EXPECT_EQ(second->superlayer(), nullptr);
-    EXPECT_EQ(s.inkLayer, nullptr);
-    EXPECT_FALSE(s.inkBegin);
+    EXPECT_EQ(probe.inkLayer(), nullptr);
+    EXPECT_FALSE(probe.inkBegin());
 
-    s.inkCloud(1, 4);
-    const LayerRef third = s.inkLayer;
-    s.clearInk(4.5);
-    EXPECT_EQ(third->superlayer(), s.effects);
+    probe.inkCloud(1, 4);
+    const LayerRef third = probe.inkLayer();
+    probe.clearInk(4.5);
+    EXPECT_EQ(third->superlayer(), probe.effects());
     EXPECT_DOUBLE_EQ(third->presented(4.5).opacity, 0.5);
     EXPECT_DOUBLE_EQ(third->presented(4.6).opacity, 0);
     EXPECT_DOUBLE_EQ(third->presented(4.95).opacity, 0);
@@ -96,22 +99,23 @@ TEST(StatusEffects, InkCloudsReplaceAndClear) {
 TEST(StatusEffects, PulseAndVenomBlink) {
     BattleFixture f;
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     const LayerRef ring = layers::Layer::make();
-    s.pulse(ring, 1);
+    probe.pulse(ring, 1);
     EXPECT_FALSE(ring->hasAnimations());
-    s.running = true;
-    s.pulse(ring, 1);
-    s.pulse(nullptr, 1);
+    probe.setRunningFlag(true);
+    probe.pulse(ring, 1);
+    probe.pulse(nullptr, 1);
     const auto* pulse = testing::keyframes(ring, "pulse");
     ASSERT_NE(pulse, nullptr);
     EXPECT_EQ(std::get<std::vector<double>>(pulse->values), (std::vector<double>{1, 0.35}));
     EXPECT_DOUBLE_EQ(pulse->duration, 4.0 / 12);
 
-    s.blinkVenomRim(1);  // no rim: nothing
-    s.venomRim = {layers::Layer::make(), layers::Layer::make()};
-    s.blinkVenomRim(2);
-    s.blinkVenomRim(7);
-    for (const LayerRef& rim : s.venomRim) {
+    probe.blinkVenomRim(1);  // no rim: nothing
+    probe.setVenomRim({layers::Layer::make(), layers::Layer::make()});
+    probe.blinkVenomRim(2);
+    probe.blinkVenomRim(7);
+    for (const LayerRef& rim : probe.venomRim()) {
         const auto* blink = testing::keyframes(rim, "venom");
         ASSERT_NE(blink, nullptr);
         EXPECT_DOUBLE_EQ(blink->beginTime, 2);
@@ -128,13 +132,14 @@ TEST(StatusEffects, GlintDropsTheItemAtTheFrontActor) {
     for (const Case& c : {Case{{}, "#c8cbe8", Rarity::common}, Case{{3, 2}, "#ffd84d", Rarity::legendary}}) {
         BattleFixture f;
         BattleScene& s = *f.scene;
+        StageProbe probe(s);
         for (const auto slot : c.slots) {
             f.addMonster(slot);
         }
-        s.glint(c.rarity, 1);
-        const LayerRef container = s.effects->sublayers().back();
+        probe.glint(c.rarity, 1);
+        const LayerRef container = probe.effects()->sublayers().back();
         ASSERT_EQ(container->sublayers().size(), 2u);
-        const double x = c.slots.empty() ? 34 : 142 + s.monsters.at(2)->box().minX;
+        const double x = c.slots.empty() ? 34 : 142 + probe.monsters().at(2)->box().minX;
         const auto pool = StaticArt::pool(x + 9, 0.5, 12, 3, c.color);
         EXPECT_EQ(container->sublayers()[0]->frame().x, 2 * pool->x);
         EXPECT_EQ(container->sublayers()[0]->contents()->bytes(), pool->image->bytes());
@@ -148,16 +153,17 @@ TEST(StatusEffects, GlintDropsTheItemAtTheFrontActor) {
 TEST(StatusEffects, FreezeHidesTheHeroWhileTheIceShows) {
     BattleFixture f;
     BattleScene& s = *f.scene;
-    const std::size_t before = s.effects->sublayers().size();
-    s.freezeHero(2);
-    for (const LayerRef& part : {s.hero->body(), s.hero->glow(), s.hero->rim()}) {
+    StageProbe probe(s);
+    const std::size_t before = probe.effects()->sublayers().size();
+    probe.freezeHero(2);
+    for (const LayerRef& part : {probe.hero()->body(), probe.hero()->glow(), probe.hero()->rim()}) {
         const auto* freeze = testing::keyframes(part, "freeze");
         ASSERT_NE(freeze, nullptr);
         EXPECT_DOUBLE_EQ(freeze->duration, 1);
         EXPECT_DOUBLE_EQ(part->presented(2.95).opacity, 0);
         EXPECT_DOUBLE_EQ(part->presented(3.0).opacity, part->opacity());
     }
-    const auto& added = s.effects->sublayers();
+    const auto& added = probe.effects()->sublayers();
     ASSERT_EQ(added.size(), before + 2);  // the frozen picture and the ice
     for (std::size_t i = before; i < added.size(); ++i) {
         EXPECT_DOUBLE_EQ(oneShot(added[i])->duration, 1);
@@ -165,21 +171,22 @@ TEST(StatusEffects, FreezeHidesTheHeroWhileTheIceShows) {
         EXPECT_DOUBLE_EQ(added[i]->presented(2.95).opacity, 1);
     }
     // The frozen picture covers the hero's picture, three rows higher.
-    const layers::Rect body = s.hero->body()->frame();
+    const layers::Rect body = probe.hero()->body()->frame();
     const layers::Rect frozen = added[before]->frame();
-    EXPECT_EQ(frozen.x, s.hero->root()->position().x + body.x);
-    EXPECT_EQ(frozen.y, s.hero->root()->position().y + body.y + 6);
+    EXPECT_EQ(frozen.x, probe.hero()->root()->position().x + body.x);
+    EXPECT_EQ(frozen.y, probe.hero()->root()->position().y + body.y + 6);
 }
 
 TEST(StatusEffects, HealFlashAndEdgeLightRideOnTheSprite) {
     BattleFixture f;
     BattleScene& s = *f.scene;
+    StageProbe probe(s);
     const auto rat = f.addMonster(0);
-    s.healFlash(*rat, 1);
+    probe.healFlash(*rat, 1);
     const LayerRef flash = rat->offset()->sublayers().back();
     EXPECT_EQ(flash->frame(), rat->body()->frame());
     EXPECT_DOUBLE_EQ(oneShot(flash)->duration, 0.25);
-    s.edgeLight(*rat, RGBA::hex("#29e3ff"), {1, 0.5}, 1);
+    probe.edgeLight(*rat, RGBA::hex("#29e3ff"), {1, 0.5}, 1);
     const LayerRef light = rat->offset()->sublayers().back();
     const auto& fade = oneShot(light)->animations[0];
     EXPECT_EQ(std::get<std::vector<double>>(fade.values), (std::vector<double>{1, 0.5}));

@@ -1,10 +1,10 @@
 // stage-reel: the battle stage of a real game, frame by frame, for review by eye.
 //
-//   stage-reel [--class warrior] [--seed 1] [--stage 1] [--land forest] [--hour 14 | --no-sky]
+//   stage-reel [--class warrior] [--seed 1] [--stage 1] [--level 1] [--land forest] [--hour 14 | --no-sky]
 //              [--seconds 20] [--fps 12] [--px 3] [--skip 0] [--sheet-every 3] [--panel] -o folder
 //
-// Runs the game's coordinator without a display on a game of the class, seed
-// and stage asked for, every automation switched on: the game clock's batch
+// Runs the game's coordinator without a display on a game of the class, seed,
+// stage and hero level asked for, every automation switched on: the game clock's batch
 // each second goes through the strip's choreographer into its battle scene,
 // placed as the strip of a bare screen (220 x 35 points at one point per art
 // pixel). `--land` pins the land shown; `--hour` is the UTC hour of a summer
@@ -50,7 +50,7 @@ std::optional<E> parseEnum(const std::string& text, std::initializer_list<E> val
     std::fprintf(stderr, "stage-reel: %s\n", problem.c_str());
     std::fprintf(
         stderr,
-        "usage: stage-reel [--class C] [--seed N] [--stage N] [--land L] [--hour H | --no-sky]\n"
+        "usage: stage-reel [--class C] [--seed N] [--stage N] [--level N] [--land L] [--hour H | --no-sky]\n"
         "                  [--seconds N] [--fps N] [--px N] [--skip N] [--sheet-every N] [--panel] -o folder\n");
     std::exit(2);
 }
@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
             options.seed = static_cast<std::uint32_t>(number(flag, value(), 0, 4294967295.0));
         } else if (flag == "--stage") {
             options.stage = static_cast<std::int64_t>(number(flag, value(), 1, 100000));
+        } else if (flag == "--level") {
+            options.level = static_cast<std::int64_t>(number(flag, value(), 1, 1e7));
         } else if (flag == "--land") {
             const auto l =
                 parseEnum<Land>(value(), {Land::ruins, Land::forest, Land::mountain, Land::beach, Land::dungeon});

@@ -29,7 +29,8 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 text: PanelText.ui("ui.class.title")
                 color: PanelStyle.ink
-                font: PanelStyle.pixel(11, PanelStyle.deviceScale)
+                // Two grids, 16 device pixels, at every scale from 1 to 1.5.
+                font: PanelStyle.pixel(13, PanelStyle.deviceScale)
             }
             Item {
                 Layout.fillWidth: true

@@ -54,12 +54,14 @@ Item {
             Text {
                 text: overlay.model.title.toUpperCase()
                 color: PanelStyle.ink
-                font: PanelStyle.pixel(11, PanelStyle.deviceScale)
+                // Two grids, 16 device pixels, at every scale from 1 to 1.5.
+                font: PanelStyle.pixel(13, PanelStyle.deviceScale)
             }
             Text {
                 text: overlay.model.className.toUpperCase()
                 color: overlay.model.classColor
-                font: PanelStyle.pixel(11, PanelStyle.deviceScale)
+                // Two grids, 16 device pixels, at every scale from 1 to 1.5.
+                font: PanelStyle.pixel(13, PanelStyle.deviceScale)
             }
             Item {
                 Layout.fillWidth: true

@@ -49,7 +49,8 @@ ColumnLayout {
                     Text {
                         text: tab.model.payText
                         color: PanelStyle.yellow
-                        font: PanelStyle.pixel(11, PanelStyle.deviceScale)
+                        // Two grids, 16 device pixels, at every scale from 1 to 1.5.
+                        font: PanelStyle.pixel(13, PanelStyle.deviceScale)
                     }
                     Rectangle {
                         visible: tab.model.worthIt

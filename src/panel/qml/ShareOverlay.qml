@@ -30,7 +30,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: PanelText.ui("ui.share.title")
                 color: PanelStyle.ink
-                font: PanelStyle.pixel(11, PanelStyle.deviceScale)
+                // Two grids, 16 device pixels, at every scale from 1 to 1.5.
+                font: PanelStyle.pixel(13, PanelStyle.deviceScale)
             }
             GhostButton {
                 id: back

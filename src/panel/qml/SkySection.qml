@@ -51,7 +51,11 @@ ColumnLayout {
 
         Text {
             objectName: "skyStatus"
+            // It takes the width the button leaves and wraps in it: asking
+            // for its one-line width instead made the row shrink everything,
+            // and left it one word a line with the button out of view.
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
             text: block.statusText
             color: PanelStyle.ink2
             font: PanelStyle.text(15)
