@@ -154,7 +154,9 @@ int main(int argc, char** argv) {
     panel.setIsOpen(true);
     testing::FakeDesktopActions desktop;
     ManualMainQueue queue;
-    PanelRoot root(controller, panel, settings, art, *provider, false, {.desktop = desktop, .mainQueue = queue});
+    PanelRoot root(
+        controller, panel, settings, art, *provider, false,
+        {.desktop = desktop, .mainQueue = queue, .scene = {.now = [] { return layers::Timeline::current().now(); }}});
     QQuickWindow window;
     window.setColor(Qt::black);
     std::unique_ptr<QQuickItem> view(root.makeView(engine));

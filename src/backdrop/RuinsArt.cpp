@@ -57,7 +57,11 @@ raster::ImageRef ground(const SkyPalette& palette) {
     return buffer.image();
 }
 
-std::optional<Pool> pool(double cx, double cy, double rx, double ry, std::string_view text) {
+std::optional<Pool> pool(double cx, double cy, double rx, double ry, std::string_view color) {
+    return pool(cx, cy, rx, ry, RGBA::hex(color));
+}
+
+std::optional<Pool> pool(double cx, double cy, double rx, double ry, RGBA c) {
     const double fx0 = std::floor(cx - rx);
     const double fx1 = std::ceil(cx + rx);
     const double fy0 = std::floor(cy - ry);
@@ -65,7 +69,6 @@ std::optional<Pool> pool(double cx, double cy, double rx, double ry, std::string
     if (!(fx1 - fx0 >= 1) || !(fy1 - fy0 >= 1) || fx1 - fx0 > 4096 || fy1 - fy0 > 4096) {
         return std::nullopt;
     }
-    const RGBA c = RGBA::hex(text);
     const int x0 = static_cast<int>(fx0);
     const int y0 = static_cast<int>(fy0);
     const int w = static_cast<int>(fx1 - fx0);

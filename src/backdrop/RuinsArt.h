@@ -27,9 +27,12 @@ struct Pool {
 raster::ImageRef farBackground(const SkyPalette& palette);
 // The 220 x 6 ground strip of the ruins.
 raster::ImageRef ground(const SkyPalette& palette);
-// A soft elliptical pool centred at (cx, cy) with radii rx, ry (art pixels),
-// darkest in the middle; none when its box has no width or no height. A bad
-// colour literal stops the program with "bad color " and the text.
+// A soft elliptical pool of the colour (its alpha byte ignored) centred at
+// (cx, cy) with radii rx, ry (art pixels), darkest in the middle; none when
+// its box has no width or no height.
+std::optional<Pool> pool(double cx, double cy, double rx, double ry, RGBA color);
+// The same with a colour literal; a bad one stops the program with "bad color "
+// and the text.
 std::optional<Pool> pool(double cx, double cy, double rx, double ry, std::string_view color);
 // The one-pixel outline of the ellipse inscribed in a width x height box;
 // none below 3 x 3.

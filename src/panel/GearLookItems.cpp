@@ -91,7 +91,7 @@ void LookStageView::setStill(bool still) {
 void LookStageView::sync() {
     if (model_ && !still_) {
         if (!stage_) {
-            stage_ = std::make_unique<LookStage>(model_->library());
+            stage_ = std::make_unique<LookStage>(model_->library(), model_->mediaTime());
         }
         stage_->show(model_->heroClass(), model_->remap(), resting_);
         stage_->setRunning(running_);
@@ -110,7 +110,8 @@ QSGNode* LookStageView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         delete node;
         return nullptr;
     }
-    const double now = LookStage::mediaTime();
+    // Without a model there is neither a still nor a stage to draw.
+    const double now = model_ ? model_->mediaTime()() : 0;
     raster::ImageRef picture;
     bool drew = true;
     if (still_ && model_) {

@@ -30,12 +30,13 @@ struct LookOverlayModel::Shown {
 };
 
 LookOverlayModel::LookOverlayModel(HeroClass heroClass, GameController& controller, ArtLibrary& library,
-                                   PanelState& panel, QObject* parent)
+                                   PanelState& panel, std::function<double()> mediaTime, QObject* parent)
     : QObject(parent),
       heroClass_(heroClass),
       controller_(controller),
       library_(library),
       panel_(panel),
+      mediaTime_(std::move(mediaTime)),
       shown_(std::make_shared<Shown>()) {
     for (Field field : {Field::appearance, Field::engine, Field::snapshot}) {
         observers_.emplace_back(static_cast<int>(field), controller_.observe(field, [this] { refresh(); }));

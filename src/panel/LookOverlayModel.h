@@ -44,12 +44,14 @@ class LookOverlayModel : public QObject {
 public:
     std::function<void()> back = [] {};
 
+    // `mediaTime` is the clock the preview's hero loops on.
     LookOverlayModel(HeroClass heroClass, GameController& controller, ArtLibrary& library, PanelState& panel,
-                     QObject* parent = nullptr);
+                     std::function<double()> mediaTime, QObject* parent = nullptr);
     ~LookOverlayModel() override;
 
     HeroClass heroClass() const { return heroClass_; }
     ArtLibrary& library() const { return library_; }
+    const std::function<double()>& mediaTime() const { return mediaTime_; }
     // The class's current look as region letters to ramps.
     const ArtRemap& remap() const { return remap_; }
 
@@ -85,6 +87,7 @@ private:
     GameController& controller_;
     ArtLibrary& library_;
     PanelState& panel_;
+    std::function<double()> mediaTime_;
     std::vector<std::pair<int, std::uint64_t>> observers_;  // field and token
     std::shared_ptr<Shown> shown_;
     QVariantList rows_;

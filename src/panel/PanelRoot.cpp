@@ -324,7 +324,8 @@ void PanelRoot::followOverlay() {
     } else if (const auto* look = std::get_if<LookOverlay>(&*overlay)) {
         GameController& controller = look->controller != nullptr ? *look->controller : *controller_;
         PanelArt& art = look->art != nullptr ? *look->art : art_;
-        lookOverlay_ = new LookOverlayModel(look->heroClass, controller, art.library(), panel_, this);
+        lookOverlay_ =
+            new LookOverlayModel(look->heroClass, controller, art.library(), panel_, environment_.scene.now, this);
         lookOverlay_->back = look->back;
     } else if (const auto* shared = std::get_if<ShareOverlay>(&*overlay)) {
         shareOverlay_ = shared->model;

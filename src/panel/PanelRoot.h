@@ -106,7 +106,9 @@ public:
 
     // What the Settings and Spirits tabs ask of the desktop and time (both
     // must outlive the root), the program's version for the Settings footer,
-    // and the media clock and reduce-motion setting of the live scene.
+    // and the media clock and reduce-motion setting of the live scene; the
+    // look editor's preview runs on that clock too. The clock must be given
+    // for either to show.
     struct Environment {
         DesktopActions& desktop;
         MainQueue& mainQueue;

@@ -129,9 +129,6 @@ void SceneView::start(const SceneInputs& inputs, StageFeed::Environment environm
     if (feed_ || inputs.library == nullptr) {
         return;
     }
-    if (!environment.now) {
-        environment.now = [] { return layers::Timeline::current().now(); };
-    }
     now_ = environment.now;
     scene_ = std::make_shared<BattleScene>(StageFeed::panelScale,
                                            layers::Rect{0, 0, StageFeed::panelWidth, StageFeed::panelHeight},

@@ -88,7 +88,8 @@ public:
     void setRoot(PanelRoot* root);
 
     // Builds the scene (two points an art pixel, the sky when asked) and
-    // starts its feed. Called once; `environment` gives the media clock.
+    // starts its feed. Called once; `environment.now`, the media clock the
+    // scene runs on, must be given.
     void start(const SceneInputs& inputs, StageFeed::Environment environment);
     // New inputs for the running feed.
     void update(const SceneInputs& inputs);

@@ -159,6 +159,8 @@ struct DesktopGame::Parts {
                               EditionInfo::text(info, EditionInfo::identifierKey)};
         };
         environment.trayShown = [this] { return tray_ && tray_->isShown(); };
+        // The strip's media clock.
+        environment.scene.now = monotonicSeconds;
         panelRoot_ = std::make_unique<PanelRoot>(coordinator_->controller(), *panelState_, *settings_, *panelArt_,
                                                  *provider, false, std::move(environment));
         return panelRoot_->makeView(engine);

@@ -8,6 +8,7 @@
 #include "layers/Timeline.h"
 #include "scene/EffectGroups.h"
 #include "scene/SpiritLayer.h"
+#include "scene/StageColors.h"
 #include "sky/SkyArc.h"
 #include "sky/StaticArt.h"
 
@@ -55,7 +56,8 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
 
     nearest(heroPool);
     heroPool->setOpacity(0.22);
-    if (const auto pool = StaticArt::pool(24, 0.5, 18, 3.2, "#ffb070")) {
+    static const RGBA heroLight = RGBA::hex("#ffb070");
+    if (const auto pool = StaticArt::pool(24, 0.5, 18, 3.2, heroLight)) {
         heroPool->setContents(pool->image);
         heroPool->setFrame({layout_.bounds().minX() + scale_ * pool->x,
                             layout_.ground() - scale_ * (pool->top + pool->height), scale_ * pool->width,
@@ -73,7 +75,7 @@ BattleScene::~BattleScene() = default;
 
 void BattleScene::buildTree(Rect bounds) {
     layer_->setFrame(bounds);
-    layer_->setBackgroundColor(fill("#000000"));
+    layer_->setBackgroundColor(fill(stage::black));
     layer_->setMasksToBounds(true);
     const Rect whole{0, 0, bounds.width, bounds.height};
     for (const LayerRef& container : {stage, pools, actors, effects, hud}) {
@@ -105,13 +107,14 @@ void BattleScene::buildTree(Rect bounds) {
     hero->root()->setZPosition(20);
     actors->addSublayer(hero->root());
 
-    healthTrack->setBackgroundColor(fill("#3a1020"));
+    static const RGBA healthTrackColor = RGBA::hex("#3a1020");
+    healthTrack->setBackgroundColor(fill(healthTrackColor));
     for (const LayerRef& bar : {healthTrack, healthFill, waveTrack, waveFill}) {
         bar->setHidden(true);
         bar->setAnchorPoint({0, 0});
         hud->addSublayer(bar);
     }
-    const auto cyan = fill("#29e3ff");
+    const auto cyan = fill(stage::cyan);
     waveTrack->setBackgroundColor(cyan);
     waveTrack->setOpacity(0.12);
     waveFill->setBackgroundColor(cyan);
@@ -149,9 +152,10 @@ const std::vector<std::string>& BattleScene::bandArt() {
     return names;
 }
 
-const std::map<std::string, std::string>& BattleScene::monsterColor() {
-    static const std::map<std::string, std::string> colors = [] {
-        std::map<std::string, std::string> m{{"beetle", "#e4f45c"}, {"king", "#e4f45c"}, {"boss", "#ff3b75"}};
+const std::map<std::string, RGBA>& BattleScene::monsterColor() {
+    static const std::map<std::string, RGBA> colors = [] {
+        const RGBA beetle = RGBA::hex("#e4f45c");
+        std::map<std::string, RGBA> m{{"beetle", beetle}, {"king", beetle}, {"boss", stage::rose}};
         const std::pair<const char*, const char*> ramps[] = {
             {"ghost", "GH"},   {"orc", "OR"},      {"slime", "M"},      {"harpy", "HP"}, {"yeti", "YT"},
             {"rat", "RT"},     {"troll", "TR"},    {"roach", "RC"},     {"crab", "CB"},  {"roachling", "RC"},
@@ -168,7 +172,8 @@ const std::map<std::string, std::string>& BattleScene::monsterColor() {
 }
 
 RGBA BattleScene::numberOutline() {
-    return RGBA::hex("#120a1c");
+    static const RGBA color = RGBA::hex("#120a1c");
+    return color;
 }
 
 RGBA BattleScene::heroNumberColor() {
@@ -186,19 +191,14 @@ const std::map<std::string, std::string>& BattleScene::scurryLoop() {
     return loops;
 }
 
-std::string BattleScene::spark(const std::string& ramp) {
+RGBA BattleScene::spark(const std::string& ramp) {
     const auto& named = Ramps::named();
     const auto found = named.find(ramp);
     if (found == named.end()) {
         fatal("unknown ramp " + ramp);
     }
-    return literal(found->second[2]);
-}
-
-std::string BattleScene::literal(RGBA c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
-    return text;
+    const RGBA c = found->second[2];
+    return {c.r, c.g, c.b, 255};
 }
 
 std::map<std::int64_t, std::int64_t> BattleScene::ranks(const std::set<std::int64_t>& slots) {

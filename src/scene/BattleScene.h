@@ -58,6 +58,11 @@ class StageProbe;
 //   status and aura effects                      StatusEffects.cpp
 //   rest camp and tomb                           RestCamp.cpp
 //   playback of a batch                          BattleScenePlayback.cpp
+//   the waves' commands                          BattleScenePlayWaves.cpp
+//   the boss's commands                          BattleScenePlayBoss.cpp
+//   the hero's commands                          BattleScenePlayHero.cpp
+//   the spirits' commands                        BattleScenePlaySpirits.cpp
+//   the effects' commands                        BattleScenePlayEffects.cpp
 //   loops, badges and the match to a game state  BattleSceneSync.cpp
 //   actor motion                                 BattleSceneMotion.cpp
 //   spirit strikes                               BattleSceneStrikes.cpp
@@ -104,9 +109,9 @@ public:
     static double waveProgress(const GameState& state);
     // Seconds a scene takes to rebake its hero in the class's sample look.
     static double rebakeSeconds(HeroClass heroClass, ArtLibrary& library);
-    // The colour of a monster's bursts, by sprite, as "#rrggbb" (the
-    // playback's helpers read it too).
-    static const std::map<std::string, std::string>& monsterColor();
+    // The colour of a monster's bursts, by sprite (the playback's helpers
+    // read it too).
+    static const std::map<std::string, RGBA>& monsterColor();
 
 private:
     // The spirits place their sprites, lights and shots on the scene's layers
@@ -161,10 +166,8 @@ private:
     static const std::set<std::string>& bossOwnFrames();
     static const std::map<std::string, std::string>& scurryLoop();
 
-    // A named ramp's third colour as "#rrggbb"; an unknown ramp stops the program.
-    static std::string spark(const std::string& ramp);
-    // A colour as its literal "#rrggbb", two lower-case digits a channel.
-    static std::string literal(RGBA color);
+    // A named ramp's third colour, opaque; an unknown ramp stops the program.
+    static RGBA spark(const std::string& ramp);
     // The slots in ascending order, each mapped to its index (the front monster is 0).
     static std::map<std::int64_t, std::int64_t> ranks(const std::set<std::int64_t>& slots);
     template <class V>
@@ -213,7 +216,7 @@ private:
                                            const std::vector<std::int64_t>& steps, bool additive);
     void transient(const layers::LayerRef& layer, layers::AnimationGroup group, const layers::LayerRef& parent);
 
-    void burst(layers::Point at, const std::string& color, double spread, double begin);
+    void burst(layers::Point at, RGBA color, double spread, double begin);
     void hitFlash(SpriteNode& node, double begin, bool spirit);
     void hitCue(SpriteNode& node, double begin, double hit);
     void flinch(double begin);
@@ -274,16 +277,95 @@ private:
     void startRestLoops(double begin);
     void removeRest();
     void showTomb(std::optional<double> begin);
-    raster::ImageRef letterImage(const std::string& color);
+    raster::ImageRef letterImage(RGBA color);
 
     // ---- Playback of a batch (BattleScenePlayback.cpp) -----------------------------------------
 
     // Plays the hero's "attack" or "special" and returns when its blow lands.
     double playHero(const std::string& name, double begin);
-    // Plays one command of a batch; the batch's fields must be set up.
-    void run(const SceneCommand& command, double now, double hit);
     // Clears the per-batch fields and sets up the ones computed from the whole batch.
     void resetBatch(const std::vector<SceneCommand>& commands);
+    // `apply` hands each command to its handler below (effects only while
+    // running); a handler plays its command from `now`, the hero's blow
+    // landing at `hit`, with the batch's fields set up.
+
+    // ---- The waves' commands (BattleScenePlayWaves.cpp) ----------------------------------------
+
+    void play(const command::SpawnWave& c, double now, double hit);
+    void play(const command::MonsterJoin& c, double now, double hit);
+    void play(const command::Fade& c, double now, double hit);
+    void play(const command::MonsterRevive& c, double now, double hit);
+    void play(const command::MonsterLunge& c, double now, double hit);
+    void play(const command::MonsterPounce& c, double now, double hit);
+    void play(const command::MonsterFrostStrike& c, double now, double hit);
+    void play(const command::MonsterHeavyBlow& c, double now, double hit);
+    void play(const command::MonsterShot& c, double now, double hit);
+    void play(const command::MonsterDive& c, double now, double hit);
+    void play(const command::MonsterWindup& c, double now, double hit);
+    void play(const command::MonsterSting& c, double now, double hit);
+    void play(const command::MonsterCapped& c, double now, double hit);
+    void play(const command::MonsterMiss& c, double now, double hit);
+    void play(const command::MonsterBlock& c, double now, double hit);
+    void play(const command::PackCall& c, double now, double hit);
+    void play(const command::MonsterHealCast& c, double now, double hit);
+    void play(const command::MonsterHealed& c, double now, double hit);
+    void play(const command::MonsterEnvenom& c, double now, double hit);
+    // The monster in `slot`, none for the boss.
+    NodeRef monsterNode(std::int64_t slot) const;
+    // Plays the sprite's "cue" once under `key`.
+    static void cue(SpriteNode& node, double at, const std::string& key);
+
+    // ---- The boss's commands (BattleScenePlayBoss.cpp) -----------------------------------------
+
+    void play(const command::BossEnter& c, double now, double hit);
+    void play(const command::BossRage& c, double now, double hit);
+    void play(const command::BossDefeated& c, double now, double hit);
+    void play(const command::BossLeave& c, double now, double hit);
+    void play(const command::BossCrack& c, double now, double hit);
+    void play(const command::BossBrood& c, double now, double hit);
+    void play(const command::BossRegen& c, double now, double hit);
+    void play(const command::BossPoisoned& c, double now, double hit);
+    void play(const command::BossInk& c, double now, double hit);
+    void play(const command::BossBolt& c, double now, double hit);
+    // Whether a boss of this sprite is on stage.
+    bool bossIs(const char* sprite) const;
+    // The troll's regeneration or poisoned cue, `animation` played at `hit`.
+    void trollCue(const std::string& animation, double hit);
+
+    // ---- The hero's commands (BattleScenePlayHero.cpp) -----------------------------------------
+
+    void play(const command::HeroPlus& c, double now, double hit);
+    void play(const command::HeroWhiteFlash& c, double now, double hit);
+    void play(const command::HeroDeath& c, double now, double hit);
+    void play(const command::HeroRespawn& c, double now, double hit);
+    void play(const command::HeroGlow& c, double now, double hit);
+    void play(const command::HeroFlash& c, double now, double hit);
+    void play(const command::HeroBlink& c, double now, double hit);
+    void play(const command::HeroFreeze& c, double now, double hit);
+    void play(const command::HeroZap& c, double now, double hit);
+    void play(const command::HeroInk& c, double now, double hit);
+    void play(const command::HeroInkClear& c, double now, double hit);
+    void play(const command::HeroPoison& c, double now, double hit);
+    void play(const command::Shield& c, double now, double hit);
+
+    // ---- The spirits' commands (BattleScenePlaySpirits.cpp) ------------------------------------
+
+    void play(const command::SpiritsChanged& c, double now, double hit);
+    void play(const command::SpiritAttack& c, double now, double hit);
+
+    // ---- The effects' commands (BattleScenePlayEffects.cpp) ------------------------------------
+
+    void play(const command::BugHit& c, double now, double hit);
+    void play(const command::Burst& c, double now, double hit);
+    void play(const command::Coin& c, double now, double hit);
+    void play(const command::Star& c, double now, double hit);
+    void play(const command::Skull& c, double now, double hit);
+    void play(const command::Tint& c, double now, double hit);
+    void play(const command::Number& c, double now, double hit);
+    void play(const command::ExplosionNumbers& c, double now, double hit);
+    void play(const command::ItemGlint& c, double now, double hit);
+    // The burst colour of a monster's or the boss's sprite.
+    static RGBA colorOf(const SpriteNode& node);
 
     // ---- Loops, badges and the match to a game state (BattleSceneSync.cpp) ---------------------
 

@@ -8,6 +8,7 @@
 #include "scene/BattleScene.h"
 #include "scene/EffectGroups.h"
 #include "scene/SpiritLayer.h"
+#include "scene/StageColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,7 +201,7 @@ void BattleScene::heroRespawned(bool animate, double begin) {
     const auto& box = hero->box();
     const double cx = p.x + box.minX * scale_ + (box.maxX - box.minX) * scale_ / 2;
     const double cy = p.y + box.minY * scale_ + (box.maxY - box.minY) * scale_ / 2;
-    burst({scale_ * std::round(cx / scale_), scale_ * std::round(cy / scale_)}, "#ffffff", 1.5, begin);
+    burst({scale_ * std::round(cx / scale_), scale_ * std::round(cy / scale_)}, stage::white, 1.5, begin);
 }
 
 void BattleScene::setBossPool() {
@@ -208,7 +209,8 @@ void BattleScene::setBossPool() {
         bossPool->removeFromSuperlayer();
     }
     bossPool = layers::Layer::make();
-    if (const auto pool = StaticArt::pool(140, 0.5, 26, 3.5, bossEnraged ? "#ff4a3a" : "#ff3b75")) {
+    static const RGBA enragedPool = RGBA::hex("#ff4a3a");
+    if (const auto pool = StaticArt::pool(140, 0.5, 26, 3.5, bossEnraged ? enragedPool : stage::rose)) {
         bossPool->setContents(pool->image);
         bossPool->setFrame({layout_.bounds().minX() + pool->x * scale_,
                             layout_.ground() - (pool->top + pool->height) * scale_, pool->width * scale_,

@@ -5,6 +5,7 @@
 #include "hibit/FrameTiming.h"
 #include "scene/BattleScene.h"
 #include "scene/SpiritLayer.h"
+#include "scene/StageColors.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,7 +42,7 @@ void BattleScene::spiritStrike(SpiritID spirit, const std::vector<SpiritShotHit>
     if (!legs) {
         return;
     }
-    const RGBA color = RGBA::hex(spirit == SpiritID::knotling ? "#a6ec84" : "#ffae6e");
+    const RGBA color = spirit == SpiritID::knotling ? stage::knot : stage::ember;
     for (std::size_t i = 0; i < targets.size() && i < legs->size(); ++i) {
         const Target& t = targets[i];
         const SpiritLayer::Leg& leg = (*legs)[i];
@@ -82,9 +83,7 @@ LayerRef BattleScene::rimPool(RGBA color) {
         return found->second;
     }
     LayerRef layer = layers::Layer::make();
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", color.r, color.g, color.b);
-    if (const auto pool = StaticArt::pool(36, 0.5, 20, 3.5, text)) {
+    if (const auto pool = StaticArt::pool(36, 0.5, 20, 3.5, color)) {
         layer->setContents(pool->image);
         layer->setFrame({layout_.bounds().minX() + pool->x * scale_,
                          layout_.ground() - (pool->top + pool->height) * scale_, pool->width * scale_,

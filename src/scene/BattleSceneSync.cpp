@@ -13,6 +13,7 @@
 #include "scene/EffectGroups.h"
 #include "scene/MonsterArt.h"
 #include "scene/SpiritLayer.h"
+#include "scene/StageColors.h"
 
 #include <algorithm>
 #include <chrono>
@@ -77,12 +78,13 @@ BossKind BattleScene::landBoss(Land land) {
 
 PixelBuffer BattleScene::pendingDot() {
     static const char* const rows[] = {".ooooo.", "oaaaaao", "oalaaao", "oaaaaao", "oaaaaao", "oaaaaao", ".ooooo."};
+    const RGBA light = RGBA::hex("#ffe2a8");
     PixelBuffer buffer(7, 7);
     for (int y = 0; y < 7; ++y) {
         for (int x = 0; x < 7; ++x) {
             const char c = rows[y][x];
             if (c != '.') {
-                buffer.set(x, y, RGBA::hex(c == 'o' ? "#120a1c" : c == 'a' ? "#ffb347" : "#ffe2a8"));
+                buffer.set(x, y, c == 'o' ? numberOutline() : c == 'a' ? stage::amber : light);
             }
         }
     }
@@ -238,7 +240,7 @@ void BattleScene::showShield() {
     const auto& box = hero->box();
     const double w = box.maxX - box.minX;
     const double h = box.maxY - box.minY;
-    raster::ImageRef ring = StaticArt::ring(static_cast<int>(w + 4), static_cast<int>(h + 2), RGBA::hex("#29e3ff"));
+    raster::ImageRef ring = StaticArt::ring(static_cast<int>(w + 4), static_cast<int>(h + 2), stage::cyan);
     if (!ring) {
         return;
     }
@@ -259,7 +261,7 @@ void BattleScene::showVenomRim() {
     }
     for (const auto side : {RimLight::Side::left, RimLight::Side::right}) {
         raster::ImageRef image =
-            library.rimMask(hero->sprite(), hero->loopName(), 0, hero->remap(), side, RGBA::hex("#7dff9a"));
+            library.rimMask(hero->sprite(), hero->loopName(), 0, hero->remap(), side, stage::venom);
         if (!image) {
             continue;
         }
@@ -373,7 +375,7 @@ void BattleScene::sync(const GameState& gameState, bool resting_) {
     }
 
     const BadgeValues badges = badgeValues(gameState);
-    readyCue->setBoss(badges.readyBoss);
+    readyCue->setBoss(badges.readyBoss, mediaNow());
     {
         stage::QuietTransaction quiet;
         updateBadges(badges.pending, badges.bossReady, badges.rebirthWorth, badges.waves, badges.health);
@@ -480,7 +482,7 @@ void BattleScene::showUnknownHero() {
         heroPool->setHidden(false);
         unknownHero->setHidden(false);
     }
-    readyCue->setBoss(BossKind::bugBoss);
+    readyCue->setBoss(BossKind::bugBoss, mediaNow());
     {
         stage::QuietTransaction quiet;
         for (const LayerRef& bar : {healthTrack, healthFill, waveTrack, waveFill, pendingBadge, bossBadge, runeBadge}) {
@@ -495,7 +497,7 @@ void BattleScene::showUnknownHero() {
 }
 
 void BattleScene::setBadges(const Badges& badges) {
-    readyCue->setBoss(badges.readyBoss);
+    readyCue->setBoss(badges.readyBoss, mediaNow());
     stage::QuietTransaction quiet;
     updateBadges(badges.pending, badges.bossReady, badges.rebirthWorth, badges.waves, badges.health);
 }
@@ -528,7 +530,7 @@ void BattleScene::updateBadges(std::int64_t pending, bool bossReady, bool rebirt
         healthTrack->setFrame({x, y, (bar.right - bar.left) * scale_, scale_});
         const double width = std::max(std::ceil(std::max(*health, 0.0) * 12), 1.0);
         healthFill->setFrame({x, y, width * scale_, scale_});
-        healthFill->setBackgroundColor(fill(*health > 0.25 ? "#ffb347" : "#ff3b75"));
+        healthFill->setBackgroundColor(fill(*health > 0.25 ? stage::amber : stage::rose));
     }
     // Wave bar.
     waveTrack->setHidden(!waves || resting || bossReady);
@@ -538,7 +540,7 @@ void BattleScene::updateBadges(std::int64_t pending, bool bossReady, bool rebirt
         waveTrack->setFrame({0, 0, visible * scale_, scale_});
         const double share = std::min(std::max(*waves, 0.0), 1.0);
         waveFill->setFrame({0, 0, std::round(share * visible) * scale_, scale_});
-        waveFill->setBackgroundColor(fill(*waves < 1 ? "#29e3ff" : "#ff3b75"));
+        waveFill->setBackgroundColor(fill(*waves < 1 ? stage::cyan : stage::rose));
     }
     // Pending dot.
     pendingBadge->setHidden(pending < 1 || resting);

@@ -1,7 +1,6 @@
 #include "scene/BossReadyCue.h"
 
 #include "hibit/FrameTiming.h"
-#include "layers/Timeline.h"
 #include "scene/BossReadyArt.h"
 #include "scene/EffectGroups.h"
 #include "scene/MonsterArt.h"
@@ -287,7 +286,7 @@ void BossReadyCue::arrive(double begin) {
     }
 }
 
-void BossReadyCue::setBoss(BossKind boss) {
+void BossReadyCue::setBoss(BossKind boss, double now) {
     if (boss == boss_) {
         return;
     }
@@ -300,7 +299,7 @@ void BossReadyCue::setBoss(BossKind boss) {
     removeAnimations();
     bakeBoss();
     if (mode) {
-        start(*mode, layers::Timeline::current().now());
+        start(*mode, now);
     }
 }
 

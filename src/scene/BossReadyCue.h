@@ -84,8 +84,8 @@ public:
     // Whether the rim or the eyes carry any animation.
     bool isAnimating() const;
     // A new boss rebakes the silhouette (at once when shown) and restarts a
-    // running loop in its mode.
-    void setBoss(BossKind boss);
+    // running loop in its mode from media time `now`.
+    void setBoss(BossKind boss, double now);
     // A new corner shape rebakes the rim (at once when shown).
     void setShape(StripShape shape);
 

@@ -2,7 +2,7 @@
 
 // Small helpers the stage's layers share: an animation group of whole steps
 // at the art's frame rate, runs of one-step durations, layer colours from
-// colour literals, layers that show art pixels as sharp squares, and a
+// the art's colours, layers that show art pixels as sharp squares, and a
 // transaction for the length of a scope.
 
 #include "hibit/FrameTiming.h"
@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 namespace kestrovan::stage {
+
+// One step of the art's twelve a second, in seconds.
+inline constexpr double step = 1.0 / 12;
 
 inline layers::AnimationGroup group(std::vector<layers::KeyframeAnimation> animations, std::int64_t steps,
                                     double begin) {
@@ -33,8 +35,9 @@ inline std::vector<std::int64_t> ones(std::size_t n) {
     return std::vector<std::int64_t>(n, 1);
 }
 
-inline layers::Color fill(std::string_view hex) {
-    const auto c = StaticArt::color(RGBA::hex(hex), 1);
+// A layer colour of the colour, opaque whatever its alpha byte.
+inline layers::Color fill(RGBA color) {
+    const auto c = StaticArt::color(color, 1);
     return {c.r, c.g, c.b, c.a};
 }
 

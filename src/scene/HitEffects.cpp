@@ -11,6 +11,7 @@
 #include "scene/BeachEffectArt.h"
 #include "scene/EffectGroups.h"
 #include "scene/PixelSheet.h"
+#include "scene/StageColors.h"
 #include "sky/StaticArt.h"
 
 #include <algorithm>
@@ -39,37 +40,42 @@ struct StyleLook {
 
 StyleLook look(std::int64_t value, NumberStyle style) {
     using K = NumberStyle::Kind;
+    static const RGBA capped = RGBA::hex("#a9b2d1");
+    static const RGBA zapDamage = RGBA::hex("#9ff0ff");
+    static const RGBA heal = RGBA::hex("#b8f5a0");
+    static const RGBA ice = RGBA::hex("#bff4ff");
+    static const RGBA zap = RGBA::hex("#fff2a0");
     const std::string digits = std::to_string(value);
     switch (style.kind()) {
         case K::normal:
-            return {digits, RGBA::hex("#ffffff")};
+            return {digits, stage::white};
         case K::critical:
-            return {digits + "!", RGBA::hex("#ffd84d")};
+            return {digits + "!", stage::gold};
         case K::small:
-            return {digits, RGBA::hex("#29e3ff")};
+            return {digits, stage::cyan};
         case K::poison:
         case K::spore:
-            return {digits, RGBA::hex("#7dff9a")};
+            return {digits, stage::venom};
         case K::miss:
-            return {"MISS", RGBA::hex("#ffffff")};
+            return {"MISS", stage::white};
         case K::block:
-            return {"BLOCK", RGBA::hex("#ffffff")};
+            return {"BLOCK", stage::white};
         case K::capped:
-            return {digits, RGBA::hex("#a9b2d1")};
+            return {digits, capped};
         case K::zapDamage:
-            return {digits, RGBA::hex("#9ff0ff")};
+            return {digits, zapDamage};
         case K::heal:
-            return {"+" + digits, RGBA::hex("#b8f5a0")};
+            return {"+" + digits, heal};
         case K::spirit:
-            return {digits, RGBA::hex(style.spiritID() == SpiritID::knotling ? "#a6ec84" : "#ffae6e")};
+            return {digits, style.spiritID() == SpiritID::knotling ? stage::knot : stage::ember};
         case K::ice:
-            return {"ICE", RGBA::hex("#bff4ff")};
+            return {"ICE", ice};
         case K::zap:
-            return {"ZAP", RGBA::hex("#fff2a0")};
+            return {"ZAP", zap};
         case K::ink:
-            return {"INK", RGBA::hex("#c9b4ff")};
+            return {"INK", stage::lilac};
     }
-    return {digits, RGBA::hex("#ffffff")};
+    return {digits, stage::white};
 }
 
 }  // namespace
@@ -115,12 +121,12 @@ void BattleScene::beginTransient(const layers::LayerRef& layer) {
     });
 }
 
-void BattleScene::burst(Point at, const std::string& color, double spread, double begin) {
+void BattleScene::burst(Point at, RGBA color, double spread, double begin) {
     ++burstCount;
     const double phase = static_cast<double>(burstCount % 6) * 0.35;
     for (int e = 0; e < 6; ++e) {
         const LayerRef particle = Layer::make();
-        particle->setBackgroundColor(fill(e == 0 || e == 3 ? "#ffffff" : color));
+        particle->setBackgroundColor(fill(e == 0 || e == 3 ? stage::white : color));
         particle->setFrame({at.x, at.y, scale_, scale_});
         const double direction = phase + e * std::numbers::pi / 3;
         const double reach = spread * (e % 2 == 1 ? 7 : 5);
@@ -174,7 +180,7 @@ void BattleScene::flinch(double begin) {
 void BattleScene::whiteFlash(double begin) {
     const LayerRef flash = Layer::make();
     flash->setFrame(layer_->bounds());
-    flash->setBackgroundColor(fill("#ffffff"));
+    flash->setBackgroundColor(fill(stage::white));
     transient(flash, group({inner("opacity", std::vector<double>{0.55, 0.3, 0.12}, ones(3), false)}, 3, begin), layer_);
 }
 

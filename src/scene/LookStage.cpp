@@ -2,10 +2,10 @@
 
 #include "base/Enum.h"
 #include "layers/SceneRender.h"
-#include "layers/Timeline.h"
 #include "scene/EffectGroups.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kestrovan {
 
@@ -15,7 +15,8 @@ constexpr Color stageGround{12.0 / 255, 12.0 / 255, 30.0 / 255, 1};
 
 }  // namespace
 
-LookStage::LookStage(ArtLibrary& library) : library_(library), layer_(layers::Layer::make()) {
+LookStage::LookStage(ArtLibrary& library, MediaClock mediaTime)
+    : library_(library), mediaTime_(std::move(mediaTime)), layer_(layers::Layer::make()) {
     stage::QuietTransaction quiet;
     layer_->setAnchorPoint({0, 0});
     layer_->setBounds({0, 0, width, height});
@@ -55,12 +56,8 @@ void LookStage::show(HeroClass heroClass, const ArtRemap& remap, bool resting) {
     }
 }
 
-double LookStage::mediaTime() {
-    return layers::Timeline::current().now();
-}
-
 void LookStage::startLoop() {
-    hero_->startLoop(mediaTime(), 0, true);
+    hero_->startLoop(mediaTime_(), 0, true);
 }
 
 void LookStage::setRunning(bool running) {
@@ -85,7 +82,8 @@ raster::ImageRef LookStage::frame(double at, double pixelsPerPoint) {
 
 raster::ImageRef LookStage::still(ArtLibrary& library, HeroClass heroClass, const ArtRemap& remap, bool resting,
                                   double at) {
-    LookStage stage(library);
+    // Not running, the still's stage starts no loop on its clock.
+    LookStage stage(library, [at] { return at; });
     stage.show(heroClass, remap, resting);
     return layers::SceneRender::image(stage.layer(), 2, at, Color{0, 0, 0, 1});
 }

@@ -18,6 +18,7 @@
 #include "scene/SpriteNode.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,10 @@ public:
     static constexpr double heroScale = 3;
     static constexpr double footY = 9;
 
-    explicit LookStage(ArtLibrary& library);
+    using MediaClock = std::function<double()>;
+
+    // `mediaTime` is the clock the hero's loop is scheduled on.
+    LookStage(ArtLibrary& library, MediaClock mediaTime);
     LookStage(const LookStage&) = delete;
     LookStage& operator=(const LookStage&) = delete;
 
@@ -57,9 +61,6 @@ public:
     // When the picture can next change by animation alone (infinity when never).
     double nextChange() const { return renderer_.nextChange(); }
 
-    // The media time of the thread's layer timeline.
-    static double mediaTime();
-
     // The hero's root position for a sprite box (art pixels) under the rule above.
     static layers::Point rootPosition(const SpriteNode::Box& box);
     // A still of the class at 2 pixels per point on opaque black (272 x 276),
@@ -71,6 +72,7 @@ private:
     void startLoop();
 
     ArtLibrary& library_;
+    MediaClock mediaTime_;
     layers::LayerRef layer_;
     std::shared_ptr<SpriteNode> hero_;
     bool resting_ = false;

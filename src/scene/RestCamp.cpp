@@ -6,6 +6,7 @@
 #include "backdrop/RuinsArt.h"
 #include "layers/Timeline.h"
 #include "scene/EffectGroups.h"
+#include "scene/StageColors.h"
 
 #include <cmath>
 
@@ -18,17 +19,22 @@ using layers::Point;
 
 namespace {
 
-constexpr const char* letterColors[] = {"#8a6ad8", "#a98cff", "#c9b4ff", "#8a6ad8"};
+// The colours a sleeping letter cycles through.
+const std::array<RGBA, 4>& letterColors() {
+    static const std::array<RGBA, 4> colors{stage::purple, stage::violet, stage::lilac, stage::purple};
+    return colors;
+}
 
 }  // namespace
 
-raster::ImageRef BattleScene::letterImage(const std::string& color) {
-    const std::string key = "z" + color;
+raster::ImageRef BattleScene::letterImage(RGBA color) {
+    char key[9];
+    std::snprintf(key, sizeof key, "z#%02x%02x%02x", color.r, color.g, color.b);
     const auto found = icons.find(key);
     if (found != icons.end()) {
         return found->second;
     }
-    raster::ImageRef image = NumberFont::buffer("z", NumberFont::Size::small, RGBA::hex(color)).image();
+    raster::ImageRef image = NumberFont::buffer("z", NumberFont::Size::small, color).image();
     if (image) {
         icons[key] = image;
     }
@@ -36,8 +42,7 @@ raster::ImageRef BattleScene::letterImage(const std::string& color) {
 }
 
 void BattleScene::showRest() {
-    hero->setLoop("rest",
-                  SpriteNode::LoopRim{RGBA::hex("#ffc890"), {0.75f, 0.6f, 0.85f, 0.65f}, RimLight::Side::right});
+    hero->setLoop("rest", SpriteNode::LoopRim{stage::fireLight, {0.75f, 0.6f, 0.85f, 0.65f}, RimLight::Side::right});
 
     campfire = character("campfire", {}, "idle", 0.9f, false, 0);
     const StagePoint fire = layout_.point(44, 3);
@@ -47,11 +52,13 @@ void BattleScene::showRest() {
 
     const HiBitLayout& ground = statics.layout;
     std::vector<LayerRef> glows;
-    const struct {
+    struct PoolArt {
         double cy, rx, ry;
-        const char* color;
+        RGBA color;
         double opacity;
-    } poolArt[] = {{0, 34, 6, "#ff9a48", 0.5}, {-8, 22, 12, "#ff7a30", 0.125}};
+    };
+    static const RGBA fireGlow = RGBA::hex("#ff7a30");
+    const PoolArt poolArt[] = {{0, 34, 6, stage::emberLight, 0.5}, {-8, 22, 12, fireGlow, 0.125}};
     for (const auto& art : poolArt) {
         const LayerRef glow = Layer::make();
         stage::nearest(glow);
@@ -68,9 +75,9 @@ void BattleScene::showRest() {
 
     std::vector<LayerRef> letters;
     const struct {
-        const char* color;
+        RGBA color;
         double x, y, opacity;
-    } letterArt[] = {{"#8a6ad8", 29, 28, 1}, {"#6a4fb8", 34, 34, 0}};
+    } letterArt[] = {{stage::purple, 29, 28, 1}, {stage::deepPurple, 34, 34, 0}};
     for (const auto& art : letterArt) {
         const LayerRef letter = Layer::make();
         letter->setContents(letterImage(art.color));
@@ -113,7 +120,7 @@ void BattleScene::startRestLoops(double begin) {
     // A colour whose image cannot be made drops out of the cycle; the
     // remaining images share the period in their order.
     std::vector<raster::ImageRef> images;
-    for (const char* color : letterColors) {
+    for (const RGBA color : letterColors()) {
         if (raster::ImageRef image = letterImage(color)) {
             images.push_back(std::move(image));
         }
@@ -161,7 +168,7 @@ void BattleScene::showTomb(std::optional<double> begin) {
                                                      FrameTiming(std::vector<std::int64_t>{1, 1, 1, 1}), *begin);
     appear.fillMode = layers::FillMode::backwards;
     tomb->root()->addAnimation(appear, "appear");
-    burst(center(*tomb), "#a98cff", 1, *begin);
+    burst(center(*tomb), stage::violet, 1, *begin);
 }
 
 }  // namespace kestrovan

@@ -5,6 +5,7 @@
 #include "layers/Timeline.h"
 #include "scene/BattleScene.h"
 #include "scene/EffectGroups.h"
+#include "scene/StageColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,11 +22,15 @@ using layers::Point;
 namespace {
 
 struct Look {
-    const char* light;
-    const char* burst;
+    RGBA light;
+    RGBA burst;
 };
 
-constexpr Look looks[] = {{"#ff9a48", "#ffae6e"}, {"#5dffa0", "#a6ec84"}};
+// By the spirit's index.
+const Look& spiritLook(std::size_t index) {
+    static const Look looks[] = {{stage::emberLight, stage::ember}, {stage::knotLight, stage::knot}};
+    return looks[index];
+}
 
 std::string raw(SpiritID spirit) {
     return std::string(rawValue(spirit));
@@ -46,12 +51,12 @@ const std::array<SpiritID, 2>& SpiritLayer::drawn() {
 }
 
 RGBA SpiritLayer::restRim() {
-    return RGBA::hex("#ffc890");
+    return stage::fireLight;
 }
 
 const SpiritLayer::Style& SpiritLayer::style(SpiritID spirit) {
-    static const Style ember{"#ffae6e", "#ff9a48", "ember", 4, 4, 3.5};
-    static const Style knot{"#a6ec84", "#5dffa0", "knot", 5, 4, 2.5};
+    static const Style ember{stage::ember, stage::emberLight, "ember", 4, 4, 3.5};
+    static const Style knot{stage::knot, stage::knotLight, "knot", 5, 4, 2.5};
     return spirit == SpiritID::knotling ? knot : ember;
 }
 
@@ -108,7 +113,7 @@ std::shared_ptr<SpriteNode> SpiritLayer::add(SpiritID spirit) {
     const HiBitLayout& layout = scene_.statics.layout;
     const double x = resting ? HiBitLayout::spiritRestXs[i] : spot[0];
     const LayerRef light = Layer::make();
-    if (const auto pool = StaticArt::pool(x + 7, 0.5, 9, 2.5, looks[i].light)) {
+    if (const auto pool = StaticArt::pool(x + 7, 0.5, 9, 2.5, spiritLook(i).light)) {
         light->setContents(pool->image);
         light->setFrame({layout.bounds().minX() + layout.scale() * pool->x,
                          layout.ground() - layout.scale() * (pool->top + pool->height), layout.scale() * pool->width,
@@ -219,7 +224,7 @@ void SpiritLayer::arrive(SpiritID spirit, SpriteNode& node, double begin) {
     const double h = resting ? 10 : HiBitLayout::spiritSpots[i][1] + 3 + 7;
     const HiBitLayout& layout = scene_.layout();
     scene_.burst({layout.bounds().minX() + layout.scale() * (x + 7), layout.bounds().minY() + layout.scale() * h},
-                 looks[i].burst, 1, begin);
+                 spiritLook(i).burst, 1, begin);
 }
 
 void SpiritLayer::setMode(Mode mode, bool animate, double begin) {

@@ -34,8 +34,8 @@ public:
 
     // How a spirit's shot looks and flies.
     struct Style {
-        std::string number;
-        std::string light;
+        RGBA number;
+        RGBA light;
         std::string projectile;
         int fly = 4;
         int hop = 4;

@@ -4,6 +4,7 @@
 #include "base/Fatal.h"
 #include "layers/Timeline.h"
 #include "scene/ContactShadow.h"
+#include "scene/StageColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -334,7 +335,9 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
                 alphas.push_back(0);
                 continue;
             }
-            const RGBA color = light->color == RGBA::hex("#29e3ff") ? RGBA::hex("#bff6ff") : RGBA::hex("#ffc2d6");
+            static const RGBA shieldLight = RGBA::hex("#bff6ff");
+            static const RGBA otherLight = RGBA::hex("#ffc2d6");
+            const RGBA color = light->color == stage::cyan ? shieldLight : otherLight;
             masks.push_back(orClear(
                 library_.rimMask(sprite_, track.name, static_cast<std::int64_t>(i), remap_, light->side, color)));
             alphas.push_back(light->alpha);

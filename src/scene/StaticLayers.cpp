@@ -2,14 +2,15 @@
 
 #include "backdrop/RuinsArt.h"
 #include "layers/Timeline.h"
+#include "scene/StageColors.h"
 #include "sky/StaticArt.h"
 
 namespace kestrovan {
 
 namespace {
 
-layers::Color layerColor(std::string_view hex, double alpha = 1) {
-    const auto c = StaticArt::color(RGBA::hex(hex), alpha);
+layers::Color layerColor(RGBA color, double alpha = 1) {
+    const auto c = StaticArt::color(color, alpha);
     return {c.r, c.g, c.b, c.a};
 }
 
@@ -52,21 +53,23 @@ void StaticLayers::buildVignette(double width, double height) {
     sides->setFrame({0, 0, width * scale, height * scale});
     sides->setStartPoint({0, 0.5});
     sides->setEndPoint({1, 0.5});
-    sides->setColors({layerColor("#000000", 0.92), layerColor("#000000", 0.3), layerColor("#000000", 0),
-                      layerColor("#000000", 0), layerColor("#000000", 0.75)});
+    sides->setColors({layerColor(stage::black, 0.92), layerColor(stage::black, 0.3), layerColor(stage::black, 0),
+                      layerColor(stage::black, 0), layerColor(stage::black, 0.75)});
     sides->setLocations({0, 0.025, 0.06, 0.82, 1});
     vignette->addSublayer(sides);
     auto band = layers::GradientLayer::make();
     band->setFrame({0, (height - 8) * scale, width * scale, 8 * scale});
-    band->setColors({layerColor("#000000", 0.5), layerColor("#000000", 0)});
+    band->setColors({layerColor(stage::black, 0.5), layerColor(stage::black, 0)});
     band->setStartPoint({0.5, 1});
     band->setEndPoint({0.5, 0});
     vignette->addSublayer(band);
 }
 
 void StaticLayers::setBoss(bool shown, bool enraged) {
+    static const RGBA bossBackdrop = RGBA::hex("#1a040c");
+    static const RGBA enragedBackdrop = RGBA::hex("#2e0614");
     backdrop->setHidden(!shown);
-    backdrop->setColors({layerColor("#000000"), layerColor(enraged ? "#2e0614" : "#1a040c")});
+    backdrop->setColors({layerColor(stage::black), layerColor(enraged ? enragedBackdrop : bossBackdrop)});
     const double dim = shown ? 0.7 : 1;
     far->setOpacity(dim);
     if (const auto layer = motion.lock()) {

@@ -11,6 +11,7 @@
 #include "scene/EffectGroups.h"
 #include "scene/IceArt.h"
 #include "scene/PixelSheet.h"
+#include "scene/StageColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,12 +94,11 @@ void BattleScene::levelUp(double begin) {
     } else {
         icons.erase("pillar");
     }
-    edgeLight(*hero, RGBA::hex("#ffd84d"), {1.0f, 0.4f, 1.0f, 0.4f}, begin);
+    edgeLight(*hero, stage::gold, {1.0f, 0.4f, 1.0f, 0.4f}, begin);
     const layers::Point p = center(*hero);
-    burst(p, "#ffd84d", 1.5, begin);
-    burst(p, "#ffd84d", 2, begin + 0.25);
-    const raster::ImageRef text =
-        NumberFont::image("LVL UP!", NumberFont::Size::large, RGBA::hex("#ffd84d"), numberOutline());
+    burst(p, stage::gold, 1.5, begin);
+    burst(p, stage::gold, 2, begin + 0.25);
+    const raster::ImageRef text = NumberFont::image("LVL UP!", NumberFont::Size::large, stage::gold, numberOutline());
     if (!text) {
         return;
     }
@@ -119,19 +119,20 @@ void BattleScene::glint(Rarity rarity, double begin) {
         const NodeRef& front = monsters.begin()->second;
         x = front->root()->position().x / scale_ + front->box().minX;
     }
-    const char* color = "#c8cbe8";
+    static const RGBA common = RGBA::hex("#c8cbe8");
+    RGBA color = common;
     switch (rarity) {
         case Rarity::common:
-            color = "#c8cbe8";
+            color = common;
             break;
         case Rarity::rare:
-            color = "#29e3ff";
+            color = stage::cyan;
             break;
         case Rarity::epic:
-            color = "#a98cff";
+            color = stage::violet;
             break;
         case Rarity::legendary:
-            color = "#ffd84d";
+            color = stage::gold;
             break;
     }
     const LayerRef container = Layer::make();

@@ -10,6 +10,7 @@
 #include "panel/PanelState.h"
 #include "panel/PanelStyle.h"
 #include "panel/PanelTestSupport.h"
+#include "platform/Clocks.h"
 
 #include "base/Resources.h"
 #include "hibit/ColorRegion.h"
@@ -58,7 +59,7 @@ struct LookFixture {
 
 TEST(LookOverlayTest, APickReachesTheControllerAndThePreviewShowsTheNewColours) {
     LookFixture f;
-    LookOverlayModel model(HeroClass::warrior, *f.controller, f.library, f.panel);
+    LookOverlayModel model(HeroClass::warrior, *f.controller, f.library, f.panel, monotonicSeconds);
     LookStageView preview;
     preview.setModel(&model);
     ASSERT_NE(preview.stage(), nullptr);
@@ -92,7 +93,7 @@ TEST(LookOverlayTest, APickReachesTheControllerAndThePreviewShowsTheNewColours) 
 
 TEST(LookOverlayTest, ThePreviewRunsOnlyWhileThePanelIsOpenAndVisible) {
     LookFixture f;
-    LookOverlayModel model(HeroClass::mage, *f.controller, f.library, f.panel);
+    LookOverlayModel model(HeroClass::mage, *f.controller, f.library, f.panel, monotonicSeconds);
     LookStageView preview;
     preview.setModel(&model);
     QObject::connect(&model, &LookOverlayModel::runningChanged, &preview, [&] { preview.setRunning(model.running()); });
@@ -113,7 +114,7 @@ TEST(LookOverlayTest, ThePreviewRunsOnlyWhileThePanelIsOpenAndVisible) {
 
 TEST(LookOverlayTest, TheInfoLineNamesTheHoveredColourAndItsLock) {
     LookFixture f;
-    LookOverlayModel model(HeroClass::warrior, *f.controller, f.library, f.panel);
+    LookOverlayModel model(HeroClass::warrior, *f.controller, f.library, f.panel, monotonicSeconds);
     const QVariantMap locked = model.infoLine("boss-crimson");
     EXPECT_TRUE(locked["text"].toString().contains(
         QString::fromStdString(LookModel::lockText(ColorUnlock::bossesDefeated(5)))));

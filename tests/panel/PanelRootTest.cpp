@@ -12,6 +12,7 @@
 #include "panel/PanelTestSupport.h"
 #include "panel/Sharer.h"
 #include "placement/DisplaySettings.h"
+#include "platform/Clocks.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
 #include "support/TempFolder.h"
@@ -83,7 +84,7 @@ std::set<std::uint32_t> opaqueColours(const raster::Image& image) {
 PanelRoot::Environment quietEnvironment() {
     static testing::FakeDesktopActions desktop;
     static ManualMainQueue queue;
-    return {.desktop = desktop, .mainQueue = queue, .now = [] { return testNow; }};
+    return {.desktop = desktop, .mainQueue = queue, .now = [] { return testNow; }, .scene = {.now = monotonicSeconds}};
 }
 
 // A panel root over a game (or none), its decisions recorded, the panel
@@ -110,9 +111,12 @@ struct Harness {
             calls.push_back("disconnect " + std::to_string(static_cast<int>(agent)));
             done();
         };
-        root = std::make_unique<PanelRoot>(
-            controller, std::make_unique<RecordingActions>(calls), panel, settings, art().art, *art().provider,
-            stillScene, PanelRoot::Environment{.desktop = desktop, .mainQueue = queue, .now = [] { return testNow; }});
+        root = std::make_unique<PanelRoot>(controller, std::make_unique<RecordingActions>(calls), panel, settings,
+                                           art().art, *art().provider, stillScene,
+                                           PanelRoot::Environment{.desktop = desktop,
+                                                                  .mainQueue = queue,
+                                                                  .now = [] { return testNow; },
+                                                                  .scene = {.now = monotonicSeconds}});
     }
 };
 
@@ -538,7 +542,7 @@ TEST(PanelRootTest, ALookPickedInTheEditorRecoloursTheStripsHero) {
 
     testing::FakeDesktopActions desktop;
     PanelRoot root(app->controller(), *panel, *settings, art().art, *art().provider, false,
-                   {.desktop = desktop, .mainQueue = *shell.mainQueue});
+                   {.desktop = desktop, .mainQueue = *shell.mainQueue, .scene = {.now = monotonicSeconds}});
     root.gear()->requestOpenLook();
     LookOverlayModel* look = root.lookOverlay();
     ASSERT_NE(look, nullptr);

@@ -22,6 +22,7 @@
 #include "panel/SpiritsTabModel.h"
 #include "panel/UpgradesTabModel.h"
 #include "placement/DisplaySettings.h"
+#include "platform/Clocks.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/MemoryUserDefaults.h"
 
@@ -218,7 +219,7 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
         }
         panels_.push_back(std::make_unique<PanelState>(PanelTab::gear));
         LookOverlayModel model(warrior ? HeroClass::warrior : HeroClass::bard, *controllers_.back(), *library_,
-                               *panels_.back());
+                               *panels_.back(), monotonicSeconds);
         return render("LookOverlay",
                       warrior ? "model: host.model; still: true; hovered: \"boss-crimson\""
                               : "model: host.model; still: true; resting: true",
@@ -396,7 +397,8 @@ PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, do
                     .appVersion =
                         [] {
                             return AppVersion{"0.1.0", "net.kestrovan.Kestrovan"};
-                        }});
+                        },
+                    .scene = {.now = monotonicSeconds}});
     if (prepare) {
         prepare(root, panel);
     }

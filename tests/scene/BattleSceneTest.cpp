@@ -83,10 +83,9 @@ TEST(BattleScene, Tables) {
     EXPECT_EQ(StageProbe::ranks(std::set<std::int64_t>{3, 0, 2}),
               (std::map<std::int64_t, std::int64_t>{{0, 0}, {2, 1}, {3, 2}}));
     EXPECT_TRUE(StageProbe::ranks(std::set<std::int64_t>{}).empty());
-    EXPECT_EQ(StageProbe::literal(RGBA(10, 11, 255, 255)), "#0a0bff");
-    EXPECT_EQ(StageProbe::spark("RT"), "#73a096");
+    EXPECT_EQ(StageProbe::spark("RT"), RGBA::hex("#73a096"));
     EXPECT_EQ(BattleScene::monsterColor().size(), 26u);
-    EXPECT_EQ(BattleScene::monsterColor().at("boss"), "#ff3b75");
+    EXPECT_EQ(BattleScene::monsterColor().at("boss"), RGBA::hex("#ff3b75"));
     EXPECT_EQ(BattleScene::monsterColor().at("roachling"), StageProbe::spark("RC"));
     EXPECT_EQ(StageProbe::heroNumberColor(), RGBA::hex("#ffb6cc"));
     EXPECT_EQ(StageProbe::bandArt().size(), 18u);

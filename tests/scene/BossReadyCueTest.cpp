@@ -206,11 +206,11 @@ TEST(BossReadyCue, ANewBossRebakesAndRestartsTheRunningMode) {
     s.cue.setShown(true);
     s.cue.start(Mode::slow, 1);
     const auto* before = s.cue.rim()->animation("loop.breath");
-    s.cue.setBoss(BossKind::bugBoss);
+    s.cue.setBoss(BossKind::bugBoss, s.time.now);
     EXPECT_EQ(s.cue.rim()->animation("loop.breath"), before);
 
     s.time.now = 50;
-    s.cue.setBoss(BossKind::walkingTower);
+    s.cue.setBoss(BossKind::walkingTower, s.time.now);
     EXPECT_EQ(s.cue.loopMode(), Mode::slow);
     EXPECT_EQ(keyframed(*s.cue.rim(), "loop.breath").beginTime, 50);
     EXPECT_EQ(keyframed(*s.cue.rim(), "loop.breath").duration, 4);
@@ -219,7 +219,7 @@ TEST(BossReadyCue, ANewBossRebakesAndRestartsTheRunningMode) {
 
     // Hidden, a change only forgets the frames; the next show bakes them.
     s.cue.setShown(false);
-    s.cue.setBoss(BossKind::bugBoss);
+    s.cue.setBoss(BossKind::bugBoss, s.time.now);
     EXPECT_EQ(s.cue.frameCount(), 0u);
     s.cue.setShown(true);
     EXPECT_EQ(s.cue.frameCount(), 2u);
@@ -290,7 +290,7 @@ TEST(BossReadyCue, ShownCueDrawsTheSameEveryTime) {
     CueStage s;
     const HiBitLayout layout({0, 0, 440, 78}, 2);
     BossReadyCue cue(layout, *s.art.library, {StripShape::Corners::bottom, 8});
-    cue.setBoss(BossKind::lichQueen);
+    cue.setBoss(BossKind::lichQueen, s.time.now);
     const layers::LayerRef root = layers::Layer::make();
     root->setFrame({0, 0, 440, 78});
     const layers::LayerRef stage = layers::Layer::make();

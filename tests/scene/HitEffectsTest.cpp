@@ -51,7 +51,7 @@ TEST(HitEffects, TransientLayersLeaveWhenTheirGroupEnds) {
     EXPECT_DOUBLE_EQ(coin->presented(12 + 13.9 / 12).opacity, 1);
 
     // A scene gone before the completion fires leaves the block nothing to do.
-    probe.burst({20, 20}, "#ff0000", 1, 12);
+    probe.burst({20, 20}, RGBA::hex("#ff0000"), 1, 12);
     f.scene.reset();
     f.runTo(20);
     EXPECT_EQ(f.time.timeline.waitingCompletions(), 0u);
@@ -72,7 +72,7 @@ TEST(HitEffects, BurstsTurnBySixthsAndRepeat) {
     std::vector<std::vector<Point>> bursts;
     for (int i = 0; i < 7; ++i) {
         const std::size_t before = probe.effects()->sublayers().size();
-        probe.burst({40, 30}, "#ff0000", 1.5, 1);
+        probe.burst({40, 30}, RGBA::hex("#ff0000"), 1.5, 1);
         bursts.push_back(lastOffsets(added(probe.effects(), before)));
     }
     ASSERT_EQ(bursts[0].size(), 6u);

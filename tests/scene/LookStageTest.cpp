@@ -26,7 +26,7 @@ std::vector<testing::AnimationArt> lookArt() {
 struct StageFixture {
     ManualTimeline time;
     ArtFixture art{lookArt()};
-    LookStage stage{*art.library};
+    LookStage stage{*art.library, [this] { return time.now; }};
 };
 
 ArtRemap redCloth() {

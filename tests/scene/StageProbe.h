@@ -34,8 +34,7 @@ public:
     static RGBA numberOutline() { return BattleScene::numberOutline(); }
     static RGBA heroNumberColor() { return BattleScene::heroNumberColor(); }
     static const std::map<std::string, std::string>& scurryLoop() { return BattleScene::scurryLoop(); }
-    static std::string spark(const std::string& ramp) { return BattleScene::spark(ramp); }
-    static std::string literal(RGBA color) { return BattleScene::literal(color); }
+    static RGBA spark(const std::string& ramp) { return BattleScene::spark(ramp); }
     static std::map<std::int64_t, std::int64_t> ranks(const std::set<std::int64_t>& slots) {
         return BattleScene::ranks(slots);
     }
@@ -158,9 +157,7 @@ public:
     // ---- Effects, one at a time ----
 
     void whiteFlash(double begin) { s_.whiteFlash(begin); }
-    void burst(layers::Point at, const std::string& color, double spread, double begin) {
-        s_.burst(at, color, spread, begin);
-    }
+    void burst(layers::Point at, RGBA color, double spread, double begin) { s_.burst(at, color, spread, begin); }
     void coin(double x, double begin) { s_.coin(x, begin); }
     void number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger) {
         s_.number(value, style, over, begin, stagger);
