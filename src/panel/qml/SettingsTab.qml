@@ -124,152 +124,181 @@ ColumnLayout {
         onPicked: index => tab.model.selectPage(index)
     }
 
-    Flickable {
-        id: area
-        objectName: "pageArea"
+    // The page area; while the page runs on below it, its bottom fades out
+    // and a mark on the right edge shows where the view lies, so the last
+    // rows read as more to come.
+    Item {
         Layout.fillWidth: true
         Layout.fillHeight: true
-        contentWidth: width
-        contentHeight: page.implicitHeight
-        interactive: contentHeight > height
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-        ScrollBar.vertical: ScrollBar {
-            policy: area.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+
+        Flickable {
+            id: area
+            objectName: "pageArea"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: page.implicitHeight
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {
+                policy: area.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
+
+            Item {
+                id: page
+                width: area.width
+                implicitHeight: tab.model.currentPage === 2 ? extra.implicitHeight
+                              : tab.model.currentPage === 1 ? display.implicitHeight : game.implicitHeight
+
+                ColumnLayout {
+                    id: game
+                    objectName: "gamePage"
+                    visible: tab.model.currentPage === 0
+                    width: parent.width
+                    spacing: 0
+
+                    SettingRow {
+                        label: "ui.settings.autoChoose"
+                        Segmented {
+                            objectName: "profilePicker"
+                            titles: tab.model.profileTitles
+                            selected: tab.model.profile
+                            dimmed: !tab.model.autoChoose
+                            onChosen: index => tab.model.chooseProfile(index)
+                        }
+                        PanelToggle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            isOn: tab.model.autoChoose
+                            onToggled: on => tab.model.setSwitch("autoChoose", on)
+                        }
+                    }
+                    SettingRow {
+                        label: "ui.settings.autoEquip"
+                        PanelToggle {
+                            isOn: tab.model.autoEquip
+                            onToggled: on => tab.model.setSwitch("autoEquip", on)
+                        }
+                    }
+                    SettingRow {
+                        label: "ui.settings.autoForge"
+                        PanelToggle {
+                            isOn: tab.model.autoForge
+                            onToggled: on => tab.model.setSwitch("autoForge", on)
+                        }
+                    }
+                    SettingRow {
+                        label: "ui.settings.autoBoss"
+                        PanelToggle {
+                            isOn: tab.model.autoFightBoss
+                            onToggled: on => tab.model.setSwitch("autoFightBoss", on)
+                        }
+                    }
+                    SettingRow {
+                        label: "ui.settings.autoRebirth"
+                        last: true
+                        PanelToggle {
+                            isOn: tab.model.autoRebirth
+                            onToggled: on => tab.model.setSwitch("autoRebirth", on)
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    id: display
+                    objectName: "displayPage"
+                    visible: tab.model.currentPage === 1
+                    width: parent.width
+                    spacing: 0
+
+                    SettingRow {
+                        label: "ui.settings.strip"
+                        note: tab.model.stripNote
+                        Segmented {
+                            objectName: "stripPicker"
+                            titles: tab.model.stripTitles
+                            available: tab.model.stripEnabled
+                            selected: tab.model.strip
+                            onChosen: index => tab.model.chooseStrip(index)
+                        }
+                    }
+                    SettingRow {
+                        label: "ui.settings.statusIcon"
+                        padding: 4
+                        StatusIconPicker {
+                            icons: tab.model.statusIcons
+                            tips: tab.model.statusIconTips
+                            selected: tab.model.statusIcon
+                            onChosen: index => tab.model.chooseStatusIcon(index)
+                        }
+                    }
+                    SettingRow {
+                        label: "ui.settings.statusIconAlways"
+                        PanelToggle {
+                            objectName: "statusIconSwitch"
+                            isOn: tab.model.iconSwitchOn
+                            enabled: tab.model.iconSwitchEnabled
+                            opacity: enabled ? 1 : 0.5
+                            onToggled: on => tab.model.setShowStatusIcon(on)
+                        }
+                    }
+                    SettingRow {
+                        label: "ui.settings.textSize"
+                        Segmented {
+                            titles: tab.model.scaleTitles
+                            selected: tab.model.scale
+                            onChosen: index => tab.model.chooseScale(index)
+                        }
+                    }
+                    SettingRow {
+                        label: "ui.settings.hideFullscreen"
+                        PanelToggle {
+                            isOn: tab.model.hideInFullscreen
+                            onToggled: on => tab.model.setHideInFullscreen(on)
+                        }
+                    }
+                    SkySection {
+                        Layout.fillWidth: true
+                        isOn: tab.model.skyOn
+                        hasStatus: tab.model.skyHasStatus
+                        statusText: tab.model.skyText
+                        buttonTitle: tab.model.skyButtonTitle
+                        buttonFilled: tab.model.skyButton === 1
+                        buttonShown: tab.model.skyButtonShown
+                        onToggled: on => tab.model.setSkyFollowsSun(on)
+                        onAction: tab.model.skyAction()
+                    }
+                }
+
+                Loader {
+                    id: extra
+                    objectName: "extraPage"
+                    active: tab.model.currentPage === 2
+                    width: parent.width
+                    source: tab.model.extraContent
+                }
+            }
         }
 
-        Item {
-            id: page
-            width: area.width
-            implicitHeight: tab.model.currentPage === 2 ? extra.implicitHeight
-                          : tab.model.currentPage === 1 ? display.implicitHeight : game.implicitHeight
-
-            ColumnLayout {
-                id: game
-                objectName: "gamePage"
-                visible: tab.model.currentPage === 0
-                width: parent.width
-                spacing: 0
-
-                SettingRow {
-                    label: "ui.settings.autoChoose"
-                    Segmented {
-                        objectName: "profilePicker"
-                        titles: tab.model.profileTitles
-                        selected: tab.model.profile
-                        dimmed: !tab.model.autoChoose
-                        onChosen: index => tab.model.chooseProfile(index)
-                    }
-                    PanelToggle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        isOn: tab.model.autoChoose
-                        onToggled: on => tab.model.setSwitch("autoChoose", on)
-                    }
-                }
-                SettingRow {
-                    label: "ui.settings.autoEquip"
-                    PanelToggle {
-                        isOn: tab.model.autoEquip
-                        onToggled: on => tab.model.setSwitch("autoEquip", on)
-                    }
-                }
-                SettingRow {
-                    label: "ui.settings.autoForge"
-                    PanelToggle {
-                        isOn: tab.model.autoForge
-                        onToggled: on => tab.model.setSwitch("autoForge", on)
-                    }
-                }
-                SettingRow {
-                    label: "ui.settings.autoBoss"
-                    PanelToggle {
-                        isOn: tab.model.autoFightBoss
-                        onToggled: on => tab.model.setSwitch("autoFightBoss", on)
-                    }
-                }
-                SettingRow {
-                    label: "ui.settings.autoRebirth"
-                    last: true
-                    PanelToggle {
-                        isOn: tab.model.autoRebirth
-                        onToggled: on => tab.model.setSwitch("autoRebirth", on)
-                    }
-                }
+        Rectangle {
+            visible: area.interactive && !area.atYEnd
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 16
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(PanelStyle.panel.r, PanelStyle.panel.g, PanelStyle.panel.b, 0) }
+                GradientStop { position: 1; color: PanelStyle.panel }
             }
-
-            ColumnLayout {
-                id: display
-                objectName: "displayPage"
-                visible: tab.model.currentPage === 1
-                width: parent.width
-                spacing: 0
-
-                SettingRow {
-                    label: "ui.settings.strip"
-                    note: tab.model.stripNote
-                    Segmented {
-                        objectName: "stripPicker"
-                        titles: tab.model.stripTitles
-                        available: tab.model.stripEnabled
-                        selected: tab.model.strip
-                        onChosen: index => tab.model.chooseStrip(index)
-                    }
-                }
-                SettingRow {
-                    label: "ui.settings.statusIcon"
-                    padding: 4
-                    StatusIconPicker {
-                        icons: tab.model.statusIcons
-                        tips: tab.model.statusIconTips
-                        selected: tab.model.statusIcon
-                        onChosen: index => tab.model.chooseStatusIcon(index)
-                    }
-                }
-                SettingRow {
-                    label: "ui.settings.statusIconAlways"
-                    PanelToggle {
-                        objectName: "statusIconSwitch"
-                        isOn: tab.model.iconSwitchOn
-                        enabled: tab.model.iconSwitchEnabled
-                        opacity: enabled ? 1 : 0.5
-                        onToggled: on => tab.model.setShowStatusIcon(on)
-                    }
-                }
-                SettingRow {
-                    label: "ui.settings.textSize"
-                    Segmented {
-                        titles: tab.model.scaleTitles
-                        selected: tab.model.scale
-                        onChosen: index => tab.model.chooseScale(index)
-                    }
-                }
-                SettingRow {
-                    label: "ui.settings.hideFullscreen"
-                    PanelToggle {
-                        isOn: tab.model.hideInFullscreen
-                        onToggled: on => tab.model.setHideInFullscreen(on)
-                    }
-                }
-                SkySection {
-                    Layout.fillWidth: true
-                    isOn: tab.model.skyOn
-                    hasStatus: tab.model.skyHasStatus
-                    statusText: tab.model.skyText
-                    buttonTitle: tab.model.skyButtonTitle
-                    buttonFilled: tab.model.skyButton === 1
-                    buttonShown: tab.model.skyButtonShown
-                    onToggled: on => tab.model.setSkyFollowsSun(on)
-                    onAction: tab.model.skyAction()
-                }
-            }
-
-            Loader {
-                id: extra
-                objectName: "extraPage"
-                active: tab.model.currentPage === 2
-                width: parent.width
-                source: tab.model.extraContent
-            }
+        }
+        Rectangle {
+            objectName: "pageScrollMark"
+            visible: area.interactive
+            x: parent.width - width
+            y: area.visibleArea.yPosition * area.height
+            width: 2
+            height: area.visibleArea.heightRatio * area.height
+            radius: 1
+            color: PanelStyle.line
         }
     }
 
