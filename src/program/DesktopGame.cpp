@@ -4,6 +4,7 @@
 #include "agents/AgentWatcher.h"
 #include "agents/SystemSecurityScope.h"
 #include "app/AppCoordinator.h"
+#include "app/FrameTimeline.h"
 #include "backdrop/LandPalettes.h"
 #include "backdrop/LandStill.h"
 #include "base/Resources.h"
@@ -167,7 +168,7 @@ struct DesktopGame::Parts {
         s.mainQueue = mainQueue_;
         s.worker = worker_;
         s.uptime = monotonicSeconds;
-        s.mediaTime = monotonicSeconds;
+        s.mediaTime = [this] { return frames_.now(); };
         s.gameClock = std::make_shared<SystemMonotonicClock>();
         s.now = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
         s.strip = strip_;
@@ -229,6 +230,8 @@ struct DesktopGame::Parts {
         panelRoot_.reset();
     }
 
+    // The scenes' media time, in frames; it outlives every scene.
+    FrameTimeline frames_;
     std::shared_ptr<FileUserDefaults> defaults_;
     std::shared_ptr<QtMainQueue> mainQueue_ = std::make_shared<QtMainQueue>();
     std::shared_ptr<SerialQueue> worker_ = std::make_shared<SerialQueue>("kestrovan.bakes");
