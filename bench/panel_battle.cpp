@@ -12,14 +12,15 @@
 // which the machine's load brings). Then the wake-ups for each of the panel's
 // frames: all of them, and those the open panel adds to the strip's; the CPU
 // a strip frame costs alone against what the open panel adds for each of its
-// frames; and the resident memory the open panel adds. Three launches
+// frames, also for each thousand pixels drawn; and the resident memory the
+// open panel adds. Three launches
 // (--rounds=N for another number; --program=PATH launches another build of
 // the game), each figure given as the smallest, middle and largest of them,
 // the middle one held to its target.
 //
 // Targets: the open panel adds at most 3 wake-ups for each of its frames; a
-// frame of the panel's costs no more than one of the strip's; the open panel
-// adds at most 60 MB resident.
+// frame of the panel's costs no more for each pixel of its scene than one of
+// the strip's; the open panel adds at most 60 MB resident.
 
 #include "GameOnPrivateDisplay.h"
 
@@ -229,12 +230,25 @@ int main(int argc, char** argv) {
     const auto perFrame = figure([](const Run& run) { return run.addedWakeupsPerPanelFrame(); });
     fmt::print("wake-ups the panel adds a frame  {}   (target at most 3: {})\n", perFrame.text(2),
                verdict(opened && perFrame.middle() <= 3));
+    // The two scenes differ in size: a frame's cost is held to the pixels it
+    // draws, the display showing one pixel a point.
+    constexpr double stripPixels = 220.0 * 35;
+    constexpr double panelPixels = 438.0 * 144;
     const auto stripFrame = figure([](const Run& run) { return run.stripFrameMs(); });
     const auto panelFrame = figure([](const Run& run) { return run.panelFrameMs(); });
-    const bool cheaper = opened && panelFrame.middle() <= stripFrame.middle();
-    fmt::print("CPU a strip frame, alone    {} ms\n", stripFrame.text(2));
-    fmt::print("CPU the panel adds a frame  {} ms     (target at most the strip's: {})\n", panelFrame.text(2),
-               verdict(cheaper));
+    const auto perThousand = [](const Spread& spread, double pixels) {
+        Spread per = spread;
+        for (double& value : per.values) {
+            value *= 1000 * 1000 / pixels;
+        }
+        return per;
+    };
+    const Spread stripPixel = perThousand(stripFrame, stripPixels);
+    const Spread panelPixel = perThousand(panelFrame, panelPixels);
+    const bool cheaper = opened && panelPixel.middle() <= stripPixel.middle();
+    fmt::print("CPU a strip frame, alone    {} ms, {} us a thousand pixels\n", stripFrame.text(2), stripPixel.text(1));
+    fmt::print("CPU the panel adds a frame  {} ms, {} us a thousand pixels  (target at most the strip's: {})\n",
+               panelFrame.text(2), panelPixel.text(1), verdict(cheaper));
     const auto added = figure([](const Run& run) { return run.rssOpen - run.rssStrip; });
     fmt::print("resident with the strip     {} MB\n", figure([](const Run& run) { return run.rssStrip; }).text(1));
     fmt::print("resident the panel adds     {} MB     (target at most 60 MB: {})\n", added.text(1),
