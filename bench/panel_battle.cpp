@@ -1,207 +1,263 @@
-// The panel open on the Battle tab on a real X server. First the strip alone
-// for 20 s: its window shows a battle scene in the 438 x 144 pt box at 2 px a
-// point, fed by the game ticking once a second. Then the panel opens over it
-// with its live scene for another 20 s. Figures: the CPU share of this
-// process and the X server together in each phase, the frames each scene
-// drew, the CPU the open panel adds per frame of its scene against the
-// strip's cost per frame, and the resident memory the panel adds. Runs itself
-// under xvfb-run when no display is set.
+// The panel open on its Battle tab in the whole game, on a private X display
+// with a game under way (see GameOnPrivateDisplay.h): the program's own strip,
+// 220 x 35 points, and its own panel. Each launch plays until the first
+// seconds are over (15 s), then measures the strip alone for 10 s; the pointer
+// then rests on the strip, the panel opens on the Battle tab with its live
+// scene, and after 2 s to settle the same figures are taken with the panel
+// open for 10 s. Side by side for the two stretches: the CPU share of the game
+// and the X server together, the frames a second put into the strip's window
+// and into the panel's (the X server's damage reports), the game's wake-ups a
+// second (voluntary context switches of all its threads: a thread slept and
+// was woken) and by thread, and its preemptions a second (involuntary ones,
+// which the machine's load brings). Then the wake-ups for each of the panel's
+// frames: all of them, and those the open panel adds to the strip's; the CPU
+// a strip frame costs alone against what the open panel adds for each of its
+// frames, also for each thousand pixels drawn; and the resident memory the
+// open panel adds. Three launches
+// (--rounds=N for another number; --program=PATH launches another build of
+// the game), each figure given as the smallest, middle and largest of them,
+// the middle one held to its target.
 //
-// Targets: the panel's scene costs no more per frame than the strip's; the
-// open panel adds at most 60 MB resident.
+// Targets: the open panel adds at most 3 wake-ups for each of its frames; a
+// frame of the panel's costs no more for each pixel of its scene than one of
+// the strip's; the open panel adds at most 60 MB resident.
 
-#include "XvfbFigures.h"
-#include "base/Resources.h"
-#include "layers/Render.h"
-#include "layers/Timeline.h"
-#include "panel/FakeDesktopActions.h"
-#include "panel/PanelArt.h"
-#include "panel/PanelArtProvider.h"
-#include "panel/PanelFixtures.h"
-#include "panel/PanelRoot.h"
-#include "panel/PanelStyle.h"
-#include "placement/DisplaySettings.h"
-#include "platform/ManualMainQueue.h"
-#include "platform/MemoryUserDefaults.h"
-#include "scene/BattleScene.h"
-#include "shell/QtStripWindow.h"
+#include "GameOnPrivateDisplay.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <QtCore/QtPlugin>
-#include <QtQml/QQmlEngine>
-#include <QtQml/QQmlExtensionPlugin>
-#include <QtQuick/QQuickItem>
-#include <QtQuick/QQuickWindow>
+#include <fmt/format.h>
 
-#include <unistd.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(Kestrovan_PanelPlugin)
 
 namespace {
 
-using namespace kestrovan;
-using bench::cpuTicks;
-using bench::residentMegabytes;
-using bench::xServerPid;
+using namespace kestrovan::bench;
 
-constexpr int phaseSeconds = 20;
+constexpr double stretchSeconds = 10;
 
-struct Phase {
-    double share = 0;       // % of a core, application and X server
-    double cpuSeconds = 0;  // application and X server
-    double seconds = 0;
+// The panel's window, once open: the top-level window of its size that xwininfo
+// lists besides the strip, 460 points wide.
+std::uint32_t panelWindow(std::uint32_t strip) {
+    const std::string windows = output("xwininfo -root -children 2>/dev/null");
+    std::istringstream lines(windows);
+    for (std::string line; std::getline(lines, line);) {
+        const auto id = static_cast<std::uint32_t>(std::strtoul(line.c_str(), nullptr, 16));
+        if (id != 0 && id != strip && line.find(" 460x") != std::string::npos) {
+            // Only a window that is mapped now counts.
+            const std::string state = output(fmt::format("xwininfo -id {} 2>/dev/null", id));
+            if (state.find("Map State: IsViewable") != std::string::npos) {
+                return id;
+            }
+        }
+    }
+    return 0;
+}
+
+// Wake-ups (voluntary context switches: the thread slept and was woken) and
+// preemptions (involuntary ones, which a busy machine adds) of each of the
+// process's threads, by the thread's name; the first thread is "main".
+struct Switches {
+    std::map<std::string, long long> wakeups;
+    long long preempted = 0;
 };
 
-Phase run(QApplication& app, const std::string& xServer) {
-    const long hz = ::sysconf(_SC_CLK_TCK);
-    const long appBefore = cpuTicks("self");
-    const long xBefore = xServer.empty() ? 0 : cpuTicks(xServer);
-    QElapsedTimer clock;
-    clock.start();
-    QTimer::singleShot(phaseSeconds * 1000, &app, &QCoreApplication::quit);
-    app.exec();
-    Phase phase;
-    phase.seconds = clock.elapsed() / 1000.0;
-    const long ticks = cpuTicks("self") - appBefore + (xServer.empty() ? 0 : cpuTicks(xServer) - xBefore);
-    phase.cpuSeconds = static_cast<double>(ticks) / hz;
-    phase.share = 100.0 * phase.cpuSeconds / phase.seconds;
-    return phase;
+Switches switchesByThread(pid_t pid) {
+    Switches switches;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (task.path().filename() == std::to_string(pid)) {
+            name = "main";
+        }
+        switches.wakeups[name] += statusValue(task.path() / "status", "voluntary_ctxt_switches:");
+        switches.preempted += statusValue(task.path() / "status", "nonvoluntary_ctxt_switches:");
+    }
+    return switches;
 }
 
-SceneView* liveScene(QQuickItem* item) {
-    std::vector<QQuickItem*> pending{item};
-    while (!pending.empty()) {
-        QQuickItem* next = pending.back();
-        pending.pop_back();
-        if (auto* view = qobject_cast<SceneView*>(next)) {
-            return view;
-        }
-        const auto children = next->childItems();
-        pending.insert(pending.end(), children.begin(), children.end());
+// One stretch: the shares and frames, the wake-ups a second of all the
+// game's threads and of each, and its preemptions a second.
+struct Stretch {
+    Share share;
+    double wakeups = 0;
+    double preempted = 0;
+    std::map<std::string, double> threads;
+};
+
+Stretch measureStretch(pid_t game, pid_t server, FrameCounter& counter) {
+    const Switches before = switchesByThread(game);
+    Stretch stretch{measure(game, server, stretchSeconds, counter), 0, 0, {}};
+    const Switches after = switchesByThread(game);
+    for (const auto& [name, count] : after.wakeups) {
+        const auto was = before.wakeups.find(name);
+        const double rate =
+            static_cast<double>(count - (was != before.wakeups.end() ? was->second : 0)) / stretchSeconds;
+        stretch.threads[name] = rate;
+        stretch.wakeups += rate;
     }
-    return nullptr;
+    stretch.preempted = static_cast<double>(after.preempted - before.preempted) / stretchSeconds;
+    return stretch;
 }
+
+struct Run {
+    Stretch strip;  // the strip alone
+    Stretch open;   // the panel open on Battle
+    double rssStrip = 0;
+    double rssOpen = 0;
+    bool opened = false;
+    bool exitedCleanly = false;
+
+    // The game and X server's CPU seconds a frame, in milliseconds: the strip's
+    // alone, and what the open panel adds over its own frames.
+    double stripFrameMs() const {
+        const double frames = strip.share.frame(0);
+        return frames > 0 ? 1000 * (strip.share.game + strip.share.server) / frames : 0;
+    }
+    double panelFrameMs() const {
+        const double frames = open.share.frame(1);
+        const double added = open.share.game + open.share.server - strip.share.game - strip.share.server;
+        return frames > 0 ? 1000 * std::max(0.0, added) / frames : 0;
+    }
+    // All the game's wake-ups with the panel open over the panel's frames,
+    // and those the open panel adds to the strip's.
+    double wakeupsPerPanelFrame() const {
+        const double frames = open.share.frame(1);
+        return frames > 0 ? open.wakeups / frames : 0;
+    }
+    double addedWakeupsPerPanelFrame() const {
+        const double frames = open.share.frame(1);
+        return frames > 0 ? std::max(0.0, open.wakeups - strip.wakeups) / frames : 0;
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = kestrovan::bench::runUnderXvfb(argv, "panel battle")) {
-        return *status;
+    if (argc > 1 && std::string(argv[1]) == "--login-session") {
+        return runLoginSession(argc, argv);
     }
-    const std::string xServer = xServerPid();
-    // The game and its art outlive the application, which may hold the
-    // panel's items to its end.
-    std::shared_ptr<GameController> controller = fixtures::controllerOf(fixtures::panelGame());
-    ArtLibrary library(resourceRoot() / "Art");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QApplication app(argc, argv);
-    PanelStyle::registerFonts();
-    QTimer gameClock;
-    QObject::connect(&gameClock, &QTimer::timeout, [&] { controller->tick(1); });
-    gameClock.start(1000);
+    int rounds = 3;
+    std::string program = KESTROVAN_GAME_PROGRAM;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with("--rounds=")) {
+            rounds = std::max(1, std::atoi(argv[i] + std::string_view("--rounds=").size()));
+        } else if (argument.starts_with("--program=")) {
+            program = std::string(argument.substr(std::string_view("--program=").size()));
+        }
+    }
+    const double loadBefore = loadAverage();
+    std::vector<Run> runs;
+    {
+        const PrivateDesktop desktop;
+        if (!desktop.problem().empty()) {
+            fmt::print("panel battle: {}\n", desktop.problem());
+            return desktop.problem().starts_with("Xvfb did not") ? 1 : 0;
+        }
+        for (int round = 0; round < rounds; ++round) {
+            Run run;
+            const auto launch = desktop.launch(program);
+            const pid_t game = launch->game();
+            {
+                FrameCounter frames({launch->strip()});
+                launch->sleepUntil(15);
+                run.strip = measureStretch(game, desktop.server(), frames);
+                run.rssStrip = rssMegabytes(game);
+            }
+            // The pointer rests on the strip: the panel opens on the Battle tab and stays.
+            output("xdotool mousemove 960 20");
+            std::uint32_t panel = 0;
+            for (int tries = 0; tries < 100 && panel == 0; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                panel = panelWindow(launch->strip());
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            FrameCounter frames({launch->strip(), panel});
+            run.opened = panel != 0 && frames.works();
+            run.open = measureStretch(game, desktop.server(), frames);
+            run.rssOpen = rssMegabytes(game);
+            run.exitedCleanly = launch->end();
+            runs.push_back(std::move(run));
+        }
+    }
 
-    // The strip: its own scene and feed, drawn when it can have changed.
-    QtStripWindow strip;
-    StageFeed::Environment stripEnvironment;
-    stripEnvironment.now = [] { return layers::Timeline::current().now(); };
-    auto stripScene = std::make_shared<BattleScene>(2, layers::Rect{0, 0, 438, 144}, library, false,
-                                                    [] { return layers::Timeline::current().now(); });
-    auto stripFeed = StageFeed::make(StageFeed::panel, controller, stripEnvironment);
-    stripFeed->attach(stripScene, std::nullopt);
-    stripFeed->showResting(false, false);
-    stripFeed->listen();
-    layers::FrameRenderer stripRenderer;
-    const auto drawStrip = [&] {
-        const double t = layers::Timeline::current().now();
-        layers::Timeline::current().tick(t);
-        raster::ImageRef frame = stripRenderer.frame(stripScene->layer(), t, 2, Color{0, 0, 0, 1});
-        strip.showFrame(frame, stripRenderer.nextChange() - t);
+    const auto figure = [&](auto of) { return Spread::of(runs, of); };
+    fmt::print("panel battle: {} runs, each figure min / median / max; load average {:.2f} before, {:.2f} after\n",
+               runs.size(), loadBefore, loadAverage());
+    fmt::print("{:<28}{:<26}{}\n", "", "strip alone", "panel open on Battle");
+    const auto row = [&](const char* name, int decimals, auto of) {
+        fmt::print("{:<28}{:<26}{}\n", name, figure([&](const Run& run) { return of(run.strip); }).text(decimals),
+                   figure([&](const Run& run) { return of(run.open); }).text(decimals));
     };
-    strip.frameDue = drawStrip;
-    controller->observe(GameController::Field::snapshot, drawStrip);
-    strip.place({741, 1000, 438, 144}, 0);
-    strip.orderFront();
-    drawStrip();
-
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1000) {
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    row("CPU, game + X, %", 2, [](const Stretch& s) { return 100 * (s.share.game + s.share.server); });
+    row("  of it the game, %", 2, [](const Stretch& s) { return 100 * s.share.game; });
+    row("strip frames /s", 1, [](const Stretch& s) { return s.share.frame(0); });
+    row("panel frames /s", 1, [](const Stretch& s) { return s.share.frame(1); });
+    row("wake-ups /s", 1, [](const Stretch& s) { return s.wakeups; });
+    // Each thread's wake-ups a second, by its name.
+    std::set<std::string> names;
+    for (const Run& run : runs) {
+        for (const Stretch* stretch : {&run.strip, &run.open}) {
+            for (const auto& thread : stretch->threads) {
+                names.insert(thread.first);
+            }
+        }
     }
-    const double stripResident = residentMegabytes();
-    const auto stripFramesBefore = stripRenderer.framesDrawn();
-    const Phase stripOnly = run(app, xServer);
-    const auto stripFrames = stripRenderer.framesDrawn() - stripFramesBefore;
-
-    // The panel opens on the Battle tab.
-    PanelArt art(library);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    auto* provider = new PanelArtProvider(art);
-    engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
-    DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
-    PanelState panel(PanelTab::battle);
-    panel.setIsOpen(true);
-    testing::FakeDesktopActions desktop;
-    ManualMainQueue queue;
-    PanelRoot root(
-        controller, panel, settings, art, *provider, false,
-        {.desktop = desktop, .mainQueue = queue, .scene = {.now = [] { return layers::Timeline::current().now(); }}});
-    QQuickWindow window;
-    window.setColor(Qt::black);
-    std::unique_ptr<QQuickItem> view(root.makeView(engine));
-    if (!view) {
-        std::fprintf(stderr, "panel battle: the panel's view was not made\n");
-        return 1;
+    for (const std::string& name : names) {
+        const auto of = [&](const Stretch& s) {
+            const auto at = s.threads.find(name);
+            return at != s.threads.end() ? at->second : 0.0;
+        };
+        const auto label = fmt::format("  thread {:.18}", name);
+        row(label.c_str(), 1, of);
     }
-    view->setParentItem(window.contentItem());
-    window.resize(static_cast<int>(view->width()), static_cast<int>(view->height()));
-    window.setPosition(730, 200);
-    window.show();
-    settle.restart();
-    while (settle.elapsed() < 1000) {
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
-        window.resize(static_cast<int>(view->width()), static_cast<int>(view->height()));
+    row("preemptions /s", 1, [](const Stretch& s) { return s.preempted; });
+    const bool opened = std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.opened; });
+    if (!opened) {
+        std::puts("the panel's window was not found open, or the X server has no damage extension");
     }
-    SceneView* scene = liveScene(view.get());
-    if (scene == nullptr) {
-        std::fprintf(stderr, "panel battle: the panel shows no live scene\n");
-        return 1;
-    }
-    const auto panelFramesBefore = scene->renderer().framesDrawn();
-    const auto stripFramesOpen = stripRenderer.framesDrawn();
-    const Phase open = run(app, xServer);
-    const auto panelFrames = scene->renderer().framesDrawn() - panelFramesBefore;
-    const auto stripFramesBoth = stripRenderer.framesDrawn() - stripFramesOpen;
-    const double added = residentMegabytes() - stripResident;
-
-    const double stripPerFrame = stripFrames > 0 ? 1000.0 * stripOnly.cpuSeconds / stripFrames : 0;
-    // What the open panel adds, over the frames its scene drew (the strip
-    // goes on drawing as before).
-    const double stripShareOfOpen = stripOnly.cpuSeconds / stripOnly.seconds * open.seconds;
-    const double panelPerFrame =
-        panelFrames > 0 ? 1000.0 * std::max(0.0, open.cpuSeconds - stripShareOfOpen) / panelFrames : 0;
-    std::printf(
-        "panel battle: strip alone %.2f %% of a core (%.1f frames/s, %.2f ms a frame); with the panel open on "
-        "Battle %.2f %% (panel scene %.1f frames/s, strip %.1f frames/s), the panel adding %.2f ms a frame of its "
-        "scene; resident %.1f MB with the strip, +%.1f MB with the panel open\n",
-        stripOnly.share, stripFrames / stripOnly.seconds, stripPerFrame, open.share, panelFrames / open.seconds,
-        stripFramesBoth / open.seconds, panelPerFrame, stripResident, added);
-    std::fflush(stdout);
-    const bool met = !xServer.empty() && panelFrames > 0 && panelPerFrame <= stripPerFrame && added <= 60;
+    fmt::print("wake-ups a panel frame, all {}\n",
+               figure([](const Run& run) { return run.wakeupsPerPanelFrame(); }).text(2));
+    const auto perFrame = figure([](const Run& run) { return run.addedWakeupsPerPanelFrame(); });
+    fmt::print("wake-ups the panel adds a frame  {}   (target at most 3: {})\n", perFrame.text(2),
+               verdict(opened && perFrame.middle() <= 3));
+    // The two scenes differ in size: a frame's cost is held to the pixels it
+    // draws, the display showing one pixel a point.
+    constexpr double stripPixels = 220.0 * 35;
+    constexpr double panelPixels = 438.0 * 144;
+    const auto stripFrame = figure([](const Run& run) { return run.stripFrameMs(); });
+    const auto panelFrame = figure([](const Run& run) { return run.panelFrameMs(); });
+    const auto perThousand = [](const Spread& spread, double pixels) {
+        Spread per = spread;
+        for (double& value : per.values) {
+            value *= 1000 * 1000 / pixels;
+        }
+        return per;
+    };
+    const Spread stripPixel = perThousand(stripFrame, stripPixels);
+    const Spread panelPixel = perThousand(panelFrame, panelPixels);
+    const bool cheaper = opened && panelPixel.middle() <= stripPixel.middle();
+    fmt::print("CPU a strip frame, alone    {} ms, {} us a thousand pixels\n", stripFrame.text(2), stripPixel.text(1));
+    fmt::print("CPU the panel adds a frame  {} ms, {} us a thousand pixels  (target at most the strip's: {})\n",
+               panelFrame.text(2), panelPixel.text(1), verdict(cheaper));
+    const auto added = figure([](const Run& run) { return run.rssOpen - run.rssStrip; });
+    fmt::print("resident with the strip     {} MB\n", figure([](const Run& run) { return run.rssStrip; }).text(1));
+    fmt::print("resident the panel adds     {} MB     (target at most 60 MB: {})\n", added.text(1),
+               verdict(added.middle() <= 60));
+    const bool exited = std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.exitedCleanly; });
+    fmt::print("exit after SIGTERM          {}\n", exited ? "status 0 every time" : "NOT status 0 every time");
+    const bool met = opened && perFrame.middle() <= 3 && cheaper && added.middle() <= 60;
     if (!met) {
         std::fprintf(stderr, "the open panel misses its targets\n");
     }
-    view->setParentItem(nullptr);
-    return met ? 0 : 1;
+    return met && exited ? 0 : 1;
 }

@@ -26,9 +26,11 @@ void StripPresenter::present() {
     layers::Timeline& timeline = layers::Timeline::current();
     timeline.tick(now);
     raster::ImageRef image = renderer_.frame(root_, now, pixelsPerPoint_, Color{0, 0, 0, 1});
+    // The next picture comes at the earliest a shortest wait after this one,
+    // when the clock reaches the moment (or the frame) that shows the change.
     const double next = std::min(renderer_.nextChange(), timeline.nextCompletion());
-    const double wait =
-        std::isfinite(next) ? std::max(minimumInterval, next - now) : std::numeric_limits<double>::infinity();
+    const double wait = std::isfinite(next) ? timeline.secondsUntil(std::max(now + minimumInterval, next))
+                                            : std::numeric_limits<double>::infinity();
     strip_.showFrame(std::move(image), wait);
 }
 

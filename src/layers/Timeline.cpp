@@ -4,6 +4,7 @@
 #include "platform/Clocks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -13,15 +14,33 @@ namespace {
 
 thread_local Timeline* installed = nullptr;
 
+// Frame numbers closer than this to a whole one count as that one, so that a
+// time built from the frame interval falls in the frame it names.
+constexpr double frameEpsilon = 1e-6;
+
 }  // namespace
 
-Timeline::Timeline(Clock clock, Executor* mainQueue)
-    : clock_(clock ? std::move(clock) : Clock(monotonicSeconds)), mainQueue_(mainQueue) {}
+Timeline::Timeline(Clock clock, Executor* mainQueue, double frameInterval)
+    : clock_(clock ? std::move(clock) : Clock(monotonicSeconds)),
+      mainQueue_(mainQueue),
+      frameInterval_(frameInterval > 0 && std::isfinite(frameInterval) ? frameInterval : 0) {}
 
 Timeline::~Timeline() = default;
 
 double Timeline::now() const {
-    return clock_();
+    const double clock = clock_();
+    if (frameInterval_ == 0) {
+        return clock;
+    }
+    return std::floor(clock / frameInterval_ + frameEpsilon) * frameInterval_;
+}
+
+double Timeline::secondsUntil(double t) const {
+    const double clock = clock_();
+    if (frameInterval_ == 0 || !std::isfinite(t)) {
+        return t - clock;
+    }
+    return std::ceil(t / frameInterval_ - frameEpsilon) * frameInterval_ - clock;
 }
 
 Timeline& Timeline::current() {

@@ -12,6 +12,11 @@
 // of their transactions' beginnings; with a main queue they are posted to it,
 // otherwise run inside `tick`. A block that refers to an object which may be
 // gone by then must hold it weakly.
+//
+// A timeline may count media time in frames, as a display shows pictures:
+// then `now` is the start of the frame the clock is in, so that whatever is
+// begun or drawn within one frame shares that frame's time, and a host waits
+// for the frame that shows a coming change rather than for the change itself.
 
 #include "platform/Executor.h"
 
@@ -29,13 +34,20 @@ public:
     using Clock = std::function<double()>;
 
     // `clock` gives monotonic media time in seconds (by default the monotonic
-    // system clock); `mainQueue`, when given, must outlive the timeline.
-    explicit Timeline(Clock clock = {}, Executor* mainQueue = nullptr);
+    // system clock); `mainQueue`, when given, must outlive the timeline. A
+    // positive `frameInterval` counts media time in frames that long, from the
+    // clock's zero.
+    explicit Timeline(Clock clock = {}, Executor* mainQueue = nullptr, double frameInterval = 0);
     ~Timeline();
     Timeline(const Timeline&) = delete;
     Timeline& operator=(const Timeline&) = delete;
 
+    // The media time: the clock's, or the start of the frame it is in.
     double now() const;
+    // Seconds of the clock from now until the picture of media time `t` can
+    // be drawn: until `t` itself, or until the start of the first frame at or
+    // after it; negative when that has passed.
+    double secondsUntil(double t) const;
 
     // Drops finished animations that go on completion from their layers and
     // runs or posts the completion blocks that are due at `now`.
@@ -91,6 +103,7 @@ private:
 
     Clock clock_;
     Executor* mainQueue_;
+    double frameInterval_;
     std::vector<Open> open_;
     std::vector<Pending> pending_;
     std::vector<std::weak_ptr<Layer>> animated_;

@@ -15,6 +15,7 @@
 #include "app/StageFeed.h"
 #include "core/Preferences.h"
 #include "core/RunRecord.h"
+#include "layers/Timeline.h"
 #include "panel/GearTabModel.h"
 #include "panel/GrimoireTabModel.h"
 #include "panel/HistoryTabView.h"
@@ -117,6 +118,10 @@ public:
         // Whether the status icon shows in a tray now.
         std::function<bool()> trayShown = [] { return false; };
         StageFeed::Environment scene = {};
+        // The live scene's timeline, on the clock `scene.now` reads: the
+        // scene ticks it to run what has ended and waits on it for the frame
+        // that shows its next change. Without it the live scene does not show.
+        layers::Timeline* timeline = nullptr;
     };
 
     PanelRoot(std::shared_ptr<GameController> controller, PanelState& panel, DisplaySettings& settings, PanelArt& art,
@@ -179,6 +184,7 @@ public:
     // What the live scene is built from.
     SceneInputs sceneInputs() const;
     const StageFeed::Environment& sceneEnvironment() const { return environment_.scene; }
+    layers::Timeline* sceneTimeline() const { return environment_.timeline; }
     // The still of the game's scene; none without a game or when it cannot be drawn.
     raster::ImageRef sceneStill() const;
 

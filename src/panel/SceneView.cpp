@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace kestrovan {
@@ -19,10 +20,19 @@ namespace {
 
 const Color black{0, 0, 0, 1};
 
+// The picture in the pixel format the software scene graph draws from
+// (premultiplied ARGB in native words), so that neither the texture nor its
+// drawing converts it: Qt converts a picture this large on its thread pool,
+// waking the pool's threads at every frame.
 QImage qimage(const raster::Image& picture) {
-    QImage image(picture.width(), picture.height(), QImage::Format_RGBA8888_Premultiplied);
+    QImage image(picture.width(), picture.height(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < picture.height(); ++y) {
-        std::copy_n(picture.row(y), picture.stride(), image.scanLine(y));
+        const std::uint8_t* from = picture.row(y);
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x, from += 4) {
+            to[x] = static_cast<QRgb>(from[3]) << 24 | static_cast<QRgb>(from[0]) << 16 |
+                    static_cast<QRgb>(from[1]) << 8 | from[2];
+        }
     }
     return image;
 }
@@ -93,6 +103,8 @@ QSGNode* SceneHostView::updatePaintNode(QSGNode* old, UpdatePaintNodeData* /*dat
 
 SceneView::SceneView(QQuickItem* parent) : SceneHostView(parent) {
     nextFrame_.setSingleShot(true);
+    // A coarse timer may fire before the picture changes: a wake-up for nothing.
+    nextFrame_.setTimerType(Qt::PreciseTimer);
     connect(&nextFrame_, &QTimer::timeout, this, &SceneView::drawFrame);
     connect(this, &SceneHostView::backingScaleChanged, this, &SceneView::requestFrame);
 }
@@ -110,7 +122,9 @@ void SceneView::setRoot(PanelRoot* root) {
         return;
     }
     root_ = root;
-    start(root->sceneInputs(), root->sceneEnvironment());
+    if (layers::Timeline* timeline = root->sceneTimeline()) {
+        start(root->sceneInputs(), root->sceneEnvironment(), *timeline);
+    }
     connections_.push_back(connect(root, &PanelRoot::sceneInputsChanged, this, [this] {
         if (root_) {
             update(root_->sceneInputs());
@@ -125,10 +139,11 @@ void SceneView::setRoot(PanelRoot* root) {
     Q_EMIT rootChanged();
 }
 
-void SceneView::start(const SceneInputs& inputs, StageFeed::Environment environment) {
+void SceneView::start(const SceneInputs& inputs, StageFeed::Environment environment, layers::Timeline& timeline) {
     if (feed_ || inputs.library == nullptr) {
         return;
     }
+    timeline_ = &timeline;
     now_ = environment.now;
     scene_ = std::make_shared<BattleScene>(StageFeed::panelScale,
                                            layers::Rect{0, 0, StageFeed::panelWidth, StageFeed::panelHeight},
@@ -199,12 +214,13 @@ void SceneView::drawFrame() {
         return;
     }
     const double t = now_();
-    layers::Timeline::current().tick(t);
+    layers::Timeline& timeline = *timeline_;
+    timeline.tick(t);
     show(renderer_.frame(scene_->layer(), t, pixelsPerPoint(), black));
     nextFrame_.stop();
     const double next = renderer_.nextChange();
     if (std::isfinite(next)) {
-        const double ms = std::ceil(std::max(0.0, next - t) * 1000);
+        const double ms = std::ceil(std::max(0.0, timeline.secondsUntil(next)) * 1000);
         nextFrame_.start(static_cast<int>(std::min(ms, 3600.0 * 1000)));
     }
 }

@@ -10,6 +10,7 @@
 
 #include "app/StageFeed.h"
 #include "layers/Render.h"
+#include "layers/Timeline.h"
 #include "raster/Image.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -89,8 +90,9 @@ public:
 
     // Builds the scene (two points an art pixel, the sky when asked) and
     // starts its feed. Called once; `environment.now`, the media clock the
-    // scene runs on, must be given.
-    void start(const SceneInputs& inputs, StageFeed::Environment environment);
+    // scene runs on, must be given, and `timeline` runs on that clock and
+    // outlives the view.
+    void start(const SceneInputs& inputs, StageFeed::Environment environment, layers::Timeline& timeline);
     // New inputs for the running feed.
     void update(const SceneInputs& inputs);
     // Stops the feed and drops the scene.
@@ -113,6 +115,7 @@ private:
     std::shared_ptr<BattleScene> scene_;
     std::weak_ptr<GameController> controller_;
     std::function<double()> now_;
+    layers::Timeline* timeline_ = nullptr;
     layers::FrameRenderer renderer_;
     QTimer nextFrame_;
     bool framePending_ = false;

@@ -4,6 +4,7 @@
 #include "agents/AgentWatcher.h"
 #include "agents/SystemSecurityScope.h"
 #include "app/AppCoordinator.h"
+#include "app/FrameTimeline.h"
 #include "backdrop/LandPalettes.h"
 #include "backdrop/LandStill.h"
 #include "base/Resources.h"
@@ -160,7 +161,8 @@ struct DesktopGame::Parts {
         };
         environment.trayShown = [this] { return tray_ && tray_->isShown(); };
         // The strip's media clock.
-        environment.scene.now = monotonicSeconds;
+        environment.scene.now = [this] { return frames_.now(); };
+        environment.timeline = &frames_.timeline();
         panelRoot_ = std::make_unique<PanelRoot>(coordinator_->controller(), *panelState_, *settings_, *panelArt_,
                                                  *provider, false, std::move(environment));
         return panelRoot_->makeView(engine);
@@ -199,7 +201,7 @@ struct DesktopGame::Parts {
         s.mainQueue = mainQueue_;
         s.worker = worker_;
         s.uptime = monotonicSeconds;
-        s.mediaTime = monotonicSeconds;
+        s.mediaTime = [this] { return frames_.now(); };
         s.gameClock = std::make_shared<SystemMonotonicClock>();
         s.now = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
         s.strip = strip_;
@@ -262,6 +264,8 @@ struct DesktopGame::Parts {
         panelRoot_.reset();
     }
 
+    // The scenes' media time, in frames; it outlives every scene.
+    FrameTimeline frames_;
     std::shared_ptr<FileUserDefaults> defaults_;
     std::shared_ptr<QtMainQueue> mainQueue_ = std::make_shared<QtMainQueue>();
     std::shared_ptr<SerialQueue> worker_ = std::make_shared<SerialQueue>("kestrovan.bakes");

@@ -129,6 +129,12 @@ int application(int argc, char** argv) {
     }
     // Every window is drawn in software: no GPU context to start or keep.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // A window's update request is served at once rather than 5 ms later: a
+    // frame of the panel's live scene costs its timer's wake-up, not a second
+    // one for Qt's own timer.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) {
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setApplicationName(QStringLiteral("Kestrovan"));

@@ -1,5 +1,6 @@
 #include "app/HeadlessServices.h"
 #include "base/Resources.h"
+#include "layers/Timeline.h"
 #include "panel/BattleTabModel.h"
 #include "panel/ClassSelectModel.h"
 #include "panel/FakeDesktopActions.h"
@@ -84,7 +85,11 @@ std::set<std::uint32_t> opaqueColours(const raster::Image& image) {
 PanelRoot::Environment quietEnvironment() {
     static testing::FakeDesktopActions desktop;
     static ManualMainQueue queue;
-    return {.desktop = desktop, .mainQueue = queue, .now = [] { return testNow; }, .scene = {.now = monotonicSeconds}};
+    return {.desktop = desktop,
+            .mainQueue = queue,
+            .now = [] { return testNow; },
+            .scene = {.now = monotonicSeconds},
+            .timeline = &layers::Timeline::current()};
 }
 
 // A panel root over a game (or none), its decisions recorded, the panel
@@ -116,7 +121,8 @@ struct Harness {
                                            PanelRoot::Environment{.desktop = desktop,
                                                                   .mainQueue = queue,
                                                                   .now = [] { return testNow; },
-                                                                  .scene = {.now = monotonicSeconds}});
+                                                                  .scene = {.now = monotonicSeconds},
+                                                                  .timeline = &layers::Timeline::current()});
     }
 };
 
@@ -542,7 +548,10 @@ TEST(PanelRootTest, ALookPickedInTheEditorRecoloursTheStripsHero) {
 
     testing::FakeDesktopActions desktop;
     PanelRoot root(app->controller(), *panel, *settings, art().art, *art().provider, false,
-                   {.desktop = desktop, .mainQueue = *shell.mainQueue, .scene = {.now = monotonicSeconds}});
+                   {.desktop = desktop,
+                    .mainQueue = *shell.mainQueue,
+                    .scene = {.now = monotonicSeconds},
+                    .timeline = &layers::Timeline::current()});
     root.gear()->requestOpenLook();
     LookOverlayModel* look = root.lookOverlay();
     ASSERT_NE(look, nullptr);

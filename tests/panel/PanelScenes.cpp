@@ -2,6 +2,7 @@
 
 #include "agents/ReadState.h"
 #include "base/Resources.h"
+#include "layers/Timeline.h"
 #include "panel/ClassSelectModel.h"
 #include "panel/FakeDesktopActions.h"
 #include "panel/GearTabModel.h"
@@ -398,7 +399,8 @@ PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, do
                         [] {
                             return AppVersion{"0.1.0", "net.kestrovan.Kestrovan"};
                         },
-                    .scene = {.now = monotonicSeconds}});
+                    .scene = {.now = monotonicSeconds},
+                    .timeline = &layers::Timeline::current()});
     if (prepare) {
         prepare(root, panel);
     }

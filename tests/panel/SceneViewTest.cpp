@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
 #include <QtQuick/QQuickWindow>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace kestrovan {
 namespace {
@@ -33,8 +36,8 @@ struct TwoScenes {
         testing::guiApplication();
         StageFeed::Environment environment;
         environment.now = [this] { return t; };
-        playedView.start(inputs(played, resting), environment);
-        idleView.start(inputs(idle, resting), environment);
+        playedView.start(inputs(played, resting), environment, timeline);
+        idleView.start(inputs(idle, resting), environment, timeline);
     }
 
     static SceneInputs inputs(const std::shared_ptr<GameController>& controller, bool resting) {
@@ -131,6 +134,39 @@ TEST(SceneViewTest, ARestingSceneWithoutLoopsIsNeverDrawnAgain) {
     scenes.drawAt(161);
     EXPECT_GT(scenes.playedView.renderer().framesDrawn(), drawn);
     scenes.playedView.setParentItem(nullptr);
+}
+
+// The box shows the picture's own colours: its premultiplied red, green and
+// blue land where the picture has them, a translucent one over black.
+TEST(SceneViewTest, TheBoxShowsThePicturesColours) {
+    testing::guiApplication();
+    const int width = static_cast<int>(SceneHostView::boxWidth);
+    const int height = static_cast<int>(SceneHostView::boxHeight);
+    const std::vector<std::vector<std::uint8_t>> bands{
+        {200, 10, 20, 255}, {30, 180, 40, 255}, {50, 60, 170, 255}, {100, 0, 50, 128}};
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto& band = bands[static_cast<std::size_t>(x * 4 / width)];
+            bytes.insert(bytes.end(), band.begin(), band.end());
+        }
+    }
+    SceneHostView host;
+    host.show(raster::Image::make(width, height, std::move(bytes)));
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    host.setParentItem(window.contentItem());
+    window.resize(width, height);
+    window.show();
+    const QImage shown = window.grabWindow();
+    ASSERT_EQ(shown.size(), QSize(width, height));
+    for (std::size_t band = 0; band < bands.size(); ++band) {
+        const QColor colour = shown.pixelColor(static_cast<int>((2 * band + 1) * width / 8), height / 2);
+        EXPECT_EQ(colour.red(), bands[band][0]) << band;
+        EXPECT_EQ(colour.green(), bands[band][1]) << band;
+        EXPECT_EQ(colour.blue(), bands[band][2]) << band;
+    }
+    host.setParentItem(nullptr);
 }
 
 TEST(SceneViewTest, StoppingRemovesTheSinkAndTheScene) {

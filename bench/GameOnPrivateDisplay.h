@@ -1,0 +1,466 @@
+#pragma once
+
+// What the benchmarks of the whole program share: a private X display (Xvfb,
+// 1920 x 1080, no window manager, no tray), a scratch home with a game under
+// way, a private system bus whose login manager is ours, launches of the game
+// there, and the figures read from outside it: CPU seconds, context switches
+// of all its threads, resident memory, and the pictures put into a window,
+// counted from the X server's damage reports.
+
+#include "LoginSessionStandIn.h"
+#include "core/SaveStore.h"
+#include "game/GameController.h"
+#include "game/MonotonicClock.h"
+#include "game/Store.h"
+
+#include <fmt/format.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kestrovan::bench {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The strip's window as xwininfo lists it: 220 x 35 points, centred at the
+// top of the private display's screen.
+constexpr std::string_view stripGeometry = "220x35+850+6";
+
+// Starts a program; `quietFd` takes its output and errors, `inFd` and `outFd`
+// its input and output, each only when given.
+inline pid_t spawn(const std::vector<std::string>& arguments, int quietFd = -1, int inFd = -1, int outFd = -1) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quietFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, quietFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, quietFd, 2);
+    }
+    if (inFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, inFd, 0);
+    }
+    if (outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    }
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+inline std::string output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+            text.append(buffer, read);
+        }
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// Seconds of CPU the process has used (user and system).
+inline double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) {
+            user = std::stoull(field);
+        } else if (index == 15) {
+            system = std::stoull(field);
+            break;
+        }
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// A line's number from /proc/<pid>[/task/<tid>]/status.
+inline long long statusValue(const fs::path& status, const std::string& key) {
+    std::ifstream in(status);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stoll(line.substr(key.size()));
+        }
+    }
+    return 0;
+}
+
+// Voluntary and involuntary context switches of every thread of the process.
+inline long long contextSwitches(pid_t pid) {
+    long long total = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        total += statusValue(task.path() / "status", "voluntary_ctxt_switches:") +
+                 statusValue(task.path() / "status", "nonvoluntary_ctxt_switches:");
+    }
+    return total;
+}
+
+// The load average of the last minute.
+inline double loadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+inline double rssMegabytes(pid_t pid) {
+    return static_cast<double>(statusValue("/proc/" + std::to_string(pid) + "/status", "VmRSS:")) / 1024.0;
+}
+
+inline void saveAStartedGame(const fs::path& folder) {
+    auto now = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
+    auto store = std::make_shared<Store>(SaveStore(folder));
+    GameController game(store, std::make_shared<SystemMonotonicClock>(), now, store->load(now()));
+    game.startNewGame(HeroClass::mage);
+    game.saveNow();
+}
+
+// Reads one line from `fd` (without its newline).
+inline std::string readLine(int fd) {
+    std::string line;
+    for (char c = 0; ::read(fd, &c, 1) == 1 && c != '\n';) {
+        line += c;
+    }
+    return line;
+}
+
+// The id of the top-level window whose line in xwininfo's list of the root's
+// children holds `text` (a geometry such as "220x35+850+6", or a name); 0
+// when there is none.
+inline std::uint32_t windowListed(std::string_view text) {
+    const std::string windows = output("xwininfo -root -children 2>/dev/null");
+    const auto at = windows.find(text);
+    if (at == std::string::npos) {
+        return 0;
+    }
+    const auto begin = windows.rfind('\n', at) + 1;
+    return static_cast<std::uint32_t>(std::strtoul(windows.c_str() + begin, nullptr, 16));
+}
+
+// Counts the pictures put into some windows: the X server's damage reports,
+// each taken back at once so the next drawing reports again.
+class FrameCounter {
+public:
+    explicit FrameCounter(std::vector<std::uint32_t> windows) : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_) != 0) {
+            return;
+        }
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
+        if (damage == nullptr || damage->present == 0) {
+            return;
+        }
+        std::free(xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
+        firstEvent_ = damage->first_event;
+        works_ = !windows.empty();
+        for (const std::uint32_t window : windows) {
+            works_ = works_ && window != 0;
+            const xcb_damage_damage_t id = xcb_generate_id(connection_);
+            xcb_damage_create(connection_, id, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            damages_.push_back(id);
+        }
+        xcb_flush(connection_);
+    }
+    FrameCounter(const FrameCounter&) = delete;
+    FrameCounter& operator=(const FrameCounter&) = delete;
+    ~FrameCounter() { xcb_disconnect(connection_); }
+
+    bool works() const { return works_; }
+
+    // Waits `seconds`, counting the frames drawn meanwhile into each window.
+    std::vector<long long> count(double seconds) {
+        std::vector<long long> frames(damages_.size(), 0);
+        if (works_) {
+            // What was drawn before now does not count: a round trip brings
+            // every report sent so far, and the damage is taken back.
+            std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                std::free(event);
+            }
+            for (const xcb_damage_damage_t damage : damages_) {
+                xcb_damage_subtract(connection_, damage, XCB_NONE, XCB_NONE);
+            }
+            xcb_flush(connection_);
+        }
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        for (auto now = Clock::now(); now < end; now = Clock::now()) {
+            if (!works_) {
+                std::this_thread::sleep_for(end - now);
+                break;
+            }
+            pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+            ::poll(&fd, 1, static_cast<int>(left));
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                if ((event->response_type & 0x7f) == firstEvent_ + XCB_DAMAGE_NOTIFY) {
+                    const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+                    const auto which = std::find(damages_.begin(), damages_.end(), notify->damage);
+                    if (which != damages_.end()) {
+                        ++frames[static_cast<std::size_t>(which - damages_.begin())];
+                        xcb_damage_subtract(connection_, *which, XCB_NONE, XCB_NONE);
+                    }
+                }
+                std::free(event);
+            }
+            xcb_flush(connection_);
+        }
+        return frames;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    std::vector<xcb_damage_damage_t> damages_;
+    std::uint8_t firstEvent_ = 0;
+    bool works_ = false;
+};
+
+// A stretch of a running game: its CPU share and the X server's (of a core),
+// its wake-ups a second, and the frames a second put into each counted window.
+struct Share {
+    double game = 0;
+    double server = 0;
+    double wakeups = 0;
+    std::vector<double> frames;
+    double frame(std::size_t window) const { return window < frames.size() ? frames[window] : 0; }
+};
+
+inline Share measure(pid_t game, pid_t server, double seconds, FrameCounter& counter) {
+    const double game0 = cpuSeconds(game);
+    const double server0 = cpuSeconds(server);
+    const long long switches0 = contextSwitches(game);
+    const std::vector<long long> drawn = counter.count(seconds);
+    Share share{(cpuSeconds(game) - game0) / seconds,
+                (cpuSeconds(server) - server0) / seconds,
+                static_cast<double>(contextSwitches(game) - switches0) / seconds,
+                {}};
+    for (const long long frames : drawn) {
+        share.frames.push_back(static_cast<double>(frames) / seconds);
+    }
+    return share;
+}
+
+// Every figure of some launches as the smallest, the middle and the largest.
+struct Spread {
+    std::vector<double> values;  // sorted
+
+    template <class Run, class Of>
+    static Spread of(const std::vector<Run>& runs, Of figure) {
+        Spread spread;
+        for (const Run& run : runs) {
+            spread.values.push_back(figure(run));
+        }
+        std::sort(spread.values.begin(), spread.values.end());
+        return spread;
+    }
+    double middle() const { return values.empty() ? 0 : values[values.size() / 2]; }
+    std::string text(int decimals) const {
+        if (values.empty()) {
+            return "-";
+        }
+        return fmt::format("{:.{}f} / {:.{}f} / {:.{}f}", values.front(), decimals, middle(), decimals, values.back(),
+                           decimals);
+    }
+};
+
+// A share is held to its goal as it is printed, in hundredths of a per cent.
+inline double hundredths(double percent) {
+    return std::round(percent * 100);
+}
+
+inline const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+// The display, the home, the bus and the login manager the launches share.
+// A program that makes one must first hand `--login-session` to
+// runLoginSession: the login manager is this program run again.
+class PrivateDesktop {
+public:
+    PrivateDesktop() : quiet_(::open("/dev/null", O_WRONLY)) {
+        if (output("command -v Xvfb").empty() || output("command -v xdotool").empty() ||
+            output("command -v xwininfo").empty()) {
+            problem_ = "Xvfb, xdotool or xwininfo is not installed; nothing measured";
+            return;
+        }
+        if (output("command -v dbus-daemon").empty()) {
+            problem_ = "dbus-daemon is not installed; nothing measured";
+            return;
+        }
+        char pattern[] = "/tmp/kestrovan-bench-XXXXXX";
+        home_ = ::mkdtemp(pattern);
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            problem_ = "no pipe";
+            return;
+        }
+        server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten",
+                         "tcp", "-noreset"},
+                        quiet_);
+        ::close(fds[1]);
+        const std::string display = readLine(fds[0]);
+        ::close(fds[0]);
+        if (server_ <= 0 || display.empty()) {
+            problem_ = "Xvfb did not start";
+            return;
+        }
+        ::setenv("DISPLAY", (":" + display).c_str(), 1);
+        ::setenv("HOME", home_.c_str(), 1);
+        fs::create_directory(home_ / "runtime");
+        fs::permissions(home_ / "runtime", fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), 1);
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        saveAStartedGame(home_ / ".local" / "share" / "Kestrovan");
+
+        // The system bus the game listens on for sleep and locks, with our login manager on it.
+        if (::pipe(fds) != 0) {
+            problem_ = "no pipe";
+            return;
+        }
+        bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                      "--address=unix:path=" + (home_ / "runtime" / "system_bus").string(),
+                      "--print-address=" + std::to_string(fds[1])},
+                     quiet_);
+        ::close(fds[1]);
+        const std::string busAddress = readLine(fds[0]);
+        ::close(fds[0]);
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.c_str(), 1);
+        int toLogin[2];
+        int fromLogin[2];
+        if (::pipe(toLogin) != 0 || ::pipe(fromLogin) != 0) {
+            problem_ = "no pipe";
+            return;
+        }
+        login_ = spawn({"/proc/self/exe", "--login-session"}, -1, toLogin[0], fromLogin[1]);
+        ::close(toLogin[0]);
+        ::close(fromLogin[1]);
+        toLogin_ = toLogin[1];
+        loginReady_ = bus_ > 0 && !busAddress.empty() && readLine(fromLogin[0]) == "ready";
+        ::close(fromLogin[0]);
+    }
+    PrivateDesktop(const PrivateDesktop&) = delete;
+    PrivateDesktop& operator=(const PrivateDesktop&) = delete;
+    ~PrivateDesktop() {
+        if (toLogin_ >= 0) {
+            ::close(toLogin_);
+        }
+        for (const pid_t helper : {login_, bus_, server_}) {
+            if (helper > 0) {
+                ::kill(helper, SIGTERM);
+                ::waitpid(helper, nullptr, 0);
+            }
+        }
+        if (!home_.empty()) {
+            fs::remove_all(home_);
+        }
+        if (quiet_ >= 0) {
+            ::close(quiet_);
+        }
+    }
+
+    // Why nothing can be measured; empty when all is ready.
+    const std::string& problem() const { return problem_; }
+    pid_t server() const { return server_; }
+    bool loginReady() const { return loginReady_; }
+    // Has the login manager emit the session's "lock" or "unlock".
+    bool tellLogin(const char* line) const {
+        const std::string text = std::string(line) + "\n";
+        return toLogin_ >= 0 && ::write(toLogin_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+
+    // One launch of the game, from its start to its end.
+    class Launch {
+    public:
+        Launch(const std::string& program, int quiet) : launched_(Clock::now()), game_(spawn({program}, quiet)) {
+            while (Clock::now() - launched_ < std::chrono::seconds(10)) {
+                strip_ = windowListed(stripGeometry);
+                if (strip_ != 0) {
+                    firstFrame_ = std::chrono::duration<double>(Clock::now() - launched_).count();
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        Launch(const Launch&) = delete;
+        Launch& operator=(const Launch&) = delete;
+        ~Launch() { end(); }
+
+        pid_t game() const { return game_; }
+        // Seconds from the launch to the strip's window listed, or -1.
+        double firstFrame() const { return firstFrame_; }
+        // The strip's window, 0 when it never showed.
+        std::uint32_t strip() const { return strip_; }
+        void sleepUntil(double secondsAfterLaunch) const {
+            const double elapsed = std::chrono::duration<double>(Clock::now() - launched_).count();
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, secondsAfterLaunch - elapsed)));
+        }
+        // Ends the game with SIGTERM; whether it exited with status 0.
+        bool end() {
+            if (game_ > 0) {
+                ::kill(game_, SIGTERM);
+                int status = 0;
+                ::waitpid(game_, &status, 0);
+                game_ = -1;
+                exitedCleanly_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                // The pointer goes back where the next launch finds it.
+                output("xdotool mousemove 100 900");
+            }
+            return exitedCleanly_;
+        }
+
+    private:
+        Clock::time_point launched_;
+        pid_t game_;
+        double firstFrame_ = -1;
+        std::uint32_t strip_ = 0;
+        bool exitedCleanly_ = false;
+    };
+
+    std::unique_ptr<Launch> launch(const std::string& program) const {
+        return std::make_unique<Launch>(program, quiet_);
+    }
+
+private:
+    int quiet_;
+    fs::path home_;
+    std::string problem_;
+    pid_t server_ = -1;
+    pid_t bus_ = -1;
+    pid_t login_ = -1;
+    int toLogin_ = -1;
+    bool loginReady_ = false;
+};
+
+}  // namespace kestrovan::bench
