@@ -110,8 +110,9 @@ struct DesktopGame::Parts {
         strip_ = std::make_shared<QtStripWindow>();
         hotspot_ = std::make_shared<QtHotspotWindow>(*strip_);
         panelArt_ = std::make_unique<PanelArt>(*library_);
-        // The panel's views are made on its first opening, in the window's
-        // engine, with the art provider the views draw their sprites from.
+        // The panel's views are made when it opens, in the window's engine,
+        // which owns them with their root and the art provider the views
+        // draw their sprites from, and gives them back after a while closed.
         panel_ = std::make_shared<QtPanelWindow>([this](QQmlEngine& engine) -> QQuickItem* {
             PanelStyle::registerFonts();
             auto* provider = new PanelArtProvider(*panelArt_);
@@ -123,9 +124,9 @@ struct DesktopGame::Parts {
                                   EditionInfo::text(info, EditionInfo::identifierKey)};
             };
             environment.trayShown = [this] { return tray_ && tray_->isShown(); };
-            panelRoot_ = std::make_unique<PanelRoot>(coordinator_->controller(), *panelState_, *settings_, *panelArt_,
-                                                     *provider, false, std::move(environment));
-            return panelRoot_->makeView(engine);
+            auto* root = new PanelRoot(coordinator_->controller(), *panelState_, *settings_, *panelArt_, *provider,
+                                       false, std::move(environment), &engine);
+            return root->makeView(engine);
         });
         tray_ = std::make_shared<QtStatusTray>(*library_, StatusIcon::mage);
         tray_->quit = [] { QCoreApplication::quit(); };
@@ -221,12 +222,11 @@ struct DesktopGame::Parts {
 
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
-    // The coordinator first, then the panel's window with its views, then the
-    // root and the state those views used.
+    // The coordinator first, then the panel's window with its views and their
+    // root, then the state those views used.
     ~Parts() {
         coordinator_.reset();
         panel_.reset();
-        panelRoot_.reset();
     }
 
     std::shared_ptr<FileUserDefaults> defaults_;
@@ -234,9 +234,8 @@ struct DesktopGame::Parts {
     std::shared_ptr<SerialQueue> worker_ = std::make_shared<SerialQueue>("kestrovan.bakes");
     std::shared_ptr<ArtLibrary> library_;
     std::shared_ptr<DisplaySettings> settings_;
-    // The panel's art and root outlive its window, whose views use them.
+    // The panel's art outlives its window, whose views use it.
     std::unique_ptr<PanelArt> panelArt_;
-    std::unique_ptr<PanelRoot> panelRoot_;
     std::shared_ptr<QtStripWindow> strip_;
     std::shared_ptr<QtHotspotWindow> hotspot_;
     std::shared_ptr<QtPanelWindow> panel_;
