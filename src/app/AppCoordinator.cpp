@@ -369,6 +369,8 @@ void AppCoordinator::hotspotHover(bool inside) {
         return;
     }
     hoverTimer_ = after(hoverDelay, &AppCoordinator::hoverFired);
+    // The panel's views are made during the dwell rather than after it.
+    panel_->prepare();
 }
 
 void AppCoordinator::hoverFired() {

@@ -125,11 +125,20 @@ void QtPanelWindow::releaseContent() {
     returnCodePages();
 }
 
-void QtPanelWindow::open(const Rect& frame, bool activateIt) {
-    releaseTimer_.stop();
+void QtPanelWindow::prepare() {
+    if (loaded_ || isVisible()) {
+        return;
+    }
     loading_ = true;
     loadContent();
     loading_ = false;
+    // An open may not follow.
+    releaseTimer_.start();
+}
+
+void QtPanelWindow::open(const Rect& frame, bool activateIt) {
+    prepare();
+    releaseTimer_.stop();
     QRect target = pixelRect(toQt(frame, primaryGeometry()));
     // The content made just now measured itself: its height wins over the
     // frame's, which was worked out before it, and the top edge stays.

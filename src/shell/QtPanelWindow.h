@@ -4,10 +4,11 @@
 // a transparent background (its content draws the rounded body) and a
 // rounded shape. It can be shown without taking the keyboard (on hover) and
 // takes it at the first click inside or when activated. The content is a QML
-// component loaded when the panel opens, so a panel nobody opens costs no QML
-// engine. It is kept while the panel closes and opens again, and given back
-// with its engine and the platform window once the panel has been closed for
-// `releaseDelay`, to be made again at the next open.
+// component loaded when the panel opens or is about to, so a panel nobody
+// opens costs no QML engine. It is kept while the panel closes and opens
+// again, and given back with its engine and the platform window once the
+// panel has been closed (or not opened) for `releaseDelay`, to be made again
+// at the next open.
 
 #include "app/ShellWindows.h"
 
@@ -40,6 +41,9 @@ public:
     explicit QtPanelWindow(ContentFactory content);
     ~QtPanelWindow() override;
 
+    // Makes the content when it is not there, to be shown by an open that
+    // follows or given back after the delay.
+    void prepare() override;
     void open(const Rect& frame, bool activate) override;
     void activate() override;
     void close() override;

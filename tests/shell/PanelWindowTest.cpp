@@ -260,6 +260,43 @@ TEST(PanelWindowTest, ClosedForItsDelayItGivesBackItsContentAndMakesItAgainAtThe
     panel.close();
 }
 
+// Readied while the pointer rests on the strip, the panel makes its content
+// without showing it, once; the open that follows shows that content at the
+// height it asked for. Readied with no open following, the content goes
+// after the delay all the same.
+TEST(PanelWindowTest, ReadiedItMakesItsContentUnshownForTheOpenOrGivesItBackAfterTheDelay) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtPanelWindow* window = nullptr;
+    QtPanelWindow panel([&window](QQmlEngine&) {
+        auto* content = new QQuickItem;
+        window->setHeight(285);
+        return content;
+    });
+    window = &panel;
+    panel.setReleaseDelay(std::chrono::milliseconds(300));
+
+    panel.prepare();
+    panel.prepare();
+    EXPECT_EQ(panel.contentsMade(), 1);
+    ASSERT_NE(panel.content(), nullptr);
+    EXPECT_FALSE(panel.isOpen());
+    const QPointer<QQuickItem> content = panel.content();
+    testing::settle(100);
+    const Rect frame{730, 1080 - 41 - 380, 460, 380};
+    panel.open(frame, false);
+    EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(panel).rect == QRect(730, 41, 460, 285); }))
+        << testing::xGeometry(panel).rect.height();
+    testing::settle(500);
+    EXPECT_EQ(panel.content(), content) << "the open keeps what was made for it";
+    EXPECT_EQ(panel.contentsMade(), 1);
+    panel.close();
+    EXPECT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; }));
+
+    panel.prepare();
+    EXPECT_EQ(panel.contentsMade(), 2);
+    EXPECT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; })) << "no open followed";
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PanelOnDisplay, ::testing::Values("bare", "openbox", "icewm", "i3"),
                          [](const auto& info) { return info.param; });
 
