@@ -170,10 +170,16 @@ public:
 
     // Whether the screen could be read, and showed no panel at the start.
     bool works() const { return works_; }
+    // Hovers not measured because the panel was still shown before them.
+    int stillShown() const { return stillShown_; }
 
     // Moves the pointer onto the strip and gives the seconds from the end of
     // the dwell to the panel's content drawn; none when it was not within 5 s.
     std::optional<double> hoverUntilDrawn() {
+        if (showsTabBar()) {
+            ++stillShown_;
+            return std::nullopt;
+        }
         const auto moved = movePointer(hoverX, hoverY);
         return waitFor(true) ? std::optional(secondsSince(moved) - dwell) : std::nullopt;
     }
@@ -230,6 +236,7 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
     bool works_ = false;
+    int stillShown_ = 0;
 };
 
 // What one launch of the game measured; times in seconds after the dwell,
@@ -414,7 +421,9 @@ int main(int argc, char** argv) {
         return r.firstOpen < 0 || r.reopenBefore < 0 || r.reopenAfter < 0;
     });
     if (unseen > 0) {
-        fmt::print("the panel was not seen drawn within 5 s of a hover in {} of the runs\n", unseen);
+        fmt::print(
+            "the panel was not seen drawn within 5 s of a hover in {} of the runs ({} hovers found it still shown)\n",
+            unseen, watch.stillShown());
     }
     const auto firstOpen = milliseconds(&Round::firstOpen);
     const auto reopenBefore = milliseconds(&Round::reopenBefore);
