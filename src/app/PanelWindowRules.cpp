@@ -57,6 +57,8 @@ void PanelWindowRules::hotspotHover(bool inside) {
     cancel(closeTimer_);
     if (!parts_.panel->isOpen() && !aside()) {
         after(hoverTimer_, hoverDelay, &PanelWindowRules::hoverFired);
+        // The panel's views are made during the dwell rather than after it.
+        parts_.panel->prepare();
     }
 }
 

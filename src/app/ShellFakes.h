@@ -93,6 +93,10 @@ public:
 
 class FakePanelWindow final : public PanelWindow {
 public:
+    // Times the panel was asked to get ready for an open.
+    int prepared = 0;
+
+    void prepare() override { ++prepared; }
     void open(const Rect& value, bool activateIt) override {
         frame_ = value;
         open_ = true;

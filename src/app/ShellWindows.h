@@ -91,6 +91,9 @@ public:
     // The panel's size at scale 1.
     static constexpr Size size{460, 380};
 
+    // Makes ready what an open needs, when one may follow soon (the pointer
+    // rests on the strip); nothing by default.
+    virtual void prepare() {}
     // Shows the panel at `frame`; with `activate` it also takes the keyboard.
     virtual void open(const Rect& frame, bool activate) = 0;
     // Gives the panel the keyboard when it is shown.

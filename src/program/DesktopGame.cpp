@@ -147,8 +147,9 @@ struct DesktopGame::Parts {
         tray_->quit = [] { QCoreApplication::quit(); };
     }
 
-    // The panel's views, in the window's engine, with the art provider the
-    // views draw their sprites from.
+    // The panel's views, made when it opens, in the window's engine, which
+    // owns them with their root and the art provider the views draw their
+    // sprites from, and gives them back after a while closed.
     QQuickItem* makePanelView(QQmlEngine& engine) {
         PanelStyle::registerFonts();
         auto* provider = new PanelArtProvider(*panelArt_);
@@ -163,9 +164,9 @@ struct DesktopGame::Parts {
         // The strip's media clock.
         environment.scene.now = [this] { return frames_.now(); };
         environment.timeline = &frames_.timeline();
-        panelRoot_ = std::make_unique<PanelRoot>(coordinator_->controller(), *panelState_, *settings_, *panelArt_,
-                                                 *provider, false, std::move(environment));
-        return panelRoot_->makeView(engine);
+        auto* root = new PanelRoot(coordinator_->controller(), *panelState_, *settings_, *panelArt_, *provider, false,
+                                   std::move(environment), &engine);
+        return root->makeView(engine);
     }
 
     // The share cards, the share picker and the edition's settings page.
@@ -256,12 +257,11 @@ struct DesktopGame::Parts {
 
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
-    // The coordinator first, then the panel's window with its views, then the
-    // root and the state those views used.
+    // The coordinator first, then the panel's window with its views and their
+    // root, then the state those views used.
     ~Parts() {
         coordinator_.reset();
         panel_.reset();
-        panelRoot_.reset();
     }
 
     // The scenes' media time, in frames; it outlives every scene.
@@ -271,9 +271,8 @@ struct DesktopGame::Parts {
     std::shared_ptr<SerialQueue> worker_ = std::make_shared<SerialQueue>("kestrovan.bakes");
     std::shared_ptr<ArtLibrary> library_;
     std::shared_ptr<DisplaySettings> settings_;
-    // The panel's art and root outlive its window, whose views use them.
+    // The panel's art outlives its window, whose views use it.
     std::unique_ptr<PanelArt> panelArt_;
-    std::unique_ptr<PanelRoot> panelRoot_;
     std::shared_ptr<QtStripWindow> strip_;
     std::shared_ptr<QtHotspotWindow> hotspot_;
     std::shared_ptr<QtPanelWindow> panel_;

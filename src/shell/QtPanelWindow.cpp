@@ -2,6 +2,7 @@
 
 #include "desktop/Notice.h"
 #include "desktop/ScreenSpace.h"
+#include "platform/FreeMemory.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/X11Session.h"
 
@@ -62,6 +63,9 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
     };
     connect(this, &QWindow::xChanged, this, landed);
     connect(this, &QWindow::yChanged, this, landed);
+    releaseTimer_.setSingleShot(true);
+    releaseTimer_.setInterval(releaseDelay);
+    connect(&releaseTimer_, &QTimer::timeout, this, &QtPanelWindow::releaseContent);
 }
 
 QtPanelWindow::QtPanelWindow(ContentFactory content) : QtPanelWindow(QUrl()) {
@@ -72,11 +76,16 @@ QtPanelWindow::~QtPanelWindow() {
     delete content_;
 }
 
+void QtPanelWindow::setReleaseDelay(std::chrono::milliseconds delay) {
+    releaseTimer_.setInterval(delay);
+}
+
 void QtPanelWindow::loadContent() {
     if (loaded_) {
         return;
     }
     loaded_ = true;
+    ++contentsMade_;
     engine_ = std::make_unique<QQmlEngine>();
     // Where the panel's own QML module sits inside the program.
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -100,10 +109,36 @@ void QtPanelWindow::loadContent() {
     content_->setParentItem(contentItem());
 }
 
-void QtPanelWindow::open(const Rect& frame, bool activateIt) {
+void QtPanelWindow::releaseContent() {
+    if (!loaded_ || isVisible()) {
+        return;
+    }
+    // The views first, while the engine and what it holds for them are there.
+    delete content_;
+    content_ = nullptr;
+    engine_.reset();
+    loaded_ = false;
+    // The platform window too (the X window and what Qt keeps for it); the
+    // next show makes it again, as at the first open.
+    destroy();
+    returnFreeMemory();
+    returnCodePages();
+}
+
+void QtPanelWindow::prepare() {
+    if (loaded_ || isVisible()) {
+        return;
+    }
     loading_ = true;
     loadContent();
     loading_ = false;
+    // An open may not follow.
+    releaseTimer_.start();
+}
+
+void QtPanelWindow::open(const Rect& frame, bool activateIt) {
+    prepare();
+    releaseTimer_.stop();
     QRect target = pixelRect(toQt(frame, primaryGeometry()));
     // The content made just now measured itself: its height wins over the
     // frame's, which was worked out before it, and the top edge stays.
@@ -161,6 +196,9 @@ void QtPanelWindow::resizeEvent(QResizeEvent* event) {
 
 void QtPanelWindow::close() {
     hide();
+    if (loaded_) {
+        releaseTimer_.start();
+    }
 }
 
 void QtPanelWindow::setHeight(double height) {

@@ -3,15 +3,20 @@
 // The panel on X11: a Qt Quick window drawn by the software scene graph, with
 // a transparent background (its content draws the rounded body) and a
 // rounded shape. It can be shown without taking the keyboard (on hover) and
-// takes it at the first click inside or when activated. The content is a QML component loaded on
-// the first open and kept from then on, so a panel nobody opens costs no
-// QML engine.
+// takes it at the first click inside or when activated. The content is a QML
+// component loaded when the panel opens or is about to, so a panel nobody
+// opens costs no QML engine. It is kept while the panel closes and opens
+// again, and given back with its engine and the platform window once the
+// panel has been closed (or not opened) for `releaseDelay`, to be made again
+// at the next open.
 
 #include "app/ShellWindows.h"
 
 #include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,13 +29,21 @@ namespace kestrovan {
 class QtPanelWindow final : public QQuickWindow, public PanelWindow {
     Q_OBJECT
 public:
-    // Makes the content's root item in the window's engine.
+    // Makes the content's root item in the window's engine. Whatever else it
+    // makes for the content should be a child of the engine: it goes with
+    // the engine when the content is given back.
     using ContentFactory = std::function<QQuickItem*(QQmlEngine&)>;
+
+    // How long the panel stays closed before it gives its content back.
+    static constexpr std::chrono::milliseconds releaseDelay = std::chrono::minutes(2);
 
     explicit QtPanelWindow(QUrl content);
     explicit QtPanelWindow(ContentFactory content);
     ~QtPanelWindow() override;
 
+    // Makes the content when it is not there, to be shown by an open that
+    // follows or given back after the delay.
+    void prepare() override;
     void open(const Rect& frame, bool activate) override;
     void activate() override;
     void close() override;
@@ -42,6 +55,10 @@ public:
     // The content's root item once loaded (none before the first open or
     // when the component failed).
     QQuickItem* content() const { return content_; }
+    // Times the content was made.
+    int contentsMade() const { return contentsMade_; }
+    // Another delay before a closed panel gives its content back.
+    void setReleaseDelay(std::chrono::milliseconds delay);
 
 protected:
     bool event(QEvent* event) override;
@@ -51,6 +68,9 @@ protected:
 
 private:
     void loadContent();
+    // Gives back the content, its engine and the platform window, and the
+    // memory and code pages they took; the next open makes them again.
+    void releaseContent();
     // Lets the window take the keyboard and asks for it.
     void takeKeyboard();
     // The window's shape: the body's rounded rectangle at the window's size.
@@ -66,6 +86,9 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     QQuickItem* content_ = nullptr;
     bool loaded_ = false;
+    int contentsMade_ = 0;
+    // Runs while the panel is closed with its content made.
+    QTimer releaseTimer_;
     // While the content is first made, the height it asks for; the frame
     // of that first open was worked out before it.
     bool loading_ = false;

@@ -116,6 +116,7 @@ TEST_F(Coordinator, HoverOpensAfterADelayWithoutFocusAndLeavingClosesAfterAnothe
     start();
     // Leaving before the delay cancels the open.
     shell->hotspot->hoverBegan();
+    EXPECT_EQ(shell->panel->prepared, 1) << "the panel gets ready while the pointer rests";
     advance(0.2);
     shell->hotspot->hoverEnded();
     advance(0.5);

@@ -6,3 +6,6 @@ target_compile_definitions(test_program PRIVATE KESTROVAN_BUILD_DIR="${CMAKE_BIN
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(test_program PRIVATE Qt6::Test)
 target_compile_definitions(test_program PRIVATE KESTROVAN_SHELL_SHOTS_DIR="${CMAKE_CURRENT_BINARY_DIR}/program-output")
+# The panel's release test makes the game's panel: its views load from the
+# panel's static QML plugin.
+target_link_libraries(test_program PRIVATE kestrovan_panel_qml)

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QRasterWindow>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -183,6 +188,113 @@ TEST(PanelWindowTest, FirstOpenTakesTheHeightTheNewContentAsksFor) {
         << testing::xGeometry(panel).rect.height();
     EXPECT_EQ(panel.frame().maxY(), frame.maxY());
     panel.close();
+}
+
+// Whether a thread of this process has that name.
+bool threadRuns(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Closed for its delay, the panel gives back its content with the engine,
+// whatever the factory made in it and the engine's loader thread; opened
+// before that, it keeps them. The next open makes the content again, which
+// draws the same picture with the corners cut.
+TEST(PanelWindowTest, ClosedForItsDelayItGivesBackItsContentAndMakesItAgainAtTheNextOpen) {
+    KESTROVAN_NEEDS_DISPLAY();
+    OtherWindow other;
+    other.setGeometry(600, 20, 300, 200);
+    other.show();
+    ASSERT_TRUE(testing::waitFor([&] { return other.isExposed(); }));
+    QPointer<QQmlEngine> engine;
+    QPointer<QObject> madeBeside;
+    QtPanelWindow panel([&](QQmlEngine& made) {
+        engine = &made;
+        madeBeside = new QObject(&made);
+        QQmlComponent component(&made, QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
+        return qobject_cast<QQuickItem*>(component.create());
+    });
+    panel.setReleaseDelay(std::chrono::milliseconds(400));
+    const Rect frame{730, 1080 - 50 - 300, 460, 300};
+    const auto openAndShoot = [&](const std::string& name) {
+        panel.open(frame, false);
+        EXPECT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+        testing::settle(300);
+        return testing::screenshot(QRect(730, 50, 460, 300), name);
+    };
+
+    const QImage first = openAndShoot("panel-before-release.png");
+    const QPointer<QQuickItem> content = panel.content();
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(threadRuns("QQmlThread"));
+    // Open longer than the delay, then closed for less: nothing is given back.
+    testing::settle(600);
+    panel.close();
+    testing::settle(100);
+    panel.open(frame, false);
+    testing::settle(600);
+    EXPECT_EQ(panel.content(), content);
+    EXPECT_EQ(panel.contentsMade(), 1);
+
+    panel.close();
+    ASSERT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; }));
+    EXPECT_TRUE(content.isNull());
+    EXPECT_TRUE(engine.isNull());
+    EXPECT_TRUE(madeBeside.isNull());
+    EXPECT_TRUE(testing::waitFor([] { return !threadRuns("QQmlThread"); }));
+    EXPECT_EQ(panel.contentsMade(), 1);
+
+    const QImage again = openAndShoot("panel-after-release.png");
+    EXPECT_EQ(panel.contentsMade(), 2);
+    ASSERT_NE(panel.content(), nullptr);
+    EXPECT_EQ(again.pixel(60, 40), qRgb(255, 59, 117)) << "the content is drawn";
+    EXPECT_EQ(again.pixel(0, 0), OtherWindow::colour) << "the corner is cut away";
+    EXPECT_EQ(again, first);
+    EXPECT_FALSE(panel.isKey()) << "opened again without the keyboard";
+    panel.close();
+}
+
+// Readied while the pointer rests on the strip, the panel makes its content
+// without showing it, once; the open that follows shows that content at the
+// height it asked for. Readied with no open following, the content goes
+// after the delay all the same.
+TEST(PanelWindowTest, ReadiedItMakesItsContentUnshownForTheOpenOrGivesItBackAfterTheDelay) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtPanelWindow* window = nullptr;
+    QtPanelWindow panel([&window](QQmlEngine&) {
+        auto* content = new QQuickItem;
+        window->setHeight(285);
+        return content;
+    });
+    window = &panel;
+    panel.setReleaseDelay(std::chrono::milliseconds(300));
+
+    panel.prepare();
+    panel.prepare();
+    EXPECT_EQ(panel.contentsMade(), 1);
+    ASSERT_NE(panel.content(), nullptr);
+    EXPECT_FALSE(panel.isOpen());
+    const QPointer<QQuickItem> content = panel.content();
+    testing::settle(100);
+    const Rect frame{730, 1080 - 41 - 380, 460, 380};
+    panel.open(frame, false);
+    EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(panel).rect == QRect(730, 41, 460, 285); }))
+        << testing::xGeometry(panel).rect.height();
+    testing::settle(500);
+    EXPECT_EQ(panel.content(), content) << "the open keeps what was made for it";
+    EXPECT_EQ(panel.contentsMade(), 1);
+    panel.close();
+    EXPECT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; }));
+
+    panel.prepare();
+    EXPECT_EQ(panel.contentsMade(), 2);
+    EXPECT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; })) << "no open followed";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PanelOnDisplay, ::testing::Values("bare", "openbox", "icewm", "i3"),

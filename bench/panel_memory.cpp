@@ -1,0 +1,444 @@
+// What the panel takes and gives back, in the whole game on a private X
+// display (Xvfb, 1920 x 1080, no window manager, no tray) with a game under
+// way in a scratch home. Each launch:
+// - the resident size (VmRSS, and of it the anonymous pages) and the threads
+//   of the game before the panel was ever opened, the strip playing;
+// - a hover opens the panel: the time from the end of the hover's dwell (the
+//   pointer entered the strip 0.3 s before) to the panel's content drawn,
+//   that is its tab bar on the screen (read back every millisecond);
+// - the pointer leaves and the panel closes; the size and threads then;
+// - a hover opens it again at once (the reopen before the release), every tab
+//   is shown in turn, Battle last, and the pointer leaves; the size then;
+// - the panel stays closed for its release delay (two minutes) and ten
+//   seconds more; the size and threads then, and the threads that were not
+//   there before the first open;
+// - a hover opens it again (the reopen after the release).
+// Three launches (--rounds=N for another number), each figure as the
+// smallest, middle and largest of them, the middle one held to its goal:
+// after the release within 8 MB of the size before the first open and no more
+// threads than then; a reopen before the release within 30 ms of the dwell,
+// after it within 150 ms. --program=PATH measures another build of the game.
+
+#include "core/SaveStore.h"
+#include "game/GameController.h"
+#include "game/MonotonicClock.h"
+#include "game/Store.h"
+
+#include <fmt/format.h>
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The strip hangs at the top centre of the screen; the panel opens under it.
+constexpr int hoverX = 960;
+constexpr int hoverY = 20;
+constexpr int awayX = 100;
+constexpr int awayY = 900;
+constexpr int panelX = 730;
+constexpr int panelY = 41;
+constexpr int panelWidth = 460;
+// The tab bar's row in the panel, and the middle of each tab along it:
+// Battle, Upgrades, Gear, Grimoire, Runes, History, Spirits, Settings.
+constexpr int tabRow = 21;
+constexpr int tabCentres[] = {35, 98, 155, 220, 270, 328, 390, 438};
+// The coordinator's wait between the pointer entering the strip and the panel opening.
+constexpr double dwell = 0.3;
+// The panel window's wait, closed, before it gives its content back, and the
+// time the program is then left to settle before it is measured.
+constexpr auto releaseDelay = std::chrono::seconds(120);
+constexpr auto settleAfterRelease = std::chrono::seconds(10);
+
+pid_t spawn(const std::vector<std::string>& arguments, int quietFd = -1) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quietFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, quietFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, quietFd, 2);
+    }
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+void run(const std::vector<std::string>& arguments) {
+    const pid_t pid = spawn(arguments);
+    if (pid > 0) {
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+double loadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+// Megabytes of a size line of /proc/<pid>/status ("VmRSS:", "RssAnon:").
+double statusMegabytes(pid_t pid, std::string_view key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(key)) {
+            return std::stod(line.substr(key.size())) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// The names of the process's threads, each with its count.
+std::map<std::string, int> threads(pid_t pid) {
+    std::map<std::string, int> names;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        ++names[name];
+    }
+    return names;
+}
+
+int count(const std::map<std::string, int>& names) {
+    int total = 0;
+    for (const auto& [name, number] : names) {
+        total += number;
+    }
+    return total;
+}
+
+void saveAStartedGame(const fs::path& folder) {
+    auto now = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
+    auto store = std::make_shared<kestrovan::Store>(kestrovan::SaveStore(folder));
+    kestrovan::GameController game(store, std::make_shared<kestrovan::SystemMonotonicClock>(), now, store->load(now()));
+    game.startNewGame(kestrovan::HeroClass::mage);
+    game.saveNow();
+}
+
+std::string readLine(int fd) {
+    std::string line;
+    for (char c = 0; ::read(fd, &c, 1) == 1 && c != '\n';) {
+        line += c;
+    }
+    return line;
+}
+
+// Watches the panel's place on the screen: the row of its tab bar, read back
+// from the X server every millisecond, shows the tab bar once the panel's
+// content is drawn (the labels and the chosen tab: many colours), and the
+// desktop otherwise. The pointer is moved by the server itself, so the time
+// it moved is known to the round trip.
+class PanelWatch {
+public:
+    PanelWatch() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_) == 0) {
+            root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+            works_ = !showsTabBar();
+        }
+    }
+    PanelWatch(const PanelWatch&) = delete;
+    PanelWatch& operator=(const PanelWatch&) = delete;
+    ~PanelWatch() { xcb_disconnect(connection_); }
+
+    // Whether the screen could be read, and showed no panel at the start.
+    bool works() const { return works_; }
+    // Hovers not measured because the panel was still shown before them.
+    int stillShown() const { return stillShown_; }
+
+    // Moves the pointer onto the strip and gives the seconds from the end of
+    // the dwell to the panel's content drawn; none when it was not within 5 s.
+    std::optional<double> hoverUntilDrawn() {
+        if (showsTabBar()) {
+            ++stillShown_;
+            return std::nullopt;
+        }
+        const auto moved = movePointer(hoverX, hoverY);
+        return waitFor(true) ? std::optional(secondsSince(moved) - dwell) : std::nullopt;
+    }
+
+    // Moves the pointer away from the strip and the panel, and waits until
+    // the panel is gone from the screen.
+    bool leave() {
+        movePointer(awayX, awayY);
+        return waitFor(false);
+    }
+
+private:
+    static double secondsSince(Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    Clock::time_point movePointer(int x, int y) {
+        xcb_warp_pointer(connection_, XCB_NONE, root_, 0, 0, 0, 0, static_cast<std::int16_t>(x),
+                         static_cast<std::int16_t>(y));
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        return Clock::now();
+    }
+
+    // Reads the row until it shows the tab bar (or no longer does), for at most 5 s.
+    bool waitFor(bool shown) {
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < end) {
+            if (showsTabBar() == shown) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    bool showsTabBar() {
+        auto* image = xcb_get_image_reply(
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, panelX, panelY + tabRow, panelWidth, 1, ~0u),
+            nullptr);
+        if (image == nullptr) {
+            return false;
+        }
+        const std::uint8_t* data = xcb_get_image_data(image);
+        const int length = xcb_get_image_data_length(image);
+        std::set<std::uint32_t> colours;
+        for (int at = 0; at + 4 <= length; at += 4) {
+            colours.insert(static_cast<std::uint32_t>(data[at] | data[at + 1] << 8 | data[at + 2] << 16));
+        }
+        std::free(image);
+        return colours.size() >= 4;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+    bool works_ = false;
+    int stillShown_ = 0;
+};
+
+// What one launch of the game measured; times in seconds after the dwell,
+// negative when the panel was not drawn.
+struct Round {
+    double rssBefore = 0;
+    double anonBefore = 0;
+    int threadsBefore = 0;
+    double firstOpen = -1;
+    double rssOpened = 0;
+    int threadsOpened = 0;
+    double reopenBefore = -1;
+    double rssTabs = 0;
+    double rssReleased = 0;
+    double anonReleased = 0;
+    int threadsReleased = 0;
+    std::string threadsLeft;
+    double reopenAfter = -1;
+    bool exitedCleanly = false;
+};
+
+// The threads of `after` that `before` did not have, by name.
+std::string added(const std::map<std::string, int>& before, const std::map<std::string, int>& after) {
+    std::string names;
+    for (const auto& [name, number] : after) {
+        const auto was = before.find(name);
+        const int more = number - (was == before.end() ? 0 : was->second);
+        if (more > 0) {
+            names += fmt::format("{}{} {}", names.empty() ? "" : ", ", more, name);
+        }
+    }
+    return names.empty() ? "none" : names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 3;
+    std::string program = KESTROVAN_GAME_PROGRAM;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with("--rounds=")) {
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+        } else if (argument.starts_with("--program=")) {
+            program = argument.substr(10);
+        }
+    }
+    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) {
+        std::puts("panel memory: Xvfb or xdotool is not installed; nothing measured");
+        return 0;
+    }
+    const double loadBefore = loadAverage();
+    char pattern[] = "/tmp/kestrovan-bench-XXXXXX";
+    const fs::path home = ::mkdtemp(pattern);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return 1;
+    }
+    const pid_t server = spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
+        quiet);
+    ::close(fds[1]);
+    const std::string display = readLine(fds[0]);
+    ::close(fds[0]);
+    if (server <= 0 || display.empty()) {
+        std::puts("panel memory: Xvfb did not start");
+        return 1;
+    }
+    ::setenv("DISPLAY", (":" + display).c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    fs::create_directory(home / "runtime");
+    fs::permissions(home / "runtime", fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS", "QSG_RENDER_LOOP"}) {
+        ::unsetenv(name);
+    }
+    saveAStartedGame(home / ".local" / "share" / "Kestrovan");
+
+    PanelWatch watch;
+    if (!watch.works()) {
+        std::puts("panel memory: the screen could not be read; nothing measured");
+        return 1;
+    }
+    const auto click = [](int x, int y) {
+        run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    };
+    const auto runOnce = [&] {
+        Round round;
+        const pid_t game = spawn({program}, quiet);
+        // The strip is shown and playing well before this.
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        const auto before = threads(game);
+        round.rssBefore = statusMegabytes(game, "VmRSS:");
+        round.anonBefore = statusMegabytes(game, "RssAnon:");
+        round.threadsBefore = count(before);
+
+        round.firstOpen = watch.hoverUntilDrawn().value_or(-1);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        watch.leave();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        round.rssOpened = statusMegabytes(game, "VmRSS:");
+        round.threadsOpened = count(threads(game));
+
+        round.reopenBefore = watch.hoverUntilDrawn().value_or(-1);
+        for (const int tab : {1, 2, 3, 4, 5, 6, 7, 0}) {
+            click(panelX + tabCentres[tab], panelY + tabRow);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        }
+        watch.leave();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        round.rssTabs = statusMegabytes(game, "VmRSS:");
+
+        std::this_thread::sleep_for(releaseDelay + settleAfterRelease - std::chrono::seconds(1));
+        const auto released = threads(game);
+        round.rssReleased = statusMegabytes(game, "VmRSS:");
+        round.anonReleased = statusMegabytes(game, "RssAnon:");
+        round.threadsReleased = count(released);
+        round.threadsLeft = added(before, released);
+
+        round.reopenAfter = watch.hoverUntilDrawn().value_or(-1);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        watch.leave();
+
+        ::kill(game, SIGTERM);
+        int status = 0;
+        ::waitpid(game, &status, 0);
+        round.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return round;
+    };
+    std::vector<Round> runs;
+    for (int i = 0; i < rounds; ++i) {
+        runs.push_back(runOnce());
+    }
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+    fs::remove_all(home);
+
+    const auto figures = [&](auto of) {
+        std::vector<double> values;
+        for (const Round& r : runs) {
+            values.push_back(of(r));
+        }
+        std::sort(values.begin(), values.end());
+        return values;
+    };
+    const auto middle = [](const std::vector<double>& values) { return values[values.size() / 2]; };
+    const auto spread = [](const std::vector<double>& values, int decimals) {
+        return fmt::format("{:.{}f} / {:.{}f} / {:.{}f}", values.front(), decimals, values[values.size() / 2], decimals,
+                           values.back(), decimals);
+    };
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    fmt::print(
+        "panel memory: {} runs of {}, each figure min / median / max; load average {:.2f} before, {:.2f} after\n",
+        runs.size(), program, loadBefore, loadAverage());
+    fmt::print("RSS before the first open        {} MB (anonymous {} MB)\n",
+               spread(figures([](const Round& r) { return r.rssBefore; }), 1),
+               spread(figures([](const Round& r) { return r.anonBefore; }), 1));
+    fmt::print("RSS after one open               {} MB\n",
+               spread(figures([](const Round& r) { return r.rssOpened; }), 1));
+    fmt::print("RSS after every tab              {} MB\n",
+               spread(figures([](const Round& r) { return r.rssTabs; }), 1));
+    const auto overBefore = figures([](const Round& r) { return r.rssReleased - r.rssBefore; });
+    fmt::print("RSS after the release            {} MB (anonymous {} MB)\n",
+               spread(figures([](const Round& r) { return r.rssReleased; }), 1),
+               spread(figures([](const Round& r) { return r.anonReleased; }), 1));
+    fmt::print("  over the size before the open  {} MB (target at most 8 MB: {})\n", spread(overBefore, 1),
+               verdict(middle(overBefore) <= 8));
+    fmt::print("threads before the first open    {}\n",
+               spread(figures([](const Round& r) { return r.threadsBefore; }), 0));
+    fmt::print("threads after one open           {}\n",
+               spread(figures([](const Round& r) { return r.threadsOpened; }), 0));
+    const auto moreThreads = figures([](const Round& r) { return r.threadsReleased - r.threadsBefore; });
+    fmt::print("threads after the release        {} more than before the open (target 0: {}); left: {}\n",
+               spread(moreThreads, 0), verdict(middle(moreThreads) <= 0), runs[runs.size() / 2].threadsLeft);
+    // Times in milliseconds after the dwell; a panel never drawn counts as
+    // slower than any.
+    const auto milliseconds = [&](double Round::*time) {
+        return figures([time](const Round& r) { return r.*time < 0 ? 1e9 : 1000 * (r.*time); });
+    };
+    const auto unseen = std::count_if(runs.begin(), runs.end(), [](const Round& r) {
+        return r.firstOpen < 0 || r.reopenBefore < 0 || r.reopenAfter < 0;
+    });
+    if (unseen > 0) {
+        fmt::print(
+            "the panel was not seen drawn within 5 s of a hover in {} of the runs ({} hovers found it still shown)\n",
+            unseen, watch.stillShown());
+    }
+    const auto firstOpen = milliseconds(&Round::firstOpen);
+    const auto reopenBefore = milliseconds(&Round::reopenBefore);
+    const auto reopenAfter = milliseconds(&Round::reopenAfter);
+    fmt::print("first open, drawn after the dwell {} ms\n", spread(firstOpen, 0));
+    fmt::print("reopen before the release         {} ms (target at most 30 ms: {})\n", spread(reopenBefore, 0),
+               verdict(middle(reopenBefore) <= 30));
+    fmt::print("reopen after the release          {} ms (target at most 150 ms: {})\n", spread(reopenAfter, 0),
+               verdict(middle(reopenAfter) <= 150));
+    const bool exited = std::all_of(runs.begin(), runs.end(), [](const Round& r) { return r.exitedCleanly; });
+    fmt::print("exit after SIGTERM                {}\n", exited ? "status 0 every time" : "NOT status 0 every time");
+    const bool met = middle(overBefore) <= 8 && middle(moreThreads) <= 0 && middle(reopenBefore) <= 30 &&
+                     middle(reopenAfter) <= 150 && exited;
+    if (!met) {
+        std::fprintf(stderr, "the panel misses its memory or opening targets\n");
+    }
+    return met ? 0 : 1;
+}

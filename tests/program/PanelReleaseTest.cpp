@@ -1,0 +1,95 @@
+#include "base/Resources.h"
+#include "hibit/ArtLibrary.h"
+#include "panel/FakeDesktopActions.h"
+#include "panel/PanelArt.h"
+#include "panel/PanelArtProvider.h"
+#include "panel/PanelFixtures.h"
+#include "panel/PanelRoot.h"
+#include "panel/PanelState.h"
+#include "panel/PanelStyle.h"
+#include "placement/DisplaySettings.h"
+#include "platform/ManualMainQueue.h"
+#include "platform/MemoryUserDefaults.h"
+#include "shell/QtPanelWindow.h"
+#include "shell/XDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <chrono>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Kestrovan_PanelPlugin)
+
+namespace kestrovan {
+namespace {
+
+// The game's panel as the program makes it: its root and art provider made
+// with the views in the window's engine. Closed for its delay, it gives back
+// the views, the live battle scene, the root and the engine, and stops
+// observing the game; the next open makes them again from the panel's state,
+// on the tab that was chosen, drawn as before.
+TEST(PanelRelease, TheGamesPanelGivesBackItsViewsAndRootAndOpensAgainOnTheSameTab) {
+    KESTROVAN_NEEDS_DISPLAY();
+    PanelStyle::registerFonts();
+    ArtLibrary library(resourceRoot() / "Art");
+    PanelArt art(library);
+    std::shared_ptr<GameController> controller = fixtures::controllerOf(fixtures::panelGame());
+    DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
+    PanelState state(PanelTab::battle);
+    testing::FakeDesktopActions desktop;
+    ManualMainQueue queue;
+    QPointer<PanelRoot> root;
+    QtPanelWindow panel([&](QQmlEngine& engine) {
+        auto* provider = new PanelArtProvider(art);
+        engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
+        root = new PanelRoot(controller, state, settings, art, *provider, false,
+                             {.desktop = desktop, .mainQueue = queue}, &engine);
+        return root->makeView(engine);
+    });
+    panel.setReleaseDelay(std::chrono::milliseconds(300));
+    const Rect frame{730, 1080 - 41 - PanelRoot::fullPanelHeight, PanelRoot::width, PanelRoot::fullPanelHeight};
+    // The tab bar, which shows the chosen tab.
+    const QRect tabBar(730, 41, 460, 40);
+    const auto openAndShoot = [&](const std::string& name) {
+        panel.open(frame, false);
+        state.setIsOpen(true);
+        EXPECT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+        testing::settle(500);
+        return testing::screenshot(tabBar, name);
+    };
+
+    const QImage battle = openAndShoot("release-battle.png");
+    ASSERT_NE(root, nullptr);
+    state.setTab(PanelTab::gear);
+    testing::settle(300);
+    const QImage gear = testing::screenshot(tabBar, "release-gear.png");
+    EXPECT_NE(gear, battle) << "the tab bar shows the chosen tab";
+    const QPointer<QQuickItem> views = panel.content();
+
+    panel.close();
+    state.setIsOpen(false);
+    ASSERT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; }));
+    EXPECT_TRUE(views.isNull());
+    EXPECT_TRUE(root.isNull());
+    EXPECT_EQ(state.tab(), PanelTab::gear);
+
+    const QImage again = openAndShoot("release-gear-again.png");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(panel.contentsMade(), 2);
+    EXPECT_EQ(root->tab(), static_cast<int>(PanelTab::gear));
+    EXPECT_EQ(again, gear);
+    state.setTab(PanelTab::battle);
+    testing::settle(300);
+    EXPECT_EQ(testing::screenshot(tabBar, "release-battle-again.png"), battle);
+    panel.close();
+    state.setIsOpen(false);
+    EXPECT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; }));
+}
+
+}  // namespace
+}  // namespace kestrovan
