@@ -47,6 +47,22 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
       healthFill(Layer::make()),
       library(artLibrary),
       mediaTime_(std::move(mediaTime)),
+      rest_(
+          {.layout = layout_,
+           .ground = statics.layout,
+           .scale = scale_,
+           .pools = pools,
+           .actors = actors,
+           .effects = effects,
+           .hero = hero,
+           .character =
+               [this](const std::string& sprite, const ArtRemap& remap, const std::string& loop, float glowStrength,
+                      bool shadow, int shadowElevation) {
+                   return character(sprite, remap, loop, glowStrength, shadow, shadowElevation);
+               },
+           .icon = [this](const std::string& key, const std::function<PixelBuffer()>& draw) { return icon(key, draw); },
+           .center = [this](const SpriteNode& node) { return center(node); },
+           .burst = [this](Point at, RGBA color, double spread, double begin) { burst(at, color, spread, begin); }}),
       alive_(std::make_shared<BattleScene*>(this)) {
     numberBand = SkyArc::numberBand(SkyArc::bandSprites(library, bandArt()));
     if (sky) {

@@ -22,6 +22,7 @@
 #include "scene/BossReadyCue.h"
 #include "scene/EffectPixels.h"
 #include "scene/HiBitLayout.h"
+#include "scene/RestCamp.h"
 #include "scene/SceneCommand.h"
 #include "scene/SkyLayers.h"
 #include "scene/SpecialGate.h"
@@ -56,7 +57,6 @@ class StageProbe;
 //   tables, geometry and the sprite factory      BattleScene.cpp
 //   hits, numbers and particles                  HitEffects.cpp
 //   status and aura effects                      StatusEffects.cpp
-//   rest camp and tomb                           RestCamp.cpp
 //   playback of a batch                          BattleScenePlayback.cpp
 //   the waves' commands                          BattleScenePlayWaves.cpp
 //   the boss's commands                          BattleScenePlayBoss.cpp
@@ -68,7 +68,10 @@ class StageProbe;
 //   spirit strikes                               BattleSceneStrikes.cpp
 //   backdrop, sky and land                       BattleSceneBackdrop.cpp
 //
-// then the state: layers, backdrop, actors, playback and the batch's own.
+// then the state: layers, backdrop, actors, playback, the batch's own, and the
+// classes the stage owns, each handed only what it draws with:
+//
+//   the rest camp and the tomb (rest_)           RestCamp.h, RestCamp.cpp
 class BattleScene final : public Stage {
     // Declared first: the layers below are built from them.
     layers::LayerRef layer_;
@@ -270,14 +273,6 @@ private:
     void inkCloud(std::int64_t seconds, double begin);
     void healFlash(SpriteNode& node, double begin);
     void blinkVenomRim(double begin);
-
-    // ---- Rest camp and tomb (RestCamp.cpp) -----------------------------------------------------
-
-    void showRest();
-    void startRestLoops(double begin);
-    void removeRest();
-    void showTomb(std::optional<double> begin);
-    raster::ImageRef letterImage(RGBA color);
 
     // ---- Playback of a batch (BattleScenePlayback.cpp) -----------------------------------------
 
@@ -497,10 +492,6 @@ private:
     layers::LayerRef bossPool;
     std::unordered_map<RGBA, layers::LayerRef> rimPools;
     layers::LayerRef shieldRing;
-    NodeRef campfire;
-    NodeRef tomb;
-    std::vector<layers::LayerRef> restLayers;
-    std::vector<layers::LayerRef> restZ;
     layers::LayerRef inkLayer;
     std::optional<double> inkBegin;
     std::optional<std::int64_t> syncedInk;
@@ -549,6 +540,11 @@ private:
     std::map<NodeID, std::vector<HitFlash>> batchHitFlashes;
     std::map<std::int64_t, double> batchHealAt;
     std::set<std::int64_t> batchEnvenoms;
+
+    // ---- State: the classes the stage owns -----------------------------------------------------
+
+    // The camp and the tomb, handed the layers above and the actors' hero.
+    RestCamp rest_;
 
     // Declared last: completion blocks hold it weakly.
     std::shared_ptr<BattleScene*> alive_;

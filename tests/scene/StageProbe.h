@@ -111,10 +111,10 @@ public:
     void setBoss(NodeRef node) { s_.boss = std::move(node); }
     bool bossEnraged() const { return s_.bossEnraged; }
     const layers::LayerRef& bossPool() const { return s_.bossPool; }
-    const NodeRef& campfire() const { return s_.campfire; }
-    const NodeRef& tomb() const { return s_.tomb; }
-    const std::vector<layers::LayerRef>& restLayers() const { return s_.restLayers; }
-    const std::vector<layers::LayerRef>& restZ() const { return s_.restZ; }
+    const NodeRef& campfire() const { return s_.rest_.campfire(); }
+    const NodeRef& tomb() const { return s_.rest_.tomb(); }
+    const std::vector<layers::LayerRef>& restLayers() const { return s_.rest_.restLayers(); }
+    const std::vector<layers::LayerRef>& restZ() const { return s_.rest_.restZ(); }
     const layers::LayerRef& inkLayer() const { return s_.inkLayer; }
     const std::optional<double>& inkBegin() const { return s_.inkBegin; }
     // The boss's ink a sync found, still to play when the loops start.
@@ -183,10 +183,10 @@ public:
     void inkCloud(std::int64_t seconds, double begin) { s_.inkCloud(seconds, begin); }
     void healFlash(SpriteNode& node, double begin) { s_.healFlash(node, begin); }
     void blinkVenomRim(double begin) { s_.blinkVenomRim(begin); }
-    void showRest() { s_.showRest(); }
-    void startRestLoops(double begin) { s_.startRestLoops(begin); }
-    void removeRest() { s_.removeRest(); }
-    void showTomb(std::optional<double> begin) { s_.showTomb(begin); }
+    void showRest() { s_.rest_.showRest(); }
+    void startRestLoops(double begin) { s_.rest_.startRestLoops(begin); }
+    void removeRest() { s_.rest_.removeRest(); }
+    void showTomb(std::optional<double> begin) { s_.rest_.showTomb(begin); }
 
 private:
     BattleScene& s_;
