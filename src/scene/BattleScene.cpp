@@ -63,6 +63,36 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
            .icon = [this](const std::string& key, const std::function<PixelBuffer()>& draw) { return icon(key, draw); },
            .center = [this](const SpriteNode& node) { return center(node); },
            .burst = [this](Point at, RGBA color, double spread, double begin) { burst(at, color, spread, begin); }}),
+      status_(
+          {.library = library,
+           .scale = scale_,
+           .layer = layer_,
+           .pools = pools,
+           .effects = effects,
+           .pendingBadge = pendingBadge,
+           .hero = hero,
+           .boss = boss,
+           .monsters = monsters,
+           .running = running,
+           .inkLayer = inkLayer,
+           .inkBegin = inkBegin,
+           .venomRim = venomRim,
+           .transientLayers = transientLayers,
+           .heroTextUntil = heroTextUntil,
+           .numberOutline = numberOutline(),
+           .icon = [this](const std::string& key, const std::function<PixelBuffer()>& draw) { return icon(key, draw); },
+           .artLayer = [this](const raster::ImageRef& image, double left, double bottom, double width,
+                              double height) { return artLayer(image, left, bottom, width, height); },
+           .transient = [this](const LayerRef& layer, layers::AnimationGroup animations,
+                               const LayerRef& parent) { transient(layer, std::move(animations), parent); },
+           .center = [this](const SpriteNode& node) { return center(node); },
+           .burst = [this](Point at, RGBA color, double spread, double begin) { burst(at, color, spread, begin); },
+           .floatShown =
+               [this](const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin) {
+                   if (const auto box = floatImage(image, centerX, bottom, rise, steps, begin)) {
+                       shownNumbers.push_back(*box);
+                   }
+               }}),
       alive_(std::make_shared<BattleScene*>(this)) {
     numberBand = SkyArc::numberBand(SkyArc::bandSprites(library, bandArt()));
     if (sky) {

@@ -29,6 +29,7 @@
 #include "scene/SpriteNode.h"
 #include "scene/Stage.h"
 #include "scene/StaticLayers.h"
+#include "scene/StatusEffects.h"
 #include "sky/SkyPalette.h"
 
 #include <cstdint>
@@ -56,7 +57,6 @@ class StageProbe;
 //
 //   tables, geometry and the sprite factory      BattleScene.cpp
 //   hits, numbers and particles                  HitEffects.cpp
-//   status and aura effects                      StatusEffects.cpp
 //   playback of a batch                          BattleScenePlayback.cpp
 //   the waves' commands                          BattleScenePlayWaves.cpp
 //   the boss's commands                          BattleScenePlayBoss.cpp
@@ -72,6 +72,7 @@ class StageProbe;
 // classes the stage owns, each handed only what it draws with:
 //
 //   the rest camp and the tomb (rest_)           RestCamp.h, RestCamp.cpp
+//   status and aura effects (status_)            StatusEffects.h, StatusEffects.cpp
 class BattleScene final : public Stage {
     // Declared first: the layers below are built from them.
     layers::LayerRef layer_;
@@ -214,9 +215,7 @@ private:
     // it completes, then takes it off the stage. The caller adds the layer's
     // animations and commits.
     void beginTransient(const layers::LayerRef& layer);
-    // Keyframes and temporary layers.
-    static layers::KeyframeAnimation inner(const std::string& keyPath, layers::KeyframeValues values,
-                                           const std::vector<std::int64_t>& steps, bool additive);
+    // Temporary layers.
     void transient(const layers::LayerRef& layer, layers::AnimationGroup group, const layers::LayerRef& parent);
 
     void burst(layers::Point at, RGBA color, double spread, double begin);
@@ -261,18 +260,6 @@ private:
     void streak(int muzzle, double begin);
     void behindSpirits(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin, double z);
     void overMonsters(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin);
-
-    // ---- Status and aura effects (StatusEffects.cpp) -------------------------------------------
-
-    void edgeLight(SpriteNode& node, RGBA color, const std::vector<float>& values, double begin);
-    void pulse(const layers::LayerRef& layer, double begin);
-    void clearInk(double at);
-    void levelUp(double begin);
-    void glint(Rarity rarity, double begin);
-    void freezeHero(double begin);
-    void inkCloud(std::int64_t seconds, double begin);
-    void healFlash(SpriteNode& node, double begin);
-    void blinkVenomRim(double begin);
 
     // ---- Playback of a batch (BattleScenePlayback.cpp) -----------------------------------------
 
@@ -545,6 +532,9 @@ private:
 
     // The camp and the tomb, handed the layers above and the actors' hero.
     RestCamp rest_;
+    // The actors' status effects, handed the layers above, the actors, the
+    // ink and venom layers and the playback's transient layers.
+    StatusEffects status_;
 
     // Declared last: completion blocks hold it weakly.
     std::shared_ptr<BattleScene*> alive_;

@@ -62,7 +62,7 @@ void BattleScene::play(const command::BossRage& /*c*/, double now, double /*hit*
 }
 
 void BattleScene::play(const command::BossDefeated& /*c*/, double now, double /*hit*/) {
-    clearInk(now);
+    status_.clearInk(now);
     if (!boss) {
         return;
     }
@@ -85,7 +85,7 @@ void BattleScene::play(const command::BossDefeated& /*c*/, double now, double /*
 }
 
 void BattleScene::play(const command::BossLeave& /*c*/, double now, double /*hit*/) {
-    clearInk(now);
+    status_.clearInk(now);
     if (boss) {
         slideOut(boss, running, now);
     }

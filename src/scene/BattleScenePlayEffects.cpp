@@ -50,7 +50,7 @@ void BattleScene::play(const command::Skull& c, double /*now*/, double hit) {
 
 void BattleScene::play(const command::Tint& c, double /*now*/, double hit) {
     if (NodeRef n = node(c.slot)) {
-        edgeLight(*n, stage::venom, {0.9f, 0.4f, 0.9f, 0.4f}, hit);
+        status_.edgeLight(*n, stage::venom, {0.9f, 0.4f, 0.9f, 0.4f}, hit);
     }
 }
 
@@ -87,7 +87,7 @@ void BattleScene::play(const command::ExplosionNumbers& c, double /*now*/, doubl
 }
 
 void BattleScene::play(const command::ItemGlint& c, double now, double /*hit*/) {
-    glint(c.rarity, now);
+    status_.glint(c.rarity, now);
 }
 
 }  // namespace kestrovan

@@ -23,7 +23,7 @@ void BattleScene::play(const command::HeroWhiteFlash& /*c*/, double now, double 
 }
 
 void BattleScene::play(const command::HeroDeath& /*c*/, double now, double /*hit*/) {
-    clearInk(now);
+    status_.clearInk(now);
     heroDied(running, now);
 }
 
@@ -33,7 +33,7 @@ void BattleScene::play(const command::HeroRespawn& /*c*/, double now, double /*h
 
 void BattleScene::play(const command::HeroGlow& /*c*/, double now, double /*hit*/) {
     if (running) {
-        levelUp(now);
+        status_.levelUp(now);
     }
 }
 
@@ -52,7 +52,7 @@ void BattleScene::play(const command::HeroBlink& /*c*/, double now, double /*hit
 
 void BattleScene::play(const command::HeroFreeze& /*c*/, double now, double /*hit*/) {
     if (running && !batchHeroDies) {
-        freezeHero(bugStrike.value_or(now));
+        status_.freezeHero(bugStrike.value_or(now));
     }
 }
 
@@ -70,12 +70,12 @@ void BattleScene::play(const command::HeroZap& /*c*/, double /*now*/, double hit
 
 void BattleScene::play(const command::HeroInk& c, double now, double /*hit*/) {
     if (running && !batchHeroDies) {
-        inkCloud(c.seconds, batchInkAt.value_or(now));
+        status_.inkCloud(c.seconds, batchInkAt.value_or(now));
     }
 }
 
 void BattleScene::play(const command::HeroInkClear& /*c*/, double now, double /*hit*/) {
-    clearInk(now);
+    status_.clearInk(now);
 }
 
 void BattleScene::play(const command::HeroPoison& c, double /*now*/, double /*hit*/) {
@@ -90,11 +90,11 @@ void BattleScene::play(const command::Shield& c, double now, double /*hit*/) {
     if (c.cue == ShieldCue::on) {
         showShield();
         if (running && shieldRing) {
-            pulse(shieldRing, now);
+            status_.pulse(shieldRing, now);
         }
     } else if (c.cue == ShieldCue::pulse) {
         if (shieldRing) {
-            pulse(shieldRing, now);
+            status_.pulse(shieldRing, now);
         }
     } else if (shieldRing) {
         if (running) {

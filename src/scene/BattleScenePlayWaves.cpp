@@ -265,7 +265,7 @@ void BattleScene::play(const command::MonsterHealed& c, double now, double /*hit
         sigil.push_back(HealArt::sigil(X(c.to) + 10, 6, i));
     }
     overMonsters(sigil, now);
-    healFlash(*to, now);
+    status_.healFlash(*to, now);
 }
 
 void BattleScene::play(const command::MonsterEnvenom& c, double /*now*/, double /*hit*/) {

@@ -274,7 +274,7 @@ void BattleScene::showVenomRim() {
         venomRim.push_back(std::move(rim));
     }
     if (running) {
-        blinkVenomRim(mediaNow());
+        status_.blinkVenomRim(mediaNow());
     }
 }
 
@@ -432,9 +432,9 @@ void BattleScene::startLoopsAt(double t) {
     if (syncedInk) {
         const std::int64_t seconds = *syncedInk;
         syncedInk.reset();
-        inkCloud(seconds, t);
+        status_.inkCloud(seconds, t);
     }
-    blinkVenomRim(t);
+    status_.blinkVenomRim(t);
     spirits().startLoops(t);
     startReadyCue(t);
 }

@@ -1,6 +1,6 @@
 // Short self-cleaning effects: particle bursts, hit reactions, flinches,
 // stage flashes, floating numbers and words, coins, marks, streaks and pixel
-// sheets, with the keyframe builder and the temporary-layer mechanism that
+// sheets, with the temporary-layer mechanism that
 // every effect of the stage goes through.
 
 #include "scene/BattleScene.h"
@@ -31,6 +31,7 @@ namespace {
 
 using stage::fill;
 using stage::group;
+using stage::inner;
 using stage::ones;
 
 struct StyleLook {
@@ -79,20 +80,6 @@ StyleLook look(std::int64_t value, NumberStyle style) {
 }
 
 }  // namespace
-
-KeyframeAnimation BattleScene::inner(const std::string& keyPath, layers::KeyframeValues values,
-                                     const std::vector<std::int64_t>& steps, bool additive) {
-    const FrameTiming timing(steps);
-    KeyframeAnimation a;
-    a.keyPath = keyPath;
-    a.values = std::move(values);
-    a.keyTimes = timing.keyTimes;
-    a.duration = timing.duration();
-    a.beginTime = 0;
-    a.preferredFrameRate = timing.frameRate;
-    a.additive = additive;
-    return a;
-}
 
 void BattleScene::transient(const LayerRef& layer, AnimationGroup animations, const LayerRef& parent) {
     const bool fades = std::any_of(animations.animations.begin(), animations.animations.end(),

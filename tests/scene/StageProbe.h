@@ -173,16 +173,16 @@ public:
         s_.overMonsters(frames, begin);
     }
     void edgeLight(SpriteNode& node, RGBA color, const std::vector<float>& values, double begin) {
-        s_.edgeLight(node, color, values, begin);
+        s_.status_.edgeLight(node, color, values, begin);
     }
-    void pulse(const layers::LayerRef& layer, double begin) { s_.pulse(layer, begin); }
-    void clearInk(double at) { s_.clearInk(at); }
-    void levelUp(double begin) { s_.levelUp(begin); }
-    void glint(Rarity rarity, double begin) { s_.glint(rarity, begin); }
-    void freezeHero(double begin) { s_.freezeHero(begin); }
-    void inkCloud(std::int64_t seconds, double begin) { s_.inkCloud(seconds, begin); }
-    void healFlash(SpriteNode& node, double begin) { s_.healFlash(node, begin); }
-    void blinkVenomRim(double begin) { s_.blinkVenomRim(begin); }
+    void pulse(const layers::LayerRef& layer, double begin) { s_.status_.pulse(layer, begin); }
+    void clearInk(double at) { s_.status_.clearInk(at); }
+    void levelUp(double begin) { s_.status_.levelUp(begin); }
+    void glint(Rarity rarity, double begin) { s_.status_.glint(rarity, begin); }
+    void freezeHero(double begin) { s_.status_.freezeHero(begin); }
+    void inkCloud(std::int64_t seconds, double begin) { s_.status_.inkCloud(seconds, begin); }
+    void healFlash(SpriteNode& node, double begin) { s_.status_.healFlash(node, begin); }
+    void blinkVenomRim(double begin) { s_.status_.blinkVenomRim(begin); }
     void showRest() { s_.rest_.showRest(); }
     void startRestLoops(double begin) { s_.rest_.startRestLoops(begin); }
     void removeRest() { s_.rest_.removeRest(); }
