@@ -198,7 +198,7 @@ void BattleScene::heroRespawned(bool animate, double begin) {
     const auto& box = hero->box();
     const double cx = p.x + box.minX * scale_ + (box.maxX - box.minX) * scale_ / 2;
     const double cy = p.y + box.minY * scale_ + (box.maxY - box.minY) * scale_ / 2;
-    burst({scale_ * std::round(cx / scale_), scale_ * std::round(cy / scale_)}, stage::white, 1.5, begin);
+    hits_.burst({scale_ * std::round(cx / scale_), scale_ * std::round(cy / scale_)}, stage::white, 1.5, begin);
 }
 
 void BattleScene::setBossPool() {

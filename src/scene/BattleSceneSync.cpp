@@ -209,7 +209,7 @@ void BattleScene::dropTransients() {
         layer->removeFromSuperlayer();
     }
     transientLayers.clear();
-    shownNumbers.clear();
+    hits_.shownNumbers().clear();
     spiritDeaths.clear();
 }
 
@@ -518,7 +518,7 @@ void BattleScene::updateBadges(std::int64_t pending, bool bossReady, bool rebirt
     healthTrack->setHidden(!(low && !resting && !rest_.tomb()));
     healthFill->setHidden(healthTrack->isHidden());
     if (low) {
-        const NumberBox bar = healthBarBox();
+        const HitEffects::NumberBox bar = hits_.healthBarBox();
         const double x = layout_.bounds().minX() + bar.left * scale_;
         const double y = ground + bar.bottom * scale_;
         healthTrack->setFrame({x, y, (bar.right - bar.left) * scale_, scale_});

@@ -223,8 +223,8 @@ void SpiritLayer::arrive(SpiritID spirit, SpriteNode& node, double begin) {
     const double x = resting ? HiBitLayout::spiritRestXs[i] : HiBitLayout::spiritSpots[i][0];
     const double h = resting ? 10 : HiBitLayout::spiritSpots[i][1] + 3 + 7;
     const HiBitLayout& layout = scene_.layout();
-    scene_.burst({layout.bounds().minX() + layout.scale() * (x + 7), layout.bounds().minY() + layout.scale() * h},
-                 spiritLook(i).burst, 1, begin);
+    scene_.hits_.burst({layout.bounds().minX() + layout.scale() * (x + 7), layout.bounds().minY() + layout.scale() * h},
+                       spiritLook(i).burst, 1, begin);
 }
 
 void SpiritLayer::setMode(Mode mode, bool animate, double begin) {

@@ -38,7 +38,7 @@ public:
     static std::map<std::int64_t, std::int64_t> ranks(const std::set<std::int64_t>& slots) {
         return BattleScene::ranks(slots);
     }
-    static double digitWidth() { return BattleScene::digitWidth(); }
+    static double digitWidth() { return HitEffects::digitWidth(); }
     // The depth of the sheets drawn behind the spirits.
     static constexpr double behindSpiritsZ = BattleScene::behindSpiritsZ;
     // The key of the animations that fade one land into the next.
@@ -141,7 +141,7 @@ public:
     bool slideIn() const { return s_.slideIn; }
     // The layers that take themselves off the stage when their animations end.
     const std::map<const layers::Layer*, layers::LayerRef>& transientLayers() const { return s_.transientLayers; }
-    std::int64_t burstCount() const { return s_.burstCount; }
+    std::int64_t burstCount() const { return s_.hits_.burstCount(); }
     double heroTextUntil() const { return s_.heroTextUntil; }
 
     // ---- The batch being played ----
@@ -149,28 +149,28 @@ public:
     void resetBatch(const std::vector<SceneCommand>& commands) { s_.resetBatch(commands); }
     const std::set<std::int64_t>& batchStrikes() const { return s_.batchStrikes; }
     void setBatchHeroDies(bool value) { s_.batchHeroDies = value; }
-    const std::map<NodeID, std::int64_t>& batchNumbers() const { return s_.batchNumbers; }
-    const std::map<NodeID, double>& batchNumberBegins() const { return s_.batchNumberBegins; }
+    const std::map<NodeID, std::int64_t>& batchNumbers() const { return s_.hits_.batchNumbers(); }
+    const std::map<NodeID, double>& batchNumberBegins() const { return s_.hits_.batchNumberBegins(); }
     const std::optional<double>& bugStrike() const { return s_.bugStrike; }
     const std::map<NodeID, std::vector<HitFlash>>& batchHitFlashes() const { return s_.batchHitFlashes; }
 
     // ---- Effects, one at a time ----
 
-    void whiteFlash(double begin) { s_.whiteFlash(begin); }
-    void burst(layers::Point at, RGBA color, double spread, double begin) { s_.burst(at, color, spread, begin); }
-    void coin(double x, double begin) { s_.coin(x, begin); }
+    void whiteFlash(double begin) { s_.hits_.whiteFlash(begin); }
+    void burst(layers::Point at, RGBA color, double spread, double begin) { s_.hits_.burst(at, color, spread, begin); }
+    void coin(double x, double begin) { s_.hits_.coin(x, begin); }
     void number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger) {
-        s_.number(value, style, over, begin, stagger);
+        s_.hits_.number(value, style, over, begin, stagger);
     }
     void floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin) {
-        s_.floatImage(image, centerX, bottom, rise, steps, begin);
+        s_.hits_.floatImage(image, centerX, bottom, rise, steps, begin);
     }
-    void hitFlash(SpriteNode& node, double begin, bool spirit) { s_.hitFlash(node, begin, spirit); }
-    void hitCue(SpriteNode& node, double begin, double hit) { s_.hitCue(node, begin, hit); }
-    void flinch(double begin) { s_.flinch(begin); }
-    void streak(int muzzle, double begin) { s_.streak(muzzle, begin); }
+    void hitFlash(SpriteNode& node, double begin, bool spirit) { s_.hits_.hitFlash(node, begin, spirit); }
+    void hitCue(SpriteNode& node, double begin, double hit) { s_.hits_.hitCue(node, begin, hit); }
+    void flinch(double begin) { s_.hits_.flinch(begin); }
+    void streak(int muzzle, double begin) { s_.hits_.streak(muzzle, begin); }
     void overMonsters(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin) {
-        s_.overMonsters(frames, begin);
+        s_.hits_.overMonsters(frames, begin);
     }
     void edgeLight(SpriteNode& node, RGBA color, const std::vector<float>& values, double begin) {
         s_.status_.edgeLight(node, color, values, begin);
