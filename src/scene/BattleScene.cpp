@@ -294,7 +294,22 @@ void BattleScene::setStripShape(StripShape shape) {
 
 SpiritLayer& BattleScene::spirits() {
     if (!spirits_) {
-        spirits_ = std::make_unique<SpiritLayer>(*this);
+        spirits_ = std::make_unique<SpiritLayer>(
+            SpiritLayer::Context{.library = library,
+                                 .scale = scale_,
+                                 .layout = layout_,
+                                 .ground = statics.layout,
+                                 .actors = actors,
+                                 .pools = pools,
+                                 .effects = effects,
+                                 .character =
+                                     [this](const std::string& sprite, const ArtRemap& remap, const std::string& loop,
+                                            float glowStrength, bool shadow, int shadowElevation) {
+                                         return character(sprite, remap, loop, glowStrength, shadow, shadowElevation);
+                                     },
+                                 .beginTransient = [this](const LayerRef& layer) { beginTransient(layer); },
+                                 .burst = [this](Point at, RGBA color, double spread,
+                                                 double begin) { hits_.burst(at, color, spread, begin); }});
     }
     return *spirits_;
 }

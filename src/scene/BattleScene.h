@@ -75,6 +75,7 @@ class StageProbe;
 //   the rest camp and the tomb (rest_)           RestCamp.h, RestCamp.cpp
 //   status and aura effects (status_)            StatusEffects.h, StatusEffects.cpp
 //   hits, numbers and particles (hits_)          HitEffects.h, HitEffects.cpp
+//   the spirits (spirits_, made on first use)    SpiritLayer.h, SpiritLayer.cpp
 class BattleScene final : public Stage {
     // Declared first: the layers below are built from them.
     layers::LayerRef layer_;
@@ -120,9 +121,6 @@ public:
     static const std::map<std::string, RGBA>& monsterColor();
 
 private:
-    // The spirits place their sprites, lights and shots on the scene's layers
-    // and take its sprite factory, bursts and transient layers.
-    friend class SpiritLayer;
     // What the tests observe of the stage behind its face.
     friend class testing::StageProbe;
 
