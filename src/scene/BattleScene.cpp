@@ -19,11 +19,14 @@
 
 namespace kestrovan {
 
+using layers::AnimationGroup;
+using layers::KeyframeAnimation;
 using layers::Layer;
 using layers::LayerRef;
 using layers::Point;
 using layers::Rect;
 using stage::fill;
+using stage::inner;
 using stage::nearest;
 
 BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool sky, MediaClock mediaTime)
@@ -47,6 +50,79 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
       healthFill(Layer::make()),
       library(artLibrary),
       mediaTime_(std::move(mediaTime)),
+      rest_(
+          {.layout = layout_,
+           .ground = statics.layout,
+           .scale = scale_,
+           .pools = pools,
+           .actors = actors,
+           .effects = effects,
+           .hero = hero,
+           .character =
+               [this](const std::string& sprite, const ArtRemap& remap, const std::string& loop, float glowStrength,
+                      bool shadow, int shadowElevation) {
+                   return character(sprite, remap, loop, glowStrength, shadow, shadowElevation);
+               },
+           .icon = [this](const std::string& key, const std::function<PixelBuffer()>& draw) { return icon(key, draw); },
+           .center = [this](const SpriteNode& node) { return center(node); },
+           .burst = [this](Point at, RGBA color, double spread,
+                           double begin) { hits_.burst(at, color, spread, begin); }}),
+      status_(
+          {.library = library,
+           .scale = scale_,
+           .layer = layer_,
+           .pools = pools,
+           .effects = effects,
+           .pendingBadge = pendingBadge,
+           .hero = hero,
+           .boss = boss,
+           .monsters = monsters,
+           .running = running,
+           .inkLayer = inkLayer,
+           .inkBegin = inkBegin,
+           .venomRim = venomRim,
+           .transientLayers = transientLayers,
+           .heroTextUntil = heroTextUntil,
+           .numberOutline = numberOutline(),
+           .icon = [this](const std::string& key, const std::function<PixelBuffer()>& draw) { return icon(key, draw); },
+           .artLayer = [this](const raster::ImageRef& image, double left, double bottom, double width,
+                              double height) { return artLayer(image, left, bottom, width, height); },
+           .transient = [this](const LayerRef& layer, layers::AnimationGroup animations,
+                               const LayerRef& parent) { transient(layer, std::move(animations), parent); },
+           .center = [this](const SpriteNode& node) { return center(node); },
+           .burst = [this](Point at, RGBA color, double spread,
+                           double begin) { hits_.burst(at, color, spread, begin); },
+           .floatShown =
+               [this](const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin) {
+                   if (const auto box = hits_.floatImage(image, centerX, bottom, rise, steps, begin)) {
+                       hits_.shownNumbers().push_back(*box);
+                   }
+               }}),
+      hits_(
+          {.library = library,
+           .scale = scale_,
+           .layout = layout_,
+           .layer = layer_,
+           .effects = effects,
+           .actors = actors,
+           .hero = hero,
+           .boss = boss,
+           .numberBand = numberBand,
+           .reduceMotion = reduceMotion,
+           .batchHeroDies = batchHeroDies,
+           .healthBarKept = healthBarKept,
+           .heroTextUntil = heroTextUntil,
+           .batchHitFlashes = batchHitFlashes,
+           .bossOwnFrames = bossOwnFrames(),
+           .numberOutline = numberOutline(),
+           .heroNumberColor = heroNumberColor(),
+           .behindSpiritsZ = behindSpiritsZ,
+           .icon = [this](const std::string& key, const std::function<PixelBuffer()>& draw) { return icon(key, draw); },
+           .artLayer = [this](const raster::ImageRef& image, double left, double bottom, double width,
+                              double height) { return artLayer(image, left, bottom, width, height); },
+           .transient = [this](const LayerRef& layer, layers::AnimationGroup animations,
+                               const LayerRef& parent) { transient(layer, std::move(animations), parent); },
+           .heroRight = [this] { return heroRight(); }}),
       alive_(std::make_shared<BattleScene*>(this)) {
     numberBand = SkyArc::numberBand(SkyArc::bandSprites(library, bandArt()));
     if (sky) {
@@ -218,7 +294,22 @@ void BattleScene::setStripShape(StripShape shape) {
 
 SpiritLayer& BattleScene::spirits() {
     if (!spirits_) {
-        spirits_ = std::make_unique<SpiritLayer>(*this);
+        spirits_ = std::make_unique<SpiritLayer>(
+            SpiritLayer::Context{.library = library,
+                                 .scale = scale_,
+                                 .layout = layout_,
+                                 .ground = statics.layout,
+                                 .actors = actors,
+                                 .pools = pools,
+                                 .effects = effects,
+                                 .character =
+                                     [this](const std::string& sprite, const ArtRemap& remap, const std::string& loop,
+                                            float glowStrength, bool shadow, int shadowElevation) {
+                                         return character(sprite, remap, loop, glowStrength, shadow, shadowElevation);
+                                     },
+                                 .beginTransient = [this](const LayerRef& layer) { beginTransient(layer); },
+                                 .burst = [this](Point at, RGBA color, double spread,
+                                                 double begin) { hits_.burst(at, color, spread, begin); }});
     }
     return *spirits_;
 }
@@ -260,6 +351,33 @@ LayerRef BattleScene::artLayer(const raster::ImageRef& image, double left, doubl
     layer->setFrame(
         {layout_.bounds().minX() + left * scale_, layout_.ground() + bottom * scale_, width * scale_, height * scale_});
     return layer;
+}
+
+void BattleScene::transient(const LayerRef& layer, AnimationGroup animations, const LayerRef& parent) {
+    const bool fades = std::any_of(animations.animations.begin(), animations.animations.end(),
+                                   [](const KeyframeAnimation& a) { return a.keyPath == "opacity"; });
+    if (!fades) {
+        const auto n = std::max<std::int64_t>(std::llround(animations.duration * 12), 1);
+        animations.animations.push_back(inner("opacity", std::vector<double>{1.0}, {n}, false));
+    }
+    layer->setOpacity(0);
+    animations.fillMode = layers::FillMode::forwards;
+    animations.removedOnCompletion = false;
+    beginTransient(layer);
+    (parent ? parent : effects)->addSublayer(layer);
+    layer->addAnimation(std::move(animations), "oneShot");
+    layers::Transaction::commit();
+}
+
+void BattleScene::beginTransient(const layers::LayerRef& layer) {
+    transientLayers[layer.get()] = layer;
+    layers::Transaction::begin();
+    layers::Transaction::setCompletionBlock([scene = weakHandle(), layer] {
+        if (const auto alive = scene.lock()) {
+            layer->removeFromSuperlayer();
+            (*alive)->transientLayers.erase(layer.get());
+        }
+    });
 }
 
 }  // namespace kestrovan

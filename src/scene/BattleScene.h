@@ -22,12 +22,15 @@
 #include "scene/BossReadyCue.h"
 #include "scene/EffectPixels.h"
 #include "scene/HiBitLayout.h"
+#include "scene/HitEffects.h"
+#include "scene/RestCamp.h"
 #include "scene/SceneCommand.h"
 #include "scene/SkyLayers.h"
 #include "scene/SpecialGate.h"
 #include "scene/SpriteNode.h"
 #include "scene/Stage.h"
 #include "scene/StaticLayers.h"
+#include "scene/StatusEffects.h"
 #include "sky/SkyPalette.h"
 
 #include <cstdint>
@@ -53,10 +56,8 @@ class StageProbe;
 // and the scene's own helpers need are public. Behind them, the members are
 // grouped by the file that defines them:
 //
-//   tables, geometry and the sprite factory      BattleScene.cpp
-//   hits, numbers and particles                  HitEffects.cpp
-//   status and aura effects                      StatusEffects.cpp
-//   rest camp and tomb                           RestCamp.cpp
+//   tables, geometry, the sprite factory and
+//   the transient layers                         BattleScene.cpp
 //   playback of a batch                          BattleScenePlayback.cpp
 //   the waves' commands                          BattleScenePlayWaves.cpp
 //   the boss's commands                          BattleScenePlayBoss.cpp
@@ -68,7 +69,13 @@ class StageProbe;
 //   spirit strikes                               BattleSceneStrikes.cpp
 //   backdrop, sky and land                       BattleSceneBackdrop.cpp
 //
-// then the state: layers, backdrop, actors, playback and the batch's own.
+// then the state: layers, backdrop, actors, playback, the batch's own, and the
+// classes the stage owns, each handed only what it draws with:
+//
+//   the rest camp and the tomb (rest_)           RestCamp.h, RestCamp.cpp
+//   status and aura effects (status_)            StatusEffects.h, StatusEffects.cpp
+//   hits, numbers and particles (hits_)          HitEffects.h, HitEffects.cpp
+//   the spirits (spirits_, made on first use)    SpiritLayer.h, SpiritLayer.cpp
 class BattleScene final : public Stage {
     // Declared first: the layers below are built from them.
     layers::LayerRef layer_;
@@ -114,9 +121,6 @@ public:
     static const std::map<std::string, RGBA>& monsterColor();
 
 private:
-    // The spirits place their sprites, lights and shots on the scene's layers
-    // and take its sprite factory, bursts and transient layers.
-    friend class SpiritLayer;
     // What the tests observe of the stage behind its face.
     friend class testing::StageProbe;
 
@@ -136,18 +140,7 @@ private:
         }
     };
 
-    // A one-shot played on a sprite in the current batch.
-    struct HitFlash {
-        double begin = 0;
-        std::string key;
-        std::string name;
-        friend bool operator==(const HitFlash&, const HitFlash&) = default;
-    };
-
-    struct Span {
-        double lo = 0;
-        double hi = 0;
-    };
+    using HitFlash = HitEffects::HitFlash;
 
     struct Deaths {
         std::set<std::int64_t> live;
@@ -204,80 +197,13 @@ private:
     // ground line, `width` x `height` art pixels, with nearest filters.
     layers::LayerRef artLayer(const raster::ImageRef& image, double left, double bottom, double width,
                               double height) const;
-
-    // ---- Hits, numbers and particles (HitEffects.cpp) ------------------------------------------
-
     // Begins a transaction that keeps `layer` among the transient layers until
     // it completes, then takes it off the stage. The caller adds the layer's
     // animations and commits.
     void beginTransient(const layers::LayerRef& layer);
-    // Keyframes and temporary layers.
-    static layers::KeyframeAnimation inner(const std::string& keyPath, layers::KeyframeValues values,
-                                           const std::vector<std::int64_t>& steps, bool additive);
+    // Adds `layer` to `parent` (the effects without one) with its animations,
+    // as a transient layer that shows only while they run.
     void transient(const layers::LayerRef& layer, layers::AnimationGroup group, const layers::LayerRef& parent);
-
-    void burst(layers::Point at, RGBA color, double spread, double begin);
-    void hitFlash(SpriteNode& node, double begin, bool spirit);
-    void hitCue(SpriteNode& node, double begin, double hit);
-    void flinch(double begin);
-    void whiteFlash(double begin);
-    void number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger);
-    // A number or word on the stage: the art box it sweeps while it floats and
-    // the media times it shows.
-    struct NumberBox {
-        double left = 0;
-        double right = 0;
-        double bottom = 0;
-        double top = 0;
-        double from = 0;
-        double until = 0;
-    };
-    // How a floating image moves: the bottom it starts from and its offset at
-    // each step, in art pixels.
-    struct FloatPath {
-        double bottom = 0;
-        std::vector<double> offsets;
-    };
-    // The least gap, in art columns, between two numbers shown at once.
-    static double digitWidth();
-    // The health bar's place.
-    NumberBox healthBarBox() const;
-    // Where the hero's numbers and words start to rise.
-    double heroNumberBottom() const;
-    FloatPath floatPath(double bottom, double height, int rise, int steps) const;
-    // The left edge near `left` and the begin from `begin` at which a number
-    // keeps apart from every number shown meanwhile (and, over the hero, from
-    // the health bar the stage keeps): it moves aside a little, or else waits.
-    std::pair<double, double> clearSpot(double left, double width, double height, const FloatPath& path, double begin,
-                                        bool overHero) const;
-    // Shows an image rising and fading; gives the box it sweeps and when, or nothing without an image.
-    std::optional<NumberBox> floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise,
-                                        int steps, double begin);
-    void mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin);
-    void coin(double x, double begin);
-    void streak(int muzzle, double begin);
-    void behindSpirits(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin, double z);
-    void overMonsters(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin);
-
-    // ---- Status and aura effects (StatusEffects.cpp) -------------------------------------------
-
-    void edgeLight(SpriteNode& node, RGBA color, const std::vector<float>& values, double begin);
-    void pulse(const layers::LayerRef& layer, double begin);
-    void clearInk(double at);
-    void levelUp(double begin);
-    void glint(Rarity rarity, double begin);
-    void freezeHero(double begin);
-    void inkCloud(std::int64_t seconds, double begin);
-    void healFlash(SpriteNode& node, double begin);
-    void blinkVenomRim(double begin);
-
-    // ---- Rest camp and tomb (RestCamp.cpp) -----------------------------------------------------
-
-    void showRest();
-    void startRestLoops(double begin);
-    void removeRest();
-    void showTomb(std::optional<double> begin);
-    raster::ImageRef letterImage(RGBA color);
 
     // ---- Playback of a batch (BattleScenePlayback.cpp) -----------------------------------------
 
@@ -497,10 +423,6 @@ private:
     layers::LayerRef bossPool;
     std::unordered_map<RGBA, layers::LayerRef> rimPools;
     layers::LayerRef shieldRing;
-    NodeRef campfire;
-    NodeRef tomb;
-    std::vector<layers::LayerRef> restLayers;
-    std::vector<layers::LayerRef> restZ;
     layers::LayerRef inkLayer;
     std::optional<double> inkBegin;
     std::optional<std::int64_t> syncedInk;
@@ -520,9 +442,6 @@ private:
     bool resting = false;
     bool slideIn = true;
     std::map<const layers::Layer*, layers::LayerRef> transientLayers;
-    std::int64_t burstCount = 0;
-    // The numbers and words shown or still to show, across batches.
-    std::vector<NumberBox> shownNumbers;
     // Whether the stage keeps a health bar (the strip does, the panel does
     // not): the hero's numbers then keep clear of its place, shown or not,
     // since it may come with the very batch they show in.
@@ -541,14 +460,22 @@ private:
     bool batchBossRages = false;
     std::optional<double> batchInkAt;
     std::optional<Deaths> batchDeaths;
-    std::map<NodeID, std::int64_t> batchNumbers;
-    std::map<NodeID, Span> batchSpans;
-    std::map<NodeID, double> batchNumberBegins;
     double heroTextUntil = 0;
     std::optional<double> bugStrike;
     std::map<NodeID, std::vector<HitFlash>> batchHitFlashes;
     std::map<std::int64_t, double> batchHealAt;
     std::set<std::int64_t> batchEnvenoms;
+
+    // ---- State: the classes the stage owns -----------------------------------------------------
+
+    // The camp and the tomb, handed the layers above and the actors' hero.
+    RestCamp rest_;
+    // The actors' status effects, handed the layers above, the actors, the
+    // ink and venom layers and the playback's transient layers.
+    StatusEffects status_;
+    // The hits, numbers and particles, handed the layers above, the hero and
+    // the boss, the batch's values they read and the playback's helpers.
+    HitEffects hits_;
 
     // Declared last: completion blocks hold it weakly.
     std::shared_ptr<BattleScene*> alive_;

@@ -26,7 +26,7 @@ std::vector<BattleScene::NodeRef> BattleScene::tintedNodes() const {
     if (!skyLayers) {
         return {};
     }
-    return actorNodes({hero, boss, campfire, tomb});
+    return actorNodes({hero, boss, rest_.campfire(), rest_.tomb()});
 }
 
 std::vector<BattleScene::NodeRef> BattleScene::shadowedNodes() const {

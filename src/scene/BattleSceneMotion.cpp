@@ -176,18 +176,15 @@ void BattleScene::heroDied(bool animate, double begin) {
                                                           FrameTiming(repeated(6, 1)), begin);
         flicker.fillMode = FillMode::backwards;
         hero->root()->addAnimation(std::move(flicker), "death");
-        showTomb(begin + 0.5);
+        rest_.showTomb(begin + 0.5);
     } else {
-        showTomb(std::nullopt);
+        rest_.showTomb(std::nullopt);
     }
     spirits().setMode(SpiritLayer::Mode::hidden, animate, begin);
 }
 
 void BattleScene::heroRespawned(bool animate, double begin) {
-    if (tomb) {
-        tomb->root()->removeFromSuperlayer();
-        tomb.reset();
-    }
+    rest_.removeTomb();
     hero->root()->removeAnimation("death");
     hero->root()->setOpacity(1);
     heroPool->setHidden(false);
@@ -201,7 +198,7 @@ void BattleScene::heroRespawned(bool animate, double begin) {
     const auto& box = hero->box();
     const double cx = p.x + box.minX * scale_ + (box.maxX - box.minX) * scale_ / 2;
     const double cy = p.y + box.minY * scale_ + (box.maxY - box.minY) * scale_ / 2;
-    burst({scale_ * std::round(cx / scale_), scale_ * std::round(cy / scale_)}, stage::white, 1.5, begin);
+    hits_.burst({scale_ * std::round(cx / scale_), scale_ * std::round(cy / scale_)}, stage::white, 1.5, begin);
 }
 
 void BattleScene::setBossPool() {

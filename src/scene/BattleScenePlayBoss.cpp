@@ -62,7 +62,7 @@ void BattleScene::play(const command::BossRage& /*c*/, double now, double /*hit*
 }
 
 void BattleScene::play(const command::BossDefeated& /*c*/, double now, double /*hit*/) {
-    clearInk(now);
+    status_.clearInk(now);
     if (!boss) {
         return;
     }
@@ -71,8 +71,8 @@ void BattleScene::play(const command::BossDefeated& /*c*/, double now, double /*
     const double b = spiritArrivals.contains(0) ? spiritArrivals.at(0) : now;
     if (running) {
         const auto at = center(*n);
-        burst(at, colorOf(*n), 2.0, b);
-        burst(at, stage::gold, 1.5, b);
+        hits_.burst(at, colorOf(*n), 2.0, b);
+        hits_.burst(at, stage::gold, 1.5, b);
         shake(b);
     }
     die(n, b, running, std::nullopt);
@@ -85,7 +85,7 @@ void BattleScene::play(const command::BossDefeated& /*c*/, double now, double /*
 }
 
 void BattleScene::play(const command::BossLeave& /*c*/, double now, double /*hit*/) {
-    clearInk(now);
+    status_.clearInk(now);
     if (boss) {
         slideOut(boss, running, now);
     }
@@ -164,10 +164,11 @@ void BattleScene::play(const command::BossBolt& /*c*/, double now, double /*hit*
     }
     auto frames = SoulBoltArt::frames(heroRight(), SpiritLayer::silhouette(spirits().shown(), library));
     const std::size_t head = std::min<std::size_t>(4, frames.size());
-    behindSpirits({frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(head)}, now + 0.5, behindSpiritsZ);
+    hits_.behindSpirits({frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(head)}, now + 0.5,
+                        behindSpiritsZ);
     if (frames.size() > head) {
-        behindSpirits({frames.begin() + static_cast<std::ptrdiff_t>(head), frames.end()}, now + 0.5 + 4 * stage::step,
-                      20.5);
+        hits_.behindSpirits({frames.begin() + static_cast<std::ptrdiff_t>(head), frames.end()},
+                            now + 0.5 + 4 * stage::step, 20.5);
     }
 }
 

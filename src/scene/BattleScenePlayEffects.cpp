@@ -16,26 +16,26 @@ RGBA BattleScene::colorOf(const SpriteNode& node) {
 
 void BattleScene::play(const command::BugHit& c, double /*now*/, double hit) {
     if (NodeRef n = node(c.slot)) {
-        hitFlash(*n, hit, false);
+        hits_.hitFlash(*n, hit, false);
     }
 }
 
 void BattleScene::play(const command::Burst& c, double /*now*/, double hit) {
     if (NodeRef n = node(c.slot); n && !batchFading.contains(c.slot)) {
-        burst(center(*n), colorOf(*n), 1.0, landing(c.slot, hit));
+        hits_.burst(center(*n), colorOf(*n), 1.0, landing(c.slot, hit));
     }
 }
 
 void BattleScene::play(const command::Coin& c, double /*now*/, double hit) {
     if (NodeRef n = node(c.slot)) {
-        coin(n->root()->position().x / scale_ + 9, landing(c.slot, hit));
+        hits_.coin(n->root()->position().x / scale_ + 9, landing(c.slot, hit));
     }
 }
 
 void BattleScene::play(const command::Star& c, double /*now*/, double hit) {
     if (NodeRef n = node(c.slot)) {
         if (const auto image = icon("star", [] { return EffectArt::buffer(EffectArt::star(), 1); })) {
-            mark(image, *n, 6, hit);
+            hits_.mark(image, *n, 6, hit);
         }
     }
 }
@@ -43,14 +43,14 @@ void BattleScene::play(const command::Star& c, double /*now*/, double hit) {
 void BattleScene::play(const command::Skull& c, double /*now*/, double hit) {
     if (NodeRef n = node(c.slot)) {
         if (const auto image = icon("skull", [] { return EffectArt::buffer(EffectArt::skull(), 1); })) {
-            mark(image, *n, 8, hit);
+            hits_.mark(image, *n, 8, hit);
         }
     }
 }
 
 void BattleScene::play(const command::Tint& c, double /*now*/, double hit) {
     if (NodeRef n = node(c.slot)) {
-        edgeLight(*n, stage::venom, {0.9f, 0.4f, 0.9f, 0.4f}, hit);
+        status_.edgeLight(*n, stage::venom, {0.9f, 0.4f, 0.9f, 0.4f}, hit);
     }
 }
 
@@ -61,13 +61,13 @@ void BattleScene::play(const command::Number& c, double now, double hit) {
         const double start = kind == K::zap || kind == K::zapDamage ? hit
                              : kind == K::ink                       ? batchInkAt.value_or(now)
                                                                     : bugStrike.value_or(now);
-        number(c.value, c.style, *hero, start, true);
+        hits_.number(c.value, c.style, *hero, start, true);
     } else if (NodeRef n = node(*c.slot)) {
         double start = hit;
         if (c.style.kind() == NumberStyle::Kind::heal && batchHealAt.contains(*c.slot)) {
             start = batchHealAt.at(*c.slot) + stage::step;
         }
-        number(c.value, c.style, *n, start, true);
+        hits_.number(c.value, c.style, *n, start, true);
     }
 }
 
@@ -79,15 +79,15 @@ void BattleScene::play(const command::ExplosionNumbers& c, double /*now*/, doubl
         }
         const auto capped = c.capped.find(slot);
         if (capped != c.capped.end()) {
-            number(capped->second, NumberStyle::Kind::capped, *n, hit, true);
+            hits_.number(capped->second, NumberStyle::Kind::capped, *n, hit, true);
         } else {
-            number(c.value, NumberStyle::Kind::small, *n, hit, true);
+            hits_.number(c.value, NumberStyle::Kind::small, *n, hit, true);
         }
     }
 }
 
 void BattleScene::play(const command::ItemGlint& c, double now, double /*hit*/) {
-    glint(c.rarity, now);
+    status_.glint(c.rarity, now);
 }
 
 }  // namespace kestrovan

@@ -12,18 +12,18 @@ namespace kestrovan {
 
 void BattleScene::play(const command::HeroPlus& /*c*/, double now, double /*hit*/) {
     if (const auto image = icon("plus", [] { return EffectArt::buffer(EffectArt::plus(), 2); })) {
-        floatImage(image, 30, hero->box().maxY - 8, 4, 9, now);
+        hits_.floatImage(image, 30, hero->box().maxY - 8, 4, 9, now);
     }
 }
 
 void BattleScene::play(const command::HeroWhiteFlash& /*c*/, double now, double /*hit*/) {
     const BakedFrameRef f = library.frame(hero->sprite(), "idle", 0, hero->remap(), BakeMode::white);
     hero->flash({f}, {4}, now, "flash");
-    whiteFlash(now);
+    hits_.whiteFlash(now);
 }
 
 void BattleScene::play(const command::HeroDeath& /*c*/, double now, double /*hit*/) {
-    clearInk(now);
+    status_.clearInk(now);
     heroDied(running, now);
 }
 
@@ -33,14 +33,14 @@ void BattleScene::play(const command::HeroRespawn& /*c*/, double now, double /*h
 
 void BattleScene::play(const command::HeroGlow& /*c*/, double now, double /*hit*/) {
     if (running) {
-        levelUp(now);
+        status_.levelUp(now);
     }
 }
 
 void BattleScene::play(const command::HeroFlash& /*c*/, double now, double /*hit*/) {
     const double s = bugStrike.value_or(now);
     if (heroBusyUntil <= s) {
-        flinch(s);
+        hits_.flinch(s);
     } else {
         move(hero->root(), "position.x", {-1, -1, 0}, 1, s, "knock", false);
     }
@@ -52,7 +52,7 @@ void BattleScene::play(const command::HeroBlink& /*c*/, double now, double /*hit
 
 void BattleScene::play(const command::HeroFreeze& /*c*/, double now, double /*hit*/) {
     if (running && !batchHeroDies) {
-        freezeHero(bugStrike.value_or(now));
+        status_.freezeHero(bugStrike.value_or(now));
     }
 }
 
@@ -65,17 +65,17 @@ void BattleScene::play(const command::HeroZap& /*c*/, double /*now*/, double hit
     for (int i = 0; i < 3; ++i) {
         frames.push_back(ZapArt::pixels({HiBitLayout::slotXs[0] + 1, 9}, {m + 2, 10}, i));
     }
-    behindSpirits(frames, hit, behindSpiritsZ);
+    hits_.behindSpirits(frames, hit, behindSpiritsZ);
 }
 
 void BattleScene::play(const command::HeroInk& c, double now, double /*hit*/) {
     if (running && !batchHeroDies) {
-        inkCloud(c.seconds, batchInkAt.value_or(now));
+        status_.inkCloud(c.seconds, batchInkAt.value_or(now));
     }
 }
 
 void BattleScene::play(const command::HeroInkClear& /*c*/, double now, double /*hit*/) {
-    clearInk(now);
+    status_.clearInk(now);
 }
 
 void BattleScene::play(const command::HeroPoison& c, double /*now*/, double /*hit*/) {
@@ -90,15 +90,15 @@ void BattleScene::play(const command::Shield& c, double now, double /*hit*/) {
     if (c.cue == ShieldCue::on) {
         showShield();
         if (running && shieldRing) {
-            pulse(shieldRing, now);
+            status_.pulse(shieldRing, now);
         }
     } else if (c.cue == ShieldCue::pulse) {
         if (shieldRing) {
-            pulse(shieldRing, now);
+            status_.pulse(shieldRing, now);
         }
     } else if (shieldRing) {
         if (running) {
-            burst(center(*hero), stage::cyan, 1.0, now);
+            hits_.burst(center(*hero), stage::cyan, 1.0, now);
         }
         shieldRing->removeFromSuperlayer();
         shieldRing.reset();

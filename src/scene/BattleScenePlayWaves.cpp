@@ -130,8 +130,8 @@ void BattleScene::play(const command::MonsterLunge& c, double now, double /*hit*
     bugAttack(*n, now, "attack");
     if (batchEnvenoms.erase(c.slot) > 0 && bugStrike) {
         const layers::Rect r = rect(*n);
-        burst({scale_ * std::round(r.x / scale_), scale_ * std::round((r.y + r.height / 2) / scale_)}, stage::venom,
-              0.6, *bugStrike);
+        hits_.burst({scale_ * std::round(r.x / scale_), scale_ * std::round((r.y + r.height / 2) / scale_)},
+                    stage::venom, 0.6, *bugStrike);
     }
 }
 
@@ -170,7 +170,7 @@ void BattleScene::play(const command::MonsterShot& c, double now, double /*hit*/
             bugAttack(*n, now, "cue");
             bugStrike = now + 7 * stage::step;
             if (!batchHeroDies) {
-                streak(plan::rankX(rankOf(c.slot)) - 6, now + 0.5);
+                hits_.streak(plan::rankX(rankOf(c.slot)) - 6, now + 0.5);
             }
         }
     }
@@ -209,14 +209,14 @@ void BattleScene::play(const command::MonsterWindup& c, double now, double /*hit
 void BattleScene::play(const command::MonsterSting& c, double /*now*/, double hit) {
     NodeRef n = monsterNode(c.slot);
     if (running && n && !batchFading.contains(c.slot)) {
-        hitCue(*n, hit, hit);
+        hits_.hitCue(*n, hit, hit);
     }
 }
 
 void BattleScene::play(const command::MonsterCapped& c, double /*now*/, double hit) {
     NodeRef n = monsterNode(c.slot);
     if (running && n && !batchFading.contains(c.slot)) {
-        hitCue(*n, landing(c.slot, hit), hit);
+        hits_.hitCue(*n, landing(c.slot, hit), hit);
     }
 }
 
@@ -258,14 +258,14 @@ void BattleScene::play(const command::MonsterHealed& c, double now, double /*hit
         for (int i = 0; i < 2; ++i) {
             motes.push_back(HealArt::mote({X(c.from) + 2, 13}, {X(c.to) + 10, 7}, i));
         }
-        overMonsters(motes, now - 2 * stage::step);
+        hits_.overMonsters(motes, now - 2 * stage::step);
     }
     std::vector<std::vector<IceArt::Pixel>> sigil;
     for (int i = 0; i < 12; ++i) {
         sigil.push_back(HealArt::sigil(X(c.to) + 10, 6, i));
     }
-    overMonsters(sigil, now);
-    healFlash(*to, now);
+    hits_.overMonsters(sigil, now);
+    status_.healFlash(*to, now);
 }
 
 void BattleScene::play(const command::MonsterEnvenom& c, double /*now*/, double /*hit*/) {

@@ -57,9 +57,7 @@ void BattleScene::resetBatch(const std::vector<SceneCommand>& list) {
     batchBossInks = holds<command::BossInk>(list) && !bossEnraged && !batchBossRages;
     batchInkAt.reset();
     batchDeaths.reset();
-    batchNumbers.clear();
-    batchSpans.clear();
-    batchNumberBegins.clear();
+    hits_.resetBatch();
     spiritArrivals.clear();
     heroTextUntil = 0;
     bugStrike.reset();
@@ -76,7 +74,7 @@ void BattleScene::apply(const std::vector<SceneCommand>& commands, double now) {
     const std::vector<SceneCommand> list = plan::lastSpiritAttacks(collapsedList);
     slideIn = !collapsed;
     std::erase_if(spiritDeaths, [&](const auto& entry) { return entry.second.second <= now; });
-    std::erase_if(shownNumbers, [&](const NumberBox& b) { return b.until <= now; });
+    std::erase_if(hits_.shownNumbers(), [&](const HitEffects::NumberBox& b) { return b.until <= now; });
 
     layers::Transaction::begin();
     double hit = now;

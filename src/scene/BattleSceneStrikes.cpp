@@ -48,10 +48,10 @@ void BattleScene::spiritStrike(SpiritID spirit, const std::vector<SpiritShotHit>
         const SpiritLayer::Leg& leg = (*legs)[i];
         double& arrival = spiritArrivals[t.hit.slot];
         arrival = std::max(arrival, leg.end);
-        number(t.hit.value, t.hit.capped ? NumberStyle(NumberStyle::Kind::capped) : NumberStyle::spirit(spirit),
-               *t.node, leg.end, false);
+        hits_.number(t.hit.value, t.hit.capped ? NumberStyle(NumberStyle::Kind::capped) : NumberStyle::spirit(spirit),
+                     *t.node, leg.end, false);
         if (t.hit.lives && !t.hit.capped) {
-            hitFlash(*t.node, leg.end, true);
+            hits_.hitFlash(*t.node, leg.end, true);
         }
         const raster::ImageRef mask =
             library.rimMask(t.node->sprite(), t.node->loopName(), 0, t.node->remap(), RimLight::Side::left, color);

@@ -157,7 +157,7 @@ void BattleScene::heroLookChanged() {
     if (wasLooping) {
         const double now = mediaNow();
         if (resting) {
-            startRestLoops(now);
+            rest_.startRestLoops(now);
         } else {
             hero->startLoop(now, 0, false);
         }
@@ -209,7 +209,7 @@ void BattleScene::dropTransients() {
         layer->removeFromSuperlayer();
     }
     transientLayers.clear();
-    shownNumbers.clear();
+    hits_.shownNumbers().clear();
     spiritDeaths.clear();
 }
 
@@ -274,7 +274,7 @@ void BattleScene::showVenomRim() {
         venomRim.push_back(std::move(rim));
     }
     if (running) {
-        blinkVenomRim(mediaNow());
+        status_.blinkVenomRim(mediaNow());
     }
 }
 
@@ -315,16 +315,13 @@ void BattleScene::sync(const GameState& gameState, bool resting_) {
             shieldRing->removeFromSuperlayer();
             shieldRing.reset();
         }
-        removeRest();
-        if (tomb) {
-            tomb->root()->removeFromSuperlayer();
-            tomb.reset();
-        }
+        rest_.removeRest();
+        rest_.removeTomb();
         hero->root()->removeAnimation("death");
         hero->root()->setOpacity(1);
         heroPool->setHidden(resting);
         if (resting) {
-            showRest();
+            rest_.showRest();
         } else if (!run.respawnIn) {
             hero->setLoop("idle", std::nullopt);
             if (run.venomSeconds) {
@@ -367,7 +364,7 @@ void BattleScene::sync(const GameState& gameState, bool resting_) {
         } else {
             hero->root()->setOpacity(0);
             heroPool->setHidden(true);
-            showTomb(std::nullopt);
+            rest_.showTomb(std::nullopt);
         }
         spirits().sync(run.spiritsActive(), resting          ? SpiritLayer::Mode::rest
                                             : !run.respawnIn ? SpiritLayer::Mode::fight
@@ -413,7 +410,7 @@ void BattleScene::startLoopsAt(double t) {
     }
     if (resting) {
         if (!looping(*hero)) {
-            startRestLoops(t);
+            rest_.startRestLoops(t);
         }
         return;
     }
@@ -435,9 +432,9 @@ void BattleScene::startLoopsAt(double t) {
     if (syncedInk) {
         const std::int64_t seconds = *syncedInk;
         syncedInk.reset();
-        inkCloud(seconds, t);
+        status_.inkCloud(seconds, t);
     }
-    blinkVenomRim(t);
+    status_.blinkVenomRim(t);
     spirits().startLoops(t);
     startReadyCue(t);
 }
@@ -447,8 +444,8 @@ void BattleScene::stopStage() {
     stopAll(layer_);
     readyCue->removeAnimations();
     hero->stop();
-    if (campfire) {
-        campfire->stop();
+    if (rest_.campfire()) {
+        rest_.campfire()->stop();
     }
     if (boss) {
         boss->stop();
@@ -467,11 +464,8 @@ void BattleScene::showUnknownHero() {
         dropTransients();
         clearMonsters();
         removeBoss();
-        removeRest();
-        if (tomb) {
-            tomb->root()->removeFromSuperlayer();
-            tomb.reset();
-        }
+        rest_.removeRest();
+        rest_.removeTomb();
         if (shieldRing) {
             shieldRing->removeFromSuperlayer();
             shieldRing.reset();
@@ -521,10 +515,10 @@ void BattleScene::updateBadges(std::int64_t pending, bool bossReady, bool rebirt
     // Health bar.
     healthBarKept = health.has_value();
     const bool low = health && *health < 0.5;
-    healthTrack->setHidden(!(low && !resting && !tomb));
+    healthTrack->setHidden(!(low && !resting && !rest_.tomb()));
     healthFill->setHidden(healthTrack->isHidden());
     if (low) {
-        const NumberBox bar = healthBarBox();
+        const HitEffects::NumberBox bar = hits_.healthBarBox();
         const double x = layout_.bounds().minX() + bar.left * scale_;
         const double y = ground + bar.bottom * scale_;
         healthTrack->setFrame({x, y, (bar.right - bar.left) * scale_, scale_});

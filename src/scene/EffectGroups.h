@@ -1,7 +1,7 @@
 #pragma once
 
-// Small helpers the stage's layers share: an animation group of whole steps
-// at the art's frame rate, runs of one-step durations, layer colours from
+// Small helpers the stage's layers share: a keyframe animation of whole steps
+// and an animation group of whole steps at the art's frame rate, runs of one-step durations, layer colours from
 // the art's colours, layers that show art pixels as sharp squares, and a
 // transaction for the length of a scope.
 
@@ -14,12 +14,28 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kestrovan::stage {
 
 // One step of the art's twelve a second, in seconds.
 inline constexpr double step = 1.0 / 12;
+
+// A keyframe animation of `steps` steps, starting at its group's begin.
+inline layers::KeyframeAnimation inner(const std::string& keyPath, layers::KeyframeValues values,
+                                       const std::vector<std::int64_t>& steps, bool additive) {
+    const FrameTiming timing(steps);
+    layers::KeyframeAnimation a;
+    a.keyPath = keyPath;
+    a.values = std::move(values);
+    a.keyTimes = timing.keyTimes;
+    a.duration = timing.duration();
+    a.beginTime = 0;
+    a.preferredFrameRate = timing.frameRate;
+    a.additive = additive;
+    return a;
+}
 
 inline layers::AnimationGroup group(std::vector<layers::KeyframeAnimation> animations, std::int64_t steps,
                                     double begin) {

@@ -1,14 +1,16 @@
-// The two still scenes that replace the battle: the camp where the hero
-// sleeps beside a fire while the game banks rest, and the tomb of a dead hero.
-
-#include "scene/BattleScene.h"
+#include "scene/RestCamp.h"
 
 #include "backdrop/RuinsArt.h"
+#include "hibit/FrameTiming.h"
+#include "hibit/NumberFont.h"
 #include "layers/Timeline.h"
 #include "scene/EffectGroups.h"
 #include "scene/StageColors.h"
+#include "sky/StaticArt.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace kestrovan {
 
@@ -27,30 +29,22 @@ const std::array<RGBA, 4>& letterColors() {
 
 }  // namespace
 
-raster::ImageRef BattleScene::letterImage(RGBA color) {
+raster::ImageRef RestCamp::letterImage(RGBA color) {
     char key[9];
     std::snprintf(key, sizeof key, "z#%02x%02x%02x", color.r, color.g, color.b);
-    const auto found = icons.find(key);
-    if (found != icons.end()) {
-        return found->second;
-    }
-    raster::ImageRef image = NumberFont::buffer("z", NumberFont::Size::small, color).image();
-    if (image) {
-        icons[key] = image;
-    }
-    return image;
+    return c_.icon(key, [&] { return NumberFont::buffer("z", NumberFont::Size::small, color); });
 }
 
-void BattleScene::showRest() {
-    hero->setLoop("rest", SpriteNode::LoopRim{stage::fireLight, {0.75f, 0.6f, 0.85f, 0.65f}, RimLight::Side::right});
+void RestCamp::showRest() {
+    c_.hero->setLoop("rest", SpriteNode::LoopRim{stage::fireLight, {0.75f, 0.6f, 0.85f, 0.65f}, RimLight::Side::right});
 
-    campfire = character("campfire", {}, "idle", 0.9f, false, 0);
-    const StagePoint fire = layout_.point(44, 3);
-    campfire->root()->setPosition({fire.x, fire.y});
-    campfire->root()->setZPosition(15);
-    actors->addSublayer(campfire->root());
+    campfire_ = c_.character("campfire", {}, "idle", 0.9f, false, 0);
+    const StagePoint fire = c_.layout.point(44, 3);
+    campfire_->root()->setPosition({fire.x, fire.y});
+    campfire_->root()->setZPosition(15);
+    c_.actors->addSublayer(campfire_->root());
 
-    const HiBitLayout& ground = statics.layout;
+    const HiBitLayout& ground = c_.ground;
     std::vector<LayerRef> glows;
     struct PoolArt {
         double cy, rx, ry;
@@ -69,7 +63,7 @@ void BattleScene::showRest() {
                             ground.ground() - ground.scale() * (pool->top + pool->height), ground.scale() * pool->width,
                             ground.scale() * pool->height});
         }
-        pools->addSublayer(glow);
+        c_.pools->addSublayer(glow);
         glows.push_back(glow);
     }
 
@@ -83,23 +77,23 @@ void BattleScene::showRest() {
         letter->setContents(letterImage(art.color));
         stage::nearest(letter);
         letter->setAnchorPoint({0, 0});
-        letter->setBounds({0, 0, 3 * scale_, 5 * scale_});
-        const StagePoint at = layout_.point(art.x, art.y);
+        letter->setBounds({0, 0, 3 * c_.scale, 5 * c_.scale});
+        const StagePoint at = c_.layout.point(art.x, art.y);
         letter->setPosition({at.x, at.y});
         letter->setOpacity(art.opacity);
-        effects->addSublayer(letter);
+        c_.effects->addSublayer(letter);
         letters.push_back(letter);
     }
-    restZ = letters;
-    restLayers = {glows[0], glows[1], letters[0], letters[1]};
+    restZ_ = letters;
+    restLayers_ = {glows[0], glows[1], letters[0], letters[1]};
 }
 
-void BattleScene::startRestLoops(double begin) {
-    if (!campfire || restLayers.size() != 4) {
+void RestCamp::startRestLoops(double begin) {
+    if (!campfire_ || restLayers_.size() != 4) {
         return;
     }
-    campfire->startLoop(begin, 0, true);
-    hero->startLoop(begin, 0, true);
+    campfire_->startLoop(begin, 0, true);
+    c_.hero->startLoop(begin, 0, true);
 
     const FrameTiming timing(std::vector<std::int64_t>{4, 4, 4, 4});
     auto loop = [&](const LayerRef& layer, const std::string& keyPath, layers::KeyframeValues values,
@@ -111,11 +105,11 @@ void BattleScene::startRestLoops(double begin) {
     };
     const std::vector<double> even{0, 0.25, 0.5, 0.75, 1};
     auto point = [&](double x, double y) {
-        const StagePoint p = layout_.point(x, y);
+        const StagePoint p = c_.layout.point(x, y);
         return Point{p.x, p.y};
     };
-    loop(restLayers[0], "opacity", std::vector<double>{0.5, 0.42, 0.56, 0.46}, even);
-    loop(restLayers[1], "opacity", std::vector<double>{0.125, 0.105, 0.14, 0.115}, even);
+    loop(restLayers_[0], "opacity", std::vector<double>{0.5, 0.42, 0.56, 0.46}, even);
+    loop(restLayers_[1], "opacity", std::vector<double>{0.125, 0.105, 0.14, 0.115}, even);
 
     // A colour whose image cannot be made drops out of the cycle; the
     // remaining images share the period in their order.
@@ -130,45 +124,49 @@ void BattleScene::startRestLoops(double begin) {
         for (std::size_t i = 0; i <= images.size(); ++i) {
             times.push_back(static_cast<double>(i) / static_cast<double>(images.size()));
         }
-        loop(restLayers[2], "contents", images, times);
+        loop(restLayers_[2], "contents", images, times);
     }
-    loop(restLayers[2], "position", std::vector<Point>{point(29, 28), point(30, 30), point(31, 32), point(32, 34)},
+    loop(restLayers_[2], "position", std::vector<Point>{point(29, 28), point(30, 30), point(31, 32), point(32, 34)},
          even);
-    loop(restLayers[3], "opacity", std::vector<double>{0, 0, 1, 1}, even);
-    loop(restLayers[3], "position", std::vector<Point>{point(34, 34), point(35, 34), point(36, 34), point(37, 36)},
+    loop(restLayers_[3], "opacity", std::vector<double>{0, 0, 1, 1}, even);
+    loop(restLayers_[3], "position", std::vector<Point>{point(34, 34), point(35, 34), point(36, 34), point(37, 36)},
          even);
 }
 
-void BattleScene::removeRest() {
-    if (campfire) {
-        campfire->root()->removeFromSuperlayer();
+void RestCamp::removeRest() {
+    if (campfire_) {
+        campfire_->root()->removeFromSuperlayer();
     }
-    for (const LayerRef& layer : restLayers) {
+    for (const LayerRef& layer : restLayers_) {
         layer->removeFromSuperlayer();
     }
-    campfire = nullptr;
-    restLayers.clear();
-    restZ.clear();
+    campfire_ = nullptr;
+    restLayers_.clear();
+    restZ_.clear();
 }
 
-void BattleScene::showTomb(std::optional<double> begin) {
-    if (tomb) {
-        tomb->root()->removeFromSuperlayer();
-        tomb = nullptr;
+void RestCamp::removeTomb() {
+    if (tomb_) {
+        tomb_->root()->removeFromSuperlayer();
+        tomb_ = nullptr;
     }
-    tomb = character("tomb", {}, "idle", 0, false, 0);
-    const StagePoint at = layout_.point(7, 3);
-    tomb->root()->setPosition({at.x, at.y});
-    tomb->root()->setZPosition(19);
-    actors->addSublayer(tomb->root());
+}
+
+void RestCamp::showTomb(std::optional<double> begin) {
+    removeTomb();
+    tomb_ = c_.character("tomb", {}, "idle", 0, false, 0);
+    const StagePoint at = c_.layout.point(7, 3);
+    tomb_->root()->setPosition({at.x, at.y});
+    tomb_->root()->setZPosition(19);
+    c_.actors->addSublayer(tomb_->root());
     if (!begin) {
         return;
     }
     KeyframeAnimation appear = SpriteNode::keyframes("opacity", std::vector<double>{0, 0.4, 0.8, 1},
                                                      FrameTiming(std::vector<std::int64_t>{1, 1, 1, 1}), *begin);
     appear.fillMode = layers::FillMode::backwards;
-    tomb->root()->addAnimation(appear, "appear");
-    burst(center(*tomb), stage::violet, 1, *begin);
+    tomb_->root()->addAnimation(appear, "appear");
+    c_.burst(c_.center(*tomb_), stage::violet, 1, *begin);
 }
 
 }  // namespace kestrovan

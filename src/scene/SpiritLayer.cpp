@@ -3,7 +3,6 @@
 #include "backdrop/RuinsArt.h"
 #include "hibit/FrameTiming.h"
 #include "layers/Timeline.h"
-#include "scene/BattleScene.h"
 #include "scene/EffectGroups.h"
 #include "scene/StageColors.h"
 
@@ -60,7 +59,7 @@ const SpiritLayer::Style& SpiritLayer::style(SpiritID spirit) {
     return spirit == SpiritID::knotling ? knot : ember;
 }
 
-SpiritLayer::SpiritLayer(BattleScene& scene) : scene_(scene) {}
+SpiritLayer::SpiritLayer(Context context) : c_(std::move(context)) {}
 
 std::size_t SpiritLayer::index(SpiritID spirit) {
     const auto& list = drawn();
@@ -80,7 +79,7 @@ std::vector<SpiritID> SpiritLayer::drawnOf(const std::vector<SpiritID>& spirits)
 
 Point SpiritLayer::spotPoint(SpiritID spirit) const {
     const std::size_t i = index(spirit);
-    const StagePoint p = mode_ == Mode::rest ? scene_.layout().spiritRests()[i] : scene_.layout().spirits()[i];
+    const StagePoint p = mode_ == Mode::rest ? c_.layout.spiritRests()[i] : c_.layout.spirits()[i];
     return {p.x, p.y};
 }
 
@@ -100,17 +99,17 @@ std::shared_ptr<SpriteNode> SpiritLayer::add(SpiritID spirit) {
     const std::size_t i = index(spirit);
     const bool resting = mode_ == Mode::rest;
     const auto& spot = HiBitLayout::spiritSpots[i];
-    auto node = scene_.character(raw(spirit), {}, resting ? "rest" : "idle", resting ? 0.45f : 0.9f, true,
-                                 resting ? 0 : spot[1]);
+    auto node =
+        c_.character(raw(spirit), {}, resting ? "rest" : "idle", resting ? 0.45f : 0.9f, true, resting ? 0 : spot[1]);
     if (resting) {
         node->setLoop("rest", SpriteNode::LoopRim{restRim(), {0.45f}, RimLight::Side::left});
     }
     node->root()->setPosition(spotPoint(spirit));
     node->root()->setZPosition(spirit == SpiritID::emberwisp ? 19 : 9.5);
-    scene_.actors->addSublayer(node->root());
+    c_.actors->addSublayer(node->root());
     nodes_[spirit] = node;
 
-    const HiBitLayout& layout = scene_.statics.layout;
+    const HiBitLayout& layout = c_.ground;
     const double x = resting ? HiBitLayout::spiritRestXs[i] : spot[0];
     const LayerRef light = Layer::make();
     if (const auto pool = StaticArt::pool(x + 7, 0.5, 9, 2.5, spiritLook(i).light)) {
@@ -121,7 +120,7 @@ std::shared_ptr<SpriteNode> SpiritLayer::add(SpiritID spirit) {
     }
     stage::nearest(light);
     light->setOpacity(resting ? 0.08 : 0.14);
-    scene_.pools->addSublayer(light);
+    c_.pools->addSublayer(light);
     lights_[spirit] = light;
     return node;
 }
@@ -203,7 +202,7 @@ void SpiritLayer::leave(SpiritID spirit, bool animate, double begin, const std::
         KeyframeAnimation fade = steps("opacity", levels, timing, begin);
         fade.fillMode = layers::FillMode::both;
         fade.removedOnCompletion = false;
-        scene_.beginTransient(layer);
+        c_.beginTransient(layer);
         layer->addAnimation(fade, "leave");
         layers::Transaction::commit();
     }
@@ -215,16 +214,16 @@ void SpiritLayer::arrive(SpiritID spirit, SpriteNode& node, double begin) {
     summon.fillMode = layers::FillMode::backwards;
     node.root()->addAnimation(summon, "summon");
 
-    const BakedFrameRef white = scene_.library.frame(raw(spirit), node.loopName(), 0, {}, BakeMode::white);
+    const BakedFrameRef white = c_.library.frame(raw(spirit), node.loopName(), 0, {}, BakeMode::white);
     node.flash({white}, {3}, begin, "flash");
 
     const std::size_t i = index(spirit);
     const bool resting = mode_ == Mode::rest;
     const double x = resting ? HiBitLayout::spiritRestXs[i] : HiBitLayout::spiritSpots[i][0];
     const double h = resting ? 10 : HiBitLayout::spiritSpots[i][1] + 3 + 7;
-    const HiBitLayout& layout = scene_.layout();
-    scene_.burst({layout.bounds().minX() + layout.scale() * (x + 7), layout.bounds().minY() + layout.scale() * h},
-                 spiritLook(i).burst, 1, begin);
+    const HiBitLayout& layout = c_.layout;
+    c_.burst({layout.bounds().minX() + layout.scale() * (x + 7), layout.bounds().minY() + layout.scale() * h},
+             spiritLook(i).burst, 1, begin);
 }
 
 void SpiritLayer::setMode(Mode mode, bool animate, double begin) {
@@ -416,13 +415,13 @@ SpiritLayer::Shot& SpiritLayer::makeShot(SpiritID spirit) {
         return found->second;
     }
     const Style& look = style(spirit);
-    auto node = std::make_shared<SpriteNode>(look.projectile, scene_.library, scene_.scale(), ArtRemap{}, "fly", 0.9f,
-                                             false, false, 0);
+    auto node =
+        std::make_shared<SpriteNode>(look.projectile, c_.library, c_.scale, ArtRemap{}, "fly", 0.9f, false, false, 0);
     node->setLoop("fly", std::nullopt);
     node->root()->setOpacity(0);
-    scene_.effects->addSublayer(node->root());
+    c_.effects->addSublayer(node->root());
 
-    const HiBitLayout& layout = scene_.statics.layout;
+    const HiBitLayout& layout = c_.ground;
     const LayerRef light = Layer::make();
     if (const auto pool = StaticArt::pool(0, 0.5, 8, 2.5, look.light)) {
         light->setContents(pool->image);
@@ -432,20 +431,20 @@ SpiritLayer::Shot& SpiritLayer::makeShot(SpiritID spirit) {
     }
     stage::nearest(light);
     light->setOpacity(0);
-    scene_.pools->addSublayer(light);
+    c_.pools->addSublayer(light);
     return shots_[spirit] = Shot{std::move(node), light};
 }
 
 void SpiritLayer::fly(SpiritID spirit, const std::vector<Point>& points, double begin) {
     Shot& shot = makeShot(spirit);
     const std::string& projectile = style(spirit).projectile;
-    const ArtAnimation& art = scene_.library.animation(projectile, "fly");
+    const ArtAnimation& art = c_.library.animation(projectile, "fly");
     const double w = static_cast<double>(art.width);
     const double h = static_cast<double>(art.height);
     const int m = std::max(static_cast<int>(points.size()), 1);
     const FrameTiming timing(m, 1);
-    const HiBitLayout& layout = scene_.layout();
-    const double s = scene_.scale();
+    const HiBitLayout& layout = c_.layout;
+    const double s = c_.scale;
 
     std::vector<Point> places;
     std::vector<double> xs;
@@ -467,7 +466,7 @@ void SpiritLayer::fly(SpiritID spirit, const std::vector<Point>& points, double 
     std::int64_t total = 0;
     for (std::size_t i = 0; total < m; ++i) {
         const std::size_t f = i % count;
-        frames.push_back(scene_.library.frame(projectile, "fly", static_cast<std::int64_t>(f)));
+        frames.push_back(c_.library.frame(projectile, "fly", static_cast<std::int64_t>(f)));
         const std::int64_t d = f < frameTiming.durations.size() ? frameTiming.durations[f] : 1;
         durations.push_back(d);
         total += d;

@@ -3,9 +3,11 @@
 // The spirits beside the hero: one animated sprite per drawn spirit hovering
 // behind the hero (or sitting at the camp), a pool of coloured light under
 // each, their arrival and departure, and their attacks with the projectile
-// that hops from target to target. Owned by its battle scene, which it refers
-// to without owning. Main thread only; every animation starts at a media time
-// handed in by the caller.
+// that hops from target to target. Owned by its battle stage, which hands it
+// the layers it draws into (the actors, the pools of light, the effects), the
+// art library, the layout, and the stage's sprite factory, transient layers
+// and bursts. Main thread only; every animation starts at a media time handed
+// in by the caller.
 
 #include "core/Identifiers.h"
 #include "hibit/ArtLibrary.h"
@@ -16,6 +18,7 @@
 #include "scene/SpriteNode.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,8 +28,6 @@
 #include <vector>
 
 namespace kestrovan {
-
-class BattleScene;
 
 class SpiritLayer {
 public:
@@ -62,7 +63,27 @@ public:
     static RGBA restRim();
     static const Style& style(SpiritID spirit);
 
-    explicit SpiritLayer(BattleScene& scene);
+    // What the spirits take from the stage; the references outlive them.
+    struct Context {
+        ArtLibrary& library;
+        double scale = 1;
+        const HiBitLayout& layout;
+        // The ground's layout, the pools of light are laid on.
+        const HiBitLayout& ground;
+        const layers::LayerRef& actors;
+        const layers::LayerRef& pools;
+        const layers::LayerRef& effects;
+        std::function<std::shared_ptr<SpriteNode>(const std::string& sprite, const ArtRemap& remap,
+                                                  const std::string& loop, float glowStrength, bool shadow,
+                                                  int shadowElevation)>
+            character;
+        // Begins a transaction that keeps a layer among the stage's transient
+        // layers until it completes; the caller commits.
+        std::function<void(const layers::LayerRef& layer)> beginTransient;
+        std::function<void(layers::Point at, RGBA color, double spread, double begin)> burst;
+    };
+
+    explicit SpiritLayer(Context context);
     SpiritLayer(const SpiritLayer&) = delete;
     SpiritLayer& operator=(const SpiritLayer&) = delete;
 
@@ -113,7 +134,7 @@ private:
     Shot& makeShot(SpiritID spirit);
     void fly(SpiritID spirit, const std::vector<layers::Point>& points, double begin);
 
-    BattleScene& scene_;
+    Context c_;
     Mode mode_ = Mode::hidden;
     std::vector<SpiritID> spirits_;
     std::map<SpiritID, std::shared_ptr<SpriteNode>> nodes_;

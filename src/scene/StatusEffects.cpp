@@ -1,10 +1,8 @@
-// Effects that show a state of an actor: rim lights, the shield's pulse, the
-// frozen hero, the ink cloud and its clearing, heal flashes, the venom rim's
-// blink, the level-up pillar and the glint of a dropped item.
-
-#include "scene/BattleScene.h"
+#include "scene/StatusEffects.h"
 
 #include "backdrop/RuinsArt.h"
+#include "hibit/FrameTiming.h"
+#include "hibit/NumberFont.h"
 #include "layers/Timeline.h"
 #include "scene/BeachEffectArt.h"
 #include "scene/DungeonEffectArt.h"
@@ -12,6 +10,7 @@
 #include "scene/IceArt.h"
 #include "scene/PixelSheet.h"
 #include "scene/StageColors.h"
+#include "sky/StaticArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +21,12 @@ using layers::KeyframeAnimation;
 using layers::Layer;
 using layers::LayerRef;
 using stage::group;
+using stage::inner;
 using stage::ones;
 
-void BattleScene::edgeLight(SpriteNode& node, RGBA color, const std::vector<float>& values, double begin) {
+void StatusEffects::edgeLight(SpriteNode& node, RGBA color, const std::vector<float>& values, double begin) {
     for (const RimLight::Side side : {RimLight::Side::left, RimLight::Side::right}) {
-        raster::ImageRef mask = library.rimMask(node.sprite(), node.loopName(), 0, node.remap(), side, color);
+        raster::ImageRef mask = c_.library.rimMask(node.sprite(), node.loopName(), 0, node.remap(), side, color);
         if (!mask) {
             continue;
         }
@@ -37,14 +37,14 @@ void BattleScene::edgeLight(SpriteNode& node, RGBA color, const std::vector<floa
         light->setOpacity(0);
         const std::vector<double> levels(values.begin(), values.end());
         const std::vector<std::int64_t> steps(levels.size(), 2);
-        transient(light,
-                  group({inner("opacity", levels, steps, false)}, 2 * static_cast<std::int64_t>(levels.size()), begin),
-                  node.offset());
+        c_.transient(
+            light, group({inner("opacity", levels, steps, false)}, 2 * static_cast<std::int64_t>(levels.size()), begin),
+            node.offset());
     }
 }
 
-void BattleScene::pulse(const LayerRef& target, double begin) {
-    if (!running || !target) {
+void StatusEffects::pulse(const LayerRef& target, double begin) {
+    if (!c_.running || !target) {
         return;
     }
     KeyframeAnimation dim = inner("opacity", std::vector<double>{1, 0.35}, {2, 2}, false);
@@ -52,26 +52,25 @@ void BattleScene::pulse(const LayerRef& target, double begin) {
     target->addAnimation(dim, "pulse");
 }
 
-void BattleScene::clearInk(double at) {
-    if (inkLayer && inkLayer->superlayer()) {
-        if (inkBegin && at < *inkBegin) {
-            inkLayer->removeFromSuperlayer();
-            transientLayers.erase(inkLayer.get());
+void StatusEffects::clearInk(double at) {
+    if (c_.inkLayer && c_.inkLayer->superlayer()) {
+        if (c_.inkBegin && at < *c_.inkBegin) {
+            c_.inkLayer->removeFromSuperlayer();
+            c_.transientLayers.erase(c_.inkLayer.get());
         } else {
             KeyframeAnimation out = inner("opacity", std::vector<double>{0.5, 0}, ones(2), false);
             out.beginTime = at;
             out.fillMode = layers::FillMode::forwards;
             out.removedOnCompletion = false;
-            inkLayer->addAnimation(out, "clear");
+            c_.inkLayer->addAnimation(out, "clear");
         }
     }
-    inkLayer = nullptr;
-    inkBegin.reset();
+    c_.inkLayer = nullptr;
+    c_.inkBegin.reset();
 }
 
-void BattleScene::levelUp(double begin) {
-    raster::ImageRef& pillar = icons["pillar"];
-    if (!pillar) {
+void StatusEffects::levelUp(double begin) {
+    const raster::ImageRef pillar = c_.icon("pillar", [] {
         PixelBuffer buffer(32, 32);
         for (int i = 0; i < 32; ++i) {
             for (int c = 0; c < 32; ++c) {
@@ -82,42 +81,38 @@ void BattleScene::levelUp(double begin) {
                 }
             }
         }
-        pillar = buffer.image();
-    }
+        return buffer;
+    });
     if (pillar) {
-        const LayerRef layer = artLayer(pillar, 0, 3, 32, 32);
-        transient(layer,
-                  group({inner("opacity", std::vector<double>{0.9, 0.75, 0.6, 0.45, 0.3, 0.15},
-                               std::vector<std::int64_t>(6, 2), false)},
-                        12, begin),
-                  pools);
-    } else {
-        icons.erase("pillar");
+        const LayerRef layer = c_.artLayer(pillar, 0, 3, 32, 32);
+        c_.transient(layer,
+                     group({inner("opacity", std::vector<double>{0.9, 0.75, 0.6, 0.45, 0.3, 0.15},
+                                  std::vector<std::int64_t>(6, 2), false)},
+                           12, begin),
+                     c_.pools);
     }
-    edgeLight(*hero, stage::gold, {1.0f, 0.4f, 1.0f, 0.4f}, begin);
-    const layers::Point p = center(*hero);
-    burst(p, stage::gold, 1.5, begin);
-    burst(p, stage::gold, 2, begin + 0.25);
-    const raster::ImageRef text = NumberFont::image("LVL UP!", NumberFont::Size::large, stage::gold, numberOutline());
+    edgeLight(*c_.hero, stage::gold, {1.0f, 0.4f, 1.0f, 0.4f}, begin);
+    const layers::Point p = c_.center(*c_.hero);
+    c_.burst(p, stage::gold, 1.5, begin);
+    c_.burst(p, stage::gold, 2, begin + 0.25);
+    const raster::ImageRef text = NumberFont::image("LVL UP!", NumberFont::Size::large, stage::gold, c_.numberOutline);
     if (!text) {
         return;
     }
-    if (const auto box = floatImage(text, text->width() / 2.0 + 2, hero->box().maxY + 1, 6, 18, begin)) {
-        shownNumbers.push_back(*box);
-    }
-    heroTextUntil = begin + 20.0 / 12;
+    c_.floatShown(text, text->width() / 2.0 + 2, c_.hero->box().maxY + 1, 6, 18, begin);
+    c_.heroTextUntil = begin + 20.0 / 12;
     KeyframeAnimation hide = inner("opacity", std::vector<double>{0}, {18}, false);
     hide.beginTime = begin;
-    pendingBadge->addAnimation(hide, "levelUp");
+    c_.pendingBadge->addAnimation(hide, "levelUp");
 }
 
-void BattleScene::glint(Rarity rarity, double begin) {
+void StatusEffects::glint(Rarity rarity, double begin) {
     double x = 34;
-    if (boss) {
-        x = boss->root()->position().x / scale_ + boss->box().minX;
-    } else if (!monsters.empty()) {
-        const NodeRef& front = monsters.begin()->second;
-        x = front->root()->position().x / scale_ + front->box().minX;
+    if (c_.boss) {
+        x = c_.boss->root()->position().x / c_.scale + c_.boss->box().minX;
+    } else if (!c_.monsters.empty()) {
+        const NodeRef& front = c_.monsters.begin()->second;
+        x = front->root()->position().x / c_.scale + front->box().minX;
     }
     static const RGBA common = RGBA::hex("#c8cbe8");
     RGBA color = common;
@@ -136,28 +131,30 @@ void BattleScene::glint(Rarity rarity, double begin) {
             break;
     }
     const LayerRef container = Layer::make();
-    container->setFrame(layer_->bounds());
+    container->setFrame(c_.layer->bounds());
     if (const auto pool = StaticArt::pool(x + 9, 0.5, 12, 3, color)) {
-        const LayerRef light = artLayer(pool->image, pool->x, -(pool->top + pool->height), pool->width, pool->height);
+        const LayerRef light =
+            c_.artLayer(pool->image, pool->x, -(pool->top + pool->height), pool->width, pool->height);
         light->setOpacity(0.5);
         container->addSublayer(light);
     }
-    const BakedFrameRef sword = library.frame("sword", "idle", 0);
+    const BakedFrameRef sword = c_.library.frame("sword", "idle", 0);
     if (sword->image) {
-        const LayerRef item = artLayer(sword->image, x, -1, sword->image->width(), sword->image->height());
+        const LayerRef item = c_.artLayer(sword->image, x, -1, sword->image->width(), sword->image->height());
         std::vector<double> fall{8, 5, 2, 0, 2, 0};
         fall.resize(19, 0);
         for (double& v : fall) {
-            v *= scale_;
+            v *= c_.scale;
         }
         item->addAnimation(group({inner("position.y", fall, ones(19), true)}, 19, begin), "fall");
         container->addSublayer(item);
     }
-    transient(container, group({inner("opacity", std::vector<double>{1, 0.4}, {16, 3}, false)}, 19, begin), effects);
+    c_.transient(container, group({inner("opacity", std::vector<double>{1, 0.4}, {16, 3}, false)}, 19, begin),
+                 c_.effects);
 }
 
-void BattleScene::freezeHero(double begin) {
-    for (const LayerRef& part : {hero->body(), hero->glow(), hero->rim(), hero->emissive()}) {
+void StatusEffects::freezeHero(double begin) {
+    for (const LayerRef& part : {c_.hero->body(), c_.hero->glow(), c_.hero->rim(), c_.hero->emissive()}) {
         if (!part) {
             continue;
         }
@@ -166,20 +163,20 @@ void BattleScene::freezeHero(double begin) {
         part->addAnimation(gone, "freeze");
     }
 
-    const ArtAnimation& idle = library.animation(hero->sprite(), "idle");
-    const BakedFrameRef shade = library.frame(hero->sprite(), "idle", 0, hero->remap());
-    const BakedFrameRef flat = library.frame(hero->sprite(), "idle", 0, hero->remap(), BakeMode::flat);
+    const ArtAnimation& idle = c_.library.animation(c_.hero->sprite(), "idle");
+    const BakedFrameRef shade = c_.library.frame(c_.hero->sprite(), "idle", 0, c_.hero->remap());
+    const BakedFrameRef flat = c_.library.frame(c_.hero->sprite(), "idle", 0, c_.hero->remap(), BakeMode::flat);
     if (const raster::ImageRef frozen = IceArt::frozen(shade->pixels, flat->pixels).image()) {
         const double dx = idle.frames.empty() ? 0 : static_cast<double>(idle.frames.front().dx);
         const double dy = idle.frames.empty() ? 0 : static_cast<double>(idle.frames.front().dy);
         const double w = static_cast<double>(idle.width);
         const double h = static_cast<double>(idle.height);
-        const LayerRef picture = artLayer(frozen, 6 - (static_cast<double>(idle.anchor.x) + 1) + dx,
-                                          static_cast<double>(idle.anchor.y) - h - 1 - dy + 3, w + 2, h + 2);
-        transient(picture, group({}, 12, begin), effects);
+        const LayerRef picture = c_.artLayer(frozen, 6 - (static_cast<double>(idle.anchor.x) + 1) + dx,
+                                             static_cast<double>(idle.anchor.y) - h - 1 - dy + 3, w + 2, h + 2);
+        c_.transient(picture, group({}, 12, begin), c_.effects);
     }
 
-    const SpriteNode::Box& box = hero->box();
+    const SpriteNode::Box& box = c_.hero->box();
     const int x0 = static_cast<int>(std::trunc(box.minX));
     const int x1 = static_cast<int>(std::trunc(box.maxX));
     const int y1 = static_cast<int>(std::trunc(box.maxY));
@@ -197,11 +194,11 @@ void BattleScene::freezeHero(double begin) {
         }
         frames.push_back(std::move(image));
     }
-    const LayerRef ice = artLayer(frames.front(), x0 + 8, 3, width, height);
-    transient(ice, group({inner("contents", frames, ones(12), false)}, 12, begin), effects);
+    const LayerRef ice = c_.artLayer(frames.front(), x0 + 8, 3, width, height);
+    c_.transient(ice, group({inner("contents", frames, ones(12), false)}, 12, begin), c_.effects);
 }
 
-void BattleScene::inkCloud(std::int64_t seconds, double begin) {
+void StatusEffects::inkCloud(std::int64_t seconds, double begin) {
     // A cloud never lasts longer than an hour: a longer one would be a
     // damaged count, and its keyframes would not fit in memory.
     constexpr std::int64_t longestSeconds = 3600;
@@ -209,30 +206,31 @@ void BattleScene::inkCloud(std::int64_t seconds, double begin) {
     if (steps < 1) {
         return;
     }
-    const SpriteNode::Box& box = hero->box();
+    const SpriteNode::Box& box = c_.hero->box();
     const auto sheet = PixelSheet::make(
         {InkArt::pixels(6, static_cast<int>(std::trunc(box.minX)), static_cast<int>(std::trunc(box.maxX)),
                         static_cast<int>(std::trunc(box.maxY)), 6)});
     if (!sheet) {
         return;
     }
-    if (inkLayer) {
-        inkLayer->removeFromSuperlayer();
-        transientLayers.erase(inkLayer.get());
+    if (c_.inkLayer) {
+        c_.inkLayer->removeFromSuperlayer();
+        c_.transientLayers.erase(c_.inkLayer.get());
     }
-    const LayerRef cloud = artLayer(sheet->images.front(), sheet->left, sheet->bottom, sheet->width, sheet->height);
+    const LayerRef cloud = c_.artLayer(sheet->images.front(), sheet->left, sheet->bottom, sheet->width, sheet->height);
     const std::vector<float> levels = InkArt::opacity(static_cast<int>(steps));
-    transient(cloud,
-              group({inner("opacity", std::vector<double>(levels.begin(), levels.end()), ones(levels.size()), false)},
-                    steps, begin),
-              effects);
-    inkLayer = cloud;
-    inkBegin = begin;
+    c_.transient(
+        cloud,
+        group({inner("opacity", std::vector<double>(levels.begin(), levels.end()), ones(levels.size()), false)}, steps,
+              begin),
+        c_.effects);
+    c_.inkLayer = cloud;
+    c_.inkBegin = begin;
 }
 
-void BattleScene::healFlash(SpriteNode& node, double begin) {
-    const BakedFrameRef shade = library.frame(node.sprite(), node.loopName(), 0, node.remap());
-    const BakedFrameRef flat = library.frame(node.sprite(), node.loopName(), 0, node.remap(), BakeMode::flat);
+void StatusEffects::healFlash(SpriteNode& node, double begin) {
+    const BakedFrameRef shade = c_.library.frame(node.sprite(), node.loopName(), 0, node.remap());
+    const BakedFrameRef flat = c_.library.frame(node.sprite(), node.loopName(), 0, node.remap(), BakeMode::flat);
     raster::ImageRef image = HealArt::flash(shade->pixels, flat->pixels).image();
     if (!image) {
         return;
@@ -241,11 +239,11 @@ void BattleScene::healFlash(SpriteNode& node, double begin) {
     flash->setContents(std::move(image));
     stage::nearest(flash);
     flash->setFrame(node.body()->frame());
-    transient(flash, group({}, 3, begin), node.offset());
+    c_.transient(flash, group({}, 3, begin), node.offset());
 }
 
-void BattleScene::blinkVenomRim(double begin) {
-    for (const LayerRef& rim : venomRim) {
+void StatusEffects::blinkVenomRim(double begin) {
+    for (const LayerRef& rim : c_.venomRim) {
         if (rim->animation("venom")) {
             continue;
         }

@@ -38,7 +38,7 @@ public:
     static std::map<std::int64_t, std::int64_t> ranks(const std::set<std::int64_t>& slots) {
         return BattleScene::ranks(slots);
     }
-    static double digitWidth() { return BattleScene::digitWidth(); }
+    static double digitWidth() { return HitEffects::digitWidth(); }
     // The depth of the sheets drawn behind the spirits.
     static constexpr double behindSpiritsZ = BattleScene::behindSpiritsZ;
     // The key of the animations that fade one land into the next.
@@ -111,10 +111,10 @@ public:
     void setBoss(NodeRef node) { s_.boss = std::move(node); }
     bool bossEnraged() const { return s_.bossEnraged; }
     const layers::LayerRef& bossPool() const { return s_.bossPool; }
-    const NodeRef& campfire() const { return s_.campfire; }
-    const NodeRef& tomb() const { return s_.tomb; }
-    const std::vector<layers::LayerRef>& restLayers() const { return s_.restLayers; }
-    const std::vector<layers::LayerRef>& restZ() const { return s_.restZ; }
+    const NodeRef& campfire() const { return s_.rest_.campfire(); }
+    const NodeRef& tomb() const { return s_.rest_.tomb(); }
+    const std::vector<layers::LayerRef>& restLayers() const { return s_.rest_.restLayers(); }
+    const std::vector<layers::LayerRef>& restZ() const { return s_.rest_.restZ(); }
     const layers::LayerRef& inkLayer() const { return s_.inkLayer; }
     const std::optional<double>& inkBegin() const { return s_.inkBegin; }
     // The boss's ink a sync found, still to play when the loops start.
@@ -141,7 +141,7 @@ public:
     bool slideIn() const { return s_.slideIn; }
     // The layers that take themselves off the stage when their animations end.
     const std::map<const layers::Layer*, layers::LayerRef>& transientLayers() const { return s_.transientLayers; }
-    std::int64_t burstCount() const { return s_.burstCount; }
+    std::int64_t burstCount() const { return s_.hits_.burstCount(); }
     double heroTextUntil() const { return s_.heroTextUntil; }
 
     // ---- The batch being played ----
@@ -149,44 +149,44 @@ public:
     void resetBatch(const std::vector<SceneCommand>& commands) { s_.resetBatch(commands); }
     const std::set<std::int64_t>& batchStrikes() const { return s_.batchStrikes; }
     void setBatchHeroDies(bool value) { s_.batchHeroDies = value; }
-    const std::map<NodeID, std::int64_t>& batchNumbers() const { return s_.batchNumbers; }
-    const std::map<NodeID, double>& batchNumberBegins() const { return s_.batchNumberBegins; }
+    const std::map<NodeID, std::int64_t>& batchNumbers() const { return s_.hits_.batchNumbers(); }
+    const std::map<NodeID, double>& batchNumberBegins() const { return s_.hits_.batchNumberBegins(); }
     const std::optional<double>& bugStrike() const { return s_.bugStrike; }
     const std::map<NodeID, std::vector<HitFlash>>& batchHitFlashes() const { return s_.batchHitFlashes; }
 
     // ---- Effects, one at a time ----
 
-    void whiteFlash(double begin) { s_.whiteFlash(begin); }
-    void burst(layers::Point at, RGBA color, double spread, double begin) { s_.burst(at, color, spread, begin); }
-    void coin(double x, double begin) { s_.coin(x, begin); }
+    void whiteFlash(double begin) { s_.hits_.whiteFlash(begin); }
+    void burst(layers::Point at, RGBA color, double spread, double begin) { s_.hits_.burst(at, color, spread, begin); }
+    void coin(double x, double begin) { s_.hits_.coin(x, begin); }
     void number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger) {
-        s_.number(value, style, over, begin, stagger);
+        s_.hits_.number(value, style, over, begin, stagger);
     }
     void floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin) {
-        s_.floatImage(image, centerX, bottom, rise, steps, begin);
+        s_.hits_.floatImage(image, centerX, bottom, rise, steps, begin);
     }
-    void hitFlash(SpriteNode& node, double begin, bool spirit) { s_.hitFlash(node, begin, spirit); }
-    void hitCue(SpriteNode& node, double begin, double hit) { s_.hitCue(node, begin, hit); }
-    void flinch(double begin) { s_.flinch(begin); }
-    void streak(int muzzle, double begin) { s_.streak(muzzle, begin); }
+    void hitFlash(SpriteNode& node, double begin, bool spirit) { s_.hits_.hitFlash(node, begin, spirit); }
+    void hitCue(SpriteNode& node, double begin, double hit) { s_.hits_.hitCue(node, begin, hit); }
+    void flinch(double begin) { s_.hits_.flinch(begin); }
+    void streak(int muzzle, double begin) { s_.hits_.streak(muzzle, begin); }
     void overMonsters(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin) {
-        s_.overMonsters(frames, begin);
+        s_.hits_.overMonsters(frames, begin);
     }
     void edgeLight(SpriteNode& node, RGBA color, const std::vector<float>& values, double begin) {
-        s_.edgeLight(node, color, values, begin);
+        s_.status_.edgeLight(node, color, values, begin);
     }
-    void pulse(const layers::LayerRef& layer, double begin) { s_.pulse(layer, begin); }
-    void clearInk(double at) { s_.clearInk(at); }
-    void levelUp(double begin) { s_.levelUp(begin); }
-    void glint(Rarity rarity, double begin) { s_.glint(rarity, begin); }
-    void freezeHero(double begin) { s_.freezeHero(begin); }
-    void inkCloud(std::int64_t seconds, double begin) { s_.inkCloud(seconds, begin); }
-    void healFlash(SpriteNode& node, double begin) { s_.healFlash(node, begin); }
-    void blinkVenomRim(double begin) { s_.blinkVenomRim(begin); }
-    void showRest() { s_.showRest(); }
-    void startRestLoops(double begin) { s_.startRestLoops(begin); }
-    void removeRest() { s_.removeRest(); }
-    void showTomb(std::optional<double> begin) { s_.showTomb(begin); }
+    void pulse(const layers::LayerRef& layer, double begin) { s_.status_.pulse(layer, begin); }
+    void clearInk(double at) { s_.status_.clearInk(at); }
+    void levelUp(double begin) { s_.status_.levelUp(begin); }
+    void glint(Rarity rarity, double begin) { s_.status_.glint(rarity, begin); }
+    void freezeHero(double begin) { s_.status_.freezeHero(begin); }
+    void inkCloud(std::int64_t seconds, double begin) { s_.status_.inkCloud(seconds, begin); }
+    void healFlash(SpriteNode& node, double begin) { s_.status_.healFlash(node, begin); }
+    void blinkVenomRim(double begin) { s_.status_.blinkVenomRim(begin); }
+    void showRest() { s_.rest_.showRest(); }
+    void startRestLoops(double begin) { s_.rest_.startRestLoops(begin); }
+    void removeRest() { s_.rest_.removeRest(); }
+    void showTomb(std::optional<double> begin) { s_.rest_.showTomb(begin); }
 
 private:
     BattleScene& s_;

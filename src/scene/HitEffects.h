@@ -1,0 +1,159 @@
+#pragma once
+
+// Short self-cleaning effects: particle bursts, hit reactions, flinches,
+// stage flashes, floating numbers and words, coins, marks, streaks and pixel
+// sheets. They are drawn as the stage's transient layers among its effects,
+// its actors or over its whole layer; they are handed those layers, the
+// art library, the layout, the stage's hero and boss, the values of the
+// batch it reads and the stage's helpers for art and transient layers. It
+// keeps the numbers shown, across batches, to keep new ones apart from them,
+// and the places of the batch's numbers by sprite. Main thread only.
+
+#include "hibit/ArtLibrary.h"
+#include "hibit/PixelBuffer.h"
+#include "hibit/RGBA.h"
+#include "layers/Animation.h"
+#include "layers/Layer.h"
+#include "raster/Image.h"
+#include "scene/HiBitLayout.h"
+#include "scene/IceArt.h"
+#include "scene/SceneCommand.h"
+#include "scene/SpriteNode.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrovan {
+
+class HitEffects {
+public:
+    using NodeRef = std::shared_ptr<SpriteNode>;
+    using NodeID = const SpriteNode*;
+
+    // A one-shot played on a sprite in the current batch.
+    struct HitFlash {
+        double begin = 0;
+        std::string key;
+        std::string name;
+        friend bool operator==(const HitFlash&, const HitFlash&) = default;
+    };
+
+    // A number or word on the stage: the art box it sweeps while it floats and
+    // the media times it shows.
+    struct NumberBox {
+        double left = 0;
+        double right = 0;
+        double bottom = 0;
+        double top = 0;
+        double from = 0;
+        double until = 0;
+    };
+
+    // What the effects take from the stage; the references outlive them.
+    struct Context {
+        ArtLibrary& library;
+        double scale = 1;
+        const HiBitLayout& layout;
+        // The stage's whole layer, which a white flash covers.
+        const layers::LayerRef& layer;
+        const layers::LayerRef& effects;
+        const layers::LayerRef& actors;
+        const NodeRef& hero;
+        const NodeRef& boss;
+        // The lowest row a number over a sprite rises from.
+        const int& numberBand;
+        const bool& reduceMotion;
+        const bool& batchHeroDies;
+        // Whether the stage keeps a health bar (the strip does, the panel does
+        // not): the hero's numbers then keep clear of its place, shown or not,
+        // since it may come with the very batch they show in.
+        const bool& healthBarKept;
+        // Until when the hero's words of the batch show.
+        double& heroTextUntil;
+        // The one-shots played on each sprite in the batch, replayed when
+        // the sprite's attack replaces them.
+        std::map<NodeID, std::vector<HitFlash>>& batchHitFlashes;
+        // The boss sprites whose own hit frames play instead of a white flash.
+        const std::set<std::string>& bossOwnFrames;
+        RGBA numberOutline;
+        RGBA heroNumberColor;
+        // The depth of the sheets drawn behind the spirits.
+        double behindSpiritsZ = 0;
+        // The stage's image of a key, drawn once and kept.
+        std::function<raster::ImageRef(const std::string& key, const std::function<PixelBuffer()>& draw)> icon;
+        std::function<layers::LayerRef(const raster::ImageRef& image, double left, double bottom, double width,
+                                       double height)>
+            artLayer;
+        std::function<void(const layers::LayerRef& layer, layers::AnimationGroup group, const layers::LayerRef& parent)>
+            transient;
+        std::function<int()> heroRight;
+    };
+
+    explicit HitEffects(Context context) : c_(std::move(context)) {}
+
+    void burst(layers::Point at, RGBA color, double spread, double begin);
+    void hitFlash(SpriteNode& node, double begin, bool spirit);
+    void hitCue(SpriteNode& node, double begin, double hit);
+    void flinch(double begin);
+    void whiteFlash(double begin);
+    void number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger);
+    // Shows an image rising and fading; gives the box it sweeps and when, or nothing without an image.
+    std::optional<NumberBox> floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise,
+                                        int steps, double begin);
+    void mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin);
+    void coin(double x, double begin);
+    void streak(int muzzle, double begin);
+    void behindSpirits(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin, double z);
+    void overMonsters(const std::vector<std::vector<IceArt::Pixel>>& frames, double begin);
+
+    // The least gap, in art columns, between two numbers shown at once.
+    static double digitWidth();
+    // The health bar's place, which the hero's numbers keep clear of.
+    NumberBox healthBarBox() const;
+
+    // The numbers and words shown or still to show, across batches.
+    std::vector<NumberBox>& shownNumbers() { return shownNumbers_; }
+    // Forgets the places of the batch's numbers, for a new batch.
+    void resetBatch();
+
+    std::int64_t burstCount() const { return burstCount_; }
+    const std::map<NodeID, std::int64_t>& batchNumbers() const { return batchNumbers_; }
+    const std::map<NodeID, double>& batchNumberBegins() const { return batchNumberBegins_; }
+
+private:
+    // How a floating image moves: the bottom it starts from and its offset at
+    // each step, in art pixels.
+    struct FloatPath {
+        double bottom = 0;
+        std::vector<double> offsets;
+    };
+    struct Span {
+        double lo = 0;
+        double hi = 0;
+    };
+
+    // Where the hero's numbers and words start to rise.
+    double heroNumberBottom() const;
+    FloatPath floatPath(double bottom, double height, int rise, int steps) const;
+    // The left edge near `left` and the begin from `begin` at which a number
+    // keeps apart from every number shown meanwhile (and, over the hero, from
+    // the health bar the stage keeps): it moves aside a little, or else waits.
+    std::pair<double, double> clearSpot(double left, double width, double height, const FloatPath& path, double begin,
+                                        bool overHero) const;
+
+    Context c_;
+    std::int64_t burstCount_ = 0;
+    std::vector<NumberBox> shownNumbers_;
+    std::map<NodeID, std::int64_t> batchNumbers_;
+    std::map<NodeID, Span> batchSpans_;
+    std::map<NodeID, double> batchNumberBegins_;
+};
+
+}  // namespace kestrovan
