@@ -8,6 +8,7 @@
 // counted from the X server's damage reports.
 
 #include "LoginSessionStandIn.h"
+#include "ProcessFigures.h"
 #include "core/SaveStore.h"
 #include "game/GameController.h"
 #include "game/MonotonicClock.h"
@@ -42,119 +43,9 @@ extern char** environ;
 
 namespace kestrovan::bench {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
 // The strip's window as xwininfo lists it: 220 x 35 points, centred at the
 // top of the private display's screen.
 constexpr std::string_view stripGeometry = "220x35+850+6";
-
-// Starts a program; `quietFd` takes its output and errors, `inFd` and `outFd`
-// its input and output, each only when given.
-inline pid_t spawn(const std::vector<std::string>& arguments, int quietFd = -1, int inFd = -1, int outFd = -1) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quietFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, quietFd, 1);
-        posix_spawn_file_actions_adddup2(&actions, quietFd, 2);
-    }
-    if (inFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, inFd, 0);
-    }
-    if (outFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    }
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
-
-inline std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
-            text.append(buffer, read);
-        }
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-// Seconds of CPU the process has used (user and system).
-inline double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) {
-            user = std::stoull(field);
-        } else if (index == 15) {
-            system = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// A line's number from /proc/<pid>[/task/<tid>]/status.
-inline long long statusValue(const fs::path& status, const std::string& key) {
-    std::ifstream in(status);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stoll(line.substr(key.size()));
-        }
-    }
-    return 0;
-}
-
-// Voluntary and involuntary context switches of every thread of the process.
-inline long long contextSwitches(pid_t pid) {
-    long long total = 0;
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        total += statusValue(task.path() / "status", "voluntary_ctxt_switches:") +
-                 statusValue(task.path() / "status", "nonvoluntary_ctxt_switches:");
-    }
-    return total;
-}
-
-// The load average of the last minute.
-inline double loadAverage() {
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
-}
-
-inline double rssMegabytes(pid_t pid) {
-    return static_cast<double>(statusValue("/proc/" + std::to_string(pid) + "/status", "VmRSS:")) / 1024.0;
-}
-
-inline void saveAStartedGame(const fs::path& folder) {
-    auto now = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
-    auto store = std::make_shared<Store>(SaveStore(folder));
-    GameController game(store, std::make_shared<SystemMonotonicClock>(), now, store->load(now()));
-    game.startNewGame(HeroClass::mage);
-    game.saveNow();
-}
-
-// Reads one line from `fd` (without its newline).
-inline std::string readLine(int fd) {
-    std::string line;
-    for (char c = 0; ::read(fd, &c, 1) == 1 && c != '\n';) {
-        line += c;
-    }
-    return line;
-}
 
 // The id of the top-level window whose line in xwininfo's list of the root's
 // children holds `text` (a geometry such as "220x35+850+6", or a name); 0
@@ -268,38 +159,6 @@ inline Share measure(pid_t game, pid_t server, double seconds, FrameCounter& cou
         share.frames.push_back(static_cast<double>(frames) / seconds);
     }
     return share;
-}
-
-// Every figure of some launches as the smallest, the middle and the largest.
-struct Spread {
-    std::vector<double> values;  // sorted
-
-    template <class Run, class Of>
-    static Spread of(const std::vector<Run>& runs, Of figure) {
-        Spread spread;
-        for (const Run& run : runs) {
-            spread.values.push_back(figure(run));
-        }
-        std::sort(spread.values.begin(), spread.values.end());
-        return spread;
-    }
-    double middle() const { return values.empty() ? 0 : values[values.size() / 2]; }
-    std::string text(int decimals) const {
-        if (values.empty()) {
-            return "-";
-        }
-        return fmt::format("{:.{}f} / {:.{}f} / {:.{}f}", values.front(), decimals, middle(), decimals, values.back(),
-                           decimals);
-    }
-};
-
-// A share is held to its goal as it is printed, in hundredths of a per cent.
-inline double hundredths(double percent) {
-    return std::round(percent * 100);
-}
-
-inline const char* verdict(bool met) {
-    return met ? "met" : "MISSED";
 }
 
 // The display, the home, the bus and the login manager the launches share.

@@ -145,16 +145,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--login-session") {
         return runLoginSession(argc, argv);
     }
-    int rounds = 3;
-    std::string program = KESTROVAN_GAME_PROGRAM;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument.starts_with("--rounds=")) {
-            rounds = std::max(1, std::atoi(argv[i] + std::string_view("--rounds=").size()));
-        } else if (argument.starts_with("--program=")) {
-            program = std::string(argument.substr(std::string_view("--program=").size()));
-        }
-    }
+    const RunOptions options = RunOptions::of(argc, argv, KESTROVAN_GAME_PROGRAM);
+    const int rounds = options.rounds;
+    const std::string& program = options.program;
     const double loadBefore = loadAverage();
     std::vector<Run> runs;
     {

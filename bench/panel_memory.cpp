@@ -19,10 +19,7 @@
 // threads than then; a reopen before the release within 30 ms of the dwell,
 // after it within 150 ms. --program=PATH measures another build of the game.
 
-#include "core/SaveStore.h"
-#include "game/GameController.h"
-#include "game/MonotonicClock.h"
-#include "game/Store.h"
+#include "ProcessFigures.h"
 
 #include <fmt/format.h>
 #include <xcb/xcb.h>
@@ -47,12 +44,9 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace kestrovan::bench;
 
 // The strip hangs at the top centre of the screen; the panel opens under it.
 constexpr int hoverX = 960;
@@ -73,35 +67,11 @@ constexpr double dwell = 0.3;
 constexpr auto releaseDelay = std::chrono::seconds(120);
 constexpr auto settleAfterRelease = std::chrono::seconds(10);
 
-pid_t spawn(const std::vector<std::string>& arguments, int quietFd = -1) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quietFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, quietFd, 1);
-        posix_spawn_file_actions_adddup2(&actions, quietFd, 2);
-    }
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
-}
-
 void run(const std::vector<std::string>& arguments) {
     const pid_t pid = spawn(arguments);
     if (pid > 0) {
         ::waitpid(pid, nullptr, 0);
     }
-}
-
-double loadAverage() {
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
 }
 
 // Megabytes of a size line of /proc/<pid>/status ("VmRSS:", "RssAnon:").
@@ -133,22 +103,6 @@ int count(const std::map<std::string, int>& names) {
         total += number;
     }
     return total;
-}
-
-void saveAStartedGame(const fs::path& folder) {
-    auto now = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
-    auto store = std::make_shared<kestrovan::Store>(kestrovan::SaveStore(folder));
-    kestrovan::GameController game(store, std::make_shared<kestrovan::SystemMonotonicClock>(), now, store->load(now()));
-    game.startNewGame(kestrovan::HeroClass::mage);
-    game.saveNow();
-}
-
-std::string readLine(int fd) {
-    std::string line;
-    for (char c = 0; ::read(fd, &c, 1) == 1 && c != '\n';) {
-        line += c;
-    }
-    return line;
 }
 
 // Watches the panel's place on the screen: the row of its tab bar, read back
@@ -274,16 +228,9 @@ std::string added(const std::map<std::string, int>& before, const std::map<std::
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 3;
-    std::string program = KESTROVAN_GAME_PROGRAM;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument.starts_with("--rounds=")) {
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-        } else if (argument.starts_with("--program=")) {
-            program = argument.substr(10);
-        }
-    }
+    const RunOptions options = RunOptions::of(argc, argv, KESTROVAN_GAME_PROGRAM);
+    const int rounds = options.rounds;
+    const std::string& program = options.program;
     if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) {
         std::puts("panel memory: Xvfb or xdotool is not installed; nothing measured");
         return 0;
@@ -375,20 +322,9 @@ int main(int argc, char** argv) {
     ::waitpid(server, nullptr, 0);
     fs::remove_all(home);
 
-    const auto figures = [&](auto of) {
-        std::vector<double> values;
-        for (const Round& r : runs) {
-            values.push_back(of(r));
-        }
-        std::sort(values.begin(), values.end());
-        return values;
-    };
-    const auto middle = [](const std::vector<double>& values) { return values[values.size() / 2]; };
-    const auto spread = [](const std::vector<double>& values, int decimals) {
-        return fmt::format("{:.{}f} / {:.{}f} / {:.{}f}", values.front(), decimals, values[values.size() / 2], decimals,
-                           values.back(), decimals);
-    };
-    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    const auto figures = [&](auto of) { return Spread::of(runs, of); };
+    const auto middle = [](const Spread& values) { return values.middle(); };
+    const auto spread = [](const Spread& values, int decimals) { return values.text(decimals); };
     fmt::print(
         "panel memory: {} runs of {}, each figure min / median / max; load average {:.2f} before, {:.2f} after\n",
         runs.size(), program, loadBefore, loadAverage());

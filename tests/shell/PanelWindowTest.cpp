@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -170,17 +171,22 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
 }
 
+// Content that, once made, asks `window` (set once the window exists) for `height`.
+std::function<QQuickItem*(QQmlEngine&)> contentAskingFor(QtPanelWindow*& window, double height) {
+    return [&window, height](QQmlEngine&) {
+        auto* content = new QQuickItem;
+        window->setHeight(height);
+        return content;
+    };
+}
+
 // The content made at the first open measures itself at once (the panel's
 // own height callback answers with setHeight): the window opens at that
 // height under the frame's top edge, not at the frame's older height.
 TEST(PanelWindowTest, FirstOpenTakesTheHeightTheNewContentAsksFor) {
     KESTROVAN_NEEDS_DISPLAY();
     QtPanelWindow* window = nullptr;
-    QtPanelWindow panel([&window](QQmlEngine&) {
-        auto* content = new QQuickItem;
-        window->setHeight(285);
-        return content;
-    });
+    QtPanelWindow panel(contentAskingFor(window, 285));
     window = &panel;
     const Rect frame{730, 1080 - 41 - 380, 460, 380};
     panel.open(frame, false);
@@ -267,11 +273,7 @@ TEST(PanelWindowTest, ClosedForItsDelayItGivesBackItsContentAndMakesItAgainAtThe
 TEST(PanelWindowTest, ReadiedItMakesItsContentUnshownForTheOpenOrGivesItBackAfterTheDelay) {
     KESTROVAN_NEEDS_DISPLAY();
     QtPanelWindow* window = nullptr;
-    QtPanelWindow panel([&window](QQmlEngine&) {
-        auto* content = new QQuickItem;
-        window->setHeight(285);
-        return content;
-    });
+    QtPanelWindow panel(contentAskingFor(window, 285));
     window = &panel;
     panel.setReleaseDelay(std::chrono::milliseconds(300));
 
