@@ -56,8 +56,6 @@ void AppCoordinator::cancel(std::shared_ptr<RepeatingTimer>& timer) {
 AppCoordinator::AppCoordinator(AppServices services)
     : services_(std::move(services)), self_(std::make_shared<AppCoordinator*>(this)) {
     requireServices(services_);
-    panelState_ = services_.panelState;
-    library_ = services_.library;
     skyCycle_ = std::move(services_.skyCycle);
     settings_ = services_.settings;
     debugLand_ = services_.debugLand;
@@ -169,7 +167,7 @@ void AppCoordinator::watchAgents() {
 void AppCoordinator::makePanelRules() {
     PanelWindowRules::Parts panel{
         .panel = panel_,
-        .state = panelState_,
+        .state = services_.panelState,
         .settings = settings_,
         .tray = statusMenu_,
         .controller = controller_,
@@ -254,16 +252,16 @@ void AppCoordinator::wirePanel() {
     panel_->onEscape = toRules(&PanelWindowRules::close);
     panel_->closeOverlay = [self = Weak(self_)] {
         const auto coordinator = self.lock();
-        return coordinator && !(*coordinator)->stopped_ && (*coordinator)->panelState_->escapeOverlay();
+        return coordinator && !(*coordinator)->stopped_ && (*coordinator)->services_.panelState->escapeOverlay();
     };
     panel_->hasOverlay = [self = Weak(self_)] {
         const auto coordinator = self.lock();
-        return coordinator && (*coordinator)->panelState_->holdsOpen();
+        return coordinator && (*coordinator)->services_.panelState->holdsOpen();
     };
-    panel_->openSettings = whileRunning([](AppCoordinator& c) { c.panelState_->showSettings(); });
+    panel_->openSettings = whileRunning([](AppCoordinator& c) { c.services_.panelState->showSettings(); });
     panel_->resignedKey = toRules(&PanelWindowRules::scheduleClose);
-    panelState_->onOverlayClosed = toRules(&PanelWindowRules::scheduleClose);
-    panelState_->onNewGame = weakly(&AppCoordinator::gameStarted);
+    services_.panelState->onOverlayClosed = toRules(&PanelWindowRules::scheduleClose);
+    services_.panelState->onNewGame = weakly(&AppCoordinator::gameStarted);
 }
 
 // The status menu, and what the panel's state asks of the game and the agents.
@@ -273,18 +271,18 @@ void AppCoordinator::wireTray() {
         return coordinator && (*coordinator)->activity_->state().isRest(RestReason::paused);
     };
     statusMenu_->setPaused = weakly(&AppCoordinator::setPaused);
-    panelState_->setPaused = weakly(&AppCoordinator::setPaused);
+    services_.panelState->setPaused = weakly(&AppCoordinator::setPaused);
     if (!debugStage_ && watcher_) {
-        panelState_->connectAgent = [watcher = std::weak_ptr<AgentWatcher>(watcher_)](
-                                        Agent agent, std::function<void(ConnectResult)> done) {
+        services_.panelState->connectAgent = [watcher = std::weak_ptr<AgentWatcher>(watcher_)](
+                                                 Agent agent, std::function<void(ConnectResult)> done) {
             if (const auto agents = watcher.lock()) {
                 agents->connect(agent, std::move(done));
             } else if (done) {
                 done(ConnectResult::cancelled());
             }
         };
-        panelState_->disconnectAgent = [watcher = std::weak_ptr<AgentWatcher>(watcher_)](Agent agent,
-                                                                                         std::function<void()> done) {
+        services_.panelState->disconnectAgent = [watcher = std::weak_ptr<AgentWatcher>(watcher_)](
+                                                    Agent agent, std::function<void()> done) {
             if (const auto agents = watcher.lock()) {
                 agents->disconnect(agent, std::move(done));
             } else if (done) {
@@ -293,19 +291,19 @@ void AppCoordinator::wireTray() {
         };
     }
     const auto picker = toRules(&PanelWindowRules::pickerShown);
-    panelState_->onConnectBegan = [picker] { picker(true); };
-    panelState_->onConnectEnded = [picker] { picker(false); };
+    services_.panelState->onConnectBegan = [picker] { picker(true); };
+    services_.panelState->onConnectEnded = [picker] { picker(false); };
     // The panel steps aside for a dialog of its own as for the folder picker.
-    panelState_->onDialogBegan = [picker] { picker(true); };
-    panelState_->onDialogEnded = [picker] { picker(false); };
-    panelState_->onHeightChange = toRules(&PanelWindowRules::heightChanged);
+    services_.panelState->onDialogBegan = [picker] { picker(true); };
+    services_.panelState->onDialogEnded = [picker] { picker(false); };
+    services_.panelState->onHeightChange = toRules(&PanelWindowRules::heightChanged);
     statusMenu_->message = [self = Weak(self_)] {
         const auto coordinator = self.lock();
         return coordinator && !(*coordinator)->stopped_ ? (*coordinator)->panelRules_->menuMessage() : std::nullopt;
     };
     statusMenu_->openPanel = [open = toRules(&PanelWindowRules::open)] { open(true); };
     statusMenu_->openSettings = whileRunning([](AppCoordinator& c) {
-        c.panelState_->showSettings();
+        c.services_.panelState->showSettings();
         c.panelRules_->open(true);
     });
 }
@@ -315,9 +313,9 @@ void AppCoordinator::wireSky() {
     skyCycle_->onPromptChange = toRules(&PanelWindowRules::promptShown);
     skyCycle_->onSourceChange = whileRunning<const std::optional<SkyLocation::Source>&>(
         [](AppCoordinator& c, const std::optional<SkyLocation::Source>& source) {
-            c.panelState_->setSkySource(source);
+            c.services_.panelState->setSkySource(source);
         });
-    panelState_->updateSkyLocation = whileRunning([](AppCoordinator& c) { c.skyCycle_->updateLocation(); });
+    services_.panelState->updateSkyLocation = whileRunning([](AppCoordinator& c) { c.skyCycle_->updateLocation(); });
 }
 
 // The first land, the debug rotation, the sky, activity, the system's
@@ -440,7 +438,7 @@ void AppCoordinator::refreshScene() {
 }
 
 void AppCoordinator::rebuildScene(Size size, double scale) {
-    auto fresh = std::make_shared<BattleScene>(scale, Rect{0, 0, size.width, size.height}, *library_,
+    auto fresh = std::make_shared<BattleScene>(scale, Rect{0, 0, size.width, size.height}, *services_.library,
                                                settings_->skyFollowsSun(), services_.mediaTime);
     // Specials are paced on the uptime the gates read, so that a headless replay is the same every time.
     fresh->setSpecialClock(services_.uptime);
@@ -485,7 +483,7 @@ void AppCoordinator::stillReady(const LandStillLoader::Still& still, const LandC
     if (scene_ && still) {
         presenter_->present();
     }
-    panelState_->setLandChange(PanelLandChange{change, still});
+    services_.panelState->setLandChange(PanelLandChange{change, still});
 }
 
 void AppCoordinator::skyRendered(const std::optional<SkyRender>& render) {
@@ -493,7 +491,7 @@ void AppCoordinator::skyRendered(const std::optional<SkyRender>& render) {
     if (scene_) {
         presenter_->present();
     }
-    panelState_->setSkyRender(render);
+    services_.panelState->setSkyRender(render);
 }
 
 void AppCoordinator::appearanceChanged() {
@@ -537,9 +535,9 @@ void AppCoordinator::activityChanged(const ActivityState& state) {
         clock_->focusEnded();
         controller_->restStarted();
     }
-    panelState_->setResting(!state.isFocus());
-    panelState_->setIsPaused(state.isRest(RestReason::paused));
-    panelState_->setRestLoops(state.isRest(RestReason::idle));
+    services_.panelState->setResting(!state.isFocus());
+    services_.panelState->setIsPaused(state.isRest(RestReason::paused));
+    services_.panelState->setRestLoops(state.isRest(RestReason::idle));
     refreshScene();
 }
 

@@ -139,7 +139,6 @@ private:
     std::shared_ptr<DisplaySettings> settings_;
     std::shared_ptr<GameController> controller_;
     std::shared_ptr<Activity> activity_;
-    std::shared_ptr<PanelStateLink> panelState_;
     std::unique_ptr<ActivityObservers> observers_;
     std::vector<ActivityNotificationCenter::Token> lockTokens_;
     std::unique_ptr<GameClock> clock_;
@@ -147,7 +146,6 @@ private:
     std::unique_ptr<PanelWindowRules> panelRules_;
     std::shared_ptr<AgentWatcher> watcher_;
     std::unique_ptr<AgentRefreshTriggers> agentTriggers_;
-    std::shared_ptr<ArtLibrary> library_;
     std::shared_ptr<StripWindow> strip_;
     std::shared_ptr<HotspotWindow> hotspot_;
     std::shared_ptr<PanelWindow> panel_;
