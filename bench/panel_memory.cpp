@@ -194,21 +194,22 @@ private:
 };
 
 // What one launch of the game measured; times in seconds after the dwell,
-// negative when the panel was not drawn.
+// none when the panel was not drawn. The dwell's timer is a coarse one that
+// may fire up to 5 % (15 ms) early, so a time can be a little below zero.
 struct Round {
     double rssBefore = 0;
     double anonBefore = 0;
     int threadsBefore = 0;
-    double firstOpen = -1;
+    std::optional<double> firstOpen;
     double rssOpened = 0;
     int threadsOpened = 0;
-    double reopenBefore = -1;
+    std::optional<double> reopenBefore;
     double rssTabs = 0;
     double rssReleased = 0;
     double anonReleased = 0;
     int threadsReleased = 0;
     std::string threadsLeft;
-    double reopenAfter = -1;
+    std::optional<double> reopenAfter;
     bool exitedCleanly = false;
 };
 
@@ -281,14 +282,14 @@ int main(int argc, char** argv) {
         round.anonBefore = statusMegabytes(game, "RssAnon:");
         round.threadsBefore = count(before);
 
-        round.firstOpen = watch.hoverUntilDrawn().value_or(-1);
+        round.firstOpen = watch.hoverUntilDrawn();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         watch.leave();
         std::this_thread::sleep_for(std::chrono::seconds(2));
         round.rssOpened = statusMegabytes(game, "VmRSS:");
         round.threadsOpened = count(threads(game));
 
-        round.reopenBefore = watch.hoverUntilDrawn().value_or(-1);
+        round.reopenBefore = watch.hoverUntilDrawn();
         for (const int tab : {1, 2, 3, 4, 5, 6, 7, 0}) {
             click(panelX + tabCentres[tab], panelY + tabRow);
             std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -304,7 +305,7 @@ int main(int argc, char** argv) {
         round.threadsReleased = count(released);
         round.threadsLeft = added(before, released);
 
-        round.reopenAfter = watch.hoverUntilDrawn().value_or(-1);
+        round.reopenAfter = watch.hoverUntilDrawn();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         watch.leave();
 
@@ -350,12 +351,11 @@ int main(int argc, char** argv) {
                spread(moreThreads, 0), verdict(middle(moreThreads) <= 0), runs[runs.size() / 2].threadsLeft);
     // Times in milliseconds after the dwell; a panel never drawn counts as
     // slower than any.
-    const auto milliseconds = [&](double Round::*time) {
-        return figures([time](const Round& r) { return r.*time < 0 ? 1e9 : 1000 * (r.*time); });
+    const auto milliseconds = [&](std::optional<double> Round::*time) {
+        return figures([time](const Round& r) { return (r.*time) ? 1000 * *(r.*time) : 1e9; });
     };
-    const auto unseen = std::count_if(runs.begin(), runs.end(), [](const Round& r) {
-        return r.firstOpen < 0 || r.reopenBefore < 0 || r.reopenAfter < 0;
-    });
+    const auto unseen = std::count_if(runs.begin(), runs.end(),
+                                      [](const Round& r) { return !r.firstOpen || !r.reopenBefore || !r.reopenAfter; });
     if (unseen > 0) {
         fmt::print(
             "the panel was not seen drawn within 5 s of a hover in {} of the runs ({} hovers found it still shown)\n",
