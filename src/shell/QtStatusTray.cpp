@@ -52,9 +52,6 @@ QtStatusTray::QtStatusTray(ArtLibrary& library, StatusIcon icon, int trayDelayMs
     : library_(library), icon_(icon), menu_(std::make_unique<QMenu>()) {
     connect(menu_.get(), &QMenu::aboutToShow, this, &QtStatusTray::rebuildMenu);
     delay_.setSingleShot(true);
-
-    xembedLook_.setInterval(xembedLookMs);
-    connect(&xembedLook_, &QTimer::timeout, this, &QtStatusTray::lookForXEmbedTray);
     connect(&delay_, &QTimer::timeout, this, &QtStatusTray::lookForXEmbedTray);
 
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -77,7 +74,11 @@ QtStatusTray::QtStatusTray(ArtLibrary& library, StatusIcon icon, int trayDelayMs
     delay_.start(trayDelayMs);
 }
 
-QtStatusTray::~QtStatusTray() = default;
+QtStatusTray::~QtStatusTray() {
+    if (awaiting_ && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
 
 void QtStatusTray::lookForHost() {
     if (tray_) {
@@ -96,12 +97,13 @@ void QtStatusTray::lookForXEmbedTray() {
     if (tray_) {
         return;
     }
-    std::optional<XcbRoot> root = XcbRoot::fromQt();
-    if (root) {
+    x11_ = XcbRoot::fromQt();
+    if (x11_) {
+        // Listen before asking, so that a tray starting in between is not missed.
+        awaitXEmbedTray();
         // Qt's xcb platform shows its windows on the display's first screen.
-        xcb_connection_t* c = root->connection();
-        auto owner = ownedReply(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, root->atom("_NET_SYSTEM_TRAY_S0")), nullptr));
+        xcb_connection_t* c = x11_->connection();
+        auto owner = ownedReply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection_), nullptr));
         if (owner && owner->owner != XCB_WINDOW_NONE) {
             createTrayIcon();
             return;
@@ -109,9 +111,40 @@ void QtStatusTray::lookForXEmbedTray() {
     }
     static bool saidNoTray = false;
     noticeOnce(saidNoTray, "no tray on this desktop yet: the status menu opens from the strip");
-    if (!xembedLook_.isActive()) {
-        xembedLook_.start();
+}
+
+void QtStatusTray::awaitXEmbedTray() {
+    if (awaiting_) {
+        return;
     }
+    manager_ = x11_->atom("MANAGER");
+    selection_ = x11_->atom("_NET_SYSTEM_TRAY_S0");
+    // The announcement goes to the root's structure listeners; Qt listens so
+    // already, and the mask keeps whatever else this connection asked for.
+    xcb_connection_t* c = x11_->connection();
+    const auto attributes =
+        ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x11_->root()), nullptr));
+    if (attributes && (attributes->your_event_mask & XCB_EVENT_MASK_STRUCTURE_NOTIFY) == 0) {
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, x11_->root(), XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    awaiting_ = true;
+}
+
+bool QtStatusTray::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" ||
+        (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) != XCB_CLIENT_MESSAGE) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_client_message_event_t*>(message);
+    if (event->window == x11_->root() && event->type == manager_ && event->format == 32 &&
+        event->data.data32[1] == selection_) {
+        // Made from the event loop, outside Qt's own handling of the event.
+        QTimer::singleShot(0, this, &QtStatusTray::createTrayIcon);
+    }
+    return false;
 }
 
 void QtStatusTray::createTrayIcon() {
@@ -119,7 +152,10 @@ void QtStatusTray::createTrayIcon() {
         return;
     }
     delay_.stop();
-    xembedLook_.stop();
+    if (awaiting_) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        awaiting_ = false;
+    }
     // This may run inside the watcher's own signal: it goes once that returns.
     // Qt registers the icon again itself when the watcher restarts.
     if (watcher_) {

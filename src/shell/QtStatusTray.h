@@ -5,20 +5,23 @@
 // StatusNotifierItem host or to an XEmbed tray; so the icon is made only when
 // org.kde.StatusNotifierWatcher is on the session bus (now or whenever it
 // appears), or, after a delay without one, when an XEmbed tray owns the
-// screen's tray selection (looked for again every few seconds until one
-// does). Qt registers the icon again when the watcher restarts. A click on
+// screen's tray selection (then, or when a tray that starts later announces
+// itself on the root window: nothing polls). Qt registers the icon again when the watcher restarts. A click on
 // the icon opens the panel; the menu comes with the other button. Where no
 // tray shows, the menu still opens through `popUpMenu` (the strip's
 // right-click).
 
 #include "app/StatusTray.h"
+#include "desktop/XcbRoot.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QIcon>
 #include <QObject>
 #include <QTimer>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QDBusServiceWatcher;
 class QMenu;
@@ -28,12 +31,10 @@ namespace kestrovan {
 
 class ArtLibrary;
 
-class QtStatusTray final : public QObject, public StatusTray {
+class QtStatusTray final : public QObject, public StatusTray, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     static constexpr int defaultTrayDelayMs = 10000;
-    // How often a desktop without any tray is looked at again for an XEmbed one.
-    static constexpr int xembedLookMs = 5000;
     static constexpr int iconSizes[] = {16, 22, 24, 32};
 
     // The library must outlive the tray. Needs a QApplication.
@@ -59,8 +60,12 @@ private Q_SLOTS:
 
 private:
     void createTrayIcon();
-    // After the delay, and then every few seconds: an XEmbed tray is there.
+    // After the delay: an XEmbed tray is there, or else one is awaited.
     void lookForXEmbedTray();
+    // A tray manager that takes the screen's selection later says so to
+    // every client listening on the root window.
+    void awaitXEmbedTray();
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void rebuildMenu();
 
     ArtLibrary& library_;
@@ -70,7 +75,10 @@ private:
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     QTimer delay_;
-    QTimer xembedLook_;
+    std::optional<XcbRoot> x11_;
+    bool awaiting_ = false;
+    xcb_atom_t manager_ = XCB_ATOM_NONE;
+    xcb_atom_t selection_ = XCB_ATOM_NONE;
     QSystemTrayIcon* tray_ = nullptr;
 };
 

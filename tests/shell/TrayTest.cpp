@@ -17,6 +17,12 @@
 #include <QMutex>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -162,6 +168,61 @@ TEST(TrayTest, waitsForTheWatcherAndRegistersTheIconWithIt) {
     tray.setIcon(StatusIcon::sword);
     tray.setVisible(false);
     EXPECT_FALSE(tray.isShown());
+}
+
+// The desktop side of an XEmbed tray: a window owning the screen's tray
+// selection, announced to the root's listeners as a tray manager starting up
+// does. It answers nothing; the icon only has to be made.
+class FakeXEmbedTray {
+public:
+    FakeXEmbedTray() : connection_(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+        const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
+        xcb_set_selection_owner(connection_, window_, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t manager{};
+        manager.response_type = XCB_CLIENT_MESSAGE;
+        manager.format = 32;
+        manager.window = screen->root;
+        manager.type = atom("MANAGER");
+        manager.data.data32[0] = XCB_CURRENT_TIME;
+        manager.data.data32[1] = selection;
+        manager.data.data32[2] = window_;
+        xcb_send_event(connection_, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&manager));
+        xcb_flush(connection_);
+    }
+    FakeXEmbedTray(const FakeXEmbedTray&) = delete;
+    FakeXEmbedTray& operator=(const FakeXEmbedTray&) = delete;
+    ~FakeXEmbedTray() { xcb_disconnect(connection_); }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_ = 0;
+};
+
+// Without any tray after the delay the icon waits, without asking the
+// display again and again; an XEmbed tray that starts later gets the icon
+// as soon as it announces itself.
+TEST(TrayTest, anXEmbedTrayStartingLateGetsTheIconAtOnce) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtStatusTray tray(library(), StatusIcon::mage, 100);
+    testing::settle(600);
+    EXPECT_FALSE(tray.created()) << "no tray yet";
+
+    FakeXEmbedTray xembed;
+    EXPECT_TRUE(testing::waitFor([&] { return tray.created(); }, 1500));
+    EXPECT_TRUE(tray.isShown());
 }
 
 // Each picture is the cut mask in the panel's text colour at a whole scale,
