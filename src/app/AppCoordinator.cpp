@@ -439,7 +439,7 @@ void AppCoordinator::refreshScene() {
 
 void AppCoordinator::rebuildScene(Size size, double scale) {
     auto fresh = std::make_shared<BattleScene>(scale, Rect{0, 0, size.width, size.height}, *services_.library,
-                                               settings_->skyFollowsSun(), services_.mediaTime);
+                                               settings_->skyFollowsSun(), stripFeed_->stageClock());
     // Specials are paced on the uptime the gates read, so that a headless replay is the same every time.
     fresh->setSpecialClock(services_.uptime);
     stripFeed_->attach(fresh, skyCycle_->current());

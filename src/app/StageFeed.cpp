@@ -2,6 +2,7 @@
 
 #include "core/Waves.h"
 #include "layers/SceneRender.h"
+#include "scene/EffectGroups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,10 @@ void StageFeed::attach(std::shared_ptr<Stage> stage, const std::optional<SkyRend
     }
 }
 
+std::function<double()> StageFeed::stageClock() const {
+    return [now = environment_.now] { return stage::onStep(now()); };
+}
+
 void StageFeed::observeReduceMotion() {
     stopObservingMotion_ = environment_.observeReduceMotion([weak = weak_from_this()] {
         if (const auto feed = weak.lock()) {
@@ -92,7 +97,8 @@ void StageFeed::play(const GameEvents& events, const GameState& state) {
     }
     const auto controller = controller_.lock();
     const Snapshot* snapshot = controller && controller->snapshot() ? &*controller->snapshot() : nullptr;
-    stage_->apply(choreographer_.commands(events, state, snapshot ? snapshot->heroMaxHealth : 0), environment_.now());
+    stage_->apply(choreographer_.commands(events, state, snapshot ? snapshot->heroMaxHealth : 0),
+                  stage::onStep(environment_.now()));
     if (kind_.syncAfterRebirth && holdsRebirth(events)) {
         stage_->sync(state, resting_);
     }

@@ -83,10 +83,16 @@ public:
     // shape and the reduce-motion setting, in that order. It counts as built
     // at the land revision reached so far.
     void attach(std::shared_ptr<Stage> stage, const std::optional<SkyRender>& sky);
+    // The clock for the stages this feed plays: the start of the art's step
+    // that media time is in, the moment its batches are played from, so
+    // that what a stage begins itself (its loops, a rebuild) keeps in step
+    // with them.
+    std::function<double()> stageClock() const;
     // Plays every batch of the game from now on, until `stop`.
     void listen();
-    // Plays one batch: its effects from media time now, then the sync after a
-    // rebirth and the badges as the kind asks.
+    // Plays one batch: its effects from the step of media time now (see
+    // `stageClock`), then the sync after a rebirth and the badges as the kind
+    // asks.
     void play(const GameEvents& events, const GameState& state);
     // Shows the game as it stands, when one is loaded (the hero's looks, then
     // the state, resting or not), clears the badges as the kind asks, and

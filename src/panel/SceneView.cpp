@@ -145,11 +145,11 @@ void SceneView::start(const SceneInputs& inputs, StageFeed::Environment environm
     }
     timeline_ = &timeline;
     now_ = environment.now;
+    feed_ = StageFeed::make(StageFeed::panel, inputs.controller, std::move(environment));
     scene_ = std::make_shared<BattleScene>(StageFeed::panelScale,
                                            layers::Rect{0, 0, StageFeed::panelWidth, StageFeed::panelHeight},
-                                           *inputs.library, inputs.sky, now_);
+                                           *inputs.library, inputs.sky, feed_->stageClock());
     scene_->setAppearance(inputs.appearance);
-    feed_ = StageFeed::make(StageFeed::panel, inputs.controller, std::move(environment));
     feed_->setLand(inputs.landChange);
     feed_->attach(scene_, inputs.skyRender);
     feed_->showResting(inputs.resting, inputs.restLoops);

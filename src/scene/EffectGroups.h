@@ -13,6 +13,7 @@
 #include "sky/StaticArt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,21 @@ namespace kestrovan::stage {
 
 // One step of the art's twelve a second, in seconds.
 inline constexpr double step = 1.0 / 12;
+
+// The step of the media clock (counted from its zero) that `t` falls in: its
+// start, or `t` itself when it is one already (to a microsecond, as a clock
+// counting frames gives it). Animations begun on steps change their pictures
+// together on the steps, so a stage whose batches and rebuilds all begin
+// there shows at most twelve new pictures a second, however its clock's
+// timer falls; the first picture of each is shown at once, just not for its
+// whole step.
+inline double onStep(double t) {
+    const double steps = t / step;
+    if (std::abs(steps - std::round(steps)) < 1e-6 / step) {
+        return t;
+    }
+    return std::floor(steps) * step;
+}
 
 // A keyframe animation of `steps` steps, starting at its group's begin.
 inline layers::KeyframeAnimation inner(const std::string& keyPath, layers::KeyframeValues values,

@@ -19,6 +19,7 @@ namespace {
 struct RecordingScene final : Stage {
     std::vector<std::string> calls;
     std::vector<std::vector<SceneCommand>> batches;
+    std::vector<double> playedAt;
 
     static std::string flag(bool b) { return b ? "true" : "false"; }
     void setReduceMotion(bool reduceMotion) override { calls.push_back("reduceMotion " + flag(reduceMotion)); }
@@ -36,6 +37,7 @@ struct RecordingScene final : Stage {
     void apply(const std::vector<SceneCommand>& commands, double now) override {
         calls.push_back("apply at " + std::to_string(static_cast<int>(now)));
         batches.push_back(commands);
+        playedAt.push_back(now);
     }
     std::vector<std::string> take() { return std::exchange(calls, {}); }
 
@@ -128,6 +130,39 @@ TEST_F(FeedFixture, StartingBuildsTheStageAndEveryBatchReachesItUntilStop) {
     feed->setResting(true, false);
     feed->setSky(sky(8, false));
     EXPECT_TRUE(scene->calls.empty());
+}
+
+// A batch is played from the start of the art's step (a twelfth of a
+// second) that media time is in, and the stage's own clock says the same,
+// so a batch that the game's timer fires a few frames into a step begins in
+// step with the loops already running.
+TEST_F(FeedFixture, BatchesAndTheStagesClockKeepToTheArtsSteps) {
+    const double step = 1.0 / 12;
+    struct Case {
+        double now;
+        double played;
+    };
+    const Case cases[] = {
+        {42.0, 42.0},                            // on a step
+        {42.0 + 2.0 / 60, 42.0},                 // two frames of sixty into it
+        {42.0 + 4.0 / 60, 42.0},                 // the step's last frame
+        {505 * step, 505 * step},                // a step that is no whole second
+        {506 * step - 1e-9, 506 * step - 1e-9},  // a step as a clock of frames may give it
+        {0.01, 0.0},
+    };
+    double now = 0;
+    environment.now = [&now] { return now; };
+    feed = StageFeed::make(StageFeed::panel, controller, environment);
+    start();
+    const std::function<double()> clock = feed->stageClock();
+    for (const Case& c : cases) {
+        now = c.now;
+        scene->playedAt.clear();
+        controller->tick(1);
+        ASSERT_EQ(scene->playedAt.size(), 1u);
+        EXPECT_EQ(scene->playedAt.front(), c.played) << "at " << c.now;
+        EXPECT_EQ(clock(), c.played) << "at " << c.now;
+    }
 }
 
 TEST_F(FeedFixture, AFeedDroppedWithoutStopLeavesNoSinkBehind) {
