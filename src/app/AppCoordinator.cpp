@@ -127,10 +127,7 @@ void AppCoordinator::startGame() {
     }
     controller_ = std::make_shared<GameController>(store, services_.gameClock, services_.now, std::move(start),
                                                    debugStage_, services_.randomness);
-    stripFeed_ = StageFeed::make(StageFeed::strip, controller_,
-                                 {.now = services_.mediaTime, .reduceMotion = [motion = services_.reduceMotion] {
-                                      return motion && motion->reduceMotion();
-                                  }});
+    stripFeed_ = StageFeed::make(StageFeed::strip, controller_, stageEnvironment());
     if (savedAt) {
         controller_->accrueSinceSave(*savedAt);
     }
@@ -501,8 +498,26 @@ void AppCoordinator::appearanceChanged() {
     }
 }
 
-void AppCoordinator::reduceMotionChanged(bool value) {
-    stripFeed_->setReduceMotion(value);
+StageFeed::Environment AppCoordinator::stageEnvironment() {
+    return {.now = services_.mediaTime,
+            .reduceMotion = [motion = services_.reduceMotion] { return motion && motion->reduceMotion(); },
+            .observeReduceMotion =
+                [self = Weak(self_)](std::function<void()> changed) {
+                    const auto coordinator = self.lock();
+                    if (!coordinator) {
+                        return std::function<void()>([] {});
+                    }
+                    const ObserverList::Token token = (*coordinator)->motionObservers_.add(std::move(changed));
+                    return std::function<void()>([self, token] {
+                        if (const auto alive = self.lock()) {
+                            (*alive)->motionObservers_.remove(token);
+                        }
+                    });
+                }};
+}
+
+void AppCoordinator::reduceMotionChanged(bool) {
+    motionObservers_.notify();
     if (scene_) {
         presenter_->present();
     }

@@ -39,6 +39,7 @@
 #include "placement/Gates.h"
 #include "placement/PlacementProbe.h"
 #include "platform/MainQueue.h"
+#include "platform/ObserverList.h"
 #include "platform/ReduceMotion.h"
 #include "platform/SystemEvents.h"
 #include "scene/BattleScene.h"
@@ -77,6 +78,11 @@ public:
 
     // The panel's rectangle now, or none without a target screen.
     std::optional<Rect> panelFrame() const { return panelRules_->frame(); }
+    // What a stage beside the strip's (the panel's live battle) plays by: the
+    // strip's media clock and the desktop's reduce-motion setting, each
+    // change of which reaches it as it reaches the strip's stage. Observing
+    // does nothing once the coordinator is gone.
+    StageFeed::Environment stageEnvironment();
 
     const std::shared_ptr<GameController>& controller() const { return controller_; }
     const Activity& activity() const { return *activity_; }
@@ -140,6 +146,8 @@ private:
     std::shared_ptr<GameController> controller_;
     std::shared_ptr<Activity> activity_;
     std::unique_ptr<ActivityObservers> observers_;
+    // The stages that follow the reduce-motion setting, the strip's among them.
+    ObserverList motionObservers_;
     std::vector<ActivityNotificationCenter::Token> lockTokens_;
     std::unique_ptr<GameClock> clock_;
     std::unique_ptr<StripPlacement> placement_;

@@ -161,8 +161,8 @@ struct DesktopGame::Parts {
                               EditionInfo::text(info, EditionInfo::identifierKey)};
         };
         environment.trayShown = [this] { return tray_ && tray_->isShown(); };
-        // The strip's media clock.
-        environment.scene.now = [this] { return frames_.now(); };
+        // The strip's media clock and the desktop's reduce-motion setting.
+        environment.scene = coordinator_->stageEnvironment();
         environment.timeline = &frames_.timeline();
         auto* root = new PanelRoot(coordinator_->controller(), *panelState_, *settings_, *panelArt_, *provider, false,
                                    std::move(environment), &engine);

@@ -390,6 +390,37 @@ TEST_F(Coordinator, RestStopsTheClockAndTheLiveSceneAndFocusStartsThemAgain) {
     EXPECT_FALSE(shell->panelState->resting);
 }
 
+// The desktop's reduce-motion setting reaches the strip's stage and a stage
+// fed beside it as the panel's live battle is, when it starts and at once on
+// every change, until that feed stops; a feed outliving the coordinator is
+// harmless.
+TEST_F(Coordinator, ReduceMotionReachesTheStripsStageAndThePanelsAlike) {
+    start();
+    newGame();
+    shell->reduceMotion->set(true);
+    const auto panelStage = std::make_shared<BattleScene>(
+        StageFeed::panelScale, layers::Rect{0, 0, StageFeed::panelWidth, StageFeed::panelHeight}, *shell->library,
+        false, [this] { return shell->uptime; });
+    auto feed = StageFeed::make(StageFeed::panel, app->controller(), app->stageEnvironment());
+    feed->attach(panelStage, std::nullopt);
+    EXPECT_TRUE(testing::StageProbe(*panelStage).reduceMotion());
+    EXPECT_TRUE(testing::StageProbe(*app->scene()).reduceMotion());
+
+    shell->reduceMotion->set(false);
+    EXPECT_FALSE(testing::StageProbe(*panelStage).reduceMotion());
+    EXPECT_FALSE(testing::StageProbe(*app->scene()).reduceMotion());
+
+    feed->stop();
+    shell->reduceMotion->set(true);
+    EXPECT_FALSE(testing::StageProbe(*panelStage).reduceMotion()) << "a stopped feed no longer follows";
+    EXPECT_TRUE(testing::StageProbe(*app->scene()).reduceMotion());
+
+    feed = StageFeed::make(StageFeed::panel, app->controller(), app->stageEnvironment());
+    feed->attach(panelStage, std::nullopt);
+    app.reset();
+    feed->stop();
+}
+
 // Plays the strip's frames for `seconds` as its window would, each when the
 // last one said the picture can change; gives how many were asked for.
 int playFrames(HeadlessServices& shell, double seconds) {

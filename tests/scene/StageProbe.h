@@ -122,6 +122,7 @@ public:
     const std::vector<layers::LayerRef>& venomRim() const { return s_.venomRim; }
     void setVenomRim(std::vector<layers::LayerRef> rim) { s_.venomRim = std::move(rim); }
     bool arrivalPending() const { return s_.arrivalPending; }
+    bool reduceMotion() const { return s_.reduceMotion; }
     void setReduceMotionFlag(bool value) { s_.reduceMotion = value; }
     // When each monster's spirit shot lands, by slot.
     const std::map<std::int64_t, double>& spiritArrivals() const { return s_.spiritArrivals; }
