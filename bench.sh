@@ -6,9 +6,12 @@ cd "$(dirname "$0")"
 ./tools/install-deps.sh valgrind
 . tools/build.sh
 build_bench
+# A benchmark that misses a goal says so and fails; the others still run and
+# print their figures, and the script fails at the end, naming it.
+missed=()
 for program in build/release/bench/bench_*; do
   echo "== $(basename "$program")"
-  "$program" "$@"
+  "$program" "$@" || missed+=("$(basename "$program")")
 done
 
 # The budget: one second of play may cost the engine at most this many
@@ -67,7 +70,7 @@ awk -v b="$batch" -v r="$render" -v d="$drawn" -v n="$distinct" 'BEGIN {
 if ! awk -v b="$batch" -v r="$render" -v d="$drawn" -v n="$distinct" \
   'BEGIN { exit !(b != "" && r != "" && b < 600 && r < 400 && d != "" && d == n) }'; then
   echo "the stage misses its targets" >&2
-  exit 1
+  missed+=("stage targets")
 fi
 
 echo "== engine instructions per tick: counted inside $tick and everything it calls"
@@ -81,13 +84,15 @@ if [ "$poisoned" -le "$clean" ]; then
   exit 1
 fi
 
-over=0
 for workload in midGame lateGame; do
   per_tick=$(instructions_per_tick "engineTickFixed/$workload")
   echo "${workload}: ${per_tick} instructions per tick (budget ${budget})"
   if [ "$per_tick" -gt "$budget" ]; then
     echo "the engine is over its instruction budget on ${workload}" >&2
-    over=1
+    missed+=("engine budget on ${workload}")
   fi
 done
-exit "$over"
+if [ "${#missed[@]}" -gt 0 ]; then
+  echo "missed: ${missed[*]}" >&2
+  exit 1
+fi
