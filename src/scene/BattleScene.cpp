@@ -50,23 +50,22 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
       healthFill(Layer::make()),
       library(artLibrary),
       mediaTime_(std::move(mediaTime)),
-      rest_(
-          {.layout = layout_,
-           .ground = statics.layout,
-           .scale = scale_,
-           .pools = pools,
-           .actors = actors,
-           .effects = effects,
-           .hero = hero,
-           .character =
-               [this](const std::string& sprite, const ArtRemap& remap, const std::string& loop, float glowStrength,
-                      bool shadow, int shadowElevation) {
-                   return character(sprite, remap, loop, glowStrength, shadow, shadowElevation);
-               },
-           .icon = [this](const std::string& key, const std::function<PixelBuffer()>& draw) { return icon(key, draw); },
-           .center = [this](const SpriteNode& node) { return center(node); },
-           .burst = [this](Point at, RGBA color, double spread,
-                           double begin) { hits_.burst(at, color, spread, begin); }}),
+      rest_({.layout = layout_,
+             .ground = statics.layout,
+             .scale = scale_,
+             .pools = pools,
+             .actors = actors,
+             .effects = effects,
+             .hero = hero,
+             .character =
+                 [this](const std::string& sprite, const ArtRemap& remap, const std::string& loop, float glowStrength,
+                        bool shadow, int shadowElevation) {
+                     return character(sprite, remap, loop, glowStrength, shadow, shadowElevation);
+                 },
+             .icon = iconMaker(),
+             .center = [this](const SpriteNode& node) { return center(node); },
+             .burst = [this](Point at, RGBA color, double spread,
+                             double begin) { hits_.burst(at, color, spread, begin); }}),
       status_(
           {.library = library,
            .scale = scale_,
@@ -84,11 +83,9 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
            .transientLayers = transientLayers,
            .heroTextUntil = heroTextUntil,
            .numberOutline = numberOutline(),
-           .icon = [this](const std::string& key, const std::function<PixelBuffer()>& draw) { return icon(key, draw); },
-           .artLayer = [this](const raster::ImageRef& image, double left, double bottom, double width,
-                              double height) { return artLayer(image, left, bottom, width, height); },
-           .transient = [this](const LayerRef& layer, layers::AnimationGroup animations,
-                               const LayerRef& parent) { transient(layer, std::move(animations), parent); },
+           .icon = iconMaker(),
+           .artLayer = artLayerMaker(),
+           .transient = transientAdder(),
            .center = [this](const SpriteNode& node) { return center(node); },
            .burst = [this](Point at, RGBA color, double spread,
                            double begin) { hits_.burst(at, color, spread, begin); },
@@ -98,31 +95,28 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
                        hits_.shownNumbers().push_back(*box);
                    }
                }}),
-      hits_(
-          {.library = library,
-           .scale = scale_,
-           .layout = layout_,
-           .layer = layer_,
-           .effects = effects,
-           .actors = actors,
-           .hero = hero,
-           .boss = boss,
-           .numberBand = numberBand,
-           .reduceMotion = reduceMotion,
-           .batchHeroDies = batchHeroDies,
-           .healthBarKept = healthBarKept,
-           .heroTextUntil = heroTextUntil,
-           .batchHitFlashes = batchHitFlashes,
-           .bossOwnFrames = bossOwnFrames(),
-           .numberOutline = numberOutline(),
-           .heroNumberColor = heroNumberColor(),
-           .behindSpiritsZ = behindSpiritsZ,
-           .icon = [this](const std::string& key, const std::function<PixelBuffer()>& draw) { return icon(key, draw); },
-           .artLayer = [this](const raster::ImageRef& image, double left, double bottom, double width,
-                              double height) { return artLayer(image, left, bottom, width, height); },
-           .transient = [this](const LayerRef& layer, layers::AnimationGroup animations,
-                               const LayerRef& parent) { transient(layer, std::move(animations), parent); },
-           .heroRight = [this] { return heroRight(); }}),
+      hits_({.library = library,
+             .scale = scale_,
+             .layout = layout_,
+             .layer = layer_,
+             .effects = effects,
+             .actors = actors,
+             .hero = hero,
+             .boss = boss,
+             .numberBand = numberBand,
+             .reduceMotion = reduceMotion,
+             .batchHeroDies = batchHeroDies,
+             .healthBarKept = healthBarKept,
+             .heroTextUntil = heroTextUntil,
+             .batchHitFlashes = batchHitFlashes,
+             .bossOwnFrames = bossOwnFrames(),
+             .numberOutline = numberOutline(),
+             .heroNumberColor = heroNumberColor(),
+             .behindSpiritsZ = behindSpiritsZ,
+             .icon = iconMaker(),
+             .artLayer = artLayerMaker(),
+             .transient = transientAdder(),
+             .heroRight = [this] { return heroRight(); }}),
       alive_(std::make_shared<BattleScene*>(this)) {
     numberBand = SkyArc::numberBand(SkyArc::bandSprites(library, bandArt()));
     if (sky) {
@@ -341,6 +335,22 @@ Point BattleScene::center(const SpriteNode& node) const {
 
 int BattleScene::heroRight() const {
     return static_cast<int>(std::trunc(hero->box().maxX + 6)) - 2;
+}
+
+stage::IconMaker BattleScene::iconMaker() {
+    return [this](const std::string& key, const std::function<PixelBuffer()>& draw) { return icon(key, draw); };
+}
+
+stage::ArtLayerMaker BattleScene::artLayerMaker() {
+    return [this](const raster::ImageRef& image, double left, double bottom, double width, double height) {
+        return artLayer(image, left, bottom, width, height);
+    };
+}
+
+stage::TransientAdder BattleScene::transientAdder() {
+    return [this](const LayerRef& layer, AnimationGroup animations, const LayerRef& parent) {
+        transient(layer, std::move(animations), parent);
+    };
 }
 
 LayerRef BattleScene::artLayer(const raster::ImageRef& image, double left, double bottom, double width,

@@ -19,6 +19,7 @@
 #include "scene/IceArt.h"
 #include "scene/SceneCommand.h"
 #include "scene/SpriteNode.h"
+#include "scene/StageServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -87,12 +88,9 @@ public:
         // The depth of the sheets drawn behind the spirits.
         double behindSpiritsZ = 0;
         // The stage's image of a key, drawn once and kept.
-        std::function<raster::ImageRef(const std::string& key, const std::function<PixelBuffer()>& draw)> icon;
-        std::function<layers::LayerRef(const raster::ImageRef& image, double left, double bottom, double width,
-                                       double height)>
-            artLayer;
-        std::function<void(const layers::LayerRef& layer, layers::AnimationGroup group, const layers::LayerRef& parent)>
-            transient;
+        stage::IconMaker icon;
+        stage::ArtLayerMaker artLayer;
+        stage::TransientAdder transient;
         std::function<int()> heroRight;
     };
 

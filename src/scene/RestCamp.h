@@ -13,6 +13,7 @@
 #include "raster/Image.h"
 #include "scene/HiBitLayout.h"
 #include "scene/SpriteNode.h"
+#include "scene/StageServices.h"
 
 #include <functional>
 #include <memory>
@@ -40,7 +41,7 @@ public:
                               float glowStrength, bool shadow, int shadowElevation)>
             character;
         // The stage's image of a key, drawn once and kept.
-        std::function<raster::ImageRef(const std::string& key, const std::function<PixelBuffer()>& draw)> icon;
+        stage::IconMaker icon;
         std::function<layers::Point(const SpriteNode& node)> center;
         std::function<void(layers::Point at, RGBA color, double spread, double begin)> burst;
     };

@@ -16,6 +16,7 @@
 #include "layers/Layer.h"
 #include "raster/Image.h"
 #include "scene/SpriteNode.h"
+#include "scene/StageServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,12 +56,9 @@ public:
         double& heroTextUntil;
         // The outline of the stage's numbers and words.
         RGBA numberOutline;
-        std::function<raster::ImageRef(const std::string& key, const std::function<PixelBuffer()>& draw)> icon;
-        std::function<layers::LayerRef(const raster::ImageRef& image, double left, double bottom, double width,
-                                       double height)>
-            artLayer;
-        std::function<void(const layers::LayerRef& layer, layers::AnimationGroup group, const layers::LayerRef& parent)>
-            transient;
+        stage::IconMaker icon;
+        stage::ArtLayerMaker artLayer;
+        stage::TransientAdder transient;
         std::function<layers::Point(const SpriteNode& node)> center;
         std::function<void(layers::Point at, RGBA color, double spread, double begin)> burst;
         // Floats an image as the numbers float, kept among the numbers shown.
