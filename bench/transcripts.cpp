@@ -406,7 +406,8 @@ void pinned(const Day& day, std::size_t cores) {
     std::sort(sorted.begin(), sorted.end());
     const double middle = sorted[sorted.size() / 2];
     std::printf(
-        "pinned to %zu processor%s (%s), the agents' passes on %u threads in all: speed next to wc -l "
+        "pinned to %zu processor%s (%s), the agents' passes on %u threads in all (a thread lent to another pass "
+        "counts in both): speed next to wc -l "
         "min/median/max %s, by processor time %s; %s %.1f: %s (load average %.2f)\n",
         cores, cores == 1 ? "" : "s", fmt::format("{}", fmt::join(chosen, ",")).c_str(), threads,
         spread(ratios).c_str(), spread(processorRatios).c_str(),

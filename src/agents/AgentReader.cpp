@@ -402,25 +402,18 @@ public:
           chunkSize_(chunkSize),
           done_(jobs.size()) {}
 
-    ReadStats run(unsigned threads) {
-        std::vector<std::thread> workers;
-        workers.reserve(threads - 1);
-        for (unsigned i = 1; i < threads; ++i) {
-            try {
-                workers.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break;  // no more threads to be had: the ones there do the work
-            }
+    // Reads on `threads` threads, the calling one among them, and on those
+    // the crew lends while this run has files no thread has begun.
+    ReadStats run(unsigned threads, ReadCrew* crew);
+
+    // Whether a file is left that no thread has begun.
+    bool hasFilesLeft() const { return next_.load() < jobs_.size() && !stopped_.load(); }
+
+    // A thread of another pass reads files of this run until none is left.
+    void help() {
+        if (work() > 0) {
+            helpers_.fetch_add(1);
         }
-        work();
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
-        if (failure_) {
-            std::rethrow_exception(failure_);
-        }
-        stats_.threads = static_cast<unsigned>(workers.size()) + 1;
-        return stats_;
     }
 
 private:
@@ -463,14 +456,17 @@ private:
 
     void fold(const LineResult& result) { AgentReader::takeParsed(result, state_, now_, calendar_, today_); }
 
-    void work() {
+    // Reads files no thread has begun until none is left; returns how many it began.
+    std::size_t work() {
         ReadStats mine;
+        std::size_t begun = 0;
         try {
             while (true) {
                 const std::size_t index = next_.fetch_add(1);
                 if (index >= jobs_.size() || stopped_.load()) {
                     break;
                 }
+                ++begun;
                 const FileJob& job = jobs_[index];
                 Sink sink(*this, index);
                 const auto [next, held] = reader_.scan(job.path, job.fileNumber, job.device, job.start, job.size,
@@ -489,6 +485,7 @@ private:
         const std::lock_guard lock(mutex_);
         stats_.bytesRead += mine.bytesRead;
         stats_.heldBytes = std::max(stats_.heldBytes, mine.heldBytes);
+        return begun;
     }
 
     void waitForTurn(std::size_t index) {
@@ -536,6 +533,7 @@ private:
 
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stopped_{false};
+    std::atomic<unsigned> helpers_{0};
     std::mutex mutex_;
     std::condition_variable turn_;
     std::size_t head_ = 0;  // the first file not folded yet
@@ -544,6 +542,108 @@ private:
     std::exception_ptr failure_;
     ReadStats stats_;
 };
+
+// Passes read together lend each other their threads: the thread of a pass
+// that is over reads files of the passes still going, so that no processor
+// idles while one agent has more to read than another. Which thread reads a
+// file never changes what a pass makes of it.
+class ReadCrew {
+public:
+    explicit ReadCrew(std::size_t passes) : going_(passes) {}
+
+    // While a run is open, the crew's idle threads may read its files.
+    void open(ParallelRead& run) {
+        const std::lock_guard lock(mutex_);
+        runs_.push_back(Run{&run});
+        changed_.notify_all();
+    }
+    // No thread enters the run any more; returns once the last one has left it.
+    void close(ParallelRead& run) {
+        std::unique_lock lock(mutex_);
+        const auto entry = [&] { return std::ranges::find(runs_, &run, &Run::run); };
+        entry()->closed = true;
+        changed_.wait(lock, [&] { return entry()->inside == 0; });
+        runs_.erase(entry());
+    }
+    // A pass is over. With `help`, its thread then reads files of the passes
+    // still going until every pass is over; a pass run in turn before the
+    // others have begun must not wait for them.
+    void passOver(bool help) {
+        std::unique_lock lock(mutex_);
+        --going_;
+        changed_.notify_all();
+        while (help) {
+            const auto open =
+                std::ranges::find_if(runs_, [](const Run& r) { return !r.closed && r.run->hasFilesLeft(); });
+            if (open != runs_.end()) {
+                ParallelRead* const run = open->run;
+                ++open->inside;
+                lock.unlock();
+                run->help();
+                lock.lock();
+                --std::ranges::find(runs_, run, &Run::run)->inside;
+                changed_.notify_all();
+            } else if (going_ == 0) {
+                break;
+            } else {
+                changed_.wait(lock);
+            }
+        }
+    }
+
+private:
+    struct Run {
+        ParallelRead* run = nullptr;
+        bool closed = false;
+        unsigned inside = 0;  // threads of other passes reading its files
+    };
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Run> runs_;
+    std::size_t going_;  // passes not over yet
+};
+
+ReadStats ParallelRead::run(unsigned threads, ReadCrew* crew) {
+    // Open to the crew while it runs, and closed before it returns, whatever happens.
+    struct Membership {
+        ReadCrew* crew;
+        ParallelRead& run;
+        Membership(ReadCrew* c, ParallelRead& r) : crew(c), run(r) {
+            if (crew != nullptr) {
+                crew->open(run);
+            }
+        }
+        ~Membership() {
+            if (crew != nullptr) {
+                crew->close(run);
+            }
+        }
+        Membership(const Membership&) = delete;
+        Membership& operator=(const Membership&) = delete;
+    };
+    std::vector<std::thread> workers;
+    {
+        const Membership membership(crew, *this);
+        workers.reserve(threads - 1);
+        for (unsigned i = 1; i < threads; ++i) {
+            try {
+                workers.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: the ones there do the work
+            }
+        }
+        work();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+    }
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    stats_.threads = static_cast<unsigned>(workers.size()) + 1 + helpers_.load();
+    return stats_;
+}
 
 ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& state,
                               std::chrono::system_clock::time_point now, const Calendar& calendar,
@@ -581,9 +681,13 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
                                                      : usableProcessors();
         }
         threads = static_cast<unsigned>(std::min<std::size_t>(threads, filesToRead));
+        // Read together with other passes, a pass worth threads takes those
+        // the others lend, even with a thread of its own only.
+        const bool lent = options.crew != nullptr && filesToRead > 1 && toRead >= threadedFromBytes;
 
-        if (threads > 1) {
-            const ReadStats batch = ParallelRead(*this, jobs, state, now, calendar, options.chunkSize).run(threads);
+        if (threads > 1 || lent) {
+            const ReadStats batch = ParallelRead(*this, jobs, state, now, calendar, options.chunkSize)
+                                        .run(std::max(threads, 1u), options.crew);
             stats.bytesRead += batch.bytesRead;
             stats.heldBytes = std::max(stats.heldBytes, batch.heldBytes);
             stats.threads = std::max(stats.threads, batch.threads);
@@ -646,11 +750,13 @@ void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock
 
 void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
                                const Calendar& calendar, const Options& options) {
-    // Automatic threads: the processors are shared out among the passes.
+    // Automatic threads: the processors are shared out among the passes, and
+    // the threads of a pass that is over help the others.
     const unsigned processors = usableProcessors();
-    const auto run = [&](Pass& pass) {
+    const auto run = [&](Pass& pass, ReadCrew* crew, bool mayWait) {
         Options own = options;
         own.stats = &pass.stats;
+        own.crew = crew;
         if (own.threads == 0) {
             own.automaticThreads = std::max<unsigned>(1, processors / static_cast<unsigned>(passes.size()));
         }
@@ -659,24 +765,31 @@ void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock
         } catch (const std::exception&) {
             pass.outcome.reset();
         }
+        if (crew != nullptr) {
+            crew->passOver(mayWait);
+            // What helping took is given back as at the end of a pass.
+            threadLineBuffer().release();
+            transcript_json::releaseLargeBuffers();
+        }
     };
     if (options.threads == 0 && processors == 1) {
         // On one processor the passes gain nothing from sharing it.
         for (Pass& pass : passes) {
-            run(pass);
+            run(pass, nullptr, false);
         }
         return;
     }
+    ReadCrew crew(passes.size());
     std::vector<std::thread> others;
     for (std::size_t i = 1; i < passes.size(); ++i) {
         try {
-            others.emplace_back(run, std::ref(passes[i]));
+            others.emplace_back(run, std::ref(passes[i]), &crew, true);
         } catch (const std::system_error&) {
-            run(passes[i]);  // no thread to be had: in turn
+            run(passes[i], &crew, false);  // no thread to be had: in turn
         }
     }
     if (!passes.empty()) {
-        run(passes.front());
+        run(passes.front(), &crew, true);
     }
     for (std::thread& other : others) {
         other.join();
@@ -957,16 +1070,12 @@ bool AgentReader::takeParsed(const LineResult& result, ReadState& state, std::ch
         return true;
     }
     const std::int64_t value = std::max<std::int64_t>(record.output, 0);
-    std::int64_t* const previous = state.counted.find(record.id);
-    if (previous != nullptr && *previous >= value) {
+    const auto [counted, isNew] = state.counted.try_emplace(record.id, value);
+    if (!isNew && *counted >= value) {
         return true;
     }
-    const std::int64_t growth = previous != nullptr ? saturatingSub(value, *previous) : value;
-    if (previous != nullptr) {
-        *previous = value;
-    } else {
-        state.counted.insert_or_assign(record.id, value);
-    }
+    const std::int64_t growth = isNew ? value : saturatingSub(value, *counted);
+    *counted = value;
     if (growth > 0) {
         state.totalToday = saturatingAdd(state.totalToday, growth);
         if (!state.lastTokensAt || *state.lastTokensAt < record.timestamp) {

@@ -59,6 +59,7 @@ struct ReadStats {
 };
 
 class LineSink;
+class ReadCrew;
 
 class AgentReader {
 public:
@@ -87,6 +88,9 @@ public:
         // and read in batches of this many, so that what a pass holds of its
         // files stays bounded. The result is the same whatever the number.
         std::size_t filesPerBatch = 4096;
+        // Passes read together (readTogether) lend each other their threads
+        // through this; null for a pass of its own.
+        ReadCrew* crew = nullptr;
     };
 
     AgentReader() = default;
@@ -146,7 +150,8 @@ public:
     // Runs every pass at the same time, each on threads of its own, so that
     // one agent's last files are read while another's are; with
     // `options.threads` 0 the processors are shared out among the passes, and
-    // on a single processor the passes run one after the other. Each pass's
+    // on a single processor the passes run one after the other. The thread of
+    // a pass that is over reads files of the passes still going. Each pass's
     // result is what `read` with `options` would give.
     static void readTogether(std::span<Pass> passes, std::chrono::system_clock::time_point now,
                              const Calendar& calendar);
@@ -175,6 +180,7 @@ protected:
 
 private:
     friend class ParallelRead;
+    friend class ReadCrew;
 
     // Reads the lines of a file in [from, to) and hands the result of each
     // line holding a marker to `sink`, in order; stops after a record that

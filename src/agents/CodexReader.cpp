@@ -53,10 +53,10 @@ constexpr LineMember codexTopMembers[] = {{"id", Kind::text, {}},
 constexpr Strictness codexStrictness = Strictness::tolerant;
 
 // One integer member of a usage object.
-bool usageMember(value member, std::string_view wanted, std::optional<std::int64_t>& out) {
+bool usageMember(value& member, std::string_view wanted, std::optional<std::int64_t>& out) {
     bool present = false;
     out.reset();
-    return nested<codexStrictness>(member, present, [&](std::string_view key, value inner) {
+    return nested<codexStrictness>(member, present, [&](std::string_view key, value& inner) {
         if (key == wanted) {
             return integer<codexStrictness>(inner, out);
         }
@@ -87,7 +87,7 @@ struct Fields {
     }
 
     // Reads `key` when it is one of the fields' keys; `handled` tells whether it was.
-    bool read(std::string_view key, value member, bool& handled) {
+    bool read(std::string_view key, value& member, bool& handled) {
         handled = true;
         if (key == "id") {
             return text<codexStrictness>(member, id);
@@ -130,7 +130,7 @@ struct CodexEntry {
     Fields fields;
 };
 
-bool readInfo(value member, Payload& payload) {
+bool readInfo(value& member, Payload& payload) {
     payload.lastOutput.reset();
     payload.cumulative.reset();
     switch (transcript_json::readNull(member)) {
@@ -143,7 +143,7 @@ bool readInfo(value member, Payload& payload) {
             break;
     }
     bool present = false;
-    const bool read = nested<codexStrictness>(member, present, [&](std::string_view key, value inner) {
+    const bool read = nested<codexStrictness>(member, present, [&](std::string_view key, value& inner) {
         if (key == "last_token_usage") {
             return usageMember(inner, "output_tokens", payload.lastOutput);
         }
@@ -156,9 +156,9 @@ bool readInfo(value member, Payload& payload) {
     return read;
 }
 
-bool readPayload(value member, CodexEntry& entry) {
+bool readPayload(value& member, CodexEntry& entry) {
     entry.payload = Payload{};
-    return nested<codexStrictness>(member, entry.hasPayload, [&](std::string_view key, value inner) {
+    return nested<codexStrictness>(member, entry.hasPayload, [&](std::string_view key, value& inner) {
         if (key == "type") {
             return text<codexStrictness>(inner, entry.payload.type);
         }
@@ -172,7 +172,7 @@ bool readPayload(value member, CodexEntry& entry) {
 }
 
 bool decodeCodexEntry(std::string_view line, CodexEntry& entry) {
-    return transcript_json::forEachLineMember(line, [&](std::string_view key, value member) {
+    return transcript_json::forEachLineMember(line, [&](std::string_view key, value& member) {
         if (key == "timestamp") {
             return text<codexStrictness>(member, entry.timestamp);
         }

@@ -7,11 +7,12 @@
 // stay within a few megabytes this way.
 //
 // New keys first go to a side vector in the order they come, found through a
-// hash table of their places; it is sorted and merged into the main vector
-// once it holds half as many entries as that, so that an insert moves no
-// entries and each entry takes part in a few merges at most, however many
-// keys a pass brings. Entries are visited in the byte order of their keys, the
-// order of a JSON object's members.
+// hash table of their places, so that an insert moves no entries and a lookup
+// during a pass that brings tens of thousands of keys compares one key, not a
+// dozen. The side vector is sorted and merged into the main one, and its table
+// given back, by shrink_to_fit and erase_if, which a pass calls when it ends.
+// Entries are visited in the byte order of their keys, the order of a JSON
+// object's members.
 //
 // A pointer from `find` stays valid until the next insert_or_assign of a new
 // key, erase_if, clear or shrink_to_fit.
@@ -44,14 +45,14 @@ public:
     bool empty() const { return size() == 0; }
 
     // The value of `key`, or null.
-    const Value* find(std::string_view key) const {
-        if (const Entry* entry = findIn(settled_, key)) {
+    const Value* find(std::string_view key) const { return const_cast<CompactMap&>(*this).find(key); }
+    Value* find(std::string_view key) {
+        if (Entry* entry = findIn(settled_, key)) {
             return &entry->value;
         }
-        const Entry* entry = findRecent(key);
+        Entry* entry = recent_.empty() ? nullptr : findRecent(key, std::hash<std::string_view>{}(key));
         return entry != nullptr ? &entry->value : nullptr;
     }
-    Value* find(std::string_view key) { return const_cast<Value*>(std::as_const(*this).find(key)); }
 
     bool contains(std::string_view key) const { return find(key) != nullptr; }
 
@@ -66,21 +67,31 @@ public:
 
     // Throws std::length_error once the keys' bytes would pass 4 GiB.
     void insert_or_assign(std::string_view key, const Value& value) {
-        if (Value* existing = find(key)) {
+        const auto [existing, inserted] = try_emplace(key, value);
+        if (!inserted) {
             *existing = value;
-            return;
+        }
+    }
+
+    // Enters `value` under `key` when the key is new. Returns the key's value
+    // and whether it was entered now; an existing value is left as it is.
+    // Throws std::length_error once the keys' bytes would pass 4 GiB.
+    std::pair<Value*, bool> try_emplace(std::string_view key, const Value& value) {
+        if (Entry* entry = findIn(settled_, key)) {
+            return {&entry->value, false};
         }
         // Keys that arrive in order (as they do from a saved file) go straight to the end.
         if (recent_.empty() && (settled_.empty() || keyOf(settled_.back()) < key)) {
             settled_.push_back(store(key, value));
-            return;
+            return {&settled_.back().value, true};
+        }
+        const std::size_t hash = std::hash<std::string_view>{}(key);
+        if (Entry* entry = findRecent(key, hash)) {
+            return {&entry->value, false};
         }
         recent_.push_back(store(key, value));
-        if (recent_.size() > 16 + settled_.size() / 2) {
-            settle();
-        } else {
-            index(recent_.size() - 1);
-        }
+        index(recent_.size() - 1, hash);
+        return {&recent_.back().value, true};
     }
 
     // Removes every entry for which predicate(key, value) is true; the keys'
@@ -162,19 +173,24 @@ private:
 
     std::string_view keyOf(const Entry& entry) const { return {pool_.data() + entry.offset, entry.length}; }
 
-    const Entry* findIn(const std::vector<Entry>& entries, std::string_view key) const {
+    // The main vector's entry of `key`; a key past the last one, as each new
+    // key is when keys arrive in order, is told at once.
+    Entry* findIn(std::vector<Entry>& entries, std::string_view key) {
+        if (entries.empty() || keyOf(entries.back()) < key) {
+            return nullptr;
+        }
         const auto found = std::lower_bound(entries.begin(), entries.end(), key, KeyLess{this});
-        return found != entries.end() && keyOf(*found) == key ? &*found : nullptr;
+        return keyOf(*found) == key ? &*found : nullptr;
     }
 
     // The side vector's entry of `key`, through the hash table.
-    const Entry* findRecent(std::string_view key) const {
+    Entry* findRecent(std::string_view key, std::size_t hash) {
         if (slots_.empty()) {
             return nullptr;
         }
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = std::hash<std::string_view>{}(key)&mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-            const Entry& entry = recent_[slots_[slot] - 1];
+        for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+            Entry& entry = recent_[slots_[slot] - 1];
             if (keyOf(entry) == key) {
                 return &entry;
             }
@@ -183,18 +199,18 @@ private:
     }
 
     // Enters recent_[place] in the hash table, which stays at most half full.
-    void index(std::size_t place) {
+    void index(std::size_t place, std::size_t hash) {
         if (2 * recent_.size() > slots_.size()) {
             slots_.assign(std::max<std::size_t>(64, std::bit_ceil(3 * recent_.size())), 0);
             for (std::size_t i = 0; i < place; ++i) {
-                enter(i);
+                enter(i, std::hash<std::string_view>{}(keyOf(recent_[i])));
             }
         }
-        enter(place);
+        enter(place, hash);
     }
-    void enter(std::size_t place) {
+    void enter(std::size_t place, std::size_t hash) {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t slot = std::hash<std::string_view>{}(keyOf(recent_[place])) & mask;
+        std::size_t slot = hash & mask;
         while (slots_[slot] != 0) {
             slot = (slot + 1) & mask;
         }

@@ -163,7 +163,7 @@ bool validEscapes(std::string_view line) {
 
 // ok when the value is of the `wanted` type; otherwise the value is consumed
 // and gives wrongType, or invalid when it is broken.
-Read expectType(simdjson::ondemand::value value, json_type wanted) {
+Read expectType(simdjson::ondemand::value& value, json_type wanted) {
     json_type type{};
     if (value.type().get(type) != simdjson::SUCCESS) {
         return Read::invalid;
@@ -200,7 +200,7 @@ namespace {
 // walk below must not run out of stack on a hostile line.
 constexpr int maxNesting = 256;
 
-bool validateNested(simdjson::ondemand::value value, int depth) {
+bool validateNested(simdjson::ondemand::value& value, int depth) {
     if (depth > maxNesting) {
         return false;
     }
@@ -214,7 +214,7 @@ bool validateNested(simdjson::ondemand::value value, int depth) {
             if (value.get_object().get(object) != simdjson::SUCCESS) {
                 return false;
             }
-            return forEachMember(object, [depth](std::string_view, simdjson::ondemand::value member) {
+            return forEachMember(object, [depth](std::string_view, simdjson::ondemand::value& member) {
                 return validateNested(member, depth + 1);
             });
         }
@@ -254,11 +254,19 @@ bool validateNested(simdjson::ondemand::value value, int depth) {
 
 }  // namespace
 
-bool validate(simdjson::ondemand::value value) {
+bool validate(simdjson::ondemand::value& value) {
     return validateNested(value, 0);
 }
 
-Read readNull(simdjson::ondemand::value value) {
+Read readNull(simdjson::ondemand::value& value) {
+    // The first byte tells most values from null without reading them.
+    json_type type{};
+    if (value.type().get(type) != simdjson::SUCCESS) {
+        return Read::invalid;
+    }
+    if (type != json_type::null) {
+        return Read::wrongType;
+    }
     bool null = false;
     if (value.is_null().get(null) != simdjson::SUCCESS) {
         return Read::invalid;
@@ -266,14 +274,23 @@ Read readNull(simdjson::ondemand::value value) {
     return null ? Read::ok : Read::wrongType;
 }
 
-Read readString(simdjson::ondemand::value value, std::string_view& out) {
+Read readString(simdjson::ondemand::value& value, std::string_view& out) {
     if (const Read typed = expectType(value, json_type::string); typed != Read::ok) {
         return typed;
+    }
+    // A string without escapes is read where it stands in the line, uncopied.
+    if (const auto plain = plainString(value.raw_json_token().data() + 1)) {
+        simdjson::ondemand::raw_json_string raw;
+        if (value.get_raw_json_string().get(raw) != simdjson::SUCCESS) {
+            return Read::invalid;
+        }
+        out = *plain;
+        return Read::ok;
     }
     return value.get_string().get(out) == simdjson::SUCCESS ? Read::ok : Read::invalid;
 }
 
-Read readInteger(simdjson::ondemand::value value, std::int64_t& out) {
+Read readInteger(simdjson::ondemand::value& value, std::int64_t& out) {
     if (const Read typed = expectType(value, json_type::number); typed != Read::ok) {
         return typed;
     }
@@ -300,7 +317,7 @@ Read readInteger(simdjson::ondemand::value value, std::int64_t& out) {
     return Read::invalid;
 }
 
-Read readObject(simdjson::ondemand::value value, simdjson::ondemand::object& out) {
+Read readObject(simdjson::ondemand::value& value, simdjson::ondemand::object& out) {
     if (const Read typed = expectType(value, json_type::object); typed != Read::ok) {
         return typed;
     }

@@ -9,6 +9,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -32,14 +33,39 @@ void releaseLargeBuffers();
 bool atEnd(simdjson::ondemand::document& document);
 
 // Walks the whole value, so that any syntax error inside it is found.
-bool validate(simdjson::ondemand::value value);
+bool validate(simdjson::ondemand::value& value);
 
 // JSON null: ok; anything else is left unconsumed and gives wrongType.
-Read readNull(simdjson::ondemand::value value);
-Read readString(simdjson::ondemand::value value, std::string_view& out);
-Read readInteger(simdjson::ondemand::value value, std::int64_t& out);
+Read readNull(simdjson::ondemand::value& value);
+// The text stays readable while the line and this thread's parser are.
+Read readString(simdjson::ondemand::value& value, std::string_view& out);
+Read readInteger(simdjson::ondemand::value& value, std::int64_t& out);
 // An object to iterate: ok; anything else is consumed and gives wrongType.
-Read readObject(simdjson::ondemand::value value, simdjson::ondemand::object& out);
+Read readObject(simdjson::ondemand::value& value, simdjson::ondemand::object& out);
+
+// The bytes of a string that starts at `start` (after its opening quote) when
+// it holds no escape, and so is its own text; nothing when it holds one. The
+// line was indexed, so the string ends before the line's padding.
+inline std::optional<std::string_view> plainString(const char* start) {
+    const char* end = start;
+    while (*end != '"' && *end != '\\') {
+        ++end;
+    }
+    if (*end != '"') {
+        return std::nullopt;
+    }
+    return std::string_view(start, static_cast<std::size_t>(end - start));
+}
+
+// The key of a member as text: the line's own bytes, or decoded when it holds
+// escapes (and refused with a broken surrogate pair).
+inline bool unescapedKey(simdjson::ondemand::field& field, std::string_view& key) {
+    if (const auto plain = plainString(field.key().raw())) {
+        key = *plain;
+        return true;
+    }
+    return field.unescaped_key().get(key) == simdjson::SUCCESS;
+}
 
 // Calls visit(key, value) for each member of the object, in order; visit
 // returns false when the line turned out broken. False when the object or
@@ -52,7 +78,7 @@ bool forEachMember(simdjson::ondemand::object& object, Visit&& visit) {
             return false;
         }
         std::string_view key;
-        if (field.unescaped_key().get(key) != simdjson::SUCCESS) {
+        if (!unescapedKey(field, key)) {
             return false;
         }
         if (!visit(key, field.value())) {

@@ -19,7 +19,7 @@ enum class Strictness { strict, tolerant };
 namespace detail {
 
 template <Strictness strictness, class T, class ReadValue>
-bool optionalValue(simdjson::ondemand::value member, std::optional<T>& out, ReadValue readValue) {
+bool optionalValue(simdjson::ondemand::value& member, std::optional<T>& out, ReadValue readValue) {
     switch (readNull(member)) {
         case Read::ok:
             out.reset();
@@ -49,20 +49,20 @@ bool optionalValue(simdjson::ondemand::value member, std::optional<T>& out, Read
 
 // A text or null. False when the line is spoilt.
 template <Strictness strictness>
-bool text(simdjson::ondemand::value member, std::optional<std::string_view>& out) {
+bool text(simdjson::ondemand::value& member, std::optional<std::string_view>& out) {
     return detail::optionalValue<strictness>(member, out, readString);
 }
 
 // An integer or null. False when the line is spoilt.
 template <Strictness strictness>
-bool integer(simdjson::ondemand::value member, std::optional<std::int64_t>& out) {
+bool integer(simdjson::ondemand::value& member, std::optional<std::int64_t>& out) {
     return detail::optionalValue<strictness>(member, out, readInteger);
 }
 
 // An object, visited member by member with visit(key, value); `present` tells
 // whether it was one. False when the line is spoilt.
 template <Strictness strictness, class Visit>
-bool nested(simdjson::ondemand::value member, bool& present, Visit&& visit) {
+bool nested(simdjson::ondemand::value& member, bool& present, Visit&& visit) {
     if constexpr (strictness == Strictness::strict) {
         // Null is the one other value a strict reader takes (as absent).
         switch (readNull(member)) {

@@ -603,5 +603,55 @@ TEST(AgentReaderClaudeTest, AsManyThreadsAsHelpMeansOneForEachProcessorAllowed) 
     ASSERT_EQ(::sched_setaffinity(0, sizeof(allowed), &allowed), 0);
 }
 
+TEST(AgentReaderClaudeTest, PassesReadTogetherLendThreadsAndGiveWhatEachGivesAlone) {
+    // One agent with many bytes to read, the other with one short file: the
+    // short pass's thread, once over, reads files of the long one, which
+    // comes to the same as reading it alone.
+    const auto now = at("2026-03-01T12:00:00Z");
+    TranscriptFolder claudeFolder;
+    for (int f = 0; f < 60; ++f) {
+        std::string bytes;
+        for (int i = 0; i < 4; ++i) {
+            bytes += reply(fmt::format("m{}", (f * 5 + i) % 90), 1 + (f * 11 + i) % 40, 60 << 10);
+        }
+        claudeFolder.write(fmt::format("projects/p{}/s{}.jsonl", f % 4, f), bytes, now - std::chrono::minutes(f));
+    }
+    TranscriptFolder codexFolder;
+    codexFolder.write(
+        "sessions/2026/03/01/rollout-a.jsonl",
+        R"({"timestamp":"2026-03-01T10:00:00Z","type":"event_msg","payload":{"type":"token_count","info":{"last_token_usage":{"output_tokens":300}}}})"
+        "\n",
+        now);
+    const ClaudeCodeReader claude;
+    const CodexReader codex;
+    AgentReader::Options alone;
+    alone.threads = 1;
+    ReadState claudeAlone;
+    ReadState codexAlone;
+    claude.read(claudeFolder.root(), claudeAlone, now, Calendar::utc(), alone);
+    codex.read(codexFolder.root(), codexAlone, now, Calendar::utc(), alone);
+
+    ReadState claudeTogether;
+    ReadState codexTogether;
+    AgentReader::Pass passes[] = {{&claude, claudeFolder.root(), &claudeTogether, {}, {}},
+                                  {&codex, codexFolder.root(), &codexTogether, {}, {}}};
+    AgentReader::Options options;
+    options.threads = 1;  // a thread of its own for each pass
+    AgentReader::readTogether(passes, now, Calendar::utc(), options);
+    ASSERT_EQ(passes[0].outcome, ReadOutcome::ok);
+    ASSERT_EQ(passes[1].outcome, ReadOutcome::ok);
+    EXPECT_EQ(claudeTogether, claudeAlone);
+    EXPECT_EQ(codexTogether, codexAlone);
+    EXPECT_GT(claudeTogether.totalToday, 0);
+    EXPECT_EQ(codexTogether.totalToday, 300);
+    EXPECT_EQ(passes[0].stats.threads, 2u);  // its own and the one lent
+    EXPECT_EQ(passes[1].stats.threads, 1u);
+    std::uint64_t claudeBytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(claudeFolder.root())) {
+        claudeBytes += entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    EXPECT_EQ(passes[0].stats.bytesRead, claudeBytes);  // each byte once, whoever read it
+}
+
 }  // namespace
 }  // namespace kestrovan

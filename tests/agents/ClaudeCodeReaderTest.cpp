@@ -51,6 +51,10 @@ TEST(ClaudeCodeReaderTest, TurnsRepliesIntoRecords) {
          record("m1|r2", "2026-03-01T10:00:00Z", 42)},
         {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","requestId":null,"message":{"id":"m1","usage":{"output_tokens":0}}})",
          record("m1|", "2026-03-01T10:00:00Z", 0)},
+        // Keys and texts are read as their escapes spell them.
+        {R"({"\u0074ype":"assistant","timestamp":"2026-03-01T10:00:00Z","requestId":"r\"1\"","message":{"id":"m\u0031",)" +
+             usage + "}}",
+         record("m1|r\"1\"", "2026-03-01T10:00:00Z", 42)},
         {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{"output_tokens":7.0}}})",
          record("m1|", "2026-03-01T10:00:00Z", 7)},
         {R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{"output_tokens":-3}}})",
@@ -86,6 +90,7 @@ TEST(ClaudeCodeReaderTest, TurnsRepliesIntoRecords) {
         {"{\"type\":\"user\",\"usage\":\"\xff\"}", LineResult::unknown()},
         {R"({"type":"user","usage":"bad \q escape"})", LineResult::unknown()},
         {R"({"type":"user","usage":"short \u12"})", LineResult::unknown()},
+        {R"({"type":"user","usage":{},"\ud800":1})", LineResult::unknown()},
         {R"({"type":"user","usage":["\u00e9 \" \\ \/ \n fine"]})", LineResult::other()},
 
         // Other lines carry nothing to count, unless they report output tokens.

@@ -1,5 +1,6 @@
 #include "agents/CompactMap.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,6 +47,12 @@ TEST(CompactMapTest, BehavesAsAnOrderedMapThroughInsertsUpdatesAndErasures) {
                       std::erase_if(model, [&](const auto& entry) { return odd(entry.first, entry.second); }));
         } else if (step % 1500 == 0) {
             compact.shrink_to_fit();
+        } else if (step % 3 == 0) {
+            // Enters a new key, leaves an existing one's value as it is.
+            const auto [entered, isNew] = compact.try_emplace(key, value);
+            const auto [modelEntry, modelIsNew] = model.try_emplace(key, value);
+            ASSERT_EQ(isNew, modelIsNew) << step;
+            ASSERT_EQ(*entered, modelEntry->second) << step;
         } else {
             compact.insert_or_assign(key, value);
             model.insert_or_assign(key, value);
@@ -60,6 +67,20 @@ TEST(CompactMapTest, BehavesAsAnOrderedMapThroughInsertsUpdatesAndErasures) {
     }
     EXPECT_EQ(entriesOf(compact), entriesOf(model));
     EXPECT_GT(model.size(), 300u);  // the run exercised merges, not only the side vector
+
+    // Keys arriving in order, then some before and among them.
+    compact.clear();
+    model.clear();
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = fmt::format("msg_{:06}", i % 2000 < 1000 ? i : 2999 - i);
+        const auto [entered, isNew] = compact.try_emplace(key, i);
+        const auto [modelEntry, modelIsNew] = model.try_emplace(key, i);
+        ASSERT_EQ(isNew, modelIsNew) << key;
+        ASSERT_EQ(*entered, modelEntry->second) << key;
+        ASSERT_EQ(compact.find(fmt::format("msg_{:06}", i / 2)) != nullptr,
+                  model.contains(fmt::format("msg_{:06}", i / 2)));
+    }
+    EXPECT_EQ(entriesOf(compact), entriesOf(model));
 
     compact.clear();
     EXPECT_TRUE(compact.empty());
