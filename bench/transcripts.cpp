@@ -6,7 +6,8 @@
 // the pass as the watcher makes it beside `wc -l` with both confined to one
 // processor and then to two (as `taskset -c 0` and `-c 0,1` would): the
 // smallest, middle and largest ratio of three runs in turn. The goal: on one
-// processor at least half of `wc -l`'s speed.
+// processor at least half of `wc -l`'s speed. The program fails when it misses
+// that, reads a byte twice or reads anything again in a second pass.
 //
 // First a small day of both agents: about a hundred files of 0.5 to 15 MB,
 // a third of them Codex's, read as the watcher reads them, agent by agent
@@ -50,6 +51,9 @@ using namespace kestrovan;
 using namespace kestrovan::bench;
 
 bool keepDays = false;  // --keep: the days stay in the temporary folder, for profiling
+// A goal missed: every byte read once, nothing read again by a second pass
+// over unchanged files, on one processor at least half of wc -l's speed.
+bool missedGoal = false;
 
 struct Day {
     std::filesystem::path root;
@@ -413,6 +417,7 @@ void pinned(const Day& day, std::size_t cores) {
         spread(ratios).c_str(), spread(processorRatios).c_str(),
         cores == 1 ? "goal at least" : "two processors tie it at", goal, middle >= goal ? "met" : "not yet",
         loadAverage());
+    missedGoal = missedGoal || (cores == 1 && middle < goal);
 }
 
 void measure(const Day& day) {
@@ -472,8 +477,11 @@ void measure(const Day& day) {
         static_cast<unsigned long long>(single.stats.bytesRead), static_cast<unsigned long long>(day.bytes),
         single.stats.bytesRead == day.bytes && threaded.stats.bytesRead == day.bytes ? "each byte once" : "NOT once",
         static_cast<double>(std::max(single.stats.heldBytes, threaded.stats.heldBytes)) / 1e6);
+    const std::uint64_t readAgain = secondPassBytes(day);
     std::printf("second pass over %zu unchanged files read %llu transcript bytes\n", day.files.size(),
-                static_cast<unsigned long long>(secondPassBytes(day)));
+                static_cast<unsigned long long>(readAgain));
+    missedGoal =
+        missedGoal || single.stats.bytesRead != day.bytes || threaded.stats.bytesRead != day.bytes || readAgain != 0;
     if (!day.codexRoot.empty()) {
         for (const std::size_t cores : {std::size_t{1}, std::size_t{2}}) {
             pinned(day, cores);
@@ -513,9 +521,13 @@ int main(int argc, char** argv) {
     std::printf("== a small day of both agents: generating about a hundred files of 0.5 to 15 MB...\n");
     measure(generateSmallDay(smallDayFiles));
     if (smallOnly) {
-        return 0;
+        return missedGoal ? 1 : 0;
     }
     measure(generated("mixed", Shape::mixed));
     measure(generated("long replies", Shape::longReplies));
+    if (missedGoal) {
+        std::printf("a transcript goal was missed\n");
+        return 1;
+    }
     return 0;
 }

@@ -30,6 +30,8 @@ build_bench() {
 # tables and mostly unoptimised, and the panel's QML is read when loaded
 # instead of compiled to C++ (the release build compiles it). Unity batches of
 # eight sources share the headers' parsing and the templates' code generation.
+# LLVM's linker links the large instrumented programs several times faster
+# than the system's.
 configure_check() {
   local folder=build/check
   # A folder configured earlier with another compiler cannot switch to clang.
@@ -41,7 +43,8 @@ configure_check() {
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 \
     -DKESTROVAN_FUZZ=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=ON -DKESTROVAN_TESTS_LEAN=ON \
-    -DKESTROVAN_QML_CACHEGEN=OFF
+    -DKESTROVAN_QML_CACHEGEN=OFF \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 }
 
 # build_check [cmake --build option...]: configures build/check and builds it

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang clang-format
+  cmake ninja-build g++ clang clang-format lld
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata
   libsimdjson-dev libssl-dev openssl libpng-dev libpixman-1-dev libicu-dev

@@ -19,10 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Writes saves n, n + 1, ... until killed, reporting each finished write on `report`.
+// Reported by a writer about to write its first save.
+constexpr std::int64_t writing = -1;
+
+// Writes saves n, n + 1, ... until killed, reporting that it begins and then
+// each finished write on `report`.
 [[noreturn]] void writeForever(const fs::path& dir, std::int64_t n, int report) {
     try {
         const SaveStore store(dir);
+        if (::write(report, &writing, sizeof writing) != sizeof writing) {
+            ::_exit(2);
+        }
         for (;; ++n) {
             store.write(fixtures::makeSave(n));
             if (::write(report, &n, sizeof n) != sizeof n) {
@@ -68,6 +75,12 @@ TEST(SaveStoreCrashTest, KilledWritersAlwaysLeaveTheLastOrTheNextSave) {
             writeForever(dir, onDisk + 1, pipeEnds[1]);
         }
         ::close(pipeEnds[1]);
+        // The moment of the kill counts from the first write, not from the
+        // fork, which a loaded machine may take longer to get to than the
+        // longest delay.
+        std::int64_t begun = 0;
+        ASSERT_EQ(::read(pipeEnds[0], &begun, sizeof begun), static_cast<ssize_t>(sizeof begun));
+        ASSERT_EQ(begun, writing);
         ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
         ::kill(child, SIGKILL);
         int status = 0;
