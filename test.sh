@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the sources' format, builds everything with AddressSanitizer and UBSan,
-# fuzz targets included, runs each fuzz target briefly over its seeds, then runs
-# the whole test suite.
+# Checks the sources' format, builds the program, the tests and the fuzz
+# targets with AddressSanitizer and UBSan, runs each fuzz target briefly over
+# its seeds, then runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -14,10 +14,11 @@ cd "$(dirname "$0")"
 # where GCC has warned: a player's release build is a GCC build.
 ./tools/gcc-warnings.sh
 
-# Tests, benchmarks and fuzz targets, all in one sanitized build (tools/build.sh).
+# Tests and fuzz targets, all in one sanitized build (tools/build.sh).
 build_check
 
-fuzz_seconds=${KESTROVAN_FUZZ_SECONDS:-5}
+# A few seconds each over the seeds and beyond; ./fuzz.sh runs them for longer.
+fuzz_seconds=${KESTROVAN_FUZZ_SECONDS:-3}
 # Each target runs on one processor: as many run at once as there are.
 fuzz_one() {
   local target=$1 name scratch

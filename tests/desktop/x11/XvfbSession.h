@@ -72,8 +72,10 @@ public:
     bool ready() const { return application_ != nullptr; }
     bool managed() const { return windowManager_ > 0; }
 
-    // Runs Qt's events until `done` or the time is up; returns done().
-    static bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    // Runs Qt's events until `done` or the time is up; returns done(). The
+    // time is long: on two processors busy with the whole sanitized suite, the
+    // window manager has taken more than five seconds to list a new window.
+    static bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000) {
         QElapsedTimer elapsed;
         elapsed.start();
         while (!done()) {
