@@ -767,6 +767,8 @@ void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock
         }
         if (crew != nullptr) {
             crew->passOver(mayWait);
+        }
+        if (crew != nullptr && mayWait) {
             // What helping took is given back as at the end of a pass.
             threadLineBuffer().release();
             transcript_json::releaseLargeBuffers();

@@ -47,7 +47,7 @@ public:
     // The value of `key`, or null.
     const Value* find(std::string_view key) const { return const_cast<CompactMap&>(*this).find(key); }
     Value* find(std::string_view key) {
-        if (Entry* entry = findIn(settled_, key)) {
+        if (Entry* entry = findSettled(key, pastLast(key))) {
             return &entry->value;
         }
         Entry* entry = recent_.empty() ? nullptr : findRecent(key, std::hash<std::string_view>{}(key));
@@ -77,11 +77,12 @@ public:
     // and whether it was entered now; an existing value is left as it is.
     // Throws std::length_error once the keys' bytes would pass 4 GiB.
     std::pair<Value*, bool> try_emplace(std::string_view key, const Value& value) {
-        if (Entry* entry = findIn(settled_, key)) {
+        const bool last = pastLast(key);
+        if (Entry* entry = findSettled(key, last)) {
             return {&entry->value, false};
         }
         // Keys that arrive in order (as they do from a saved file) go straight to the end.
-        if (recent_.empty() && (settled_.empty() || keyOf(settled_.back()) < key)) {
+        if (recent_.empty() && last) {
             settled_.push_back(store(key, value));
             return {&settled_.back().value, true};
         }
@@ -173,13 +174,16 @@ private:
 
     std::string_view keyOf(const Entry& entry) const { return {pool_.data() + entry.offset, entry.length}; }
 
-    // The main vector's entry of `key`; a key past the last one, as each new
-    // key is when keys arrive in order, is told at once.
-    Entry* findIn(std::vector<Entry>& entries, std::string_view key) {
-        if (entries.empty() || keyOf(entries.back()) < key) {
+    // Whether `key` sorts after every key of the main vector, as each new key
+    // does when keys arrive in order.
+    bool pastLast(std::string_view key) const { return settled_.empty() || keyOf(settled_.back()) < key; }
+
+    // The main vector's entry of `key`; a key past the last one is told at once.
+    Entry* findSettled(std::string_view key, bool keyPastLast) {
+        if (keyPastLast) {
             return nullptr;
         }
-        const auto found = std::lower_bound(entries.begin(), entries.end(), key, KeyLess{this});
+        const auto found = std::lower_bound(settled_.begin(), settled_.end(), key, KeyLess{this});
         return keyOf(*found) == key ? &*found : nullptr;
     }
 

@@ -63,9 +63,8 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
                      return character(sprite, remap, loop, glowStrength, shadow, shadowElevation);
                  },
              .icon = iconMaker(),
-             .center = [this](const SpriteNode& node) { return center(node); },
-             .burst = [this](Point at, RGBA color, double spread,
-                             double begin) { hits_.burst(at, color, spread, begin); }}),
+             .center = centerFinder(),
+             .burst = burster()}),
       status_(
           {.library = library,
            .scale = scale_,
@@ -86,9 +85,8 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
            .icon = iconMaker(),
            .artLayer = artLayerMaker(),
            .transient = transientAdder(),
-           .center = [this](const SpriteNode& node) { return center(node); },
-           .burst = [this](Point at, RGBA color, double spread,
-                           double begin) { hits_.burst(at, color, spread, begin); },
+           .center = centerFinder(),
+           .burst = burster(),
            .floatShown =
                [this](const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin) {
                    if (const auto box = hits_.floatImage(image, centerX, bottom, rise, steps, begin)) {
@@ -302,8 +300,7 @@ SpiritLayer& BattleScene::spirits() {
                                          return character(sprite, remap, loop, glowStrength, shadow, shadowElevation);
                                      },
                                  .beginTransient = [this](const LayerRef& layer) { beginTransient(layer); },
-                                 .burst = [this](Point at, RGBA color, double spread,
-                                                 double begin) { hits_.burst(at, color, spread, begin); }});
+                                 .burst = burster()});
     }
     return *spirits_;
 }
@@ -335,6 +332,14 @@ Point BattleScene::center(const SpriteNode& node) const {
 
 int BattleScene::heroRight() const {
     return static_cast<int>(std::trunc(hero->box().maxX + 6)) - 2;
+}
+
+stage::CenterFinder BattleScene::centerFinder() {
+    return [this](const SpriteNode& node) { return center(node); };
+}
+
+stage::Burster BattleScene::burster() {
+    return [this](Point at, RGBA color, double spread, double begin) { hits_.burst(at, color, spread, begin); };
 }
 
 stage::IconMaker BattleScene::iconMaker() {

@@ -326,10 +326,13 @@ private:
     void removeVenomRim();
     static void stopAll(const layers::LayerRef& layer);
     raster::ImageRef icon(const std::string& key, const std::function<PixelBuffer()>& draw);
-    // The three above as the parts the stage owns take them.
+    // icon, artLayer, transient, center and the hits' burst, as the parts the
+    // stage owns take them.
     stage::IconMaker iconMaker();
     stage::ArtLayerMaker artLayerMaker();
     stage::TransientAdder transientAdder();
+    stage::CenterFinder centerFinder();
+    stage::Burster burster();
     static PixelBuffer pendingDot();
 
     // ---- Actor motion (BattleSceneMotion.cpp) --------------------------------------------------

@@ -42,8 +42,8 @@ public:
             character;
         // The stage's image of a key, drawn once and kept.
         stage::IconMaker icon;
-        std::function<layers::Point(const SpriteNode& node)> center;
-        std::function<void(layers::Point at, RGBA color, double spread, double begin)> burst;
+        stage::CenterFinder center;
+        stage::Burster burst;
     };
 
     explicit RestCamp(Context context) : c_(std::move(context)) {}

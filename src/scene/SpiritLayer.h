@@ -16,6 +16,7 @@
 #include "layers/Layer.h"
 #include "scene/HiBitLayout.h"
 #include "scene/SpriteNode.h"
+#include "scene/StageServices.h"
 
 #include <array>
 #include <functional>
@@ -80,7 +81,7 @@ public:
         // Begins a transaction that keeps a layer among the stage's transient
         // layers until it completes; the caller commits.
         std::function<void(const layers::LayerRef& layer)> beginTransient;
-        std::function<void(layers::Point at, RGBA color, double spread, double begin)> burst;
+        stage::Burster burst;
     };
 
     explicit SpiritLayer(Context context);

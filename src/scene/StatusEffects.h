@@ -59,8 +59,8 @@ public:
         stage::IconMaker icon;
         stage::ArtLayerMaker artLayer;
         stage::TransientAdder transient;
-        std::function<layers::Point(const SpriteNode& node)> center;
-        std::function<void(layers::Point at, RGBA color, double spread, double begin)> burst;
+        stage::CenterFinder center;
+        stage::Burster burst;
         // Floats an image as the numbers float, kept among the numbers shown.
         std::function<void(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
                            double begin)>
