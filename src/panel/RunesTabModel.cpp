@@ -23,7 +23,6 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
     const GameState& state = snapshot.state;
     const Locale locale = Locale::current();
     canRebirth_ = snapshot.canRebirth;
-    pays_ = snapshot.runesForRebirth > 0;
     worthIt_ = snapshot.canRebirth && snapshot.rebirthWorthNow;
     std::string pay(1, '+');
     pay += GameText::runes(snapshot.runesForRebirth, locale);
@@ -59,7 +58,7 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
 }
 
 void RunesTabModel::requestRebirth() const {
-    if (rebirthPays()) {
+    if (canRebirth_) {
         rebirth();
     }
 }

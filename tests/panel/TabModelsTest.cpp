@@ -101,24 +101,28 @@ TEST(RunesTabModelTest, RuneAmountsAreCountedInRunes) {
     EXPECT_NE(GameText::runes(3).find('3'), std::string::npos);
 }
 
-// Just after a rebirth the game still allows another, but it would pay
-// nothing: the button is offered only while the rebirth pays a rune.
-TEST(RunesTabModelTest, ARebirthThatPaysNoRuneIsNotOffered) {
+// Just after a rebirth the game still allows another that pays nothing: it
+// is offered all the same, since only a rebirth changes the hero's class.
+TEST(RunesTabModelTest, ARebirthIsOfferedWheneverItIsOpenEvenForNoRune) {
     Snapshot snapshot = fixtures::snapshotOf(fixtures::panelGame());
-    snapshot.canRebirth = true;
     RunesTabModel model;
     int rebirths = 0;
     model.rebirth = [&] { ++rebirths; };
-    snapshot.runesForRebirth = 0;
-    model.setSnapshot(snapshot);
-    model.requestRebirth();
-    EXPECT_EQ(rebirths, 0);
-    EXPECT_FALSE(model.rebirthPays());
-    snapshot.runesForRebirth = 1;
-    model.setSnapshot(snapshot);
-    model.requestRebirth();
-    EXPECT_EQ(rebirths, 1);
-    EXPECT_TRUE(model.rebirthPays());
+    struct Case {
+        bool open;
+        std::int64_t pays;
+        int rebirths;
+    };
+    for (const Case& c : std::vector<Case>{{true, 0, 1}, {true, 1, 1}, {false, 0, 0}}) {
+        rebirths = 0;
+        snapshot.canRebirth = c.open;
+        snapshot.runesForRebirth = c.pays;
+        model.setSnapshot(snapshot);
+        model.requestRebirth();
+        EXPECT_EQ(model.canRebirth(), c.open) << c.pays;
+        EXPECT_EQ(rebirths, c.rebirths) << c.open << " " << c.pays;
+        EXPECT_EQ(model.payText(), q("+" + GameText::runes(c.pays)));
+    }
 }
 
 TEST(UpgradesTabModelTest, HeaderFootersColoursAndTheShownEntry) {
