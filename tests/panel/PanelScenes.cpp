@@ -405,7 +405,7 @@ PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, do
                         [] {
                             return AppVersion{"0.1.0", "net.kestrovan.Kestrovan"};
                         },
-                    .scene = {.now = monotonicSeconds},
+                    .scene = {.now = monotonicSeconds, .observeReduceMotion = {}},
                     .timeline = &layers::Timeline::current()});
     if (prepare) {
         prepare(root, panel);
