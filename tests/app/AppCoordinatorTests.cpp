@@ -173,6 +173,22 @@ TEST_F(Coordinator, ThePointerOverThePanelOrAnOverlayHoldsItOpen) {
     EXPECT_FALSE(shell->panel->isOpen());
 }
 
+// What the edition's Check for Updates entry does where no check can run:
+// the panel opens, key, on the Settings tab's edition page; nothing once stopped.
+TEST_F(Coordinator, TheEditionsSettingsPageOpensThePanelOnIt) {
+    start();
+    app->openSettingsExtra();
+    EXPECT_TRUE(shell->panelState->settingsExtraShown);
+    EXPECT_TRUE(shell->panel->isOpen());
+    EXPECT_TRUE(shell->panel->isKey());
+
+    shell->panel->onEscape();
+    ASSERT_FALSE(shell->panel->isOpen());
+    app->stop();
+    app->openSettingsExtra();
+    EXPECT_FALSE(shell->panel->isOpen());
+}
+
 TEST_F(Coordinator, ATallWindowRefusesThePanelForTenSecondsAndTwoMoreAfterItGoes) {
     start();
     shell->hotspot->clicked();
