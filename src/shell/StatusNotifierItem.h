@@ -77,8 +77,6 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& ev
 // key by its X keysym name ("comma", not ","), one list per key press.
 QList<QStringList> dbusMenuShortcut(const QKeySequence& sequence);
 
-class StatusNotifierItem;
-
 // The menu's object (/MenuBar).
 class DBusMenuExport : public QObject {
     Q_OBJECT
