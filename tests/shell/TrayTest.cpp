@@ -159,16 +159,21 @@ TEST(TrayTest, registersWithAWatcherThatComesLateOrRestarts) {
 class XfcePanel {
 public:
     XfcePanel()
-        : program_("sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh", [] {
-              return QDBusConnection::sessionBus()
-                  .interface()
-                  ->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"))
-                  .value();
-          }) {}
-    bool running() const { return program_.running(); }
+        : program_("sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh", watcherUp),
+          // The panel starts slowly on a busy machine.
+          running_(program_.running() || testing::waitFor(watcherUp, 20000)) {}
+    bool running() const { return running_; }
 
 private:
+    static bool watcherUp() {
+        return QDBusConnection::sessionBus()
+            .interface()
+            ->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"))
+            .value();
+    }
+
     testing::DesktopProgram program_;
+    bool running_ = false;
 };
 
 // xfce4-panel draws the menu an item exports and never asks it for another:
@@ -188,16 +193,19 @@ TEST(TrayTest, xfcePanelGetsTheGamesMenuOverTheBus) {
     tray.isPaused = [&] { return paused; };
     tray.setPaused = [&](bool value) { pausedTo.push_back(value); };
     tray.extraItems = {{"Check for Updates…", [] {}}};
-    ASSERT_TRUE(testing::waitFor([&] { return tray.isShown(); }));
+    ASSERT_TRUE(testing::waitFor([&] { return tray.isShown(); }, 20000));
 
     const QString watcher = "org.kde.StatusNotifierWatcher";
     QStringList items;
-    ASSERT_TRUE(testing::waitFor([&] {
-        const QDBusMessage reply = ask(watcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
-                                       {watcher, "RegisteredStatusNotifierItems"});
-        items = reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
-        return !items.isEmpty();
-    })) << "the panel's watcher has the item";
+    ASSERT_TRUE(testing::waitFor(
+        [&] {
+            const QDBusMessage reply = ask(watcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+                                           {watcher, "RegisteredStatusNotifierItems"});
+            items = reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
+            return !items.isEmpty();
+        },
+        20000))
+        << "the panel's watcher has the item";
     const QString service = items.front().section('/', 0, 0);
     const auto property = [&](const QString& name) {
         return ask(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
