@@ -142,6 +142,25 @@ TEST_F(Coordinator, HoverOpensAfterADelayWithoutFocusAndLeavingClosesAfterAnothe
     EXPECT_FALSE(shell->panelState->isOpen());
 }
 
+// Opened from the menu (or a second launch) the panel maps already taking
+// the keyboard: a window that maps refusing it and asks for it a moment later
+// loses it again to the window that had it under some window managers
+// (fluxbox). A hover still opens it without.
+TEST_F(Coordinator, ThePanelOpenedFromTheMenuMapsTakingTheKeyboard) {
+    start();
+    shell->tray->openPanel();
+    ASSERT_TRUE(shell->panel->isOpen());
+    EXPECT_TRUE(shell->panel->isKey());
+    EXPECT_EQ(shell->panel->shownWithKeyboard, std::vector<bool>{true});
+
+    shell->panel->close();
+    shell->panelState->setIsOpen(false);
+    shell->hotspot->hoverBegan();
+    advance(0.35);
+    ASSERT_TRUE(shell->panel->isOpen());
+    EXPECT_EQ(shell->panel->shownWithKeyboard, (std::vector<bool>{true, false}));
+}
+
 TEST_F(Coordinator, ThePointerOverThePanelOrAnOverlayHoldsItOpen) {
     start();
     shell->hotspot->clicked();
