@@ -24,7 +24,8 @@ void BattleScene::play(const command::HeroWhiteFlash& /*c*/, double now, double 
 
 void BattleScene::play(const command::HeroDeath& /*c*/, double now, double /*hit*/) {
     status_.clearInk(now);
-    heroDied(running, now);
+    // The hero falls when the killing blow lands, not before it.
+    heroDied(running, bugStrike.value_or(now));
 }
 
 void BattleScene::play(const command::HeroRespawn& /*c*/, double now, double /*hit*/) {

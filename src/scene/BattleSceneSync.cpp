@@ -570,7 +570,10 @@ void BattleScene::setReadyCue(bool ready, bool shown) {
     }
     readyCue->setShown(shown);
     if (shown && running) {
-        startReadyCue(now);
+        // A boss still leaving the stage goes first.
+        const double from = std::max(now, bossGoneAt.value_or(now));
+        startReadyCue(from);
+        readyCue->wait(now, from);
     }
 }
 

@@ -47,7 +47,9 @@ public:
     };
 
     // A number or word on the stage: the art box it sweeps while it floats and
-    // the media times it shows.
+    // the media times it shows, the sprite it stands for (none for the
+    // stage's own texts) and its layer. An actor's sprite box, for the
+    // numbers of the others to keep off, is one too.
     struct NumberBox {
         double left = 0;
         double right = 0;
@@ -55,6 +57,8 @@ public:
         double top = 0;
         double from = 0;
         double until = 0;
+        NodeID owner = nullptr;
+        const layers::Layer* layer = nullptr;
     };
 
     // What the effects take from the stage; the references outlive them.
@@ -92,6 +96,9 @@ public:
         stage::ArtLayerMaker artLayer;
         stage::TransientAdder transient;
         std::function<int()> heroRight;
+        // The sprite boxes of the actors on the stage but the given one, in
+        // art columns and rows above the ground line: no number covers them.
+        std::function<std::vector<NumberBox>(NodeID)> actorsBut;
     };
 
     explicit HitEffects(Context context) : c_(std::move(context)) {}
@@ -137,14 +144,18 @@ private:
         double hi = 0;
     };
 
-    // Where the hero's numbers and words start to rise.
-    double heroNumberBottom() const;
+    // Where the hero's numbers and words of a height stand and how far they
+    // rise: above the health bar's row when they fit there, else over the
+    // hero below it, still.
+    std::pair<double, int> heroNumberSpot(double height) const;
     FloatPath floatPath(double bottom, double height, int rise, int steps) const;
     // The left edge near `left` and the begin from `begin` at which a number
-    // keeps apart from every number shown meanwhile (and, over the hero, from
-    // the health bar the stage keeps): it moves aside a little, or else waits.
+    // over `owner` keeps apart from every number shown meanwhile (and, over
+    // the hero, from the health bar the stage keeps) and off every other
+    // actor: it moves aside a little, or along its own actor when `along`,
+    // or else waits.
     std::pair<double, double> clearSpot(double left, double width, double height, const FloatPath& path, double begin,
-                                        bool overHero) const;
+                                        NodeID owner, bool along) const;
 
     Context c_;
     std::int64_t burstCount_ = 0;
