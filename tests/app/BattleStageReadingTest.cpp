@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,10 +78,7 @@ public:
             for (const auto& n : probe.shownNumbers()) {
                 owners_[n.layer] = n.owner;
             }
-            // A boss that leaves or falls is no longer the stage's, but still shows while it goes.
-            if (probe.boss() && (bosses_.empty() || bosses_.back() != probe.boss())) {
-                bosses_.push_back(probe.boss());
-            }
+
             look(t);
         }
     }
@@ -107,10 +103,7 @@ public:
     // Every actor on the stage, by sprite.
     std::vector<const SpriteNode*> actors() {
         StageProbe probe(scene());
-        std::vector<const SpriteNode*> all{probe.hero().get(), probe.tomb().get()};
-        for (const auto& boss : bosses_) {
-            all.push_back(boss.get());
-        }
+        std::vector<const SpriteNode*> all{probe.hero().get(), probe.boss().get(), probe.tomb().get()};
         for (const auto& [slot, node] : probe.monsters()) {
             all.push_back(node.get());
         }
@@ -143,16 +136,34 @@ public:
         return shown;
     }
 
-    HeadlessGame& game() { return game_; }
-    // Every boss the stage has had.
-    const std::vector<std::shared_ptr<SpriteNode>>& bosses() const { return bosses_; }
+    // Whether a boss shows at t, on the stage or leaving or falling: its
+    // sprite's body on the stage's visible columns.
+    bool bossShows(double t) {
+        StageProbe probe(scene());
+        for (const auto& root : probe.actors()->sublayers()) {
+            if (root->name() != "boss" || !showing(root.get(), scene().layer(), t)) {
+                continue;
+            }
+            for (const auto& offset : root->sublayers()) {
+                if (offset->sublayers().empty()) {
+                    continue;
+                }
+                const layers::Rect body = offset->sublayers().front()->frame();
+                const double left = root->presented(t).position.x + offset->presented(t).position.x + body.minX();
+                const double visible = probe.layout().bounds().minX() + probe.layout().visibleWidth() * probe.scale();
+                if (left < visible && probe.layout().bounds().minX() < left + body.width) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
 
 private:
     HeadlessGame game_;
     std::shared_ptr<StageFeed> feed_;
     std::shared_ptr<BattleScene> panel_;
     std::map<const layers::Layer*, const SpriteNode*> owners_;
-    std::vector<std::shared_ptr<SpriteNode>> bosses_;
 };
 
 std::string name(const SpriteNode* node, StageProbe& probe) {
@@ -204,17 +215,13 @@ TEST(BattleStageReading, ADeathEndsTheFightAndOneBossShowsAtATime) {
         for (const HeroClass c : classes) {
             Watched w({.heroClass = c, .stage = 300, .level = 300000, .sky = false}, panel);
             StageProbe probe(w.scene());
-            std::string broken;
+            // The first time each rule is broken.
+            std::map<std::string, double> broken;
             int tombs = 0;
             int bosses = 0;
             w.play(12, [&](double t) {
-                const auto fail = [&](const std::string& what) {
-                    if (broken.empty()) {
-                        broken = fmt::format("at {:.3f}: {}", t, what);
-                    }
-                };
-                const bool boss = std::any_of(w.bosses().begin(), w.bosses().end(),
-                                              [&](const auto& b) { return w.actor(b.get(), t).has_value(); });
+                const auto fail = [&](const std::string& what) { broken.try_emplace(what, t); };
+                const bool boss = w.bossShows(t);
                 bosses += boss ? 1 : 0;
                 if (boss && showing(probe.readyCue().body().get(), w.scene().layer(), t)) {
                     fail("the boss and the gate's waiting boss show together");
@@ -225,7 +232,7 @@ TEST(BattleStageReading, ADeathEndsTheFightAndOneBossShowsAtATime) {
                 ++tombs;
                 for (const auto& n : w.numbers(t)) {
                     if (n.owner == probe.hero().get()) {
-                        fail(fmt::format("a number rises over the tomb at rows {}..{}", n.box.bottom, n.box.top));
+                        fail("a number rises over the tomb");
                     }
                 }
                 if (boss) {
@@ -233,11 +240,12 @@ TEST(BattleStageReading, ADeathEndsTheFightAndOneBossShowsAtATime) {
                 }
                 for (const auto& [slot, node] : probe.monsters()) {
                     if (w.actor(node.get(), t)) {
-                        fail(node->sprite() + " stands by the tomb");
+                        fail("a monster stands by the tomb");
                     }
                 }
             });
-            EXPECT_EQ(broken, "") << rawValue(c) << (panel ? " in the panel" : " in the strip");
+            EXPECT_EQ(broken, (std::map<std::string, double>{}))
+                << rawValue(c) << (panel ? " in the panel" : " in the strip");
             EXPECT_GT(tombs, 0);
             EXPECT_GT(bosses, 0);
         }
