@@ -370,9 +370,14 @@ std::vector<HitEffects::NumberBox> BattleScene::actorsBut(const SpriteNode* owne
         const SpriteNode::Box& box = node->box();
         const double x = (p.x - layout_.bounds().minX()) / scale_;
         const double y = (p.y - layout_.ground()) / scale_;
-        boxes.push_back({x + box.minX, x + box.maxX, y + box.minY, y + box.maxY,
-                         -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                         node.get()});
+        boxes.push_back({x + box.minX,
+                         x + box.maxX,
+                         y + box.minY,
+                         y + box.maxY,
+                         -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::infinity(),
+                         node.get(),
+                         {}});
     };
     add(hero);
     add(boss);

@@ -352,6 +352,8 @@ private:
     void slideOut(const NodeRef& node, bool animate, double begin);
     void leaveBrood(bool animate, double begin);
     void heroDied(bool animate, double begin);
+    // How long the fallen hero flickers out before its tomb rises.
+    static constexpr double heroFallSeconds = 0.5;
     void heroRespawned(bool animate, double begin);
     void setBossPool();
     void shake(double begin);

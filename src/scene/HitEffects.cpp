@@ -26,6 +26,9 @@ using layers::Point;
 
 namespace {
 
+// How long a number or word shows.
+constexpr double numberSeconds = 1;
+
 using stage::fill;
 using stage::group;
 using stage::inner;
@@ -149,7 +152,9 @@ double HitEffects::digitWidth() {
 
 HitEffects::NumberBox HitEffects::healthBarBox() const {
     const double row = std::min(c_.layout.artSize().height - 4, c_.hero->box().maxY + 1);
-    return {10, 22, row, row + 1, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    return {
+        10,      22, row, row + 1, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+        nullptr, {}};
 }
 
 HitEffects::FloatPath HitEffects::floatPath(double bottom, double height, int rise, int steps) const {
@@ -249,7 +254,7 @@ std::pair<double, double> HitEffects::clearSpot(double left, double width, doubl
                 next = std::min(next, b.until);
             }
         }
-        if (!std::isfinite(next)) {
+        if (!std::isfinite(next) || next - begin > numberSeconds) {
             break;
         }
         t = next;
@@ -312,6 +317,7 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
         t = std::max(t, c_.heroTextUntil);
     }
     batchNumberBegins_[id] = t;
+    const double requested = t;
 
     const RGBA color = overHero && kind != K::spore && kind != K::zapDamage ? c_.heroNumberColor : styled.color;
     const raster::ImageRef image = NumberFont::image(styled.text, NumberFont::Size::large, color, c_.numberOutline);
@@ -367,8 +373,11 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     x = left;
     t = start;
     batchNumberBegins_[id] = t;
-    // A number over the hero that would wait past its fall is not shown.
-    if (overHero && c_.batchHeroDies && t > begin) {
+    // A number over the hero that would wait past its fall is not shown, nor
+    // one that would wait longer than a number shows: it would tell of a
+    // blow long past, and the numbers of the coming seconds would pile up
+    // behind it.
+    if ((overHero && c_.batchHeroDies && t > begin) || t - requested > numberSeconds) {
         return;
     }
     if (span == batchSpans_.end()) {
@@ -418,8 +427,23 @@ std::optional<HitEffects::NumberBox> HitEffects::floatImage(const raster::ImageR
     c_.transient(layer, group({inner("position.y", offsets, ones(static_cast<std::size_t>(n)), true), fade}, n, begin),
                  c_.effects);
     const auto [low, high] = std::minmax_element(path.offsets.begin(), path.offsets.end());
-    return NumberBox{left,    left + w,   path.bottom + *low, path.bottom + h + *high, begin, begin + n / 12.0,
-                     nullptr, layer.get()};
+    return NumberBox{left,    left + w, path.bottom + *low, path.bottom + h + *high, begin, begin + n / 12.0,
+                     nullptr, layer};
+}
+
+void HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
+                               double begin) {
+    if (!image) {
+        return;
+    }
+    const double w = image->width();
+    const double h = image->height();
+    const auto [x, t] =
+        clearSpot(std::floor(centerX - w / 2), w, h, floatPath(bottom, h, rise, steps), begin, c_.hero.get(), true);
+    if (auto box = floatImage(image, x + w / 2, bottom, rise, steps, t)) {
+        box->owner = c_.hero.get();
+        shownNumbers_.push_back(*box);
+    }
 }
 
 void HitEffects::mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin) {
@@ -442,6 +466,23 @@ void HitEffects::resetBatch() {
     batchNumbers_.clear();
     batchSpans_.clear();
     batchNumberBegins_.clear();
+}
+
+void HitEffects::endFrom(double at) {
+    for (NumberBox& box : shownNumbers_) {
+        const layers::LayerRef layer = box.layer.lock();
+        if (!layer || box.until <= at) {
+            continue;
+        }
+        KeyframeAnimation out;
+        out.keyPath = "opacity";
+        out.values = std::vector<double>{0.0, 0.0};
+        out.keyTimes = {0, 1};
+        out.beginTime = std::max(at, box.from);
+        out.duration = box.until - out.beginTime;
+        layer->addAnimation(std::move(out), "out");
+        box.until = std::max(at, box.from);
+    }
 }
 
 void HitEffects::coin(double x, double begin) {

@@ -58,7 +58,7 @@ public:
         double from = 0;
         double until = 0;
         NodeID owner = nullptr;
-        const layers::Layer* layer = nullptr;
+        std::weak_ptr<layers::Layer> layer;
     };
 
     // What the effects take from the stage; the references outlive them.
@@ -112,6 +112,9 @@ public:
     // Shows an image rising and fading; gives the box it sweeps and when, or nothing without an image.
     std::optional<NumberBox> floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise,
                                         int steps, double begin);
+    // Shows an image rising over the hero from about `centerX`, kept apart
+    // from the numbers shown meanwhile and off the other actors.
+    void floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin);
     void mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin);
     void coin(double x, double begin);
     void streak(int muzzle, double begin);
@@ -127,6 +130,9 @@ public:
     std::vector<NumberBox>& shownNumbers() { return shownNumbers_; }
     // Forgets the places of the batch's numbers, for a new batch.
     void resetBatch();
+    // Puts out, from `at` on, every number and word still showing then or
+    // still to show: the hero has fallen and the exchange is over.
+    void endFrom(double at);
 
     std::int64_t burstCount() const { return burstCount_; }
     const std::map<NodeID, std::int64_t>& batchNumbers() const { return batchNumbers_; }

@@ -76,7 +76,7 @@ public:
             game_.advanceTo(t);
             game_.timeline().tick(t);
             for (const auto& n : probe.shownNumbers()) {
-                owners_[n.layer] = n.owner;
+                owners_[n.layer.lock().get()] = n.owner;
             }
 
             look(t);
@@ -208,8 +208,9 @@ TEST(BattleStageReading, NumbersStayOffTheOtherActors) {
 }
 
 // A hero far too weak for its stage falls at the first blows, again and
-// again: while its tomb stands nothing fights on and nothing rises over it,
-// and the boss and the gate's waiting boss never show together.
+// again: while its tomb stands nothing fights on, nothing rises over it and
+// the fight's numbers are gone, and the boss and the gate's waiting boss
+// never show together.
 TEST(BattleStageReading, ADeathEndsTheFightAndOneBossShowsAtATime) {
     for (const bool panel : {false, true}) {
         for (const HeroClass c : classes) {
@@ -231,9 +232,8 @@ TEST(BattleStageReading, ADeathEndsTheFightAndOneBossShowsAtATime) {
                 }
                 ++tombs;
                 for (const auto& n : w.numbers(t)) {
-                    if (n.owner == probe.hero().get()) {
-                        fail("a number rises over the tomb");
-                    }
+                    fail(n.owner == probe.hero().get() ? "a number rises over the tomb"
+                                                       : "the numbers go on by the tomb");
                 }
                 if (boss) {
                     fail("the boss stands by the tomb");
