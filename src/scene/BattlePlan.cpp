@@ -44,6 +44,18 @@ Collapsed collapseCatchUp(const std::vector<SceneCommand>& commands) {
         return std::nullopt;
     };
     Collapsed out{{}, true};
+    // The hero's last death or return before the last arrival: a hero that
+    // came back fights the tail alive, not from its tomb. A death is left to
+    // the tail when the tail brings the hero back itself.
+    for (std::size_t i = n; i-- > 0;) {
+        const bool respawn = is<command::HeroRespawn>(commands[i]);
+        if (respawn || is<command::HeroDeath>(commands[i])) {
+            if (respawn || (!tailHas(command::HeroRespawn{}) && !tailHas(command::HeroDeath{}))) {
+                out.commands.push_back(commands[i]);
+            }
+            break;
+        }
+    }
     if (!tailHas(command::SpiritsChanged{})) {
         if (auto c = latestBefore(command::SpiritsChanged{})) {
             out.commands.push_back(std::move(*c));
@@ -156,7 +168,7 @@ std::vector<std::int64_t> slideOffsets(double visibleWidth, double x) {
 }
 
 std::vector<std::int64_t> slideOutOffsets(double visibleWidth, double x, double boxMaxX) {
-    return FrameTiming::easeIn(static_cast<std::int64_t>(std::trunc(boxMaxX + visibleWidth - x + 4)), 4);
+    return FrameTiming::easeIn(static_cast<std::int64_t>(std::trunc(boxMaxX + visibleWidth - x + 4)), slideOutSteps);
 }
 
 int rankX(std::int64_t rank) {

@@ -25,8 +25,8 @@ struct Collapsed {
 };
 
 // A batch spanning several waves (or boss arrivals) keeps only its last one,
-// prefixed by the last earlier spirit change and hero poison state when the
-// tail does not set them itself.
+// prefixed by the hero's last return (or death) and the last earlier spirit
+// change and hero poison state when the tail does not set them itself.
 Collapsed collapseCatchUp(const std::vector<SceneCommand>& commands);
 
 // Every spirit keeps only its last attack of the batch; other commands stay in order.
@@ -52,6 +52,8 @@ std::optional<Actor> resolve(std::int64_t slot, const std::set<std::int64_t>& li
 // The slide-in offsets (art pixels) of an actor standing at art x `x` on a
 // strip `visibleWidth` columns wide.
 std::vector<std::int64_t> slideOffsets(double visibleWidth, double x);
+// The steps an actor takes to slide off the stage.
+inline constexpr std::int64_t slideOutSteps = 4;
 // The slide-out offsets of an actor at art x `x` whose box reaches `boxMaxX`.
 std::vector<std::int64_t> slideOutOffsets(double visibleWidth, double x, double boxMaxX);
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace kestrovan {
@@ -114,7 +115,8 @@ BattleScene::BattleScene(double scale, Rect bounds, ArtLibrary& artLibrary, bool
              .icon = iconMaker(),
              .artLayer = artLayerMaker(),
              .transient = transientAdder(),
-             .heroRight = [this] { return heroRight(); }}),
+             .heroRight = [this] { return heroRight(); },
+             .actorsBut = [this](const SpriteNode* owner) { return actorsBut(owner); }}),
       alive_(std::make_shared<BattleScene*>(this)) {
     numberBand = SkyArc::numberBand(SkyArc::bandSprites(library, bandArt()));
     if (sky) {
@@ -168,7 +170,7 @@ void BattleScene::buildTree(Rect bounds) {
     stage->addSublayer(pools);
     stage->addSublayer(actors);
     stage->addSublayer(effects);
-    readyCue->attach(stage, statics.ground, hud);
+    readyCue->attach(stage, statics.ground, actors, hud);
 
     pools->addSublayer(heroPool);
     hero->root()->setPosition({layout_.hero().x, layout_.hero().y});
@@ -356,6 +358,39 @@ stage::TransientAdder BattleScene::transientAdder() {
     return [this](const LayerRef& layer, AnimationGroup animations, const LayerRef& parent) {
         transient(layer, std::move(animations), parent);
     };
+}
+
+std::vector<HitEffects::NumberBox> BattleScene::actorsBut(const SpriteNode* owner) const {
+    std::vector<HitEffects::NumberBox> boxes;
+    const auto add = [&](const NodeRef& node) {
+        if (!node || node.get() == owner || node->root()->isHidden() || node->root()->opacity() <= 0) {
+            return;
+        }
+        const layers::Point p = node->root()->position();
+        const SpriteNode::Box& box = node->box();
+        const double x = (p.x - layout_.bounds().minX()) / scale_;
+        const double y = (p.y - layout_.ground()) / scale_;
+        boxes.push_back({x + box.minX,
+                         x + box.maxX,
+                         y + box.minY,
+                         y + box.maxY,
+                         -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::infinity(),
+                         node.get(),
+                         {}});
+    };
+    add(hero);
+    add(boss);
+    add(rest_.tomb());
+    for (const auto& [slot, node] : monsters) {
+        add(node);
+    }
+    if (spirits_ && spirits_->mode() == SpiritLayer::Mode::fight) {
+        for (const auto& node : spirits_->allNodes()) {
+            add(node);
+        }
+    }
+    return boxes;
 }
 
 LayerRef BattleScene::artLayer(const raster::ImageRef& image, double left, double bottom, double width,

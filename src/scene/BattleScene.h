@@ -191,6 +191,8 @@ private:
     // A hold on the scene for completion blocks: empty once the scene is gone.
     std::weak_ptr<BattleScene*> weakHandle() const { return alive_; }
     int heroRight() const;
+    // The sprite boxes of the actors on the stage but one, for the numbers to keep off.
+    std::vector<HitEffects::NumberBox> actorsBut(const SpriteNode* owner) const;
 
     void buildTree(layers::Rect bounds);
     // A layer whose art box starts at art x `left`, `bottom` rows above the
@@ -350,6 +352,8 @@ private:
     void slideOut(const NodeRef& node, bool animate, double begin);
     void leaveBrood(bool animate, double begin);
     void heroDied(bool animate, double begin);
+    // How long the fallen hero flickers out before its tomb rises.
+    static constexpr double heroFallSeconds = 0.5;
     void heroRespawned(bool animate, double begin);
     void setBossPool();
     void shake(double begin);
@@ -437,6 +441,9 @@ private:
     // Since when the boss-ready cue shows.
     std::optional<double> readySince;
     bool arrivalPending = false;
+    // When the last boss to leave or fall is off the stage: the gate's cue
+    // waits for it, so that one boss shows at a time.
+    std::optional<double> bossGoneAt;
     bool reduceMotion = false;
     std::unique_ptr<SpiritLayer> spirits_;
 

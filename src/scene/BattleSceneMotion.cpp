@@ -176,7 +176,7 @@ void BattleScene::heroDied(bool animate, double begin) {
                                                           FrameTiming(repeated(6, 1)), begin);
         flicker.fillMode = FillMode::backwards;
         hero->root()->addAnimation(std::move(flicker), "death");
-        rest_.showTomb(begin + 0.5);
+        rest_.showTomb(begin + heroFallSeconds);
     } else {
         rest_.showTomb(std::nullopt);
     }

@@ -3,6 +3,7 @@
 // troll's regeneration, the octopus's ink, the lich's soul bolt).
 
 #include "hibit/FrameTiming.h"
+#include "scene/BattlePlan.h"
 #include "scene/BattleScene.h"
 #include "scene/DungeonEffectArt.h"
 #include "scene/EffectGroups.h"
@@ -75,7 +76,7 @@ void BattleScene::play(const command::BossDefeated& /*c*/, double now, double /*
         hits_.burst(at, stage::gold, 1.5, b);
         shake(b);
     }
-    die(n, b, running, std::nullopt);
+    bossGoneAt = die(n, b, running, std::nullopt);
     if (bossPool) {
         bossPool->removeFromSuperlayer();
         bossPool.reset();
@@ -86,11 +87,14 @@ void BattleScene::play(const command::BossDefeated& /*c*/, double now, double /*
 
 void BattleScene::play(const command::BossLeave& /*c*/, double now, double /*hit*/) {
     status_.clearInk(now);
+    // A boss that has just killed the hero lands its blow before it goes.
+    const double b = batchHeroDies ? bugStrike.value_or(now) : now;
     if (boss) {
-        slideOut(boss, running, now);
+        slideOut(boss, running, b);
+        bossGoneAt = running ? b + static_cast<double>(plan::slideOutSteps) * stage::step : now;
     }
     boss.reset();
-    leaveBrood(running, now);
+    leaveBrood(running, b);
     if (bossPool) {
         bossPool->removeFromSuperlayer();
         bossPool.reset();

@@ -12,7 +12,7 @@ namespace kestrovan {
 
 void BattleScene::play(const command::HeroPlus& /*c*/, double now, double /*hit*/) {
     if (const auto image = icon("plus", [] { return EffectArt::buffer(EffectArt::plus(), 2); })) {
-        hits_.floatImage(image, 30, hero->box().maxY - 8, 4, 9, now);
+        hits_.floatOverHero(image, 30, hero->box().maxY - 8, 4, 9, now);
     }
 }
 
@@ -24,7 +24,13 @@ void BattleScene::play(const command::HeroWhiteFlash& /*c*/, double now, double 
 
 void BattleScene::play(const command::HeroDeath& /*c*/, double now, double /*hit*/) {
     status_.clearInk(now);
-    heroDied(running, now);
+    // The hero falls when the killing blow lands, not before it, and the
+    // fight's numbers go as its tomb rises.
+    const double fall = bugStrike.value_or(now);
+    heroDied(running, fall);
+    if (running) {
+        hits_.endFrom(fall + heroFallSeconds);
+    }
 }
 
 void BattleScene::play(const command::HeroRespawn& /*c*/, double now, double /*hit*/) {

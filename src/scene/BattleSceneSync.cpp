@@ -170,6 +170,8 @@ void BattleScene::addBoss() {
     boss = character(std::string(art(bossKind)), {}, loop, bossEnraged ? 0.9f : 0.72f, true, 0);
     boss->root()->setPosition({layout_.boss().x, layout_.boss().y});
     boss->root()->setZPosition(10);
+    // Named in the layer tree, where it stays while it leaves or falls.
+    boss->root()->setName("boss");
     actors->addSublayer(boss->root());
     statics.setBoss(true, bossEnraged);
     setBossPool();
@@ -570,7 +572,10 @@ void BattleScene::setReadyCue(bool ready, bool shown) {
     }
     readyCue->setShown(shown);
     if (shown && running) {
-        startReadyCue(now);
+        // A boss still leaving the stage goes first.
+        const double from = std::max(now, bossGoneAt.value_or(now));
+        startReadyCue(from);
+        readyCue->wait(now, from);
     }
 }
 

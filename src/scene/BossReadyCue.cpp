@@ -164,11 +164,14 @@ BossReadyCue::BossReadyCue(const HiBitLayout& layout, ArtLibrary& library, Strip
     setStill();
 }
 
-void BossReadyCue::attach(const LayerRef& stage, const LayerRef& above, const LayerRef& hud) {
-    if (!stage->insertSublayerAbove(haze_, above)) {
+void BossReadyCue::attach(const LayerRef& stage, const LayerRef& hazeAbove, const LayerRef& bodyAbove,
+                          const LayerRef& hud) {
+    if (!stage->insertSublayerAbove(haze_, hazeAbove)) {
         stage->addSublayer(haze_);
     }
-    stage->insertSublayerAbove(body_, haze_);
+    if (!stage->insertSublayerAbove(body_, bodyAbove)) {
+        stage->insertSublayerAbove(body_, haze_);
+    }
     hud->insertSublayer(glow_, 0);
     hud->insertSublayerAbove(rim_, glow_);
     hud->insertSublayerAbove(eyes_, rim_);
@@ -209,6 +212,21 @@ void BossReadyCue::removeAnimations() {
         layer->removeAllAnimations();
     }
     loopMode_.reset();
+}
+
+void BossReadyCue::wait(double from, double until) {
+    if (!(from < until)) {
+        return;
+    }
+    for (const LayerRef& layer : {LayerRef(haze_), body_, eyes_, rim_, glow_}) {
+        layers::KeyframeAnimation hold;
+        hold.keyPath = "opacity";
+        hold.values = std::vector<double>{0.0, 0.0};
+        hold.keyTimes = {0, 1};
+        hold.beginTime = from;
+        hold.duration = until - from;
+        layer->addAnimation(std::move(hold), "wait");
+    }
 }
 
 bool BossReadyCue::isAnimating() const {

@@ -71,9 +71,11 @@ public:
     std::size_t frameCount() const { return frames_.size(); }
     const std::vector<std::int64_t>& durations() const { return durations_; }
 
-    // Puts the haze and body into `stage` above `above`, and the inner glow,
-    // rim and eyes at the bottom of `hud`.
-    void attach(const layers::LayerRef& stage, const layers::LayerRef& above, const layers::LayerRef& hud);
+    // Puts the haze into `stage` above `hazeAbove` and the body above
+    // `bodyAbove` (the monsters of a wave walk behind the waiting boss, not
+    // in front of it), and the inner glow, rim and eyes at the bottom of `hud`.
+    void attach(const layers::LayerRef& stage, const layers::LayerRef& hazeAbove, const layers::LayerRef& bodyAbove,
+                const layers::LayerRef& hud);
     // Showing bakes what is missing and starts nothing; hiding removes the animations.
     void setShown(bool shown);
     // (Re)starts the loops; the breath alone from `breathFrom` when given.
@@ -81,6 +83,8 @@ public:
     // The breath loops and, over their first second, the slide and flashing rim.
     void arrive(double begin);
     void removeAnimations();
+    // Holds the whole cue out of sight from `from` until `until`.
+    void wait(double from, double until);
     // Whether the rim or the eyes carry any animation.
     bool isAnimating() const;
     // A new boss rebakes the silhouette (at once when shown) and restarts a

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <tuple>
 
 namespace kestrovan {
 
@@ -24,6 +25,9 @@ using layers::LayerRef;
 using layers::Point;
 
 namespace {
+
+// How long a number or word shows.
+constexpr double numberSeconds = 1;
 
 using stage::fill;
 using stage::group;
@@ -148,61 +152,99 @@ double HitEffects::digitWidth() {
 
 HitEffects::NumberBox HitEffects::healthBarBox() const {
     const double row = std::min(c_.layout.artSize().height - 4, c_.hero->box().maxY + 1);
-    return {10, 22, row, row + 1, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    return {
+        10,      22, row, row + 1, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+        nullptr, {}};
 }
 
 HitEffects::FloatPath HitEffects::floatPath(double bottom, double height, int rise, int steps) const {
     const int n = std::max(steps, 1);
     const double headroom = c_.layout.artSize().height - 3 - (bottom + height);
     FloatPath path{bottom, {}};
-    if (headroom < 2) {
+    // An image that is not to rise stands where it is put.
+    if (headroom < 2 && rise > 0) {
         path.bottom = std::max(0.0, c_.layout.artSize().height - 4 - height);
         for (int i = 0; i < n; ++i) {
             path.offsets.push_back(-std::min(i / 2, 3));
         }
     } else {
         for (int i = 0; i < n; ++i) {
-            path.offsets.push_back(std::min({static_cast<double>(i), static_cast<double>(rise), headroom}));
+            path.offsets.push_back(
+                std::min({static_cast<double>(i), static_cast<double>(rise), std::max(headroom, 0.0)}));
         }
     }
     return path;
 }
 
 std::pair<double, double> HitEffects::clearSpot(double left, double width, double height, const FloatPath& path,
-                                                double begin, bool overHero) const {
+                                                double begin, NodeID owner, bool along) const {
     const auto [low, high] = std::minmax_element(path.offsets.begin(), path.offsets.end());
     const double bottom = path.bottom + *low;
     const double top = path.bottom + height + *high;
     const double seconds = static_cast<double>(path.offsets.size()) / 12;
     const double gap = digitWidth();
+    const bool overHero = owner == c_.hero.get();
     std::vector<NumberBox> others = shownNumbers_;
     if (overHero && c_.healthBarKept) {
         others.push_back(healthBarBox());
     }
+    const std::vector<NumberBox> actors = c_.actorsBut ? c_.actorsBut(owner) : std::vector<NumberBox>{};
     const auto clashes = [&](const NumberBox& b, double x, double t) {
         return b.from < t + seconds && t < b.until && x < b.right + gap && b.left < x + width + gap &&
                bottom < b.top + 1 && b.bottom < top + 1;
     };
-    // A number moves aside at most half its width and a digit; further off it
-    // would stand over another sprite, so beyond that it waits instead.
+    // Another actor's sprite is kept a clear column and row away.
+    const auto covers = [&](const NumberBox& b, double x) {
+        return x < b.right + 1 && b.left < x + width + 1 && bottom < b.top + 1 && b.bottom < top + 1;
+    };
+    const auto onStage = [&](double x) { return x >= 0 && x + width <= c_.layout.visibleWidth(); };
+    const auto offActors = [&](double x) {
+        return onStage(x) &&
+               std::none_of(actors.begin(), actors.end(), [&](const NumberBox& b) { return covers(b, x); });
+    };
+    const auto free = [&](double x, double t) {
+        return offActors(x) &&
+               std::none_of(others.begin(), others.end(), [&](const NumberBox& b) { return clashes(b, x, t); });
+    };
+    // A number moves aside at most half its width and a digit; further off
+    // it would read as another actor's, so beyond that it waits instead. Only
+    // where the other actors leave it no room that near does it stand
+    // further along its own actor's columns.
     const double reach = width / 2 + gap;
-    double t = begin;
-    for (std::size_t round = 0; round <= others.size(); ++round) {
-        std::vector<double> candidates{left};
+    const SpriteNode* own = owner;
+    const double ownLeft = own ? own->root()->position().x / c_.scale + own->box().minX : left;
+    const double ownRight = own ? own->root()->position().x / c_.scale + own->box().maxX : left + width;
+    const auto candidates = [&](double t) {
+        std::vector<double> xs{left, std::floor(ownLeft), std::ceil(ownRight) - width};
         for (const NumberBox& b : others) {
             if (b.from < t + seconds && t < b.until) {
-                candidates.push_back(b.right + gap);
-                candidates.push_back(b.left - gap - width);
+                xs.push_back(b.right + gap);
+                xs.push_back(b.left - gap - width);
             }
         }
-        std::stable_sort(candidates.begin(), candidates.end(),
+        for (const NumberBox& b : actors) {
+            xs.push_back(std::ceil(b.right) + 1);
+            xs.push_back(std::floor(b.left) - 1 - width);
+        }
+        std::stable_sort(xs.begin(), xs.end(),
                          [&](double a, double b) { return std::abs(a - left) < std::abs(b - left); });
-        for (const double x : candidates) {
-            if (std::abs(x - left) > reach || x < 0 || x + width > c_.layout.visibleWidth()) {
-                continue;
-            }
-            if (std::none_of(others.begin(), others.end(), [&](const NumberBox& b) { return clashes(b, x, t); })) {
+        return xs;
+    };
+    const auto nearby = [&](double x) { return std::abs(x - left) <= reach; };
+    const auto alongOwn = [&](double x) { return along && x < ownRight && ownLeft < x + width; };
+    double t = begin;
+    for (std::size_t round = 0; round <= others.size(); ++round) {
+        const std::vector<double> xs = candidates(t);
+        for (const double x : xs) {
+            if (nearby(x) && free(x, t)) {
                 return {x, t};
+            }
+        }
+        if (std::none_of(xs.begin(), xs.end(), [&](double x) { return nearby(x) && offActors(x); })) {
+            for (const double x : xs) {
+                if (alongOwn(x) && free(x, t)) {
+                    return {x, t};
+                }
             }
         }
         // Nowhere near is free: wait until the next number in the way has gone.
@@ -212,10 +254,17 @@ std::pair<double, double> HitEffects::clearSpot(double left, double width, doubl
                 next = std::min(next, b.until);
             }
         }
-        if (!std::isfinite(next)) {
+        if (!std::isfinite(next) || next - begin > numberSeconds) {
             break;
         }
         t = next;
+    }
+    // Nothing near its actor is free even then: the nearest place that covers
+    // no one, or else its own.
+    for (const double x : candidates(t)) {
+        if (free(x, t)) {
+            return {x, t};
+        }
     }
     return {left, t};
 }
@@ -234,10 +283,12 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
             return;
         }
         const double w = word->width();
-        const FloatPath path = floatPath(heroNumberBottom(), word->height(), 6, 12);
-        const auto [x, t] =
-            clearSpot(std::floor(26 - w / 2), w, word->height(), path, std::max(c_.heroTextUntil, begin), true);
-        if (const auto box = floatImage(word, x + w / 2, heroNumberBottom(), 6, 12, t)) {
+        const auto [wordBottom, wordRise] = heroNumberSpot(word->height());
+        const FloatPath path = floatPath(wordBottom, word->height(), wordRise, 12);
+        const auto [x, t] = clearSpot(std::floor(26 - w / 2), w, word->height(), path,
+                                      std::max(c_.heroTextUntil, begin), c_.hero.get(), true);
+        if (auto box = floatImage(word, x + w / 2, wordBottom, wordRise, 12, t)) {
+            box->owner = c_.hero.get();
             shownNumbers_.push_back(*box);
         }
         if (kind == K::ice) {
@@ -266,6 +317,7 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
         t = std::max(t, c_.heroTextUntil);
     }
     batchNumberBegins_[id] = t;
+    const double requested = t;
 
     const RGBA color = overHero && kind != K::spore && kind != K::zapDamage ? c_.heroNumberColor : styled.color;
     const raster::ImageRef image = NumberFont::image(styled.text, NumberFont::Size::large, color, c_.numberOutline);
@@ -275,7 +327,14 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     const double c = overHero ? 26 : over.root()->position().x / c_.scale + (id == c_.boss.get() ? 18 : 12);
     const double w = image->width();
     const double h = image->height();
-    double bottom = overHero ? heroNumberBottom() : std::max(over.box().maxY + 1, static_cast<double>(c_.numberBand));
+    double bottom = std::max(over.box().maxY + 1, static_cast<double>(c_.numberBand));
+    int rise = 6;
+    if (overHero) {
+        std::tie(bottom, rise) = heroNumberSpot(h);
+    }
+    // The hero's numbers in the batch it dies in fade as it flickers out,
+    // before its tomb rises.
+    const int steps = overHero && c_.batchHeroDies ? 6 : 12;
     // A boss as tall as the stage leaves no row to rise in above it, and a
     // number sinking over it covers its face: its numbers stand in the band
     // beside it instead, the first behind it a digit's width off its art (its
@@ -310,24 +369,42 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     } else {
         x = span->second.lo - digitWidth() - w;
     }
-    const auto [left, start] = clearSpot(x, w, h, floatPath(bottom, h, 6, 12), t, overHero);
+    const auto [left, start] = clearSpot(x, w, h, floatPath(bottom, h, rise, steps), t, id, !besideBoss);
     x = left;
     t = start;
     batchNumberBegins_[id] = t;
+    // A number over the hero that would wait past its fall is not shown, nor
+    // one that would wait longer than a number shows: it would tell of a
+    // blow long past, and the numbers of the coming seconds would pile up
+    // behind it.
+    if ((overHero && c_.batchHeroDies && t > begin) || t - requested > numberSeconds) {
+        return;
+    }
     if (span == batchSpans_.end()) {
         batchSpans_[id] = {x, x + w};
     } else {
         span->second = {std::min(span->second.lo, x), std::max(span->second.hi, x + w)};
     }
-    if (const auto box = floatImage(image, x + w / 2, bottom, 6, 12, t)) {
+    if (auto box = floatImage(image, x + w / 2, bottom, rise, steps, t)) {
+        box->owner = id;
         shownNumbers_.push_back(*box);
     }
 }
 
-double HitEffects::heroNumberBottom() const {
+std::pair<double, int> HitEffects::heroNumberSpot(double height) const {
     const double bottom = std::max(c_.hero->box().maxY + 1, static_cast<double>(c_.numberBand));
-    // One clear row above the health bar's.
-    return c_.healthBarKept ? std::max(bottom, healthBarBox().top + 1) : bottom;
+    if (!c_.healthBarKept) {
+        return {bottom, 6};
+    }
+    // One clear row above the health bar's; where the stage has no room
+    // there, one clear row below it, over the hero itself, standing still.
+    const NumberBox bar = healthBarBox();
+    const double above = std::max(bottom, bar.top + 1);
+    const double room = c_.layout.artSize().height - 3 - (above + height);
+    if (room >= 0) {
+        return {above, room >= 2 ? 6 : 0};
+    }
+    return {std::max(bar.bottom - 1 - height, 0.0), 0};
 }
 
 std::optional<HitEffects::NumberBox> HitEffects::floatImage(const raster::ImageRef& image, double centerX,
@@ -350,7 +427,23 @@ std::optional<HitEffects::NumberBox> HitEffects::floatImage(const raster::ImageR
     c_.transient(layer, group({inner("position.y", offsets, ones(static_cast<std::size_t>(n)), true), fade}, n, begin),
                  c_.effects);
     const auto [low, high] = std::minmax_element(path.offsets.begin(), path.offsets.end());
-    return NumberBox{left, left + w, path.bottom + *low, path.bottom + h + *high, begin, begin + n / 12.0};
+    return NumberBox{left,    left + w, path.bottom + *low, path.bottom + h + *high, begin, begin + n / 12.0,
+                     nullptr, layer};
+}
+
+void HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
+                               double begin) {
+    if (!image) {
+        return;
+    }
+    const double w = image->width();
+    const double h = image->height();
+    const auto [x, t] =
+        clearSpot(std::floor(centerX - w / 2), w, h, floatPath(bottom, h, rise, steps), begin, c_.hero.get(), true);
+    if (auto box = floatImage(image, x + w / 2, bottom, rise, steps, t)) {
+        box->owner = c_.hero.get();
+        shownNumbers_.push_back(*box);
+    }
 }
 
 void HitEffects::mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin) {
@@ -373,6 +466,23 @@ void HitEffects::resetBatch() {
     batchNumbers_.clear();
     batchSpans_.clear();
     batchNumberBegins_.clear();
+}
+
+void HitEffects::endFrom(double at) {
+    for (NumberBox& box : shownNumbers_) {
+        const layers::LayerRef layer = box.layer.lock();
+        if (!layer || box.until <= at) {
+            continue;
+        }
+        KeyframeAnimation out;
+        out.keyPath = "opacity";
+        out.values = std::vector<double>{0.0, 0.0};
+        out.keyTimes = {0, 1};
+        out.beginTime = std::max(at, box.from);
+        out.duration = box.until - out.beginTime;
+        layer->addAnimation(std::move(out), "out");
+        box.until = std::max(at, box.from);
+    }
 }
 
 void HitEffects::coin(double x, double begin) {

@@ -47,7 +47,9 @@ public:
     };
 
     // A number or word on the stage: the art box it sweeps while it floats and
-    // the media times it shows.
+    // the media times it shows, the sprite it stands for (none for the
+    // stage's own texts) and its layer. An actor's sprite box, for the
+    // numbers of the others to keep off, is one too.
     struct NumberBox {
         double left = 0;
         double right = 0;
@@ -55,6 +57,8 @@ public:
         double top = 0;
         double from = 0;
         double until = 0;
+        NodeID owner = nullptr;
+        std::weak_ptr<layers::Layer> layer;
     };
 
     // What the effects take from the stage; the references outlive them.
@@ -92,6 +96,9 @@ public:
         stage::ArtLayerMaker artLayer;
         stage::TransientAdder transient;
         std::function<int()> heroRight;
+        // The sprite boxes of the actors on the stage but the given one, in
+        // art columns and rows above the ground line: no number covers them.
+        std::function<std::vector<NumberBox>(NodeID)> actorsBut;
     };
 
     explicit HitEffects(Context context) : c_(std::move(context)) {}
@@ -105,6 +112,9 @@ public:
     // Shows an image rising and fading; gives the box it sweeps and when, or nothing without an image.
     std::optional<NumberBox> floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise,
                                         int steps, double begin);
+    // Shows an image rising over the hero from about `centerX`, kept apart
+    // from the numbers shown meanwhile and off the other actors.
+    void floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin);
     void mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin);
     void coin(double x, double begin);
     void streak(int muzzle, double begin);
@@ -120,6 +130,9 @@ public:
     std::vector<NumberBox>& shownNumbers() { return shownNumbers_; }
     // Forgets the places of the batch's numbers, for a new batch.
     void resetBatch();
+    // Puts out, from `at` on, every number and word still showing then or
+    // still to show: the hero has fallen and the exchange is over.
+    void endFrom(double at);
 
     std::int64_t burstCount() const { return burstCount_; }
     const std::map<NodeID, std::int64_t>& batchNumbers() const { return batchNumbers_; }
@@ -137,14 +150,18 @@ private:
         double hi = 0;
     };
 
-    // Where the hero's numbers and words start to rise.
-    double heroNumberBottom() const;
+    // Where the hero's numbers and words of a height stand and how far they
+    // rise: above the health bar's row when they fit there, else over the
+    // hero below it, still.
+    std::pair<double, int> heroNumberSpot(double height) const;
     FloatPath floatPath(double bottom, double height, int rise, int steps) const;
     // The left edge near `left` and the begin from `begin` at which a number
-    // keeps apart from every number shown meanwhile (and, over the hero, from
-    // the health bar the stage keeps): it moves aside a little, or else waits.
+    // over `owner` keeps apart from every number shown meanwhile (and, over
+    // the hero, from the health bar the stage keeps) and off every other
+    // actor: it moves aside a little, or along its own actor when `along`,
+    // or else waits.
     std::pair<double, double> clearSpot(double left, double width, double height, const FloatPath& path, double begin,
-                                        bool overHero) const;
+                                        NodeID owner, bool along) const;
 
     Context c_;
     std::int64_t burstCount_ = 0;

@@ -33,7 +33,7 @@ TEST(BattleStageLong, TwoHoursOfPlayStayBounded) {
     ASSERT_TRUE(game.coordinator().sceneLive());
 
     const std::map<int, std::uint64_t> pinned{
-        {600, 0x90052079f5d82856}, {3600, 0xa01a4f45d1c7c8e2}, {7200, 0x12fc9d8d9214c8c3}};
+        {600, 0x2b163d9f85611a1d}, {3600, 0x317e993924ea2042}, {7200, 0xbf58f021ac86cc6d}};
     std::map<int, std::uint64_t> seen;
     Census most;
     std::size_t mostTransients = 0;

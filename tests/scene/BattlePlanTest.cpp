@@ -23,6 +23,22 @@ TEST(BattlePlan, CollapseKeepsTheLastArrivalWithSpiritsAndPoison) {
     EXPECT_EQ(plan::collapseCatchUp(own).commands,
               (C{SpawnWave{4, {}}, HeroPoison{false}, SpiritsChanged{{SpiritID::knotling}}}));
 
+    // The hero's last return or death before the last arrival is kept, first;
+    // a death only when the tail does not bring the hero back itself.
+    struct Case {
+        C batch;
+        C kept;
+    };
+    const BossEnter boss{BossKind::walkingTower};
+    for (const Case& c : {
+             Case{{HeroRespawn{}, SpawnWave{3, {}}, boss, MonsterLunge{0}}, {HeroRespawn{}, boss, MonsterLunge{0}}},
+             Case{{HeroDeath{}, HeroRespawn{}, SpawnWave{3, {}}, HeroDeath{}, boss}, {HeroDeath{}, boss}},
+             Case{{HeroDeath{}, SpawnWave{3, {}}, boss, HeroRespawn{}}, {boss, HeroRespawn{}}},
+             Case{{HeroRespawn{}, HeroPoison{false}, SpawnWave{3, {}}, boss}, {HeroRespawn{}, HeroPoison{false}, boss}},
+         }) {
+        EXPECT_EQ(plan::collapseCatchUp(c.batch).commands, c.kept);
+    }
+
     // One arrival is never collapsed.
     const C single{Fade{1}, SpawnWave{3, {}}, MonsterLunge{0}, HeroPoison{true}};
     const auto kept = plan::collapseCatchUp(single);

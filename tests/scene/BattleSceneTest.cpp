@@ -30,7 +30,7 @@ TEST(BattleScene, TreeWithoutSky) {
               (std::vector<LayerRef>{probe.statics().backdrop, probe.stage(), probe.statics().vignette, probe.hud()}));
     EXPECT_EQ(children(probe.stage()),
               (std::vector<LayerRef>{probe.statics().far, probe.statics().ground, probe.readyCue().haze(),
-                                     probe.readyCue().body(), probe.pools(), probe.actors(), probe.effects()}));
+                                     probe.pools(), probe.actors(), probe.readyCue().body(), probe.effects()}));
     EXPECT_EQ(children(probe.hud()),
               (std::vector<LayerRef>{probe.readyCue().glow(), probe.readyCue().rim(), probe.readyCue().eyes(),
                                      probe.healthTrack(), probe.healthFill(), probe.waveTrack(), probe.waveFill(),

@@ -322,6 +322,24 @@ TEST(BattleStagePlayback, WaveEntriesAndCatchUp) {
     EXPECT_TRUE(probe.slideIn());
 }
 
+// The hero's return and its next boss fight in one batch, after a wave of
+// the same second: the hero fights the boss out of its tomb, not from it.
+TEST(BattleStagePlayback, AHeroBackWithTheNextBossLeavesItsTomb) {
+    Stage st;
+    BattleScene& s = *st;
+    StageProbe probe(s);
+    s.sync(wave({alive()}), false);
+    s.setRunning(true);
+    s.apply({MonsterLunge{0}, HeroFlash{}, HeroDeath{}}, 40);
+    ASSERT_TRUE(probe.tomb());
+    s.apply({HeroRespawn{}, SpawnWave{3, {MonsterKind::rat}}, MonsterLunge{0}, BossEnter{BossKind::walkingTower},
+             MonsterLunge{0}, HeroFlash{}, Number{std::nullopt, 41, NumberStyle::Kind::normal}},
+            44);
+    EXPECT_FALSE(probe.tomb());
+    EXPECT_TRUE(probe.boss());
+    EXPECT_EQ(probe.hero()->root()->opacity(), 1);
+}
+
 TEST(BattleStagePlayback, DeathsWalkTheSurvivorsUp) {
     Stage st;
     BattleScene& s = *st;

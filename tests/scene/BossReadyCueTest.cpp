@@ -270,7 +270,7 @@ TEST(BossReadyCue, RimFollowsTheStripShape) {
     EXPECT_EQ(rows[15].front(), '#');
 }
 
-TEST(BossReadyCue, AttachesUnderTheHudAndAboveTheBackdrop) {
+TEST(BossReadyCue, AttachesUnderTheHudWithItsBodyAboveTheActors) {
     CueStage s;
     const layers::LayerRef stage = layers::Layer::make();
     const layers::LayerRef far = layers::Layer::make();
@@ -280,8 +280,10 @@ TEST(BossReadyCue, AttachesUnderTheHudAndAboveTheBackdrop) {
     const layers::LayerRef hud = layers::Layer::make();
     const layers::LayerRef badge = layers::Layer::make();
     hud->addSublayer(badge);
-    s.cue.attach(stage, far, hud);
-    EXPECT_THAT(stage->sublayers(), ElementsAre(far, s.cue.haze(), s.cue.body(), actors));
+    const layers::LayerRef effects = layers::Layer::make();
+    stage->addSublayer(effects);
+    s.cue.attach(stage, far, actors, hud);
+    EXPECT_THAT(stage->sublayers(), ElementsAre(far, s.cue.haze(), actors, s.cue.body(), effects));
     EXPECT_THAT(hud->sublayers(), ElementsAre(s.cue.glow(), s.cue.rim(), s.cue.eyes(), badge));
 }
 
@@ -298,10 +300,12 @@ TEST(BossReadyCue, ShownCueDrawsTheSameEveryTime) {
     const layers::LayerRef hud = layers::Layer::make();
     hud->setFrame({0, 0, 440, 78});
     const layers::LayerRef floor = layers::Layer::make();
+    const layers::LayerRef actors = layers::Layer::make();
     stage->addSublayer(floor);
+    stage->addSublayer(actors);
     root->addSublayer(stage);
     root->addSublayer(hud);
-    cue.attach(stage, floor, hud);
+    cue.attach(stage, floor, actors, hud);
     cue.setShown(true);
     cue.start(Mode::breath, 0);
     const raster::ImageRef picture = layers::SceneRender::image(root, 1, 0.45, layers::Color{0.05, 0.03, 0.08, 1});

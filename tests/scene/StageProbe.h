@@ -143,6 +143,8 @@ public:
     // The layers that take themselves off the stage when their animations end.
     const std::map<const layers::Layer*, layers::LayerRef>& transientLayers() const { return s_.transientLayers; }
     std::int64_t burstCount() const { return s_.hits_.burstCount(); }
+    // The numbers and words shown or still to show, with the sprites they stand for.
+    const std::vector<HitEffects::NumberBox>& shownNumbers() { return s_.hits_.shownNumbers(); }
     double heroTextUntil() const { return s_.heroTextUntil; }
 
     // ---- The batch being played ----
