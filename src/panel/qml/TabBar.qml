@@ -45,6 +45,10 @@ Item {
             readonly property bool isSelected: index === bar.selected
             readonly property bool isSettings: index === bar.settingsTab
             readonly property color ink: isSelected ? PanelStyle.bg : PanelStyle.ink2
+            // A click puts the tooltip away until the pointer leaves the
+            // tab: the pointer that opened Settings rests on the gear, and
+            // the tip would cover the page's section buttons.
+            property bool tipDismissed: false
 
             objectName: "tab" + index
             x: bar.widths.slice(0, index).reduce((sum, width) => sum + width + bar.spacing, 0)
@@ -85,10 +89,19 @@ Item {
                 id: area
                 anchors.fill: parent
                 hoverEnabled: tab.isSettings
-                onClicked: bar.activated(tab.index)
+                onClicked: {
+                    tab.tipDismissed = true;
+                    bar.activated(tab.index);
+                }
+                onContainsMouseChanged: {
+                    if (!containsMouse) {
+                        tab.tipDismissed = false;
+                    }
+                }
             }
             ToolTip {
-                visible: tab.isSettings && area.containsMouse
+                objectName: "tabTip" + tab.index
+                visible: tab.isSettings && area.containsMouse && !tab.tipDismissed
                 text: bar.labels[tab.index]
                 delay: 500
             }
