@@ -48,17 +48,15 @@ ColumnLayout {
                 label: PanelText.ui(box.key)
                 color: PanelStyle.ink2
             }
-            Text {
+            PixelText {
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2
                 text: box.value
                 color: box.valueColor
-                font: PanelStyle.pixel(10, PanelStyle.deviceScale)
-                maximumLineCount: 1
-                fontSizeMode: Text.HorizontalFit
-                minimumPointSize: font.pointSize * 0.6
-                elide: Text.ElideRight
+                size: 10
+                fit: true
+                elide: true
             }
             ColumnLayout {
                 id: extra
@@ -107,10 +105,10 @@ ColumnLayout {
                 anchors.centerIn: parent
                 spacing: 6
 
-                Text {
+                PixelText {
                     text: PanelText.ui("ui.battle.hp")
                     color: PanelStyle.ink2
-                    font: PanelStyle.pixel(7, PanelStyle.deviceScale)
+                    size: 7
                 }
                 PanelBar {
                     objectName: "healthBar"

@@ -69,11 +69,11 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 source: row.modelData.bust
                             }
-                            Text {
+                            PixelText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.modelData.title
                                 color: PanelStyle.ink
-                                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
+                                size: 7
                             }
                         }
                         Text {
