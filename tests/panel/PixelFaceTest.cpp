@@ -12,6 +12,7 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <set>
 #include <string>
@@ -125,21 +126,23 @@ std::vector<std::string> faults(const PanelGrab& grab) {
         if (std::fmod(label.pixelSize, PanelStyle::pixelGrid) != 0) {
             found.push_back(name + ": drawn at " + std::to_string(label.pixelSize) + " device pixels");
         }
+        // One colour along each row: a fade over a scrolling view's edge
+        // may shade the rows differently, smoothing never leaves a row alone.
         Pixels drawn;
-        std::set<QRgb> colours;
+        std::map<int, std::set<QRgb>> colours;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
                 if (counted(x, y) && grab.image.pixel(x, y) != grab.withoutLabels.pixel(x, y)) {
                     drawn.insert({x, y});
-                    colours.insert(grab.image.pixel(x, y));
+                    colours[y].insert(grab.image.pixel(x, y));
                 }
             }
         }
         if (drawn.empty()) {
             continue;  // under an overlay
         }
-        if (colours.size() != 1) {
-            found.push_back(name + ": " + std::to_string(colours.size()) + " colours (smoothed or scaled)");
+        if (std::any_of(colours.begin(), colours.end(), [](const auto& row) { return row.second.size() != 1; })) {
+            found.push_back(name + ": more than one colour in a row (smoothed or scaled)");
             continue;
         }
         if (label.truncated && !mayShorten(label)) {
@@ -221,9 +224,6 @@ TEST(PixelFaceTest, EveryScreenReadsAtTheTextSizesAndScreenScales) {
             continue;  // the live scene's sprites move between the two pictures
         }
         for (double scale : {1.5, 1.4}) {
-            if (scene == "root-grimoire" && scale == 1.4) {
-                continue;  // FIXME: the unknown tiles' "?" differ in more than their dots here; not understood yet
-            }
             const PanelGrab grab = scenes().grabLabels(scene, scale);
             const auto wrong = faults(grab);
             EXPECT_TRUE(wrong.empty()) << scene << "@" << scale << joined(wrong);
