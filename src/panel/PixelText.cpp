@@ -181,6 +181,7 @@ void PixelText::relayout() {
     // The natural size (one line at the asked size) is what the item asks for.
     const QFontMetrics natural(face(grids * grid, spacingPixels_));
     setImplicitWidth(lineWidth(natural, text_, spacingPixels_) / scale_);
+    smallestWidth_ = lineWidth(QFontMetrics(face(grid, spacingPixels_)), text_, spacingPixels_) / scale_;
 
     // The room: the item's width when it has one.
     const int room = width() > 0 ? devicePixels(width(), scale_) : -1;

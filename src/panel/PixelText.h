@@ -51,6 +51,9 @@ class PixelText : public QQuickItem {
     Q_PROPERTY(int topPixels READ topPixels NOTIFY shownChanged)
     Q_PROPERTY(int spacingPixels READ spacingPixels NOTIFY shownChanged)
     Q_PROPERTY(bool truncated READ truncated NOTIFY shownChanged)
+    // The width in points of the text on one line one grid tall: the least
+    // room it needs to be shown whole.
+    Q_PROPERTY(double smallestWidth READ smallestWidth NOTIFY shownChanged)
 
 public:
     explicit PixelText(QQuickItem* parent = nullptr);
@@ -85,6 +88,7 @@ public:
     int topPixels() const { return top_; }
     int spacingPixels() const { return spacingPixels_; }
     bool truncated() const { return truncated_; }
+    double smallestWidth() const { return smallestWidth_; }
 
     // The face at `pixels` device pixels with `spacing` device pixels between
     // letters, unsmoothed: what this draws with.
@@ -127,6 +131,7 @@ private:
     QStringList lines_;
     std::vector<int> offsets_;
     bool truncated_ = false;
+    double smallestWidth_ = 0;
     QImage picture_;
     bool pictureChanged_ = true;
 };

@@ -433,6 +433,7 @@ std::optional<PixelLabel> pixelLabel(QQuickItem* item, const QRectF& rect) {
     const double scale = PanelStyle::deviceScale();
     PixelLabel label;
     label.rect = rect;
+    label.name = item->objectName();
     if (auto* text = qobject_cast<PixelText*>(item)) {
         label.text = text->text();
         label.pixelSize = text->pixelSize();

@@ -41,6 +41,7 @@ struct WarningCollectorScope {
 // A text in the pixel face as the scene laid it out.
 struct PixelLabel {
     QString text;
+    QString name;  // the item's object name
     // Where the item lies, in window pixels.
     QRectF rect;
     // The face's size and the letters' spacing in device pixels; the lines

@@ -1,6 +1,7 @@
 #include "panel/PanelScenes.h"
 #include "panel/PanelStyle.h"
 #include "panel/PanelTestSupport.h"
+#include "panel/PixelFaceCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,17 @@ PanelScenes& scenes() {
     return made;
 }
 
+// At 100 and 150 % every view loads quietly and its pixel-face texts are the
+// face's own dots, whole.
 TEST(PanelViewsTest, EveryViewLoadsWithoutWarningsAtBothScales) {
     for (const auto& scene : PanelScenes::names()) {
         for (double scale : {1.0, 1.5}) {
-            const PanelGrab grab = scenes().grab(scene, scale);
+            const PanelGrab grab = scenes().grabLabels(scene, scale);
             EXPECT_TRUE(grab.warnings.isEmpty())
                 << scene << "@" << scale << ": " << grab.warnings.join("\n").toStdString();
+            // (The live scene's sprites move between its two pictures.)
+            const auto wrong = scene == "battle-live" ? std::vector<std::string>{} : testing::pixelFaceFaults(grab);
+            EXPECT_TRUE(wrong.empty()) << scene << "@" << scale << testing::joined(wrong);
             ASSERT_FALSE(grab.image.isNull()) << scene;
             EXPECT_EQ(grab.image.width(), static_cast<int>(460 * scale)) << scene;
             keep(scene, scale, grab.image);

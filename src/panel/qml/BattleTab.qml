@@ -48,10 +48,15 @@ ColumnLayout {
                 label: PanelText.ui(box.key)
                 color: PanelStyle.ink2
             }
+            // Too long for the box even one grid tall ("2 hr, 25 min" at
+            // 100 %), the value takes the box's right padding before it is
+            // cut: its letters are never scaled by a fraction.
             PixelText {
+                id: valueText
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2
+                Layout.rightMargin: -Math.max(0, Math.min(8, valueText.smallestWidth - column.width))
                 text: box.value
                 color: box.valueColor
                 size: 10

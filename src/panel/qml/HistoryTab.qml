@@ -120,6 +120,7 @@ Item {
                 height: Math.max(headline.implicitHeight, share.implicitHeight)
                 PanelLabel {
                     id: headline
+                    objectName: "historyHeadline"
                     anchors.left: parent.left
                     anchors.right: share.left
                     anchors.rightMargin: 6
