@@ -31,6 +31,7 @@
 #include <QtCore/QtPlugin>
 #include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
@@ -425,7 +426,8 @@ PanelGrab PanelScenes::grabLabels(const std::string& scene, double scale) {
 
 namespace {
 
-// A visible text of the pixel face: a PixelText, or a plain Text set in the face.
+// A visible text of the pixel face: a PixelText, or a plain Text set in the
+// face; `rect` in the picture's pixels.
 std::optional<PixelLabel> pixelLabel(QQuickItem* item, const QRectF& rect) {
     if (item->opacity() <= 0 || item->width() <= 0) {
         return std::nullopt;
@@ -499,7 +501,9 @@ PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warning
                 result.items[named->objectName().toStdString()] = rect;
             }
             if (withLabels_ && named->isVisible()) {
-                if (auto label = pixelLabel(named, rect)) {
+                const double ratio = window.effectiveDevicePixelRatio();
+                const QRectF pixels(rect.topLeft() * ratio, rect.size() * ratio);
+                if (auto label = pixelLabel(named, pixels)) {
                     result.labels.push_back(*label);
                     labelItems.push_back(named);
                 }
@@ -540,8 +544,9 @@ PanelGrab PanelScenes::render(const QString& view, const QString& content, QObje
                               double contentHeight) {
     PanelGrab result;
     WarningCollectorScope warnings;
-    // Drawn on a screen of pixel ratio 1 at the panel's scale.
-    PanelStyle::setDeviceScale(scale);
+    // Drawn at the panel's scale on the screen's pixel ratio (1 unless the
+    // program runs with QT_SCALE_FACTOR), as the panel's root view sets it.
+    PanelStyle::setDeviceScale(scale * QGuiApplication::primaryScreen()->devicePixelRatio());
     {
         // The view in the stand-in panel; a fixed content height for views
         // that fill what they are given (the overlay).

@@ -4,9 +4,12 @@
 // at the text sizes and screen scales players use.
 
 #include "panel/PanelScenes.h"
+#include "panel/PanelTestSupport.h"
 #include "panel/PixelFaceCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <QtGui/QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +44,12 @@ const std::vector<double>& combinedScales() {
     return all;
 }
 
-// The tab bar at every combination.
+// The tab bar at every combination; run on a screen of a pixel ratio of its
+// own (QT_SCALE_FACTOR, a test of its own), at the three text sizes on it.
 TEST(PixelFaceTest, TheTabBarReadsAtEveryScale) {
-    for (double scale : combinedScales()) {
+    testing::guiApplication();
+    const bool scaledScreen = QGuiApplication::primaryScreen()->devicePixelRatio() != 1;
+    for (double scale : scaledScreen ? std::vector<double>{1.0, 1.25, 1.5} : combinedScales()) {
         const PanelGrab grab = scenes().grabLabels("tabbar", scale);
         ASSERT_GE(grab.labels.size(), 7u) << scale;
         const auto wrong = testing::pixelFaceFaults(grab);
