@@ -39,6 +39,16 @@ PixelText::PixelText(QQuickItem* parent) : QQuickItem(parent), style_(new PanelS
 
 PixelText::~PixelText() = default;
 
+template <typename T>
+void PixelText::change(T& field, T value) {
+    if (field == value) {
+        return;
+    }
+    field = value;
+    Q_EMIT layoutChanged();
+    relayout();
+}
+
 QFont PixelText::face(int pixels, int spacing) {
     QFont font = PanelStyle::pixel(pixels);
     font.setPixelSize(pixels);
@@ -81,75 +91,35 @@ void PixelText::setColor(const QColor& color) {
 }
 
 void PixelText::setSize(double size) {
-    if (size == size_) {
-        return;
-    }
-    size_ = size;
-    Q_EMIT layoutChanged();
-    relayout();
+    change(size_, size);
 }
 
 void PixelText::setLetterSpacing(double spacing) {
-    if (spacing == letterSpacing_) {
-        return;
-    }
-    letterSpacing_ = spacing;
-    Q_EMIT layoutChanged();
-    relayout();
+    change(letterSpacing_, spacing);
 }
 
 void PixelText::setHorizontalAlignment(int alignment) {
-    if (alignment == horizontal_) {
-        return;
-    }
-    horizontal_ = alignment;
-    Q_EMIT layoutChanged();
-    relayout();
+    change(horizontal_, alignment);
 }
 
 void PixelText::setVerticalAlignment(int alignment) {
-    if (alignment == vertical_) {
-        return;
-    }
-    vertical_ = alignment;
-    Q_EMIT layoutChanged();
-    relayout();
+    change(vertical_, alignment);
 }
 
 void PixelText::setFit(bool fit) {
-    if (fit == fit_) {
-        return;
-    }
-    fit_ = fit;
-    Q_EMIT layoutChanged();
-    relayout();
+    change(fit_, fit);
 }
 
 void PixelText::setElide(bool elide) {
-    if (elide == elide_) {
-        return;
-    }
-    elide_ = elide;
-    Q_EMIT layoutChanged();
-    relayout();
+    change(elide_, elide);
 }
 
 void PixelText::setWrap(bool wrap) {
-    if (wrap == wrap_) {
-        return;
-    }
-    wrap_ = wrap;
-    Q_EMIT layoutChanged();
-    relayout();
+    change(wrap_, wrap);
 }
 
 void PixelText::setLineHeight(double height) {
-    if (height == lineHeight_) {
-        return;
-    }
-    lineHeight_ = height;
-    Q_EMIT layoutChanged();
-    relayout();
+    change(lineHeight_, height);
 }
 
 QVariantList PixelText::lineOffsets() const {

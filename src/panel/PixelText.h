@@ -110,6 +110,9 @@ protected:
 
 private:
     void relayout();
+    // Sets a field of the layout and lays the text out again when it changed.
+    template <typename T>
+    void change(T& field, T value);
 
     PanelStyle* style_;
     QString text_;
