@@ -1,5 +1,7 @@
 #include "panel/PanelStyle.h"
 
+#include "panel/PixelText.h"
+
 #include "base/Resources.h"
 #include "base/Saturating.h"
 #include "hibit/RGBA.h"
@@ -80,35 +82,34 @@ QFont PanelStyle::pixel(double size) {
     return fonts().font(FontRegistry::pixelFace, size);
 }
 
-double PanelStyle::pixelSize(double size, double deviceScale) {
-    if (!(deviceScale > 0) || !std::isfinite(deviceScale)) {
-        deviceScale = 1;
-    }
-    const double grids = std::max(1.0, std::round(size * deviceScale / pixelGrid));
-    return grids * pixelGrid / deviceScale;
+double PanelStyle::validScale(double scale) {
+    return scale > 0 && std::isfinite(scale) ? scale : 1;
 }
 
-QFont PanelStyle::pixel(double size, double deviceScale) {
-    return pixel(pixelSize(size, deviceScale));
+int PanelStyle::pixelGrids(double size, double deviceScale) {
+    const double scale = validScale(deviceScale);
+    const auto nearest = [scale](double points) {
+        return std::max(1, static_cast<int>(std::lround(points * scale / pixelGrid)));
+    };
+    const int grids = nearest(size);
+    return size >= emphasisSize ? std::max(grids, nearest(captionSize) + 1) : grids;
+}
+
+double PanelStyle::pixelSize(double size, double deviceScale) {
+    const double scale = validScale(deviceScale);
+    return pixelGrids(size, scale) * pixelGrid / scale;
+}
+
+double PanelStyle::pixelWidth(const QString& text, double size, double deviceScale) {
+    return PixelText::naturalWidth(text, size, deviceScale);
+}
+
+double PanelStyle::pixelHeight(double size, double deviceScale) {
+    return PixelText::naturalHeight(size, deviceScale);
 }
 
 QFont PanelStyle::text(double size) {
     return fonts().font(FontRegistry::textFace, textSize(size));
-}
-
-QFont PanelStyle::label() {
-    QFont font = pixel(7);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    return font;
-}
-
-QFont PanelStyle::label(double deviceScale) {
-    QFont font = pixel(7, deviceScale);
-    // Half a point between letters, in whole device pixels, so every letter
-    // starts on the grid too.
-    const double scale = deviceScale > 0 && std::isfinite(deviceScale) ? deviceScale : 1;
-    font.setLetterSpacing(QFont::AbsoluteSpacing, std::max(1.0, std::round(0.5 * scale)) / scale);
-    return font;
 }
 
 QColor PanelStyle::color(HeroClass heroClass) {

@@ -86,18 +86,26 @@ public:
     // The pixel face at `size` points, unchanged (for pictures painted at a
     // size of their own).
     Q_INVOKABLE static QFont pixel(double size);
-    // The pixel face on screen: at the whole multiple of its grid, in device
-    // pixels at `deviceScale`, nearest to `size` points (at least one grid),
-    // so every design pixel covers whole device pixels.
-    Q_INVOKABLE static QFont pixel(double size, double deviceScale);
+    // The size in points at which the pixel face keeps to its grid at
+    // `deviceScale`: a whole number of grids in device pixels (pixelGrids).
     static double pixelSize(double size, double deviceScale);
+    // How many grids tall the pixel face is drawn for `size` points at
+    // `deviceScale`: the nearest whole number (at least one); a size of
+    // `emphasisSize` or more (the stat values, the titles) stays at least one
+    // grid above the captions' `captionSize`, so it keeps its emphasis where
+    // both would round alike.
+    static constexpr double captionSize = 7;
+    static constexpr double emphasisSize = 10;
+    static int pixelGrids(double size, double deviceScale);
+    // `scale` when it is a positive finite number, else 1.
+    static double validScale(double scale);
+    // Points of `text` on one line in the pixel face at `size` (PixelText's
+    // natural width), and of one line's height.
+    Q_INVOKABLE static double pixelWidth(const QString& text, double size, double deviceScale);
+    Q_INVOKABLE static double pixelHeight(double size, double deviceScale);
     // The text face at the nearest half point to 0.8 x `size`.
     Q_INVOKABLE static QFont text(double size);
     static double textSize(double size);
-    // The caption face: pixel(7) with 0.5 pt between letters.
-    Q_INVOKABLE static QFont label();
-    Q_INVOKABLE static QFont label(double deviceScale);
-
     static double deviceScale();
     static void setDeviceScale(double scale);
 

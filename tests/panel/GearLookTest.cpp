@@ -10,6 +10,7 @@
 #include "panel/PanelState.h"
 #include "panel/PanelStyle.h"
 #include "panel/PanelTestSupport.h"
+#include "panel/UpgradesTabModel.h"
 #include "platform/Clocks.h"
 
 #include "base/Resources.h"
@@ -246,11 +247,16 @@ struct LiveTab {
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* tab = nullptr;
 
+    // `provider` (owned by the engine from then on), else one over the shipped art.
     LiveTab(const QString& type, QObject* model, PanelArtProvider* provider = nullptr, const QString& settings = {}) {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        if (provider != nullptr) {
-            engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
+        if (provider == nullptr) {
+            // The item icons come from the shipped art.
+            static ArtLibrary library{resourceRoot() / "Art"};
+            static PanelArt art(library);
+            provider = new PanelArtProvider(art);
         }
+        engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
         QQmlComponent component(&engine);
         component.setData(
             ("import QtQuick\nimport Kestrovan.Panel\n" + type + " { width: 440; " + settings + " }").toUtf8(),
@@ -289,6 +295,22 @@ struct LiveTab {
     QString hovered() const { return tab->property("hovered").toString(); }
     QString shown() const { return tab->property("shown").toString(); }
 };
+
+// Upgrades picked one after another redraw the owned entries and their level
+// lights without a warning from the views (the test program fails on any).
+TEST(UpgradesTabTest, PickingUpgradesRedrawsTheEntriesQuietly) {
+    testing::guiApplication();
+    GameState game = fixtures::panelGame();
+    UpgradesTabModel model;
+    model.setSnapshot(fixtures::snapshotOf(game));
+    LiveTab live(QStringLiteral("UpgradesTab"), &model);
+    for (const UpgradeID picked : {UpgradeID::overclock, UpgradeID::firewall}) {
+        ++game.run.upgradeLevels[picked];
+        model.setSnapshot(fixtures::snapshotOf(game));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(model.owned().size(), 7);
+}
 
 TEST(GearTabTest, MovingStraightFromCellToCellShowsTheSecondCellsCard) {
     testing::guiApplication();

@@ -659,10 +659,12 @@ TEST(PanelRootTest, EveryTabCanFollowEveryOtherInAShownPanel) {
     std::shared_ptr<GameController> controller = fixtures::controllerOf(std::nullopt);
     DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
     PanelState panel(PanelTab::battle);
-    PanelRoot root(controller, panel, settings, art().art, *art().provider, false, quietEnvironment());
+    // The view asks the provider the root registers its busts and portraits with.
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), new PanelArtProvider(art().art));
+    auto* provider = new PanelArtProvider(art().art);  // owned by the engine
+    engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
+    PanelRoot root(controller, panel, settings, art().art, *provider, false, quietEnvironment());
     std::unique_ptr<QQuickItem> view(root.makeView(engine));
     ASSERT_NE(view, nullptr);
     QQuickWindow window;

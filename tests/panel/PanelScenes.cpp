@@ -15,6 +15,7 @@
 #include "panel/PanelRoot.h"
 #include "panel/PanelState.h"
 #include "panel/PanelStyle.h"
+#include "panel/PixelText.h"
 #include "panel/RunesTabModel.h"
 #include "panel/SettingsTabModel.h"
 #include "panel/ShareCardPainter.h"
@@ -28,7 +29,9 @@
 #include "platform/MemoryUserDefaults.h"
 
 #include <QtCore/QtPlugin>
+#include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuick/QQuickItem>
@@ -420,6 +423,65 @@ PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, do
     return grabItem(item.get(), warnings);
 }
 
+PanelGrab PanelScenes::grabLabels(const std::string& scene, double scale) {
+    withLabels_ = true;
+    PanelGrab result = grab(scene, scale);
+    withLabels_ = false;
+    return result;
+}
+
+namespace {
+
+// A visible text of the pixel face: a PixelText, or a plain Text set in the
+// face; `rect` in the picture's pixels.
+std::optional<PixelLabel> pixelLabel(QQuickItem* item, const QRectF& rect) {
+    if (item->opacity() <= 0 || item->width() <= 0) {
+        return std::nullopt;
+    }
+    const double scale = PanelStyle::deviceScale();
+    PixelLabel label;
+    label.rect = rect;
+    label.name = item->objectName();
+    if (auto* text = qobject_cast<PixelText*>(item)) {
+        label.text = text->text();
+        label.pixelSize = text->pixelSize();
+        label.spacing = text->spacingPixels();
+        label.lines = text->lines();
+        for (const QVariant& offset : text->lineOffsets()) {
+            label.offsets.push_back(offset.toInt());
+        }
+        label.linePixels = text->linePixels();
+        label.truncated = text->truncated();
+        label.top = text->topPixels();
+    } else if (item->inherits("QQuickText")) {
+        const QFont font = item->property("font").value<QFont>();
+        if (QFontInfo(font).family() != PanelStyle::fonts().family(FontRegistry::pixelFace).value_or(QString())) {
+            return std::nullopt;
+        }
+        label.text = item->property("text").toString();
+        label.pixelSize = QFontInfo(font).pixelSize() * scale;
+        label.spacing = static_cast<int>(std::lround(font.letterSpacing() * scale));
+        label.lines = {label.text};
+        label.offsets = {0};
+        label.linePixels = static_cast<int>(std::lround(label.pixelSize));
+        label.truncated = item->property("truncated").toBool();
+    } else {
+        return std::nullopt;
+    }
+    if (label.text.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    for (QQuickItem* view = item->parentItem(); view != nullptr; view = view->parentItem()) {
+        if (view->clip() && view->inherits("QQuickFlickable")) {
+            const QRectF shown = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+            label.scrolledAway = label.scrolledAway || !shown.contains(rect);
+        }
+    }
+    return label;
+}
+
+}  // namespace
+
 PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warnings) {
     PanelGrab result;
     {
@@ -436,15 +498,47 @@ PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warning
         result.image = window.grabWindow().convertToFormat(QImage::Format_RGB32);
         // Repeaters' items have no object parent: walk the visual tree.
         std::vector<QQuickItem*> pending{item};
+        std::vector<QQuickItem*> labelItems;
         while (!pending.empty()) {
             QQuickItem* named = pending.back();
             pending.pop_back();
+            const QRectF rect = named->mapRectToScene(QRectF(0, 0, named->width(), named->height()));
             if (!named->objectName().isEmpty() && named->isVisible()) {
-                result.items[named->objectName().toStdString()] =
-                    named->mapRectToScene(QRectF(0, 0, named->width(), named->height()));
+                result.items[named->objectName().toStdString()] = rect;
+            }
+            if (withLabels_ && named->isVisible()) {
+                const double ratio = window.effectiveDevicePixelRatio();
+                const QRectF pixels(rect.topLeft() * ratio, rect.size() * ratio);
+                if (auto label = pixelLabel(named, pixels)) {
+                    result.labels.push_back(*label);
+                    labelItems.push_back(named);
+                }
             }
             const auto children = named->childItems();
             pending.insert(pending.end(), children.begin(), children.end());
+        }
+        if (withLabels_) {
+            std::vector<double> opacities;
+            for (QQuickItem* label : labelItems) {
+                opacities.push_back(label->opacity());
+                label->setOpacity(0);
+            }
+            // Drawn whole in a window of its own: the software scene graph
+            // redraws only what changed, and blends smoothed edges again
+            // where a change touches them.
+            QQuickWindow bare;
+            bare.setColor(Qt::black);
+            item->setParentItem(bare.contentItem());
+            bare.resize(window.size());
+            bare.show();
+            for (int round = 0; round < 3; ++round) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            result.withoutLabels = bare.grabWindow().convertToFormat(QImage::Format_RGB32);
+            item->setParentItem(window.contentItem());
+            for (std::size_t i = 0; i < labelItems.size(); ++i) {
+                labelItems[i]->setOpacity(opacities[i]);
+            }
         }
         item->setParentItem(nullptr);
     }
@@ -456,8 +550,9 @@ PanelGrab PanelScenes::render(const QString& view, const QString& content, QObje
                               double contentHeight) {
     PanelGrab result;
     WarningCollectorScope warnings;
-    // Drawn on a screen of pixel ratio 1 at the panel's scale.
-    PanelStyle::setDeviceScale(scale);
+    // Drawn at the panel's scale on the screen's pixel ratio (1 unless the
+    // program runs with QT_SCALE_FACTOR), as the panel's root view sets it.
+    PanelStyle::setDeviceScale(scale * QGuiApplication::primaryScreen()->devicePixelRatio());
     {
         // The view in the stand-in panel; a fixed content height for views
         // that fill what they are given (the overlay).

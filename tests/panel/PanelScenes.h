@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,36 @@ struct WarningCollectorScope {
     ~WarningCollectorScope();
 };
 
+// A text in the pixel face as the scene laid it out.
+struct PixelLabel {
+    QString text;
+    QString name;  // the item's object name
+    // Where the item lies, in window pixels.
+    QRectF rect;
+    // The face's size and the letters' spacing in device pixels; the lines
+    // shown, each one's left edge from the item's, their distance.
+    double pixelSize = 0;
+    int spacing = 0;
+    QStringList lines;
+    std::vector<int> offsets;
+    int linePixels = 0;
+    bool truncated = false;
+    // The first line's top below the item's, in device pixels; none when
+    // unknown (a plain Text).
+    std::optional<int> top;
+    // Part of it lies outside the scrolling view it is in (scrolled away).
+    bool scrolledAway = false;
+};
+
 struct PanelGrab {
     QImage image;
     QStringList warnings;
     // Scene positions (in window pixels) of the named items, by object name.
     std::map<std::string, QRectF> items;
+    // With PanelScenes::grabLabels: the visible pixel-face texts, and the
+    // picture drawn again with all of them hidden.
+    std::vector<PixelLabel> labels;
+    QImage withoutLabels;
 };
 
 class PanelScenes {
@@ -63,6 +89,8 @@ public:
     // "root-share"; and "battle-live", the open panel with its live scene.
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
+    // The scene with its pixel-face texts and a second picture without them.
+    PanelGrab grabLabels(const std::string& scene, double scale);
 
     // The share cards of the fixture runs: "card-short", "card-long".
     static const std::vector<std::string>& cardNames();
@@ -90,6 +118,7 @@ private:
     PanelArtProvider* provider_ = nullptr;  // owned by the engine
     std::vector<std::unique_ptr<GameController>> controllers_;
     std::vector<std::unique_ptr<PanelState>> panels_;
+    bool withLabels_ = false;
 };
 
 }  // namespace kestrovan

@@ -1,10 +1,17 @@
 #include "panel/PanelScenes.h"
 #include "panel/PanelStyle.h"
+#include "panel/PanelTestSupport.h"
+#include "panel/PixelFaceCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtGui/QColor>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
 
 #include <cmath>
 #include <cstdlib>
@@ -36,12 +43,17 @@ PanelScenes& scenes() {
     return made;
 }
 
+// At 100 and 150 % every view loads quietly and its pixel-face texts are the
+// face's own dots, whole.
 TEST(PanelViewsTest, EveryViewLoadsWithoutWarningsAtBothScales) {
     for (const auto& scene : PanelScenes::names()) {
         for (double scale : {1.0, 1.5}) {
-            const PanelGrab grab = scenes().grab(scene, scale);
+            const PanelGrab grab = scenes().grabLabels(scene, scale);
             EXPECT_TRUE(grab.warnings.isEmpty())
                 << scene << "@" << scale << ": " << grab.warnings.join("\n").toStdString();
+            // (The live scene's sprites move between its two pictures.)
+            const auto wrong = scene == "battle-live" ? std::vector<std::string>{} : testing::pixelFaceFaults(grab);
+            EXPECT_TRUE(wrong.empty()) << scene << "@" << scale << testing::joined(wrong);
             ASSERT_FALSE(grab.image.isNull()) << scene;
             EXPECT_EQ(grab.image.width(), static_cast<int>(460 * scale)) << scene;
             keep(scene, scale, grab.image);
@@ -77,6 +89,48 @@ TEST(PanelViewsTest, SelectedTabIsCyanAndTheOthersCell) {
         EXPECT_TRUE(near(ground(4), PanelStyle::cyan())) << ground(4).name().toStdString();
         EXPECT_TRUE(near(ground(0), PanelStyle::cell())) << ground(0).name().toStdString();
     }
+}
+
+// The gear's tooltip shows once the pointer rests on the gear; the click that
+// opens Settings puts it away until the pointer leaves and comes back, so it
+// never covers the page the click opened.
+TEST(PanelViewsTest, TheGearsTooltipWaitsForThePointerToComeBackAfterAClick) {
+    testing::guiApplication();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Kestrovan.Panel\nTabBar { width: 440 }",
+                      QUrl(QStringLiteral("qrc:/tabbar-live/host.qml")));
+    std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(bar, nullptr);
+    QQuickWindow window;
+    bar->setParentItem(window.contentItem());
+    window.resize(440, 120);
+    window.show();
+    QCoreApplication::processEvents();
+    QQuickItem* gear = nullptr;
+    for (QQuickItem* child : bar->childItems()) {
+        gear = child->objectName() == QStringLiteral("tab7") ? child : gear;
+    }
+    ASSERT_NE(gear, nullptr);
+    QObject* tip = gear->findChild<QObject*>(QStringLiteral("tabTip7"));
+    ASSERT_NE(tip, nullptr);
+    const QPoint onGear = gear->mapToScene(QPointF(gear->width() / 2, gear->height() / 2)).toPoint();
+    const QPoint away(20, static_cast<int>(bar->height()) + 20);
+    const auto restAt = [&](QPoint at) {
+        QTest::mouseMove(&window, at);
+        QTest::qWait(600);
+        return tip->property("visible").toBool();
+    };
+
+    EXPECT_FALSE(restAt(away));
+    EXPECT_TRUE(restAt(onGear));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, onGear);
+    QTest::qWait(600);
+    EXPECT_FALSE(tip->property("visible").toBool());
+    EXPECT_FALSE(restAt(onGear + QPoint(1, 0)));
+    EXPECT_FALSE(restAt(away));
+    EXPECT_TRUE(restAt(onGear));
 }
 
 TEST(PanelViewsTest, ADisabledButtonDrawsAtFourTenths) {

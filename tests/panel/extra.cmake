@@ -9,3 +9,9 @@ add_test(NAME panel.qmllint
   COMMAND $<TARGET_FILE:Qt6::qmllint> --bare -I ${CMAKE_BINARY_DIR}/qml -I ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}
     ${panel_qml_files})
 set_tests_properties(panel.qmllint PROPERTIES LABELS panel)
+
+# The tab bar's pixel face on a screen of 1.4 device pixels a point, the
+# window drawn at that ratio, at the three text sizes.
+add_test(NAME panel.pixelFaceOnAScaledScreen
+  COMMAND test_panel --gtest_filter=PixelFaceTest.TheTabBarReadsAtEveryScale)
+set_tests_properties(panel.pixelFaceOnAScaledScreen PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=1.4)

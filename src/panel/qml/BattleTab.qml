@@ -48,17 +48,20 @@ ColumnLayout {
                 label: PanelText.ui(box.key)
                 color: PanelStyle.ink2
             }
-            Text {
+            // Too long for the box even one grid tall ("2 hr, 25 min" at
+            // 100 %), the value takes the box's right padding before it is
+            // cut: its letters are never scaled by a fraction.
+            PixelText {
+                id: valueText
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2
+                Layout.rightMargin: -Math.max(0, Math.min(8, valueText.smallestWidth - column.width))
                 text: box.value
                 color: box.valueColor
-                font: PanelStyle.pixel(10, PanelStyle.deviceScale)
-                maximumLineCount: 1
-                fontSizeMode: Text.HorizontalFit
-                minimumPointSize: font.pointSize * 0.6
-                elide: Text.ElideRight
+                size: 10
+                fit: true
+                elide: true
             }
             ColumnLayout {
                 id: extra
@@ -107,10 +110,10 @@ ColumnLayout {
                 anchors.centerIn: parent
                 spacing: 6
 
-                Text {
+                PixelText {
                     text: PanelText.ui("ui.battle.hp")
                     color: PanelStyle.ink2
-                    font: PanelStyle.pixel(7, PanelStyle.deviceScale)
+                    size: 7
                 }
                 PanelBar {
                     objectName: "healthBar"

@@ -25,12 +25,12 @@ Item {
             Layout.fillWidth: true
             Layout.minimumHeight: 28
 
-            Text {
+            PixelText {
                 Layout.alignment: Qt.AlignVCenter
                 text: PanelText.ui("ui.class.title")
                 color: PanelStyle.ink
                 // Two grids, 16 device pixels, at every scale from 1 to 1.5.
-                font: PanelStyle.pixel(13, PanelStyle.deviceScale)
+                size: 13
             }
             Item {
                 Layout.fillWidth: true
@@ -116,12 +116,12 @@ Item {
                                         glow: false
                                     }
                                 }
-                                Text {
+                                PixelText {
                                     Layout.alignment: Qt.AlignHCenter
                                     Layout.topMargin: 4
                                     text: card.modelData.name
                                     color: card.modelData.color
-                                    font: PanelStyle.pixel(7, PanelStyle.deviceScale)
+                                    size: 7
                                 }
                                 Text {
                                     Layout.fillWidth: true
@@ -152,12 +152,12 @@ Item {
                             Accessible.role: Accessible.Button
                             Accessible.name: lookText.text
 
-                            Text {
+                            PixelText {
                                 id: lookText
                                 anchors.centerIn: parent
                                 text: PanelText.ui("ui.look.button")
                                 color: PanelStyle.ink2
-                                font: PanelStyle.pixel(6, PanelStyle.deviceScale)
+                                size: 6
                             }
                             MouseArea {
                                 anchors.fill: parent

@@ -132,17 +132,15 @@ Item {
                                 opacity: slotCard.modelData.hasItem ? 1 : 0.25
                             }
                         }
-                        Text {
+                        PixelText {
                             Layout.fillWidth: true
                             Layout.bottomMargin: 3
-                            horizontalAlignment: Text.AlignHCenter
+                            horizontalAlignment: Qt.AlignHCenter
                             text: slotCard.modelData.hasItem ? slotCard.modelData.name : PanelText.ui("ui.gear.empty")
                             color: slotCard.modelData.nameColor
-                            font: PanelStyle.pixel(7, PanelStyle.deviceScale)
-                            maximumLineCount: 1
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 5
-                            elide: Text.ElideRight
+                            size: 7
+                            fit: true
+                            elide: true
                         }
                         Text {
                             Layout.fillWidth: true

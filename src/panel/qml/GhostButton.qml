@@ -26,12 +26,12 @@ Item {
         border.color: PanelStyle.line
         border.width: 1
     }
-    Text {
+    PixelText {
         id: label
         anchors.centerIn: parent
         text: button.text
         color: button.ink
-        font: PanelStyle.pixel(8, PanelStyle.deviceScale)
+        size: 8
     }
     MouseArea {
         id: area

@@ -119,12 +119,12 @@ Item {
                                     source: tile.modelData.icon
                                     box: Qt.size(Math.max(0, tile.width - 4), Math.max(0, tile.height - 4))
                                 }
-                                Text {
+                                PixelText {
                                     visible: tile.modelData.icon === ""
                                     anchors.centerIn: parent
                                     text: "?"
                                     color: PanelStyle.ink3
-                                    font: PanelStyle.pixel(8, PanelStyle.deviceScale)
+                                    size: 8
                                 }
                                 // The boss's stage with a hard shadow, bottom-right.
                                 Item {
@@ -135,18 +135,18 @@ Item {
                                     width: badge.implicitWidth + 1
                                     height: badge.implicitHeight + 1
 
-                                    Text {
+                                    PixelText {
                                         x: 1
                                         y: 1
                                         text: tile.modelData.badge
                                         color: PanelStyle.bg
-                                        font: PanelStyle.pixel(6, PanelStyle.deviceScale)
+                                        size: 6
                                     }
-                                    Text {
+                                    PixelText {
                                         id: badge
                                         text: tile.modelData.badge
                                         color: PanelStyle.ink
-                                        font: PanelStyle.pixel(6, PanelStyle.deviceScale)
+                                        size: 6
                                     }
                                 }
                                 TapHandler {

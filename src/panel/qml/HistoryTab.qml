@@ -69,11 +69,11 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 source: row.modelData.bust
                             }
-                            Text {
+                            PixelText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.modelData.title
                                 color: PanelStyle.ink
-                                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
+                                size: 7
                             }
                         }
                         Text {
@@ -120,6 +120,7 @@ Item {
                 height: Math.max(headline.implicitHeight, share.implicitHeight)
                 PanelLabel {
                     id: headline
+                    objectName: "historyHeadline"
                     anchors.left: parent.left
                     anchors.right: share.left
                     anchors.rightMargin: 6

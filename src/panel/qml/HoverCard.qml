@@ -75,12 +75,12 @@ Item {
                 source: card.image
                 box: Qt.size(32, 32)
             }
-            Text {
+            PixelText {
                 visible: card.image === ""
                 anchors.centerIn: parent
                 text: "?"
                 color: PanelStyle.ink3
-                font: PanelStyle.pixel(8, PanelStyle.deviceScale)
+                size: 8
             }
         }
         ColumnLayout {
@@ -89,12 +89,12 @@ Item {
             Layout.maximumWidth: 190
             spacing: 3
 
-            Text {
+            PixelText {
                 Layout.fillWidth: true
                 text: card.title
                 color: card.titleColor
-                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
-                wrapMode: Text.WordWrap
+                size: 7
+                wrap: true
             }
             Repeater {
                 model: card.lines

@@ -51,17 +51,17 @@ Item {
             Layout.minimumHeight: 28
             spacing: 8
 
-            Text {
+            PixelText {
                 text: overlay.model.title.toUpperCase()
                 color: PanelStyle.ink
                 // Two grids, 16 device pixels, at every scale from 1 to 1.5.
-                font: PanelStyle.pixel(13, PanelStyle.deviceScale)
+                size: 13
             }
-            Text {
+            PixelText {
                 text: overlay.model.className.toUpperCase()
                 color: overlay.model.classColor
                 // Two grids, 16 device pixels, at every scale from 1 to 1.5.
-                font: PanelStyle.pixel(13, PanelStyle.deviceScale)
+                size: 13
             }
             Item {
                 Layout.fillWidth: true
@@ -201,12 +201,12 @@ Item {
                                             anchors.fill: parent
                                             color: PanelStyle.bg
                                         }
-                                        Text {
+                                        PixelText {
                                             visible: swatch.modelData.locked
                                             anchors.centerIn: parent
                                             text: "?"
                                             color: PanelStyle.ink3
-                                            font: PanelStyle.pixel(6, PanelStyle.deviceScale)
+                                            size: 6
                                         }
                                         Column {
                                             visible: !swatch.modelData.locked

@@ -64,11 +64,10 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
 
-            Text {
+            PixelText {
                 text: summary.total
                 color: PanelStyle.ink2
-                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
-                maximumLineCount: 1
+                size: 7
             }
             ManaBar {
                 Layout.fillWidth: true

@@ -23,12 +23,12 @@ Item {
         radius: 7
         color: button.fill
     }
-    Text {
+    PixelText {
         id: label
         anchors.centerIn: parent
         text: button.text
         color: button.ink
-        font: PanelStyle.pixel(8, PanelStyle.deviceScale)
+        size: 8
     }
     MouseArea {
         id: area

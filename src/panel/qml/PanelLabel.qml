@@ -1,14 +1,14 @@
 import QtQuick
 import Kestrovan.Panel
 
-// A pixel caption: the text in capitals on one line, cut short when it does not fit.
-Text {
+// A pixel caption: the text in capitals on one line, half a point between
+// letters, cut short when it does not fit.
+PixelText {
     property string label
 
     text: label.toUpperCase()
     color: PanelStyle.ink
-    font: PanelStyle.label(PanelStyle.deviceScale)
-    maximumLineCount: 1
-    elide: Text.ElideRight
-    wrapMode: Text.NoWrap
+    size: 7
+    letterSpacing: 0.5
+    elide: true
 }

@@ -4,6 +4,8 @@ import QtQuick
 import Kestrovan.Panel
 
 // Five level lights: the first `level` lit in the colour, the rest dark.
+// The lights are all 7 pt tall, so the row centres them without anchors (a
+// light anchored to its parent warns while the model replaces it).
 Row {
     id: pips
 
@@ -16,7 +18,6 @@ Row {
         model: PanelStyle.pips(pips.level)
         Rectangle {
             required property bool modelData
-            anchors.verticalCenter: parent.verticalCenter
             width: 7
             height: 7
             radius: 2

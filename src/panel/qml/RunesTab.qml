@@ -46,11 +46,11 @@ ColumnLayout {
                     Layout.bottomMargin: 4
                     spacing: 8
 
-                    Text {
+                    PixelText {
                         text: tab.model.payText
                         color: PanelStyle.yellow
                         // Two grids, 16 device pixels, at every scale from 1 to 1.5.
-                        font: PanelStyle.pixel(13, PanelStyle.deviceScale)
+                        size: 13
                     }
                     Rectangle {
                         visible: tab.model.worthIt
@@ -59,12 +59,12 @@ ColumnLayout {
                         radius: 4
                         color: PanelStyle.yellow
 
-                        Text {
+                        PixelText {
                             id: worth
                             anchors.centerIn: parent
                             text: PanelText.ui("ui.runes.worthIt")
                             color: PanelStyle.bg
-                            font: PanelStyle.pixel(7, PanelStyle.deviceScale)
+                            size: 7
                         }
                     }
                 }
@@ -125,10 +125,10 @@ ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
 
-                    Text {
+                    PixelText {
                         text: entry.modelData.name
                         color: PanelStyle.ink
-                        font: PanelStyle.pixel(8, PanelStyle.deviceScale)
+                        size: 8
                     }
                     Text {
                         Layout.fillWidth: true

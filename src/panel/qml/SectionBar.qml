@@ -37,12 +37,12 @@ Row {
             Accessible.name: modelData
             Accessible.selected: highlighted
 
-            Text {
+            PixelText {
                 id: label
                 anchors.centerIn: parent
                 text: entry.modelData
                 color: entry.highlighted ? PanelStyle.cyan : PanelStyle.ink2
-                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
+                size: 7
             }
             MouseArea {
                 anchors.fill: parent

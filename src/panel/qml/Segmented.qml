@@ -44,12 +44,12 @@ Row {
             Accessible.selected: isSelected
             enabled: isAvailable
 
-            Text {
+            PixelText {
                 id: label
                 anchors.centerIn: parent
                 text: segment.modelData
                 color: segment.isSelected && !picker.dimmed ? PanelStyle.bg : PanelStyle.ink2
-                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
+                size: 7
             }
             MouseArea {
                 anchors.fill: parent

@@ -26,12 +26,12 @@ Item {
         Item {
             width: parent.width
             height: Math.max(28, back.implicitHeight)
-            Text {
+            PixelText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: PanelText.ui("ui.share.title")
                 color: PanelStyle.ink
                 // Two grids, 16 device pixels, at every scale from 1 to 1.5.
-                font: PanelStyle.pixel(13, PanelStyle.deviceScale)
+                size: 13
             }
             GhostButton {
                 id: back

@@ -54,10 +54,10 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
 
-                Text {
+                PixelText {
                     text: summary.total
                     color: PanelStyle.ink2
-                    font: PanelStyle.pixel(7, PanelStyle.deviceScale)
+                    size: 7
                 }
                 Rectangle {
                     id: bar

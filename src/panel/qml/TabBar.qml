@@ -24,16 +24,11 @@ Item {
     readonly property int gearTab: 2
     readonly property real spacing: 3
     readonly property var labels: PanelText.tabLabels()
-    readonly property var ideals: labels.map((label, index) => index === settingsTab ? 24 : Math.ceil(metrics.advanceWidth(label)) + 8)
+    readonly property var ideals: labels.map((label, index) => index === settingsTab ? 24 : Math.ceil(PanelStyle.pixelWidth(label, 7, PanelStyle.deviceScale)) + 8)
     readonly property var widths: PanelGeometry.tabWidths(ideals, labels.map((label, index) => index !== settingsTab), width, spacing)
 
     implicitWidth: ideals.reduce((sum, ideal) => sum + ideal, 0) + spacing * (ideals.length - 1)
-    implicitHeight: metrics.height + 16
-
-    FontMetrics {
-        id: metrics
-        font: PanelStyle.pixel(7, PanelStyle.deviceScale)
-    }
+    implicitHeight: PanelStyle.pixelHeight(7, PanelStyle.deviceScale) + 16
 
     Repeater {
         model: bar.labels.length
@@ -45,6 +40,10 @@ Item {
             readonly property bool isSelected: index === bar.selected
             readonly property bool isSettings: index === bar.settingsTab
             readonly property color ink: isSelected ? PanelStyle.bg : PanelStyle.ink2
+            // A click puts the tooltip away until the pointer leaves the
+            // tab: the pointer that opened Settings rests on the gear, and
+            // the tip would cover the page's section buttons.
+            property bool tipDismissed: false
 
             objectName: "tab" + index
             x: bar.widths.slice(0, index).reduce((sum, width) => sum + width + bar.spacing, 0)
@@ -58,22 +57,21 @@ Item {
                 radius: 6
                 color: tab.isSelected ? PanelStyle.cyan : PanelStyle.cell
             }
-            Text {
+            // Centred with 4 pt each side while the tab has the room; when
+            // the row is short the sides give way first, then the face steps
+            // down a whole grid, so the letters stay whole.
+            PixelText {
                 visible: !tab.isSettings
                 anchors.fill: parent
-                anchors.leftMargin: 4
-                anchors.rightMargin: 4
                 anchors.topMargin: 8
                 anchors.bottomMargin: 8
                 text: bar.labels[tab.index]
                 color: tab.ink
-                font: PanelStyle.pixel(7, PanelStyle.deviceScale)
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                fontSizeMode: Text.HorizontalFit
-                minimumPointSize: font.pointSize * 0.7
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                size: 7
+                horizontalAlignment: Qt.AlignHCenter
+                verticalAlignment: Qt.AlignVCenter
+                fit: true
+                elide: true
             }
             GearSymbol {
                 visible: tab.isSettings
@@ -85,10 +83,19 @@ Item {
                 id: area
                 anchors.fill: parent
                 hoverEnabled: tab.isSettings
-                onClicked: bar.activated(tab.index)
+                onClicked: {
+                    tab.tipDismissed = true;
+                    bar.activated(tab.index);
+                }
+                onContainsMouseChanged: {
+                    if (!containsMouse) {
+                        tab.tipDismissed = false;
+                    }
+                }
             }
             ToolTip {
-                visible: tab.isSettings && area.containsMouse
+                objectName: "tabTip" + tab.index
+                visible: tab.isSettings && area.containsMouse && !tab.tipDismissed
                 text: bar.labels[tab.index]
                 delay: 500
             }
@@ -109,12 +116,12 @@ Item {
                 y: -3
                 color: PanelStyle.amber
 
-                Text {
+                PixelText {
                     id: count
                     anchors.centerIn: parent
                     text: bar.pending
                     color: PanelStyle.bg
-                    font: PanelStyle.pixel(6, PanelStyle.deviceScale)
+                    size: 6
                 }
             }
             Rectangle {

@@ -77,15 +77,14 @@ Item {
                         anchors.margins: 8
                         spacing: 0
 
-                        Text {
+                        PixelText {
                             Layout.fillWidth: true
                             Layout.bottomMargin: 6
                             text: offer.modelData.name
                             color: offer.modelData.color
-                            font: PanelStyle.pixel(7, PanelStyle.deviceScale)
-                            lineHeightMode: Text.FixedHeight
+                            size: 7
                             lineHeight: 11
-                            wrapMode: Text.WordWrap
+                            wrap: true
                         }
                         Text {
                             Layout.fillWidth: true

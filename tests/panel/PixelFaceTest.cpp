@@ -1,0 +1,90 @@
+// The pixel face on the panel's screens as drawn: every text in it is the
+// face rendered unscaled at a whole number of its 8-pixel grid (each dot a
+// square block of one colour), whole (not cut by its place or shortened),
+// at the text sizes and screen scales players use.
+
+#include "panel/PanelScenes.h"
+#include "panel/PanelTestSupport.h"
+#include "panel/PixelFaceCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kestrovan {
+// Named: the test programs build their files together.
+namespace pixel_face_test {
+
+PanelScenes& scenes() {
+    static PanelScenes made;
+    return made;
+}
+
+// Text size 100, 125 and 150 % on screens of 1, 1.25, 1.4, 1.5 and 2 device
+// pixels per point: the panel draws at their product.
+const std::vector<double>& combinedScales() {
+    static const std::vector<double> all = [] {
+        std::vector<double> scales;
+        for (double text : {1.0, 1.25, 1.5}) {
+            for (double screen : {1.0, 1.25, 1.4, 1.5, 2.0}) {
+                scales.push_back(text * screen);
+            }
+        }
+        std::sort(scales.begin(), scales.end());
+        scales.erase(
+            std::unique(scales.begin(), scales.end(), [](double a, double b) { return std::abs(a - b) < 1e-9; }),
+            scales.end());
+        return scales;
+    }();
+    return all;
+}
+
+// The tab bar at every combination; run on a screen of a pixel ratio of its
+// own (QT_SCALE_FACTOR, a test of its own), at the three text sizes on it.
+TEST(PixelFaceTest, TheTabBarReadsAtEveryScale) {
+    testing::guiApplication();
+    const bool scaledScreen = QGuiApplication::primaryScreen()->devicePixelRatio() != 1;
+    for (double scale : scaledScreen ? std::vector<double>{1.0, 1.25, 1.5} : combinedScales()) {
+        const PanelGrab grab = scenes().grabLabels("tabbar", scale);
+        ASSERT_GE(grab.labels.size(), 7u) << scale;
+        const auto wrong = testing::pixelFaceFaults(grab);
+        EXPECT_TRUE(wrong.empty()) << "tabbar@" << scale << testing::joined(wrong);
+    }
+}
+
+// Every screen on a screen of 1.4 (PanelViewsTest checks them at 100 and
+// 150 %; the tab bar above takes every combination).
+TEST(PixelFaceTest, EveryScreenReadsOnAScreenOfOnePointFour) {
+    for (const auto& scene : PanelScenes::names()) {
+        if (scene == "battle-live") {
+            continue;  // the live scene's sprites move between the two pictures
+        }
+        const PanelGrab grab = scenes().grabLabels(scene, 1.4);
+        const auto wrong = testing::pixelFaceFaults(grab);
+        EXPECT_TRUE(wrong.empty()) << scene << "@1.4" << testing::joined(wrong);
+    }
+}
+
+// The stat values stand out over their captions at every screen scale, and
+// at the largest text size on the smallest and largest.
+TEST(PixelFaceTest, TheBattleTabsValuesAreLargerThanTheirCaptions) {
+    for (double scale : {1.0, 1.25, 1.4, 1.5, 2.0, 3.0}) {
+        const PanelGrab grab = scenes().grabLabels("battle-fresh", scale);
+        double caption = 0;
+        double value = 0;
+        for (const auto& label : grab.labels) {
+            caption = label.text == QStringLiteral("LEVEL") ? label.pixelSize : caption;
+            value = label.text == QStringLiteral("1") && value == 0 ? label.pixelSize : value;
+        }
+        ASSERT_GT(caption, 0) << scale;
+        EXPECT_GT(value, caption) << scale;
+    }
+}
+
+}  // namespace pixel_face_test
+}  // namespace kestrovan
