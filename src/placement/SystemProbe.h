@@ -2,8 +2,8 @@
 
 // What the placement sees of this desktop, as lines a person can read: the
 // time since the last input, the other programs' status items, the target
-// screen with its work-area top and notch, the active window's state, and
-// whether the program runs in a sandbox (Flatpak or Snap). Nothing in the
+// screen with its work-area top and notch, whether a window is full screen on
+// it, and whether the program runs in a sandbox (Flatpak or Snap). Nothing in the
 // game depends on it; it is for looking into a placement that went wrong.
 
 #include "placement/DesktopSources.h"

@@ -45,18 +45,18 @@ TEST(ManagedX11Sources, AnotherWindowIsListedWithItsProcessAndFrameAndFullScreen
         EXPECT_GT(frame.height(), client.height()) << "with the title bar";
         EXPECT_LT(frame.width(), client.width() + 40) << "and not much more";
         EXPECT_EQ(listed()->layer, 0);
-        EXPECT_FALSE(source.windows().activeFullScreen);
+        EXPECT_FALSE(source.windows().fullScreen);
 
         window.setFullScreen(true);
         window.activate();
-        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().activeFullScreen; }));
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen; }));
         EXPECT_EQ(source.windows().frontPID, static_cast<std::int32_t>(OtherProgramWindow::pid));
         // The manager may set the state a moment before it lays the frame out.
         EXPECT_TRUE(XvfbSession::waitUntil([&] { return toQt(listed()->bounds, primary) == QRectF(0, 0, 1920, 1080); }))
             << "the frame fills the screen";
     }
     ASSERT_TRUE(XvfbSession::waitUntil([&] { return !listed().has_value(); })) << "a closed window leaves the list";
-    EXPECT_FALSE(source.windows().activeFullScreen);
+    EXPECT_FALSE(source.windows().fullScreen);
 }
 
 }  // namespace
