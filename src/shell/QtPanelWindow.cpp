@@ -167,6 +167,11 @@ void QtPanelWindow::open(const Rect& frame, bool activateIt) {
         // Out of task bars and pagers, as the strip it hangs from.
         X11Session::prepareToMap(*this);
         show();
+        // Mapped again, a window that places itself keeps its old place in
+        // the stacking order, which a restarted i3's frames have covered.
+        if (flags().testFlag(Qt::X11BypassWindowManagerHint)) {
+            raise();
+        }
     }
     if (activateIt) {
         takeKeyboard();

@@ -174,10 +174,11 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
 
 // i3 ignores keep-above and stacks its floating windows by their focus: a
 // panel shown on hover, without the focus, still shows over a large floating
-// window that has it, and leaves it the keyboard.
+// window that has it, and leaves it the keyboard; opened again after i3
+// restarted, it shows over i3's new frames.
 TEST(PanelWindowTest, underI3AHoverPanelShowsAboveALargeFloatingWindow) {
     KESTROVAN_NEEDS_DISPLAY();
-    if (!testing::onPath("i3")) {
+    if (!testing::onPath("i3") || !testing::onPath("i3-msg")) {
         GTEST_SKIP() << "i3 is not installed";
     }
     testing::DesktopProgram i3("i3 -c /dev/null", testing::windowManagerAnnounced);
@@ -211,6 +212,23 @@ TEST(PanelWindowTest, underI3AHoverPanelShowsAboveALargeFloatingWindow) {
     EXPECT_EQ(testing::screenshot(QRect(730, 50, 460, 300), "panel-i3-floating-clicked.png").pixel(60, 40),
               qRgb(255, 59, 117))
         << "still over the floating window";
+
+    // Opened again after i3 restarted and made new frames over every window.
+    panel.close();
+    const std::string frameBefore = testing::parentWindow(other.winId());
+    testing::output("i3-msg", {"restart"});
+    ASSERT_TRUE(testing::waitFor(
+        [&] {
+            const std::string now = testing::parentWindow(other.winId());
+            return !now.empty() && now != frameBefore;
+        },
+        10000));
+    testing::settle(500);
+    panel.open(frame, false);
+    ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+    testing::settle(500);
+    EXPECT_EQ(testing::screenshot(QRect(730, 50, 460, 300), "panel-i3-restarted.png").pixel(60, 40), qRgb(255, 59, 117))
+        << "over the new frames";
 }
 
 // Content that, once made, asks `window` (set once the window exists) for `height`.
