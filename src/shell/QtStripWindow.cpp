@@ -400,23 +400,20 @@ void QtStripWindow::windowManagerChanged() {
     if (!isVisible()) {
         return;
     }
-    static bool said = false;
-    noticeOnce(said, "another window manager started; the strip is shown anew");
     // A manager known to misplace the strip: the step that works there.
     if (const auto step = escalation_.reach(root->windowManagerName())) {
+        static bool said = false;
+        noticeOnce(said, "another window manager started; the strip is shown anew in the way that works there");
         takeStep(*step);
         applyMapping();
         return;
     }
+    // A managed strip is taken over by the new manager with its states and
+    // workspaces as they are; one that places itself goes back over the new
+    // manager's frames.
     if (escalation_.step() == PositionEscalation::Step::bypass) {
         X11Session::raiseOverFrames(*this);
-        return;
     }
-    // A managed strip is mapped again, as a new window, with its states and
-    // workspaces: a manager that takes over windows already shown may read
-    // them otherwise (xfwm4 takes "every workspace" for one of its own).
-    hide();
-    applyMapping();
 }
 
 void QtStripWindow::paintEvent(QPaintEvent*) {

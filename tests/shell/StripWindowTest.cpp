@@ -496,6 +496,38 @@ TEST(StripWindowTest, afterI3RestartsTheStripIsOnTopAndTakesThePointer) {
     EXPECT_TRUE(testing::waitFor([&] { return events.clicked == 1; }));
 }
 
+// i3 started after the strip was shown takes it over as one of its windows
+// (a hover there makes it the active one): the strip leaves it and places
+// itself, where it was.
+TEST(StripWindowTest, i3StartedAfterTheStripIsLeftToPlaceItself) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("i3")) {
+        GTEST_SKIP() << "i3 is not installed";
+    }
+    QtStripWindow strip;
+    strip.place(stripFrame(), 0);
+    strip.showFrame(testFrame(220, 35), resting);
+    strip.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
+    // Past the check of its position.
+    testing::settle(600);
+    EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::managed);
+
+    testing::DesktopProgram i3("i3 -c /dev/null", testing::windowManagerAnnounced);
+    ASSERT_TRUE(i3.running());
+    EXPECT_TRUE(testing::waitFor([&] { return strip.escalation().step() == PositionEscalation::Step::bypass; }, 10000));
+    EXPECT_TRUE(testing::waitFor([&] {
+        const testing::XGeometry at = testing::xGeometry(strip);
+        return at.viewable && at.rect == QRect(850, 6, 220, 35);
+    }));
+    testing::settle(500);
+    EXPECT_EQ(
+        testing::output("xprop", {"-root", "_NET_CLIENT_LIST"}).find(QString::number(strip.winId(), 16).toStdString()),
+        std::string::npos)
+        << "i3 manages it no more";
+    EXPECT_TRUE(strip.isOnScreen());
+}
+
 // Under openbox and under fluxbox (which lists windows in the order they were
 // made, not as they are stacked) the strip is shown once in its place, and an
 // ordinary window made after it at the top edge lies under it: it is no tall
