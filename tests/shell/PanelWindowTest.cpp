@@ -215,14 +215,7 @@ TEST(PanelWindowTest, underI3AHoverPanelShowsAboveALargeFloatingWindow) {
 
     // Opened again after i3 restarted and made new frames over every window.
     panel.close();
-    const std::string frameBefore = testing::parentWindow(other.winId());
-    testing::output("i3-msg", {"restart"});
-    ASSERT_TRUE(testing::waitFor(
-        [&] {
-            const std::string now = testing::parentWindow(other.winId());
-            return !now.empty() && now != frameBefore;
-        },
-        10000));
+    ASSERT_TRUE(testing::restartI3(other.winId()));
     testing::settle(500);
     panel.open(frame, false);
     ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));

@@ -84,6 +84,20 @@ void wire(QtStripWindow& strip, QtHotspotWindow& hotspot, Events& events) {
     hotspot.menuRequested = [&](Point at) { events.menuAt = at; };
 }
 
+// Wires the strip's callbacks into `events` and shows it where the rules
+// put it, with its rounded shape and the test frame; gives that place.
+Rect show(QtStripWindow& strip, QtHotspotWindow& hotspot, Events& events) {
+    wire(strip, hotspot, events);
+    const Rect frame = stripFrame();
+    strip.place(frame, 0);
+    strip.setShape(StripShape::forPlacement(frame.height, false));
+    hotspot.setFrame(frame);
+    strip.showFrame(testFrame(220, 35), resting);
+    strip.orderFront();
+    hotspot.orderFront();
+    return frame;
+}
+
 class StripOnDisplay : public ::testing::TestWithParam<bool> {};
 
 // With and without a window manager the strip sits where the rules put it, on
@@ -97,15 +111,7 @@ TEST_P(StripOnDisplay, showsTheFramePlacedAndUnfocusedAndTakesThePointer) {
     QtStripWindow strip;
     QtHotspotWindow hotspot(strip);
     Events events;
-    wire(strip, hotspot, events);
-
-    const Rect frame = stripFrame();
-    strip.place(frame, 0);
-    strip.setShape(StripShape::forPlacement(frame.height, false));
-    hotspot.setFrame(frame);
-    strip.showFrame(testFrame(220, 35), resting);
-    strip.orderFront();
-    hotspot.orderFront();
+    const Rect frame = show(strip, hotspot, events);
     ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
     testing::settle(600);
 
@@ -403,14 +409,7 @@ TEST(StripWindowTest, underACompositorShowsThePictureWithClearCornersAndTakesThe
     QtStripWindow strip;
     QtHotspotWindow hotspot(strip);
     Events events;
-    wire(strip, hotspot, events);
-    const Rect frame = stripFrame();
-    strip.place(frame, 0);
-    strip.setShape(StripShape::forPlacement(frame.height, false));
-    hotspot.setFrame(frame);
-    strip.showFrame(testFrame(220, 35), resting);
-    strip.orderFront();
-    hotspot.orderFront();
+    show(strip, hotspot, events);
     ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
     testing::settle(600);
 
@@ -464,26 +463,12 @@ TEST(StripWindowTest, afterI3RestartsTheStripIsOnTopAndTakesThePointer) {
     QtStripWindow strip;
     QtHotspotWindow hotspot(strip);
     Events events;
-    wire(strip, hotspot, events);
-    const Rect frame = stripFrame();
-    strip.place(frame, 0);
-    hotspot.setFrame(frame);
-    strip.showFrame(testFrame(220, 35), resting);
-    strip.orderFront();
-    hotspot.orderFront();
+    show(strip, hotspot, events);
     EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::bypass) << "from the start under i3";
     ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
     EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
 
-    // The restarted i3 puts the tiled window in a new frame.
-    const std::string frameBefore = testing::parentWindow(backdrop.winId());
-    testing::output("i3-msg", {"restart"});
-    ASSERT_TRUE(testing::waitFor(
-        [&] {
-            const std::string now = testing::parentWindow(backdrop.winId());
-            return !now.empty() && now != frameBefore;
-        },
-        10000));
+    ASSERT_TRUE(testing::restartI3(backdrop.winId()));
     // The new frames are made and mapped.
     testing::settle(1000);
     EXPECT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));

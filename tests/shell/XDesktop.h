@@ -316,6 +316,19 @@ inline std::string parentWindow(WId window) {
     return at == std::string::npos ? std::string() : tree.substr(at, tree.find(' ', at + 18) - at);
 }
 
+// Restarts the running i3 (its $mod+Shift+r) and waits until it holds
+// `window`, one of its windows, in a new frame; false when it did not.
+inline bool restartI3(WId window) {
+    const std::string frameBefore = parentWindow(window);
+    output("i3-msg", {"restart"});
+    return waitFor(
+        [&] {
+            const std::string now = parentWindow(window);
+            return !now.empty() && now != frameBefore;
+        },
+        10000);
+}
+
 // The window that has the X input focus.
 inline unsigned long focusedWindow() {
     return std::stoul("0" + output("xdotool", {"getwindowfocus"}));
