@@ -28,11 +28,16 @@ compile_command() {
     sed -e 's/\\"/"/g' -e 's/\\\\/\\/g' -e "s# -o [^ ]* # -o $scratch/\$\$.o #" | head -1
 }
 
-# The listed sources, and every source that speaks to the X server through
-# xcb, whose constants are enumerators GCC warns about beside a number.
+# The listed sources, every source that speaks to the X server through xcb,
+# whose constants are enumerators GCC warns about beside a number, and the
+# review tools' sources (those in tools/ and those their CMakeLists.txt take
+# from elsewhere, such as the panel scenes), which a build of every target
+# compiles.
 sources() {
   sed -e 's/[[:space:]]*#.*//' -e '/^[[:space:]]*$/d' tools/gcc-warnings.txt
   grep -rlE 'XCB_|xcb_' src --include='*.cpp'
+  find tools -name '*.cpp'
+  grep -ho '\${PROJECT_SOURCE_DIR}/[^ )]*\.cpp' tools/*/CMakeLists.txt | sed 's#^\${PROJECT_SOURCE_DIR}/##'
 }
 
 # One small script per source, run on every processor.
@@ -50,4 +55,4 @@ if ! find "$scratch" -name '*.sh' -print0 | xargs -0 -n 1 -P "$(nproc)" sh; then
   echo "gcc-warnings: GCC warns about the sources above" >&2
   exit 1
 fi
-echo "GCC compiles the $count sources of tools/gcc-warnings.txt and those using xcb without a warning"
+echo "GCC compiles the $count sources of tools/gcc-warnings.txt, those using xcb and the review tools' without a warning"

@@ -386,6 +386,13 @@ void AppCoordinator::openPanel(bool key) {
     }
 }
 
+void AppCoordinator::openSettingsExtra() {
+    if (!stopped_) {
+        services_.panelState->showSettingsExtra();
+        panelRules_->open(true);
+    }
+}
+
 void AppCoordinator::closePanel() {
     if (!stopped_) {
         panelRules_->close();

@@ -75,6 +75,8 @@ public:
     void closePanel();
     // Shows the panel; with `key` it also takes the keyboard. Nothing once stopped.
     void openPanel(bool key);
+    // Shows the panel, key, on the Settings tab's edition page. Nothing once stopped.
+    void openSettingsExtra();
 
     // The panel's rectangle now, or none without a target screen.
     std::optional<Rect> panelFrame() const { return panelRules_->frame(); }

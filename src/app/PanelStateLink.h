@@ -37,6 +37,9 @@ public:
     virtual void setSkySource(std::optional<SkyLocation::Source> value) = 0;
     // Selects the Settings tab.
     virtual void showSettings() = 0;
+    // Selects the Settings tab on the edition's page, or on its own page
+    // where there is none.
+    virtual void showSettingsExtra() = 0;
     // Escape: false without an overlay; else runs its escape action or closes it.
     virtual bool escapeOverlay() = 0;
     // An overlay is shown, the share picker is up or an agent is connecting.
@@ -91,6 +94,7 @@ public:
     void setRestLoops(bool value) override { restLoops = value; }
     void setSkySource(std::optional<SkyLocation::Source> value) override { skySource = std::move(value); }
     void showSettings() override { settingsShown = true; }
+    void showSettingsExtra() override { settingsExtraShown = true; }
     bool escapeOverlay() override {
         if (!overlay) {
             return false;
@@ -113,6 +117,7 @@ public:
     bool restLoops = false;
     std::optional<SkyLocation::Source> skySource;
     bool settingsShown = false;
+    bool settingsExtraShown = false;
     bool overlay = false;
     bool sharing = false;
     bool connecting = false;

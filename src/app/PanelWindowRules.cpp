@@ -77,7 +77,10 @@ void PanelWindowRules::open(bool key) {
         if (!at) {
             return;
         }
-        parts_.panel->open(*at, false);
+        // Asked from the menu or by a second launch, the panel takes the
+        // keyboard as it maps: asking a moment after it mapped without, it
+        // would lose the keyboard again under some window managers.
+        parts_.panel->open(*at, key);
         parts_.state->setIsOpen(true);
         parts_.shownChanged();
         noteShown();

@@ -96,8 +96,15 @@ public:
     // Times the panel was asked to get ready for an open.
     int prepared = 0;
 
+    // For each time the closed panel was shown, whether it asked for the
+    // keyboard as it mapped.
+    std::vector<bool> shownWithKeyboard;
+
     void prepare() override { ++prepared; }
     void open(const Rect& value, bool activateIt) override {
+        if (!open_) {
+            shownWithKeyboard.push_back(activateIt);
+        }
         frame_ = value;
         open_ = true;
         key_ = key_ || activateIt;

@@ -159,18 +159,37 @@ std::optional<ScreenReading> QtScreenSource::targetScreen() const {
     if (screen == nullptr) {
         return std::nullopt;
     }
-    const QRect monitor = screen->geometry();
-    const QRect area = workArea(*screen);
+    return reading(*screen, screen->geometry());
+}
+
+std::vector<ScreenReading> QtScreenSource::screens() const {
+    std::vector<ScreenReading> all;
+    QScreen* primary = guiApplication() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+    if (primary == nullptr) {
+        return all;
+    }
+    all.push_back(reading(*primary, primary->geometry()));
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary) {
+            all.push_back(reading(*screen, primary->geometry()));
+        }
+    }
+    return all;
+}
+
+ScreenReading QtScreenSource::reading(QScreen& screen, const QRect& primary) const {
+    const QRect monitor = screen.geometry();
+    const QRect area = workArea(screen);
     // Only a panel along the top lowers the strip; side and bottom panels leave the top alone.
     const int top =
         area.top() > monitor.top() && area.top() < monitor.top() + monitor.height() / 2 ? area.top() : monitor.top();
     const QRect frame(monitor.left(), top, monitor.width(), monitor.top() + monitor.height() - top);
 
     ScreenReading reading;
-    reading.monitor = fromQt(QRectF(monitor), monitor);
-    reading.frame = fromQt(QRectF(frame), monitor);
+    reading.monitor = fromQt(QRectF(monitor), primary);
+    reading.frame = fromQt(QRectF(frame), primary);
     reading.menuBarHeight = top - monitor.top();
-    reading.backingScale = screen->devicePixelRatio();
+    reading.backingScale = screen.devicePixelRatio();
     return reading;
 }
 

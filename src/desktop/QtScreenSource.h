@@ -14,6 +14,7 @@
 #include <QtCore/QRect>
 
 #include <optional>
+#include <vector>
 
 class QScreen;
 
@@ -23,11 +24,15 @@ class QtScreenSource final : public ScreenSource {
 public:
     QtScreenSource();
     std::optional<ScreenReading> targetScreen() const override;
+    // The primary screen, then the others in Qt's order.
+    std::vector<ScreenReading> screens() const override;
 
     // The work area of `screen` in Qt's coordinates.
     QRect workArea(QScreen& screen) const;
 
 private:
+    // `screen` measured, in the coordinates of the primary screen `primary`.
+    ScreenReading reading(QScreen& screen, const QRect& primary) const;
     // The window manager's work area of the monitor, in X's device pixels; none when it sets none.
     std::optional<QRect> hintedWorkArea(const QRect& monitor) const;
     // The monitor below the top struts of shown docks; none when no dock reserves its top.

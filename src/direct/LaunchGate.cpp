@@ -25,11 +25,24 @@ std::optional<EditionAdditions> LaunchGate::prepare() {
     EditionAdditions additions{SettingsExtraSection{DirectText::text(DirectText::Key::settingsSection),
                                                     env_.settingsPage(AppSettingsView{updates, feedback})},
                                {}};
-    additions.menuItems.push_back(
-        StatusMenu::ExtraItem{DirectText::text(DirectText::Key::menuCheckForUpdates), [closePanel, updater] {
-                                  closePanel();
-                                  updater->checkForUpdates();
-                              }});
+    // A check after a failed start would do nothing: the entry shows the
+    // settings page that tells why instead.
+    const auto openSettingsPage = [game = std::weak_ptr<RunningGame>(game_)] {
+        const auto running = game.lock();
+        if (!running || !running->openSettingsPage) {
+            return false;
+        }
+        running->openSettingsPage();
+        return true;
+    };
+    additions.menuItems.push_back(StatusMenu::ExtraItem{DirectText::text(DirectText::Key::menuCheckForUpdates),
+                                                        [closePanel, openSettingsPage, updater] {
+                                                            if (updater->startError() && openSettingsPage()) {
+                                                                return;
+                                                            }
+                                                            closePanel();
+                                                            updater->checkForUpdates();
+                                                        }});
     state_ = Prepared{std::move(updater)};
     return additions;
 }

@@ -41,6 +41,8 @@ struct RunningGame {
     std::function<void()> stop;
     // Hides the panel window when it is open.
     std::function<void()> closePanel;
+    // Shows the panel on the Settings tab's edition page (the update settings).
+    std::function<void()> openSettingsPage;
 };
 
 class LaunchGate {
@@ -75,7 +77,8 @@ public:
 
     // Builds the edition's additions, once, from idle only; none otherwise.
     // The entry and the update settings' check close the game's panel first
-    // while the game runs.
+    // while the game runs. Where the updater could not start, the entry
+    // opens the update settings instead, which say why.
     std::optional<EditionAdditions> prepare();
     // The game runs: the gate reaches it through `game` until it stops it.
     // Starts the updater and lets What's New speak. Once, after `prepare`.

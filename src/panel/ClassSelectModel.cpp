@@ -45,7 +45,7 @@ void ClassSelectModel::refresh() {
         intro_ = q(UIText::text(UIText::Key::classFirstLaunch));
     } else if (const auto& snapshot = controller_.snapshot()) {
         std::string runes(1, '+');
-        runes += GameText::runes(snapshot->runesForRebirth, locale);
+        runes += GameText::currency(snapshot->runesForRebirth, locale);
         intro_ = q(UIText::text(
             UIText::Key::classRebirth,
             textArguments(TextArgument::count(RunesModel::rebirthStartStage(snapshot->state, Rules::standard())),

@@ -43,6 +43,13 @@ void PanelState::setSkyRender(std::optional<SkyRender> render) {
     Q_EMIT skyRenderChanged();
 }
 
+void PanelState::showSettingsExtra() {
+    if (settingsExtra) {
+        setSettingsExtraSelected(true);
+    }
+    setTab(PanelTab::settings);
+}
+
 bool PanelState::escapeOverlay() {
     if (!overlay_) {
         return false;

@@ -206,6 +206,7 @@ public:
     // onOverlayClosed; false (and nothing else) without an overlay.
     Q_INVOKABLE bool closeOverlay();
     Q_INVOKABLE void showSettings() override { setTab(PanelTab::settings); }
+    void showSettingsExtra() override;
     Q_INVOKABLE void showRunes() { setTab(PanelTab::runes); }
     Q_INVOKABLE void showSpirits() { setTab(PanelTab::spirits); }
 

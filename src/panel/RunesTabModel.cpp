@@ -23,10 +23,9 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
     const GameState& state = snapshot.state;
     const Locale locale = Locale::current();
     canRebirth_ = snapshot.canRebirth;
-    pays_ = snapshot.runesForRebirth > 0;
     worthIt_ = snapshot.canRebirth && snapshot.rebirthWorthNow;
     std::string pay(1, '+');
-    pay += GameText::runes(snapshot.runesForRebirth, locale);
+    pay += GameText::currency(snapshot.runesForRebirth, locale);
     payText_ = q(pay);
     if (snapshot.canRebirth) {
         const Rules& rules = Rules::standard();
@@ -37,7 +36,7 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
     } else {
         bodyText_ = q(UIText::text(UIText::Key::runesLocked));
     }
-    runesText_ = q(GameText::runes(state.runes, locale));
+    runesText_ = q(GameText::currency(state.runes, locale));
     rows_.clear();
     for (RuneID rune : allCases<RuneID>()) {
         const auto found = state.runeLevels.find(rune);
@@ -51,7 +50,7 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
         row["name"] = q(GameText::name(rune));
         row["summary"] = q(GameText::summary(rune, locale));
         row["level"] = q(UIText::text(UIText::Key::runesLevel, textArguments(TextArgument::count(level)), locale));
-        row["price"] = q(GameText::runes(price, locale));
+        row["price"] = q(GameText::currency(price, locale));
         row["affordable"] = state.runes >= price;
         rows_.push_back(row);
     }
@@ -59,7 +58,7 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
 }
 
 void RunesTabModel::requestRebirth() const {
-    if (rebirthPays()) {
+    if (canRebirth_) {
         rebirth();
     }
 }

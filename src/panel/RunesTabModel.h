@@ -19,7 +19,6 @@ class RunesTabModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the program")
     Q_PROPERTY(bool canRebirth READ canRebirth NOTIFY changed)
-    Q_PROPERTY(bool rebirthPays READ rebirthPays NOTIFY changed)
     Q_PROPERTY(bool worthIt READ worthIt NOTIFY changed)
     Q_PROPERTY(QString payText READ payText NOTIFY changed)
     Q_PROPERTY(QString bodyText READ bodyText NOTIFY changed)
@@ -33,10 +32,9 @@ public:
     explicit RunesTabModel(QObject* parent = nullptr) : QObject(parent) {}
     void setSnapshot(const Snapshot& snapshot);
 
+    // Whether a rebirth is open: the rebirth button is offered then, also
+    // while it pays no rune, since a rebirth is the only way to change class.
     bool canRebirth() const { return canRebirth_; }
-    // Whether a rebirth now pays any rune: the rebirth button is offered only
-    // then, so a run just begun is not thrown away for "+0".
-    bool rebirthPays() const { return canRebirth_ && pays_; }
     bool worthIt() const { return worthIt_; }
     // "+" and the runes a rebirth pays.
     QString payText() const { return payText_; }
@@ -54,7 +52,6 @@ Q_SIGNALS:
 
 private:
     bool canRebirth_ = false;
-    bool pays_ = false;
     bool worthIt_ = false;
     QString payText_;
     QString bodyText_;

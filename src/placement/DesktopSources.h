@@ -40,6 +40,14 @@ public:
     virtual ~ScreenSource() = default;
     // The primary screen, or none when there is no screen to measure.
     virtual std::optional<ScreenReading> targetScreen() const = 0;
+    // Every screen, the target screen first; by default the target screen alone.
+    virtual std::vector<ScreenReading> screens() const {
+        std::vector<ScreenReading> all;
+        if (auto target = targetScreen()) {
+            all.push_back(std::move(*target));
+        }
+        return all;
+    }
 };
 
 // The other clients' windows, front to back.
@@ -81,7 +89,16 @@ public:
         ++reads;
         return screen;
     }
+    std::vector<ScreenReading> screens() const override {
+        std::vector<ScreenReading> all = ScreenSource::screens();
+        if (!all.empty()) {
+            all.insert(all.end(), others.begin(), others.end());
+        }
+        return all;
+    }
     std::optional<ScreenReading> screen;
+    // The screens beside the target screen.
+    std::vector<ScreenReading> others;
     mutable int reads = 0;
 };
 

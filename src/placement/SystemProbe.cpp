@@ -30,19 +30,27 @@ std::vector<std::string> report(std::optional<double> secondsSinceInput, const S
     lines.push_back(idle.str());
 
     const WindowListing listing = windows.windows();
-    const std::optional<ScreenReading> screen = screens.targetScreen();
-    if (!screen) {
+    // Every screen with its top panel and notch, the target screen first;
+    // the status items are those over the target screen's top panel.
+    const std::vector<ScreenReading> all = screens.screens();
+    if (all.empty()) {
         lines.emplace_back("screen: none");
     } else {
-        std::ostringstream out;
-        out << "screen: " << rect(screen->monitor) << ", frame " << rect(screen->frame) << ", top panel "
-            << screen->menuBarHeight << ", scale " << screen->backingScale;
-        lines.push_back(out.str());
-        lines.push_back(screen->notch
-                            ? "notch: left " + rect(screen->notch->left) + ", right " + rect(screen->notch->right)
-                            : "notch: none");
+        lines.push_back("screens: " + std::to_string(all.size()));
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const ScreenReading& screen = all[i];
+            const std::string number = std::to_string(i + 1);
+            std::ostringstream out;
+            out << "screen " << number << (i == 0 ? " (target)" : "") << ": " << rect(screen.monitor) << ", frame "
+                << rect(screen.frame) << ", top panel " << screen.menuBarHeight << ", scale " << screen.backingScale;
+            lines.push_back(out.str());
+            lines.push_back(screen.notch ? "notch " + number + ": left " + rect(screen.notch->left) + ", right " +
+                                               rect(screen.notch->right)
+                                         : "notch " + number + ": none");
+        }
+        const ScreenReading& target = all.front();
         const std::vector<Rect> items =
-            NotchApps::statusItems(listing.windows, screen->monitor, screen->menuBarHeight, ownPID);
+            NotchApps::statusItems(listing.windows, target.monitor, target.menuBarHeight, ownPID);
         lines.push_back("status items: " + std::to_string(items.size()));
         for (const Rect& item : items) {
             lines.push_back("status item: " + rect(item));

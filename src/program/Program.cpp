@@ -151,8 +151,9 @@ int application(int argc, char** argv) {
     EditionAdditions additions = std::move(*gate.prepare());
     DesktopGame game(std::move(additions.menuItems), std::move(additions.settingsPage));
     AppCoordinator& coordinator = game.coordinator();
-    gate.start(
-        {.stop = [&coordinator] { coordinator.stop(); }, .closePanel = [&coordinator] { coordinator.closePanel(); }});
+    gate.start({.stop = [&coordinator] { coordinator.stop(); },
+                .closePanel = [&coordinator] { coordinator.closePanel(); },
+                .openSettingsPage = [&coordinator] { coordinator.openSettingsExtra(); }});
     instance.openPanel = [&coordinator] { coordinator.openPanel(true); };
     const SaveOnExit lostDisplay([&coordinator] { coordinator.saveWithoutDisplay(); });
 

@@ -6,6 +6,7 @@
 #include "desktop/ScreenSpace.h"
 #include "desktop/XcbRoot.h"
 #include "shell/NoticeOnce.h"
+#include "shell/StatusNotifierItem.h"
 #include "text/UIText.h"
 #include "viewdata/PanelPalette.h"
 
@@ -15,8 +16,11 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusServiceWatcher>
+#include <QIconEngine>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -51,6 +55,7 @@ QKeySequence shortcut(const std::string& keyEquivalent) {
 QtStatusTray::QtStatusTray(ArtLibrary& library, StatusIcon icon, int trayDelayMs)
     : library_(library), icon_(icon), menu_(std::make_unique<QMenu>()) {
     connect(menu_.get(), &QMenu::aboutToShow, this, &QtStatusTray::rebuildMenu);
+    menu_->installEventFilter(this);
     delay_.setSingleShot(true);
     connect(&delay_, &QTimer::timeout, this, &QtStatusTray::lookForXEmbedTray);
 
@@ -66,7 +71,7 @@ QtStatusTray::QtStatusTray(ArtLibrary& library, StatusIcon icon, int trayDelayMs
                     SLOT(lookForHost()));
         if (bus.interface() && bus.interface()->isServiceRegistered(watcherService)) {
             lookForHost();
-            if (tray_) {
+            if (created()) {
                 return;
             }
         }
@@ -81,20 +86,50 @@ QtStatusTray::~QtStatusTray() {
 }
 
 void QtStatusTray::lookForHost() {
+    if (item_) {
+        // The watcher restarted: it knows nothing of the item.
+        if (visible_) {
+            item_->show();
+        }
+        return;
+    }
     if (tray_) {
         return;
     }
-    // Qt asks the watcher the same once, when the first icon is made, and
-    // keeps the answer: an icon made before a host is there would never
-    // reach one.
+    // Qt's own XEmbed icon is made only once it is clear no host is there: Qt
+    // asks the watcher once, when its first icon is made, and keeps the answer.
     QDBusInterface watcher(watcherService, watcherPath, watcherService, QDBusConnection::sessionBus());
     if (watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool()) {
-        createTrayIcon();
+        createNotifierItem();
+    }
+}
+
+void QtStatusTray::createNotifierItem() {
+    delay_.stop();
+    if (awaiting_) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        awaiting_ = false;
+    }
+    // The watcher stays, to register the item again when it restarts; a
+    // host registering later changes nothing more.
+    QDBusConnection::sessionBus().disconnect(watcherService, watcherPath, watcherService,
+                                             QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(lookForHost()));
+    std::vector<int> sides(std::begin(iconSizes), std::end(iconSizes));
+    item_ = new StatusNotifierItem(
+        icon(icon_), QList<int>(sides.begin(), sides.end()), [this](QMenu& menu) { fillMenu(menu); }, this);
+    item_->activated = [this] {
+        if (openPanel) {
+            openPanel();
+        }
+    };
+    item_->contextMenuRequested = [this](int, int) { menu_->popup(QCursor::pos()); };
+    if (visible_) {
+        item_->show();
     }
 }
 
 void QtStatusTray::lookForXEmbedTray() {
-    if (tray_) {
+    if (created()) {
         return;
     }
     x11_ = XcbRoot::fromQt();
@@ -148,7 +183,7 @@ bool QtStatusTray::nativeEventFilter(const QByteArray& eventType, void* message,
 }
 
 void QtStatusTray::createTrayIcon() {
-    if (tray_) {
+    if (tray_ || item_) {
         return;
     }
     delay_.stop();
@@ -156,8 +191,7 @@ void QtStatusTray::createTrayIcon() {
         QCoreApplication::instance()->removeNativeEventFilter(this);
         awaiting_ = false;
     }
-    // This may run inside the watcher's own signal: it goes once that returns.
-    // Qt registers the icon again itself when the watcher restarts.
+    // The icon stays an XEmbed one: a watcher that comes later is let go.
     if (watcher_) {
         watcher_.release()->deleteLater();
         QDBusConnection::sessionBus().disconnect(watcherService, watcherPath, watcherService,
@@ -165,12 +199,8 @@ void QtStatusTray::createTrayIcon() {
                                                  SLOT(lookForHost()));
     }
     tray_ = new QSystemTrayIcon(icon(icon_), this);
-    // A click (Activate, for a StatusNotifierItem host) opens the panel, as a
-    // tray's user expects; the other button (ContextMenu) opens the menu where
-    // the pointer is. The menu is not handed to Qt to export for the host to
-    // draw: Qt names the "," of Settings' Ctrl+, by the character rather than
-    // by its key name, and a host such as xfce4-panel then shows the entry
-    // without its shortcut.
+    // A click opens the panel, as a tray's user expects; the other button
+    // opens the menu where the pointer is.
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger && openPanel) {
             openPanel();
@@ -183,12 +213,45 @@ void QtStatusTray::createTrayIcon() {
     }
 }
 
-QIcon QtStatusTray::icon(StatusIcon which) {
-    const auto cached = icons_.find(which);
-    if (cached != icons_.end()) {
-        return cached->second;
+namespace {
+
+// Cuts the picture afresh at each size asked for, so that no tray scales it.
+class CutIconEngine final : public QIconEngine {
+public:
+    explicit CutIconEngine(StatusIconMask mask) : mask_(std::move(mask)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0) {
+            return {};
+        }
+        QPixmap made(size);
+        made.fill(Qt::transparent);
+        QPainter painter(&made);
+        painter.drawImage((size.width() - side) / 2, (size.height() - side) / 2, QtStatusTray::cut(mask_, side));
+        return made;
     }
-    const StatusIconMask ink = mask(which, library_);
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect.topLeft(), pixmap(rect.size(), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int side : QtStatusTray::iconSizes) {
+            sizes.append(QSize(side, side));
+        }
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new CutIconEngine(mask_); }
+    QString key() const override { return QStringLiteral("kestrovan-cut"); }
+
+private:
+    StatusIconMask mask_;
+};
+
+}  // namespace
+
+QImage QtStatusTray::cut(const StatusIconMask& ink, int side) {
     const int rows = static_cast<int>(ink.size());
     const int columns = ink.empty() ? 0 : static_cast<int>(ink.front().size());
     // The mask takes the panel's text colour, its outline the panel's background.
@@ -196,40 +259,46 @@ QIcon QtStatusTray::icon(StatusIcon which) {
     const PanelRgb edge = panelRgb(PanelColor::bg);
     const QRgb fillPixel = qRgba(fill.r, fill.g, fill.b, 255);
     const QRgb edgePixel = qRgba(edge.r, edge.g, edge.b, 255);
-    QIcon made;
-    for (const int side : iconSizes) {
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        if (rows > 0 && columns > 0) {
-            // Whole pixels only: the largest integer scale at which the mask
-            // and its outline fit, centred.
-            const int scale = std::max(1, std::min((side - 2) / columns, (side - 2) / rows));
-            const int left = (side - columns * scale) / 2;
-            const int top = (side - rows * scale) / 2;
-            const auto inked = [&](int x, int y) {
-                const int column = x - left;
-                const int row = y - top;
-                return column >= 0 && row >= 0 && column < columns * scale && row < rows * scale &&
-                       ink[static_cast<std::size_t>(row / scale)][static_cast<std::size_t>(column / scale)];
-            };
-            for (int y = 0; y < side; ++y) {
-                for (int x = 0; x < side; ++x) {
-                    if (inked(x, y)) {
-                        image.setPixel(x, y, fillPixel);
-                        continue;
-                    }
-                    for (int dy = -1; dy <= 1; ++dy) {
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            if (inked(x + dx, y + dy)) {
-                                image.setPixel(x, y, edgePixel);
-                            }
-                        }
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (rows == 0 || columns == 0) {
+        return image;
+    }
+    // Whole pixels only: the largest integer scale at which the mask and its
+    // outline fit, centred.
+    const int scale = std::max(1, std::min((side - 2) / columns, (side - 2) / rows));
+    const int left = (side - columns * scale) / 2;
+    const int top = (side - rows * scale) / 2;
+    const auto inked = [&](int x, int y) {
+        const int column = x - left;
+        const int row = y - top;
+        return column >= 0 && row >= 0 && column < columns * scale && row < rows * scale &&
+               ink[static_cast<std::size_t>(row / scale)][static_cast<std::size_t>(column / scale)];
+    };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (inked(x, y)) {
+                image.setPixel(x, y, fillPixel);
+                continue;
+            }
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (inked(x + dx, y + dy)) {
+                        image.setPixel(x, y, edgePixel);
                     }
                 }
             }
         }
-        made.addPixmap(QPixmap::fromImage(image));
     }
+    return image;
+}
+
+QIcon QtStatusTray::icon(StatusIcon which) {
+    const auto cached = icons_.find(which);
+    if (cached != icons_.end()) {
+        return cached->second;
+    }
+    const QIcon made(new CutIconEngine(mask(which, library_)));
     icons_.emplace(which, made);
     return made;
 }
@@ -242,6 +311,9 @@ void QtStatusTray::setIcon(StatusIcon which) {
     if (tray_) {
         tray_->setIcon(icon(which));
     }
+    if (item_) {
+        item_->setIcon(icon(which));
+    }
 }
 
 void QtStatusTray::setVisible(bool visible) {
@@ -252,9 +324,19 @@ void QtStatusTray::setVisible(bool visible) {
     if (tray_) {
         tray_->setVisible(visible);
     }
+    if (item_) {
+        if (visible) {
+            item_->show();
+        } else {
+            item_->hide();
+        }
+    }
 }
 
 bool QtStatusTray::isShown() const {
+    if (item_) {
+        return item_->shown();
+    }
     // Asked only once an icon exists: the question settles Qt's choice of tray.
     return tray_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
@@ -266,13 +348,36 @@ void QtStatusTray::popUpMenu(Point at) {
 }
 
 void QtStatusTray::rebuildMenu() {
-    using Item = StatusMenu::Item;
     menu_->clear();
+    fillMenu(*menu_);
+}
+
+bool QtStatusTray::eventFilter(QObject* watched, QEvent* event) {
+    // A popup menu holds the keyboard, and shortcuts do not reach the
+    // application's shortcut map while it does: the menu's own entries
+    // answer their keys here.
+    if (watched != menu_.get() || event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* action : menu_->actions()) {
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed && action->isEnabled()) {
+            menu_->close();
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+void QtStatusTray::fillMenu(QMenu& into) {
+    using Item = StatusMenu::Item;
     const bool paused = isPaused && isPaused();
     const auto rows = StatusMenu::items(paused, message ? message() : std::nullopt, extraItems.size());
     for (const Item& item : rows) {
         if (const auto* entry = std::get_if<Item::Entry>(&item.row)) {
-            QAction* action = menu_->addAction(qt(UIText::text(entry->key)));
+            QAction* action = into.addAction(qt(UIText::text(entry->key)));
             action->setShortcut(shortcut(entry->keyEquivalent));
             connect(action, &QAction::triggered, this, [this, what = entry->action] {
                 switch (what) {
@@ -301,7 +406,7 @@ void QtStatusTray::rebuildMenu() {
                 }
             });
         } else if (const auto* extra = std::get_if<Item::Extra>(&item.row)) {
-            QAction* action = menu_->addAction(qt(extraItems[extra->index].title));
+            QAction* action = into.addAction(qt(extraItems[extra->index].title));
             connect(action, &QAction::triggered, this, [this, index = extra->index] {
                 // The list may have changed since the menu opened.
                 if (index < extraItems.size() && extraItems[index].action) {
@@ -309,9 +414,9 @@ void QtStatusTray::rebuildMenu() {
                 }
             });
         } else if (const auto* line = std::get_if<Item::Message>(&item.row)) {
-            menu_->addAction(qt(line->text))->setEnabled(false);
+            into.addAction(qt(line->text))->setEnabled(false);
         } else {
-            menu_->addSeparator();
+            into.addSeparator();
         }
     }
 }

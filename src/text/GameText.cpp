@@ -53,7 +53,12 @@ std::string text(const TextCatalog& table, std::string_view key, const std::vect
         return stored != nullptr ? *stored : std::string(key);
     }
     const std::string catalogKey = Key::with(key, arguments);
-    if (const std::string* stored = table.find(catalogKey)) {
+    // A text of one count takes the plural form of that count.
+    const auto* count =
+        arguments.size() == 1
+            ? std::get_if<argument::Count>(static_cast<const TextArgument::variant*>(&arguments.front()))
+            : nullptr;
+    if (const std::string* stored = count != nullptr ? table.find(catalogKey, count->value) : table.find(catalogKey)) {
         if (auto filled = formatText(*stored, arguments, locale)) {
             return std::move(*filled);
         }
@@ -205,10 +210,6 @@ std::string currencyName() {
 
 std::string currency(std::int64_t amount, const Locale& locale) {
     return text("currency.count", {Argument::count(amount)}, locale);
-}
-
-std::string runes(std::int64_t amount, const Locale& locale) {
-    return text(amount == 1 ? "runes.one" : "runes.count", {Argument::count(amount)}, locale);
 }
 
 std::string name(const ImpactSource& source) {

@@ -84,10 +84,10 @@ std::string name(BossKind boss);
 // Absent for the bug boss.
 std::optional<std::string> kind(BossKind boss);
 
+// The game's lasting currency, runes: its name and the text of an amount
+// ("1 rune", "15 runes").
 std::string currencyName();
 std::string currency(std::int64_t amount, const Locale& locale = Locale::current());
-// An amount of runes, the rebirth currency ("1 rune", "15 runes"); never gold.
-std::string runes(std::int64_t amount, const Locale& locale = Locale::current());
 
 std::string name(const ImpactSource& source);
 

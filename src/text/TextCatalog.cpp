@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t maxCatalogBytes = std::size_t{8} * 1024 * 1024;
 
 // The entries of one file; none when it cannot be read or is not an object.
-std::map<std::string, std::string, std::less<>> readTable(const std::filesystem::path& file) {
-    std::map<std::string, std::string, std::less<>> entries;
+std::map<std::string, TextCatalog::Entry, std::less<>> readTable(const std::filesystem::path& file) {
+    std::map<std::string, TextCatalog::Entry, std::less<>> entries;
     std::string bytes;
     if (readFileLimited(file, maxCatalogBytes, bytes)) {
         return entries;
@@ -26,7 +26,13 @@ std::map<std::string, std::string, std::less<>> readTable(const std::filesystem:
     }
     for (const auto& [key, value] : document.items()) {
         if (value.is_string()) {
-            entries.emplace(key, value.get<std::string>());
+            entries.emplace(key, TextCatalog::Entry{value.get<std::string>(), std::nullopt});
+        } else if (value.is_object() && value.contains("other") && value["other"].is_string()) {
+            TextCatalog::Entry entry{value["other"].get<std::string>(), std::nullopt};
+            if (value.contains("one") && value["one"].is_string()) {
+                entry.one = value["one"].get<std::string>();
+            }
+            entries.emplace(key, std::move(entry));
         }
     }
     return entries;
@@ -58,7 +64,16 @@ std::filesystem::path TextCatalog::resourceDirectory() {
 
 const std::string* TextCatalog::find(std::string_view key) const {
     const auto found = entries_.find(key);
-    return found == entries_.end() ? nullptr : &found->second;
+    return found == entries_.end() ? nullptr : &found->second.other;
+}
+
+const std::string* TextCatalog::find(std::string_view key, std::int64_t count) const {
+    const auto found = entries_.find(key);
+    if (found == entries_.end()) {
+        return nullptr;
+    }
+    const Entry& entry = found->second;
+    return count == 1 && entry.one ? &*entry.one : &entry.other;
 }
 
 }  // namespace kestrovan

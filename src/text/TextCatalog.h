@@ -2,9 +2,13 @@
 
 // A table of texts by key, read from flat JSON objects, one file per
 // language: <directory>/<table>.<language>.json, e.g. catalogs/game.en.json.
+// A text that depends on a count may be stored as its plural forms,
+// {"one": "%lld rune", "other": "%lld runes"}; "other" is its text.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +34,19 @@ public:
 
     // The text under `key`, or nullptr.
     const std::string* find(std::string_view key) const;
+    // The text under `key` for an amount of `count`: its "one" form for 1
+    // where it has one, else its text.
+    const std::string* find(std::string_view key, std::int64_t count) const;
 
     bool empty() const { return entries_.empty(); }
 
+    struct Entry {
+        std::string other;
+        std::optional<std::string> one;
+    };
+
 private:
-    std::map<std::string, std::string, std::less<>> entries_;
+    std::map<std::string, Entry, std::less<>> entries_;
 };
 
 }  // namespace kestrovan

@@ -142,6 +142,25 @@ TEST_F(Coordinator, HoverOpensAfterADelayWithoutFocusAndLeavingClosesAfterAnothe
     EXPECT_FALSE(shell->panelState->isOpen());
 }
 
+// Opened from the menu (or a second launch) the panel maps already taking
+// the keyboard: a window that maps refusing it and asks for it a moment later
+// loses it again to the window that had it under some window managers
+// (fluxbox). A hover still opens it without.
+TEST_F(Coordinator, ThePanelOpenedFromTheMenuMapsTakingTheKeyboard) {
+    start();
+    shell->tray->openPanel();
+    ASSERT_TRUE(shell->panel->isOpen());
+    EXPECT_TRUE(shell->panel->isKey());
+    EXPECT_EQ(shell->panel->shownWithKeyboard, std::vector<bool>{true});
+
+    shell->panel->close();
+    shell->panelState->setIsOpen(false);
+    shell->hotspot->hoverBegan();
+    advance(0.35);
+    ASSERT_TRUE(shell->panel->isOpen());
+    EXPECT_EQ(shell->panel->shownWithKeyboard, (std::vector<bool>{true, false}));
+}
+
 TEST_F(Coordinator, ThePointerOverThePanelOrAnOverlayHoldsItOpen) {
     start();
     shell->hotspot->clicked();
@@ -170,6 +189,22 @@ TEST_F(Coordinator, ThePointerOverThePanelOrAnOverlayHoldsItOpen) {
     shell->hotspot->clicked();
     EXPECT_FALSE(shell->panel->closeOverlay());
     shell->panel->onEscape();
+    EXPECT_FALSE(shell->panel->isOpen());
+}
+
+// What the edition's Check for Updates entry does where no check can run:
+// the panel opens, key, on the Settings tab's edition page; nothing once stopped.
+TEST_F(Coordinator, TheEditionsSettingsPageOpensThePanelOnIt) {
+    start();
+    app->openSettingsExtra();
+    EXPECT_TRUE(shell->panelState->settingsExtraShown);
+    EXPECT_TRUE(shell->panel->isOpen());
+    EXPECT_TRUE(shell->panel->isKey());
+
+    shell->panel->onEscape();
+    ASSERT_FALSE(shell->panel->isOpen());
+    app->stop();
+    app->openSettingsExtra();
     EXPECT_FALSE(shell->panel->isOpen());
 }
 

@@ -157,7 +157,7 @@ TEST(LaunchGate, TheLiveGateRunsAndSaysWhatTheBuildLacks) {
     ASSERT_TRUE(additions);
     EXPECT_EQ(additions->menuItems.size(), 1U);
     const std::optional<SettingsExtraSection> section = additions->settingsPage;
-    gate.start({.stop = [&stops] { ++stops; }, .closePanel = [] {}});
+    gate.start({.stop = [&stops] { ++stops; }, .closePanel = [] {}, .openSettingsPage = [] {}});
     const auto* running = std::get_if<LaunchGate::Running>(&gate.state());
     ASSERT_NE(running, nullptr);
     const auto error = running->updater->startError();

@@ -95,7 +95,8 @@ struct GateFixture : ::testing::Test {
         items = std::move(additions->menuItems);
         game = std::make_shared<FakeGame>(FakeGame{calls});
         gate.start({.stop = [game = game] { game->calls.push_back("game.stop"); },
-                    .closePanel = [game = game] { game->calls.push_back("game.closePanel"); }});
+                    .closePanel = [game = game] { game->calls.push_back("game.closePanel"); },
+                    .openSettingsPage = [game = game] { game->calls.push_back("game.openSettingsPage"); }});
     }
 };
 
@@ -119,6 +120,24 @@ TEST_F(GateFixture, StartsInOrderAndHandsThePageAndOneEntryToTheGame) {
     items[0].action();
     page->updates->checkNow();
     EXPECT_EQ(calls, (Calls{"game.closePanel", "updater.check", "game.closePanel", "updater.check"}));
+}
+
+// A build without an update feed: the updater could not start and a check
+// would do nothing, so the entry shows the update settings, which say why.
+// Once the game is gone there is nothing to show and the check runs as ever.
+TEST_F(GateFixture, WhereTheUpdaterCouldNotStartTheEntryOpensTheUpdateSettings) {
+    LaunchGate gate = makeGate();
+    launch(gate);
+    updater->error = "This build was made without an update feed address, so it cannot check for updates.";
+    calls.clear();
+    items[0].action();
+    EXPECT_EQ(calls, (Calls{"game.openSettingsPage"}));
+
+    gate.stop();
+    game.reset();
+    calls.clear();
+    items[0].action();
+    EXPECT_EQ(calls, (Calls{"updater.check"}));
 }
 
 TEST_F(GateFixture, StartsOnceAndStopsTheGameOnce) {

@@ -139,8 +139,8 @@ PanelScenes::~PanelScenes() = default;
 
 const std::vector<std::string>& PanelScenes::names() {
     static const std::vector<std::string> all{
-        "runes", "runes-locked", "class-first", "class-rebirth", "upgrades", "upgrades-hover", "upgrades-empty",
-        "tabbar",
+        "runes", "runes-locked", "runes-unpaid", "class-first", "class-rebirth", "upgrades", "upgrades-hover",
+        "upgrades-empty", "tabbar",
         // Settings and Spirits
         "settings-game", "settings-display", "spirits-none", "spirits-connected", "spirits-reconnect",
         "spirits-connecting",
@@ -166,10 +166,16 @@ QImage PanelScenes::card(const std::string& name) {
 
 PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
     const GameState game = fixtures::panelGame();
-    if (scene == "runes" || scene == "runes-locked") {
-        GameState state = scene == "runes" ? game : Engine::newGame(HeroClass::mage, 3).state;
+    if (scene == "runes" || scene == "runes-locked" || scene == "runes-unpaid") {
+        GameState state = scene == "runes-locked" ? Engine::newGame(HeroClass::mage, 3).state : game;
+        Snapshot snapshot = fixtures::snapshotOf(state);
+        // A rebirth open but paying nothing, as just after the last one.
+        if (scene == "runes-unpaid") {
+            snapshot.runesForRebirth = 0;
+            snapshot.rebirthWorthNow = false;
+        }
         RunesTabModel model;
-        model.setSnapshot(fixtures::snapshotOf(state));
+        model.setSnapshot(snapshot);
         return render("RunesTab", "model: host.model", &model, scale);
     }
     if (scene == "class-first" || scene == "class-rebirth") {
@@ -399,7 +405,7 @@ PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, do
                         [] {
                             return AppVersion{"0.1.0", "net.kestrovan.Kestrovan"};
                         },
-                    .scene = {.now = monotonicSeconds},
+                    .scene = {.now = monotonicSeconds, .observeReduceMotion = {}},
                     .timeline = &layers::Timeline::current()});
     if (prepare) {
         prepare(root, panel);

@@ -90,11 +90,14 @@ TEST(PanelViewsTest, ADisabledButtonDrawsAtFourTenths) {
         EXPECT_TRUE(near(disabled, blend(PanelStyle::yellow(), PanelStyle::cell(), 0.4)))
             << disabled.name().toStdString();
 
-        const PanelGrab open = scenes().grab("runes", scale);
-        const QRectF enabled = open.items.at("rebirthButton");
-        EXPECT_TRUE(near(
-            open.image.pixelColor(static_cast<int>(enabled.left() + 4 * scale), static_cast<int>(enabled.center().y())),
-            PanelStyle::yellow()));
+        // Open, whether the rebirth pays runes or none.
+        for (const char* scene : {"runes", "runes-unpaid"}) {
+            const PanelGrab open = scenes().grab(scene, scale);
+            const QRectF enabled = open.items.at("rebirthButton");
+            const QColor colour = open.image.pixelColor(static_cast<int>(enabled.left() + 4 * scale),
+                                                        static_cast<int>(enabled.center().y()));
+            EXPECT_TRUE(near(colour, PanelStyle::yellow())) << scene << " " << colour.name().toStdString();
+        }
     }
 }
 

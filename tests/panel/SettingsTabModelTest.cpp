@@ -165,6 +165,23 @@ TEST_F(SettingsFixture, TheEditionPageKeepsTheSectionForTheWayBackAndAStaleFlagI
     EXPECT_EQ(model.currentPage(), 0);
 }
 
+// Where the edition's status-menu entry sends the player: its page when the
+// edition has one, else the Settings tab as it was.
+TEST_F(SettingsFixture, ShowingTheEditionPageSelectsItOnTheSettingsTab) {
+    state.setTab(PanelTab::runes);
+    state.showSettingsExtra();
+    EXPECT_EQ(state.tab(), PanelTab::settings);
+    EXPECT_FALSE(state.settingsExtraSelected());
+
+    state.settingsExtra = SettingsExtraSection{"Updates", QUrl("qrc:/page.qml")};
+    state.setTab(PanelTab::battle);
+    state.showSettingsExtra();
+    EXPECT_EQ(state.tab(), PanelTab::settings);
+    EXPECT_TRUE(state.settingsExtraSelected());
+    model.refresh();
+    EXPECT_EQ(model.currentPage(), 2);
+}
+
 TEST_F(SettingsFixture, TheSkyLineIsRebuiltEachMinuteOnlyWhileShownWithTheSkyOn) {
     std::vector<SolarInstant> asked;
     model.skyStatus = [&](SolarInstant at) {

@@ -76,8 +76,8 @@ TEST(RunesTabModelTest, RebirthBoxAndBuyButtonsFollowTheSnapshot) {
     EXPECT_EQ(bought, std::vector<RuneID>{RuneID::insight});
 }
 
-// Runes are the rebirth's currency, not gold: what a rebirth pays, the runes
-// owned and every price are counted in runes, one rune alone in the singular.
+// Runes are the game's currency: what a rebirth pays, the runes owned and
+// every price are texts of the currency.
 TEST(RunesTabModelTest, RuneAmountsAreCountedInRunes) {
     Snapshot snapshot = fixtures::snapshotOf(fixtures::panelGame());
     RunesTabModel model;
@@ -89,36 +89,36 @@ TEST(RunesTabModelTest, RuneAmountsAreCountedInRunes) {
         snapshot.runesForRebirth = c.pay;
         snapshot.state.runes = c.owned;
         model.setSnapshot(snapshot);
-        EXPECT_EQ(model.payText(), q("+" + GameText::runes(c.pay)));
-        EXPECT_EQ(model.runesText(), q(GameText::runes(c.owned)));
+        EXPECT_EQ(model.payText(), q("+" + GameText::currency(c.pay)));
+        EXPECT_EQ(model.runesText(), q(GameText::currency(c.owned)));
         for (RuneID rune : allCases<RuneID>()) {
-            EXPECT_EQ(row(model, rune)["price"], q(GameText::runes(snapshot.runeCosts.at(rune))));
+            EXPECT_EQ(row(model, rune)["price"], q(GameText::currency(snapshot.runeCosts.at(rune))));
         }
     }
-    const std::string gold = GameText::currency(3);
-    EXPECT_EQ(GameText::runes(3).find(gold), std::string::npos);
-    EXPECT_NE(GameText::runes(3), GameText::runes(1));
-    EXPECT_NE(GameText::runes(3).find('3'), std::string::npos);
 }
 
-// Just after a rebirth the game still allows another, but it would pay
-// nothing: the button is offered only while the rebirth pays a rune.
-TEST(RunesTabModelTest, ARebirthThatPaysNoRuneIsNotOffered) {
+// Just after a rebirth the game still allows another that pays nothing: it
+// is offered all the same, since only a rebirth changes the hero's class.
+TEST(RunesTabModelTest, ARebirthIsOfferedWheneverItIsOpenEvenForNoRune) {
     Snapshot snapshot = fixtures::snapshotOf(fixtures::panelGame());
-    snapshot.canRebirth = true;
     RunesTabModel model;
     int rebirths = 0;
     model.rebirth = [&] { ++rebirths; };
-    snapshot.runesForRebirth = 0;
-    model.setSnapshot(snapshot);
-    model.requestRebirth();
-    EXPECT_EQ(rebirths, 0);
-    EXPECT_FALSE(model.rebirthPays());
-    snapshot.runesForRebirth = 1;
-    model.setSnapshot(snapshot);
-    model.requestRebirth();
-    EXPECT_EQ(rebirths, 1);
-    EXPECT_TRUE(model.rebirthPays());
+    struct Case {
+        bool open;
+        std::int64_t pays;
+        int rebirths;
+    };
+    for (const Case& c : std::vector<Case>{{true, 0, 1}, {true, 1, 1}, {false, 0, 0}}) {
+        rebirths = 0;
+        snapshot.canRebirth = c.open;
+        snapshot.runesForRebirth = c.pays;
+        model.setSnapshot(snapshot);
+        model.requestRebirth();
+        EXPECT_EQ(model.canRebirth(), c.open) << c.pays;
+        EXPECT_EQ(rebirths, c.rebirths) << c.open << " " << c.pays;
+        EXPECT_EQ(model.payText(), q("+" + GameText::currency(c.pays)));
+    }
 }
 
 TEST(UpgradesTabModelTest, HeaderFootersColoursAndTheShownEntry) {
@@ -178,11 +178,12 @@ TEST(ClassSelectModelTest, IntroductionByModeAndCardsInTheSavedLooks) {
     auto controller = fixtures::controllerOf(game);
     ClassSelectModel rebirth(ClassSelectMode::rebirth, *controller, art, provider);
     EXPECT_TRUE(rebirth.rebirth());
-    EXPECT_EQ(rebirth.intro(),
-              q(UIText::text(
-                  UIText::Key::classRebirth,
-                  textArguments(TextArgument::count(20),
-                                TextArgument::text("+" + GameText::runes(controller->snapshot()->runesForRebirth))))));
+    EXPECT_EQ(
+        rebirth.intro(),
+        q(UIText::text(
+            UIText::Key::classRebirth,
+            textArguments(TextArgument::count(20),
+                          TextArgument::text("+" + GameText::currency(controller->snapshot()->runesForRebirth))))));
     ASSERT_EQ(rebirth.cards().size(), 5);
 
     // A new look for the mage changes the mage's card alone.

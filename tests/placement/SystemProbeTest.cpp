@@ -11,8 +11,9 @@ namespace kestrovan {
 namespace {
 
 // A 1920 x 1080 screen under a 24-point top panel holding another program's
-// status item, our own item and an ordinary window; the report names what
-// counts, and the sandbox the environment tells of.
+// status item, our own item and an ordinary window, beside a second screen
+// with a notch and no panel; the report names every screen, what counts over
+// the target screen's panel, and the sandbox the environment tells of.
 TEST(SystemProbe, ReportsWhatThePlacementSees) {
     ManualScreenSource screens;
     screens.screen = ScreenReading{.monitor = {0, 0, 1920, 1080},
@@ -20,6 +21,11 @@ TEST(SystemProbe, ReportsWhatThePlacementSees) {
                                    .menuBarHeight = 24,
                                    .backingScale = 1.5,
                                    .notch = std::nullopt};
+    screens.others = {ScreenReading{.monitor = {1920, 56, 1280, 1024},
+                                    .frame = {1920, 56, 1280, 1024},
+                                    .menuBarHeight = 0,
+                                    .backingScale = 1,
+                                    .notch = NotchAreas{{1920, 1050, 540, 30}, {2660, 1050, 540, 30}}}};
     ManualWindowSource windows;
     windows.listing.windows = {
         {.pid = 7, .layer = NotchApps::statusLevel, .bounds = {1500, 1058, 22, 22}},
@@ -36,8 +42,11 @@ TEST(SystemProbe, ReportsWhatThePlacementSees) {
     EXPECT_EQ(SystemProbe::report(12.34, screens, windows, 42, environment),
               (std::vector<std::string>{
                   "seconds since input: 12.3",
-                  "screen: 1920x1080 at 0,0, frame 1920x1056 at 0,0, top panel 24, scale 1.5",
-                  "notch: none",
+                  "screens: 2",
+                  "screen 1 (target): 1920x1080 at 0,0, frame 1920x1056 at 0,0, top panel 24, scale 1.5",
+                  "notch 1: none",
+                  "screen 2: 1280x1024 at 1920,56, frame 1280x1024 at 1920,56, top panel 0, scale 1",
+                  "notch 2: left 540x30 at 1920,1050, right 540x30 at 2660,1050",
                   "status items: 1",
                   "status item: 22x22 at 1500,1058",
                   "other windows: 3",

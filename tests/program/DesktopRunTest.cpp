@@ -1,5 +1,8 @@
 #include "agents/AgentGrants.h"
 #include "agents/SystemSecurityScope.h"
+#include "app/HeadlessGame.h"
+#include "base/AtomicFile.h"
+#include "base/Enum.h"
 #include "core/SaveFile.h"
 #include "core/SaveStore.h"
 #include "desktop/x11/XvfbSession.h"
@@ -7,6 +10,7 @@
 #include "game/MonotonicClock.h"
 #include "game/Store.h"
 #include "platform/FileUserDefaults.h"
+#include "raster/Png.h"
 #include "shell/XDesktop.h"
 #include "support/OtherProgramWindow.h"
 #include "support/TempFolder.h"
@@ -110,6 +114,54 @@ std::size_t colours(const QImage& image) {
         }
     }
     return seen.size();
+}
+
+// How far a screenshot lies from the strip's own picture: the mean difference
+// of the colour channels over every pixel, 0 to 255.
+double distance(const QImage& shot, const raster::Image& picture) {
+    if (shot.width() != picture.width() || shot.height() != picture.height()) {
+        return 255;
+    }
+    double sum = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        const std::uint8_t* row = picture.row(y);
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            const std::uint8_t* own = row + 4 * static_cast<std::size_t>(x);
+            sum += std::abs(qRed(pixel) - own[0]) + std::abs(qGreen(pixel) - own[1]) + std::abs(qBlue(pixel) - own[2]);
+        }
+    }
+    return sum / (3.0 * shot.width() * shot.height());
+}
+
+// The strip of a mage's run at `stage` in `land`, as the game draws it
+// without a display with the sky a fresh game has, two, three and four
+// seconds in.
+std::vector<raster::ImageRef> stripsOf(Land land, std::int64_t stage) {
+    HeadlessGame::Options options;
+    options.heroClass = HeroClass::mage;
+    options.stage = stage;
+    options.land = land;
+    options.sky = false;
+    options.agents = {};
+    HeadlessGame game(options);
+    std::vector<raster::ImageRef> pictures;
+    for (int second = 2; second <= 4; ++second) {
+        game.advanceTo(HeadlessGame::start + second);
+        pictures.push_back(game.frame());
+    }
+    return pictures;
+}
+
+// The distance of a screenshot from the nearest of the pictures.
+double nearest(const QImage& shot, const std::vector<raster::ImageRef>& pictures) {
+    double least = 255;
+    for (const raster::ImageRef& picture : pictures) {
+        if (picture) {
+            least = std::min(least, distance(shot, *picture));
+        }
+    }
+    return least;
 }
 
 // A game under way, as the panel's class choice leaves it, saved in `folder`.
@@ -297,6 +349,8 @@ TEST(DesktopRun, APinnedStageAndAHeldLandReachTheGameWhichWritesNothing) {
     const pid_t game = launch(log, {"--debug-stage", "40", "--debug-land", "beach"});
     ASSERT_GT(game, 0);
     ASSERT_TRUE(stripAppears(log));
+    testing::settle(1500);
+    const QImage strip = testing::screenshot(QRect(850, 6, 220, 35), "pinned-stage-strip.png");
     // Opening the panel is when an agent would be read at the latest.
     testing::xdotool({"mousemove", "960", "20"});
     EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "no panel";
@@ -308,6 +362,25 @@ TEST(DesktopRun, APinnedStageAndAHeldLandReachTheGameWhichWritesNothing) {
     EXPECT_NE(said.find("stage pinned to 40"), std::string::npos) << said;
     EXPECT_NE(said.find("land is held at beach"), std::string::npos) << said;
     EXPECT_EQ(contents(saveFolder), before) << "the save folder is left as it was";
+
+    // What reached the screen: the strip is nearer the beach at stage 40 (its
+    // boss up), as the game draws it, than every other land at that stage and
+    // than the beach at the saved game's stage 1.
+    const std::vector<raster::ImageRef> pinned = stripsOf(Land::beach, 40);
+    ASSERT_TRUE(pinned.front());
+    EXPECT_FALSE(writeFileAtomically(fs::path(KESTROVAN_SHELL_SHOTS_DIR) / "pinned-stage-strip-drawn.png",
+                                     raster::encodePng(*pinned.front())));
+    const double shown = nearest(strip, pinned);
+    std::vector<std::pair<std::string, double>> others{
+        {"the beach at stage 1", nearest(strip, stripsOf(Land::beach, 1))}};
+    for (const Land land : allCases<Land>()) {
+        if (land != Land::beach) {
+            others.emplace_back(std::string(rawValue(land)) + " at stage 40", nearest(strip, stripsOf(land, 40)));
+        }
+    }
+    for (const auto& [name, away] : others) {
+        EXPECT_LT(shown, away) << "the strip looks more like " << name;
+    }
 }
 
 // The first launch: the class chosen in the panel leads into the game, whose

@@ -4,12 +4,15 @@
 #include "shell/QtHotspotWindow.h"
 #include "shell/QtStatusTray.h"
 #include "shell/QtStripWindow.h"
+#include "shell/StatusNotifierItem.h"
 #include "viewdata/PanelPalette.h"
 
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
@@ -109,10 +112,9 @@ QDBusMessage ask(const QString& service, const QString& path, const QString& int
 
 // A desktop whose StatusNotifier host starts late, after the tray's delay has
 // passed without any tray, still gets the icon, and again when it restarts.
-// On the host, a click on the icon opens the panel, and the other button
-// opens the game's own menu, shortcuts and all, where the pointer is: the
-// icon exports no menu for the host to draw (hosts drop the "," of Qt's
-// exported Ctrl+, shortcut).
+// On the host, a click on the icon opens the panel, and a host that asks
+// the item for its menu (rather than drawing the exported one) gets the
+// game's own, shortcuts and all, where the pointer is.
 // First in the file: Qt settles its kind of tray at the process's first icon.
 TEST(TrayTest, registersWithAWatcherThatComesLateOrRestarts) {
     KESTROVAN_NEEDS_DISPLAY();
@@ -140,7 +142,7 @@ TEST(TrayTest, registersWithAWatcherThatComesLateOrRestarts) {
     const QDBusMessage menu = ask(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
                                   {"org.kde.StatusNotifierItem", "Menu"});
     ASSERT_EQ(menu.type(), QDBusMessage::ReplyMessage) << menu.errorMessage().toStdString();
-    EXPECT_EQ(menu.arguments().at(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path(), "/NO_DBUSMENU");
+    EXPECT_EQ(menu.arguments().at(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path(), "/MenuBar");
     testing::xdotool({"mousemove", "1700", "10"});
     ask(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ContextMenu", {1700, 10});
     ASSERT_TRUE(testing::waitFor([&] { return tray.menu().isVisible(); })) << "ContextMenu opens the menu";
@@ -150,6 +152,125 @@ TEST(TrayTest, registersWithAWatcherThatComesLateOrRestarts) {
     testing::settle(300);
     testing::screenshot(QRect(1400, 0, 520, 250), "menu-from-tray.png");
     tray.menu().close();
+}
+
+// xfwm4 and xfce4-panel with only its tray, on the test's display and bus,
+// in a home of their own (see xfce-desktop.sh).
+class XfcePanel {
+public:
+    XfcePanel()
+        : program_("sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh", watcherUp),
+          // The panel starts slowly on a busy machine.
+          running_(program_.running() || testing::waitFor(watcherUp, 20000)) {}
+    bool running() const { return running_; }
+
+private:
+    static bool watcherUp() {
+        return QDBusConnection::sessionBus()
+            .interface()
+            ->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"))
+            .value();
+    }
+
+    testing::DesktopProgram program_;
+    bool running_ = false;
+};
+
+// xfce4-panel draws the menu an item exports and never asks it for another:
+// the item exports the game's rows, the shortcuts named as GTK reads them,
+// and the pictures at the sizes trays ask for; a row chosen there acts, and
+// the rows follow the game's state each time the host is about to show them.
+TEST(TrayTest, xfcePanelGetsTheGamesMenuOverTheBus) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("xfce4-panel")) {
+        GTEST_SKIP() << "xfce4-panel is not installed";
+    }
+    XfcePanel panel;
+    ASSERT_TRUE(panel.running());
+    QtStatusTray tray(library(), StatusIcon::mage);
+    bool paused = false;
+    std::vector<bool> pausedTo;
+    tray.isPaused = [&] { return paused; };
+    tray.setPaused = [&](bool value) { pausedTo.push_back(value); };
+    tray.extraItems = {{"Check for Updates…", [] {}}};
+    ASSERT_TRUE(testing::waitFor([&] { return tray.isShown(); }, 20000));
+
+    const QString watcher = "org.kde.StatusNotifierWatcher";
+    QStringList items;
+    ASSERT_TRUE(testing::waitFor(
+        [&] {
+            const QDBusMessage reply = ask(watcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+                                           {watcher, "RegisteredStatusNotifierItems"});
+            items = reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
+            return !items.isEmpty();
+        },
+        20000))
+        << "the panel's watcher has the item";
+    const QString service = items.front().section('/', 0, 0);
+    const auto property = [&](const QString& name) {
+        return ask(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                   {"org.kde.StatusNotifierItem", name})
+            .arguments()
+            .value(0)
+            .value<QDBusVariant>()
+            .variant();
+    };
+    const QString menuPath = property("Menu").value<QDBusObjectPath>().path();
+    ASSERT_EQ(menuPath, "/MenuBar");
+    std::vector<int> sides;
+    for (const SniPixmap& pixmap : qdbus_cast<SniPixmaps>(property("IconPixmap"))) {
+        EXPECT_EQ(pixmap.width, pixmap.height);
+        EXPECT_EQ(pixmap.argb.size(), pixmap.width * pixmap.height * 4);
+        sides.push_back(pixmap.width);
+    }
+    EXPECT_EQ(sides, (std::vector<int>{16, 18, 22, 24, 32, 36, 44, 48, 64}));
+
+    // Each row: its id, then its label (or "---") and shortcut.
+    const auto layout = [&] {
+        const QDBusMessage reply =
+            ask(service, menuPath, "com.canonical.dbusmenu", "GetLayout", {0, -1, QStringList()});
+        std::vector<std::pair<int, std::string>> rows;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
+            ADD_FAILURE() << reply.errorMessage().toStdString();
+            return rows;
+        }
+        for (const DBusMenuLayout& child : qdbus_cast<DBusMenuLayout>(reply.arguments().at(1)).children) {
+            std::string row = child.properties.value("type").toString() == "separator"
+                                  ? "---"
+                                  : child.properties.value("label").toString().toStdString();
+            const QVariant shortcut = child.properties.value("shortcut");
+            if (shortcut.isValid()) {
+                for (const QStringList& press : qdbus_cast<QList<QStringList>>(shortcut)) {
+                    row += " [" + press.join('+').toStdString() + "]";
+                }
+            }
+            rows.emplace_back(child.id, row);
+        }
+        return rows;
+    };
+    const auto labels = [](const std::vector<std::pair<int, std::string>>& rows) {
+        std::vector<std::string> out;
+        for (const auto& row : rows) {
+            out.push_back(row.second);
+        }
+        return out;
+    };
+    const auto shown = layout();
+    EXPECT_EQ(labels(shown), (std::vector<std::string>{"Open Kestrovan", "Pause", "Settings… [Control+comma]",
+                                                       "Check for Updates…", "---", "Quit Kestrovan [Control+Q]"}));
+    ASSERT_EQ(shown.size(), 6U);
+
+    ask(service, menuPath, "com.canonical.dbusmenu", "Event",
+        {shown[1].first, "clicked", QVariant::fromValue(QDBusVariant(0)), 0U});
+    EXPECT_TRUE(testing::waitFor([&] { return pausedTo.size() == 1; })) << "choosing Pause pauses";
+    EXPECT_EQ(pausedTo, std::vector<bool>{true});
+
+    paused = true;
+    const QDBusMessage update = ask(service, menuPath, "com.canonical.dbusmenu", "AboutToShow", {0});
+    EXPECT_TRUE(update.arguments().value(0).toBool()) << "the host is told to fetch the rows again";
+    EXPECT_EQ(labels(layout())[1], "Resume");
+    const QDBusMessage still = ask(service, menuPath, "com.canonical.dbusmenu", "AboutToShow", {0});
+    EXPECT_FALSE(still.arguments().value(0).toBool()) << "nothing changed since";
 }
 
 // The icon is made only once a watcher appears, and then registers with it.
@@ -227,8 +348,9 @@ TEST(TrayTest, anXEmbedTrayStartingLateGetsTheIconAtOnce) {
 
 // Each picture is the cut mask in the panel's text colour at a whole scale,
 // ringed by a one-pixel outline in the panel's background colour (so the
-// icon reads on a light tray and a dark one), at the four sizes a tray asks
-// for; the pictures are written out to be looked at.
+// icon reads on a light tray and a dark one), at every size a tray asks for
+// (fluxbox's 18, Xfce's, their doubles, and one nobody lists), never
+// smoothed; the pictures are written out to be looked at.
 TEST(TrayTest, iconIsTheOutlinedMaskAtWholeScalesInEverySize) {
     KESTROVAN_NEEDS_DISPLAY();
     QtStatusTray tray(library(), StatusIcon::mage, std::numeric_limits<int>::max());
@@ -246,8 +368,10 @@ TEST(TrayTest, iconIsTheOutlinedMaskAtWholeScalesInEverySize) {
             inkPixels += static_cast<int>(std::count(row.begin(), row.end(), true));
         }
         const QIcon made = tray.icon(icon);
-        EXPECT_EQ(made.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}}));
-        for (const int side : QtStatusTray::iconSizes) {
+        for (const int listed : {16, 18, 22, 24, 32, 36, 44, 48, 64}) {
+            EXPECT_TRUE(made.availableSizes().contains(QSize(listed, listed))) << listed;
+        }
+        for (const int side : {16, 18, 20, 22, 24, 32, 36, 44, 48, 64}) {
             SCOPED_TRACE(std::string(rawValue(icon)) + " at " + std::to_string(side));
             const QImage image = made.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
             std::filesystem::create_directories(KESTROVAN_SHELL_SHOTS_DIR);
@@ -349,6 +473,34 @@ TEST(TrayTest, menuIsRebuiltFromTheCallbacksEachTimeItOpens) {
     tray.extraItems.resize(1);
     actions[4]->trigger();
     EXPECT_EQ(extras[1], 1);
+}
+
+// While the menu is open it holds the keyboard; the settings entry still
+// answers Ctrl+, and the quit entry Ctrl+Q, closing the menu.
+TEST(TrayTest, theMenusShortcutsActWhileItIsOpen) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtStatusTray tray(library(), StatusIcon::mage, std::numeric_limits<int>::max());
+    int settings = 0;
+    int quits = 0;
+    tray.openSettings = [&] { ++settings; };
+    tray.quit = [&] { ++quits; };
+    const struct {
+        const char* keys;
+        int settings;
+        int quits;
+    } cases[] = {{"ctrl+comma", 1, 0}, {"ctrl+q", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        tray.popUpMenu({900, 20});
+        ASSERT_TRUE(testing::waitFor([&] { return tray.menu().isVisible(); }));
+        testing::settle(200);
+        testing::xdotool({"key", c.keys});
+        EXPECT_TRUE(testing::waitFor([&] { return !tray.menu().isVisible(); }, 2000)) << "the menu closes";
+        EXPECT_EQ(settings, c.settings);
+        EXPECT_EQ(quits, c.quits);
+        tray.menu().close();
+        testing::settle(100);
+    }
 }
 
 // Where no tray shows, a right-click on the strip opens the same menu there.

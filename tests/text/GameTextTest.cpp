@@ -88,8 +88,6 @@ TEST(GameTextTest, EveryKeyTheGameAsksForHasAnEnglishText) {
     }
     expectFound(GameText::currencyName(), "currency");
     expectFound(GameText::currency(1234, en), "currency");
-    expectFound(GameText::runes(1, en), "runes");
-    expectFound(GameText::runes(15, en), "runes");
     expectFound(GameText::name(ImpactSource::basicAttack()), "source");
     expectFound(GameText::name(ImpactSource::runePower()), "source");
 }
@@ -106,6 +104,11 @@ TEST(GameTextTest, LooksUpTheKeysWithTheirNumbers) {
     };
     EXPECT_EQ(GameText::currency(1234, en), filled("currency.count %lld", {A::count(1234)}));
     EXPECT_NE(GameText::currency(1234, en).find("1234"), std::string::npos);
+    // The currency is runes, never gold: one rune alone in the singular.
+    EXPECT_EQ(GameText::currencyName(), "Runes");
+    EXPECT_EQ(GameText::currency(1, en), "1 rune");
+    EXPECT_EQ(GameText::currency(0, en), "0 runes");
+    EXPECT_EQ(GameText::currency(15, en), "15 runes");
     EXPECT_EQ(GameText::behavior(MonsterKind::rat, en), filled("monster.rat.behavior %lld", {A::count(2)}));
     EXPECT_EQ(GameText::behavior(MonsterKind::yeti, en), stored("monster.yeti.behavior"));
     EXPECT_EQ(GameText::effect(UpgradeID::overclock, 3, en), filled("upgrade.overclock.effect %@", {A::percent(0.24)}));

@@ -1,3 +1,4 @@
+#include "text/GameText.h"
 #include "text/Locale.h"
 #include "text/TextArgument.h"
 #include "text/TextCatalog.h"
@@ -77,6 +78,31 @@ TEST_F(TextCatalogTest, MissingOrDamagedCatalogsGiveKeysBack) {
         EXPECT_TRUE(catalog.empty()) << damaged;
         EXPECT_EQ(UIText::text(catalog, "ui.a", {A::text("x")}, Locale{}), "ui.a");
     }
+}
+
+// A text of a count may be stored as its plural forms: 1 takes "one", every
+// other count (and a text without a count) "other"; forms without "other" are
+// skipped like any entry that is not a text.
+TEST_F(TextCatalogTest, ATextOfACountTakesThePluralFormOfTheCount) {
+    write("game.en.json", R"j({"coins %lld": {"one": "%lld coin", "other": "%lld coins"},
+        "days %lld": {"other": "%lld days"}, "broken %lld": {"one": "%lld thing"}, "plain %lld": "%lld x"})j");
+    const auto catalog = TextCatalog::load(dir_, "game", {});
+    struct Case {
+        const char* key;
+        std::int64_t count;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"coins", 1, "1 coin"}, {"coins", 0, "0 coins"}, {"coins", 21, "21 coins"},
+        {"days", 1, "1 days"},  {"plain", 1, "1 x"},     {"broken", 1, "broken 1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameText::text(catalog, c.key, {A::count(c.count)}, Locale{"en"}), c.expected)
+            << c.key << " " << c.count;
+    }
+    ASSERT_NE(catalog.find("coins %lld"), nullptr);
+    EXPECT_EQ(*catalog.find("coins %lld"), "%lld coins");
+    EXPECT_EQ(catalog.find("broken %lld"), nullptr);
 }
 
 TEST_F(TextCatalogTest, UITextFormatsOnlyWithArguments) {

@@ -1,6 +1,6 @@
 // probe-report: prints what the strip's placement sees of this X11 desktop,
-// one line a fact: the time since the last input, the other programs' status
-// items, the screen, its top panel and notch, the active window's full
+// one line a fact: the time since the last input, every screen with its top
+// panel and notch, the other programs' status items, the active window's full
 // screen, and the sandbox.
 //
 //   probe-report

@@ -81,7 +81,7 @@ ColumnLayout {
                 text: PanelText.ui("ui.runes.rebirth")
                 fill: PanelStyle.yellow
                 ink: PanelStyle.bg
-                enabled: tab.model.rebirthPays
+                enabled: tab.model.canRebirth
                 onClicked: tab.model.requestRebirth()
             }
         }

@@ -73,6 +73,8 @@ TEST_F(X11Sources, TheWorkAreaComesFromTheWindowManagersHints) {
         EXPECT_EQ(reading->menuBarHeight, c.menuBarHeight);
         EXPECT_EQ(reading->backingScale, 1);
         EXPECT_FALSE(reading->notch);
+        // The one screen of this display, measured alike.
+        EXPECT_EQ(source.screens(), std::vector<ScreenReading>{*reading});
     }
 }
 

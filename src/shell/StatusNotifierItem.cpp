@@ -1,0 +1,421 @@
+#include "shell/StatusNotifierItem.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QImage>
+#include <QKeySequence>
+#include <QPixmap>
+#include <QTimer>
+#include <QtEndian>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace kestrovan {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const SniPixmap& pixmap) {
+    argument.beginStructure();
+    argument << pixmap.width << pixmap.height << pixmap.argb;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, SniPixmap& pixmap) {
+    argument.beginStructure();
+    argument >> pixmap.width >> pixmap.height >> pixmap.argb;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const SniToolTip& tip) {
+    argument.beginStructure();
+    argument << tip.iconName << tip.pixmaps << tip.title << tip.text;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, SniToolTip& tip) {
+    argument.beginStructure();
+    argument >> tip.iconName >> tip.pixmaps >> tip.title >> tip.text;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuLayout& layout) {
+    argument.beginStructure();
+    argument << layout.id << layout.properties;
+    argument.beginArray(qMetaTypeId<QDBusVariant>());
+    for (const DBusMenuLayout& child : layout.children) {
+        argument << QDBusVariant(QVariant::fromValue(child));
+    }
+    argument.endArray();
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuLayout& layout) {
+    argument.beginStructure();
+    argument >> layout.id >> layout.properties;
+    layout.children.clear();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        layout.children.push_back(qdbus_cast<DBusMenuLayout>(child.variant()));
+    }
+    argument.endArray();
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemProperties& item) {
+    argument.beginStructure();
+    argument << item.id << item.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemProperties& item) {
+    argument.beginStructure();
+    argument >> item.id >> item.properties;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuEvent& event) {
+    argument.beginStructure();
+    argument << event.id << event.eventId << event.data << event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& event) {
+    argument.beginStructure();
+    argument >> event.id >> event.eventId >> event.data >> event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+
+namespace {
+
+const QString sniWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString sniWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+void registerTypes() {
+    static const bool done = [] {
+        qDBusRegisterMetaType<SniPixmap>();
+        qDBusRegisterMetaType<SniPixmaps>();
+        qDBusRegisterMetaType<SniToolTip>();
+        qDBusRegisterMetaType<DBusMenuLayout>();
+        qDBusRegisterMetaType<DBusMenuItemProperties>();
+        qDBusRegisterMetaType<DBusMenuItemPropertiesList>();
+        qDBusRegisterMetaType<DBusMenuEvent>();
+        qDBusRegisterMetaType<DBusMenuEventList>();
+        qDBusRegisterMetaType<QList<QStringList>>();
+        return true;
+    }();
+    (void)done;
+}
+
+// A label as dbusmenu reads it: "_" marks a mnemonic, "__" is a "_".
+QString menuLabel(QString text) {
+    return text.replace(QLatin1Char('_'), QStringLiteral("__")).replace(QLatin1Char('&'), QString());
+}
+
+QString keyName(int key) {
+    switch (key) {
+        case Qt::Key_Comma:
+            return QStringLiteral("comma");
+        case Qt::Key_Period:
+            return QStringLiteral("period");
+        case Qt::Key_Plus:
+            return QStringLiteral("plus");
+        case Qt::Key_Minus:
+            return QStringLiteral("minus");
+        case Qt::Key_Slash:
+            return QStringLiteral("slash");
+        case Qt::Key_Semicolon:
+            return QStringLiteral("semicolon");
+        default:
+            return QKeySequence(key).toString(QKeySequence::PortableText);
+    }
+}
+
+}  // namespace
+
+QList<QStringList> dbusMenuShortcut(const QKeySequence& sequence) {
+    QList<QStringList> presses;
+    for (int i = 0; i < sequence.count(); ++i) {
+        const QKeyCombination press = sequence[static_cast<uint>(i)];
+        QStringList tokens;
+        const Qt::KeyboardModifiers modifiers = press.keyboardModifiers();
+        if (modifiers & Qt::MetaModifier) {
+            tokens << QStringLiteral("Super");
+        }
+        if (modifiers & Qt::ControlModifier) {
+            tokens << QStringLiteral("Control");
+        }
+        if (modifiers & Qt::AltModifier) {
+            tokens << QStringLiteral("Alt");
+        }
+        if (modifiers & Qt::ShiftModifier) {
+            tokens << QStringLiteral("Shift");
+        }
+        tokens << keyName(press.key());
+        presses << tokens;
+    }
+    return presses;
+}
+
+DBusMenuExport::DBusMenuExport(std::function<void(QMenu&)> fill, QObject* parent)
+    : QObject(parent), fill_(std::move(fill)) {
+    registerTypes();
+}
+
+DBusMenuExport::~DBusMenuExport() = default;
+
+bool DBusMenuExport::refresh() {
+    auto menu = std::make_unique<QMenu>();
+    if (fill_) {
+        fill_(*menu);
+    }
+    std::vector<Row> rows;
+    for (QAction* action : menu->actions()) {
+        QVariantMap properties;
+        if (action->isSeparator()) {
+            properties.insert(QStringLiteral("type"), QStringLiteral("separator"));
+        } else {
+            properties.insert(QStringLiteral("label"), menuLabel(action->text()));
+            if (!action->isEnabled()) {
+                properties.insert(QStringLiteral("enabled"), false);
+            }
+            if (!action->shortcut().isEmpty()) {
+                properties.insert(QStringLiteral("shortcut"),
+                                  QVariant::fromValue(dbusMenuShortcut(action->shortcut())));
+            }
+        }
+        rows.push_back({0, properties, action});
+    }
+    const bool same = filled_ && rows.size() == rows_.size() &&
+                      std::equal(rows.begin(), rows.end(), rows_.begin(),
+                                 [](const Row& a, const Row& b) { return a.properties == b.properties; });
+    if (same) {
+        // The actions stay those of the layout the host has: their callbacks
+        // read the game's state when chosen.
+        return false;
+    }
+    for (Row& row : rows) {
+        row.id = nextId_++;
+    }
+    rows_ = std::move(rows);
+    menu_ = std::move(menu);
+    filled_ = true;
+    ++revision_;
+    Q_EMIT LayoutUpdated(revision_, 0);
+    return true;
+}
+
+QVariantMap DBusMenuExport::propertiesOf(int id) const {
+    if (id == 0) {
+        return {{QStringLiteral("children-display"), QStringLiteral("submenu")}};
+    }
+    for (const Row& row : rows_) {
+        if (row.id == id) {
+            return row.properties;
+        }
+    }
+    return {};
+}
+
+uint DBusMenuExport::GetLayout(int parentId, int recursionDepth, const QStringList&, DBusMenuLayout& layout) {
+    if (parentId == 0) {
+        refresh();
+    }
+    layout.id = parentId;
+    layout.properties = propertiesOf(parentId);
+    layout.children.clear();
+    if (parentId == 0 && recursionDepth != 0) {
+        for (const Row& row : rows_) {
+            layout.children.push_back({row.id, row.properties, {}});
+        }
+    }
+    return revision_;
+}
+
+QList<DBusMenuItemProperties> DBusMenuExport::GetGroupProperties(const QList<int>& ids, const QStringList&) {
+    if (!filled_) {
+        refresh();
+    }
+    DBusMenuItemPropertiesList out;
+    for (const int id : ids) {
+        out.append({id, propertiesOf(id)});
+    }
+    return out;
+}
+
+QDBusVariant DBusMenuExport::GetProperty(int id, const QString& name) {
+    return QDBusVariant(propertiesOf(id).value(name));
+}
+
+bool DBusMenuExport::activate(int id) {
+    for (const Row& row : rows_) {
+        if (row.id == id && row.action && row.action->isEnabled() && !row.action->isSeparator()) {
+            // After the host's call has its answer.
+            QTimer::singleShot(0, row.action.data(), [action = row.action] {
+                if (action) {
+                    action->trigger();
+                }
+            });
+            return true;
+        }
+    }
+    return false;
+}
+
+void DBusMenuExport::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
+    if (eventId == QStringLiteral("clicked")) {
+        activate(id);
+    }
+}
+
+QList<int> DBusMenuExport::EventGroup(const QList<DBusMenuEvent>& events) {
+    QList<int> unknown;
+    for (const DBusMenuEvent& event : events) {
+        if (event.id != 0 && propertiesOf(event.id).isEmpty()) {
+            unknown << event.id;
+        } else if (event.eventId == QStringLiteral("clicked")) {
+            activate(event.id);
+        }
+    }
+    return unknown;
+}
+
+bool DBusMenuExport::AboutToShow(int id) {
+    return id == 0 && refresh();
+}
+
+QList<int> DBusMenuExport::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+    idErrors.clear();
+    QList<int> updates;
+    if (ids.contains(0) && refresh()) {
+        updates << 0;
+    }
+    return updates;
+}
+
+namespace {
+
+SniPixmaps pixmapsOf(const QIcon& icon, const QList<int>& sizes) {
+    SniPixmaps out;
+    for (const int side : sizes) {
+        const QImage image = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+        SniPixmap pixmap{image.width(), image.height(), {}};
+        pixmap.argb.resize(static_cast<qsizetype>(image.width()) * image.height() * 4);
+        auto* to = reinterpret_cast<quint32*>(pixmap.argb.data());
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* from = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                *to++ = qToBigEndian(from[x]);
+            }
+        }
+        out.append(pixmap);
+    }
+    return out;
+}
+
+}  // namespace
+
+StatusNotifierItem::StatusNotifierItem(const QIcon& icon, const QList<int>& sizes, std::function<void(QMenu&)> fill,
+                                       QObject* parent)
+    : QObject(parent),
+      service_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid())),
+      sizes_(sizes),
+      pixmaps_(pixmapsOf(icon, sizes)),
+      menu_(std::move(fill)) {
+    registerTypes();
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    hide();
+}
+
+QString StatusNotifierItem::id() const {
+    return QCoreApplication::applicationName();
+}
+
+QString StatusNotifierItem::title() const {
+    return QCoreApplication::applicationName();
+}
+
+SniToolTip StatusNotifierItem::toolTip() const {
+    return {QString(), {}, title(), QString()};
+}
+
+QDBusObjectPath StatusNotifierItem::menu() const {
+    return QDBusObjectPath(QString::fromLatin1(menuPath));
+}
+
+bool StatusNotifierItem::show() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return false;
+    }
+    if (!shown_) {
+        constexpr auto exported =
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties;
+        if (!bus.registerObject(QString::fromLatin1(itemPath), this, exported) ||
+            !bus.registerObject(QString::fromLatin1(menuPath), &menu_, exported) || !bus.registerService(service_)) {
+            hide();
+            return false;
+        }
+        shown_ = true;
+    }
+    return registerWithWatcher();
+}
+
+bool StatusNotifierItem::registerWithWatcher() {
+    QDBusMessage call = QDBusMessage::createMethodCall(sniWatcherService, sniWatcherPath, sniWatcherService,
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << service_;
+    // Without waiting: the watcher may be the host, busy drawing.
+    return QDBusConnection::sessionBus().send(call);
+}
+
+void StatusNotifierItem::hide() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return;
+    }
+    bus.unregisterService(service_);
+    bus.unregisterObject(QString::fromLatin1(menuPath));
+    bus.unregisterObject(QString::fromLatin1(itemPath));
+    shown_ = false;
+}
+
+void StatusNotifierItem::setIcon(const QIcon& icon) {
+    pixmaps_ = pixmapsOf(icon, sizes_);
+    Q_EMIT NewIcon();
+}
+
+void StatusNotifierItem::ContextMenu(int x, int y) {
+    if (contextMenuRequested) {
+        contextMenuRequested(x, y);
+    }
+}
+
+void StatusNotifierItem::Activate(int, int) {
+    if (activated) {
+        activated();
+    }
+}
+
+void StatusNotifierItem::SecondaryActivate(int, int) {}
+
+void StatusNotifierItem::Scroll(int, const QString&) {}
+
+}  // namespace kestrovan
