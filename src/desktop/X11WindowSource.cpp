@@ -100,7 +100,11 @@ WindowListing X11WindowSource::windows() const {
 
         if (window == activeWindow) {
             listing.frontPID = info.pid;
-            listing.activeFullScreen = holds(states, fullScreen) && QRectF(*frame).intersects(nativeMonitor);
+        }
+        // Shown (on this workspace) and over the strip's monitor, focused or
+        // not: with two monitors the user may work on the other one.
+        if (holds(states, fullScreen) && QRectF(*frame).intersects(nativeMonitor)) {
+            listing.fullScreen = true;
         }
     }
     return listing;

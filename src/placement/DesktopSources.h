@@ -55,8 +55,9 @@ struct WindowListing {
     std::vector<WindowInfo> windows;
     // The process of the active window, when known.
     std::optional<std::int32_t> frontPID;
-    // The active window is in the full-screen state on the target screen.
-    bool activeFullScreen = false;
+    // A window in the full-screen state covers the target screen, whether it
+    // is the active one or not.
+    bool fullScreen = false;
 
     friend bool operator==(const WindowListing&, const WindowListing&) = default;
 };

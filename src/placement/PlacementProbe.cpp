@@ -23,17 +23,19 @@ std::function<void()> weakly(const std::shared_ptr<PlacementProbe*>& self, void 
 
 std::vector<WindowInfo> PlacementProbe::overStrip(const std::vector<WindowInfo>& windows,
                                                   const std::optional<Rect>& strip, std::int32_t ownPID) {
-    // The list runs front to back: everything before our own window over the
-    // strip's rectangle lies above it.
+    // The list runs front to back, but not every window manager keeps it in
+    // stacking order (fluxbox lists windows as they were made). What holds
+    // everywhere is the layer: a window lies over ours only when it comes
+    // before ours in the list and is kept at least as high. Without our
+    // window in the list (it bypasses the window manager or is not shown),
+    // only windows kept above others can lie over it.
     const auto covers = [&](const WindowInfo& window) { return !strip || window.bounds.intersects(*strip); };
     const auto own = std::find_if(windows.begin(), windows.end(),
                                   [&](const WindowInfo& window) { return window.pid == ownPID && covers(window); });
+    const int ownLayer = own != windows.end() ? own->layer : NotchApps::statusLevel;
     std::vector<WindowInfo> over;
     for (auto window = windows.begin(); window != own; ++window) {
-        // Without our window in the list (it bypasses the window manager or
-        // is not shown), only windows kept above others can lie over it.
-        const bool above = own != windows.end() || window->layer >= NotchApps::statusLevel;
-        if (window->pid != ownPID && above && covers(*window)) {
+        if (window->pid != ownPID && window->layer >= ownLayer && covers(*window)) {
             over.push_back(*window);
         }
     }
@@ -146,8 +148,7 @@ void PlacementProbe::probe() {
 
     // This desktop marks full screen as a state of the active window; a
     // window that simply covers the whole monitor counts as well.
-    const bool fullScreen =
-        listing.activeFullScreen || NotchApps::isFullscreen(windows, listing.frontPID, screen->monitor);
+    const bool fullScreen = listing.fullScreen || NotchApps::isFullscreen(windows, listing.frontPID, screen->monitor);
 
     const double barNow = screen->menuBarHeight;
     if (!fullScreen && barNow > 0) {
@@ -186,8 +187,9 @@ void PlacementProbe::probe() {
     const bool moved = islandMovesStrip(input);
 
     // Only a window in the full-screen state hides the strip: on a desktop
-    // without a top panel a maximised window fills the monitor too.
-    const bool fullScreenState = listing.activeFullScreen;
+    // without a top panel a maximised window fills the monitor too. It need
+    // not be active: with two monitors the user works on the other one.
+    const bool fullScreenState = listing.fullScreen;
     if (result_ && *result_ == placed && known == knownAppRunning_ && tall == tallWindowOverTop_ &&
         islandGate_.island == island_ && moved == islandMovedStrip_ && fullScreenState == fullScreen_) {
         return;

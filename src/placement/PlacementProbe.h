@@ -70,7 +70,7 @@ public:
                                              std::int32_t ownPID);
 
     const std::optional<PlacementResult>& result() const { return result_; }
-    // The active window is in the full-screen state on the target screen.
+    // A window in the full-screen state covers the target screen.
     bool fullScreen() const { return fullScreen_; }
     bool knownAppRunning() const { return knownAppRunning_; }
     bool tallWindowOverTop() const { return tallWindowOverTop_; }

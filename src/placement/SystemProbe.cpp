@@ -57,7 +57,7 @@ std::vector<std::string> report(std::optional<double> secondsSinceInput, const S
         }
     }
     lines.push_back("other windows: " + std::to_string(listing.windows.size()));
-    lines.push_back(std::string("active window full screen: ") + (listing.activeFullScreen ? "yes" : "no"));
+    lines.push_back(std::string("full screen on the screen: ") + (listing.fullScreen ? "yes" : "no"));
 
     std::string sandbox = "no";
     if (environment && environment("FLATPAK_ID")) {

@@ -2,10 +2,10 @@
 
 // What the placement sees of this desktop, as lines a person can read: the
 // time since the last input, every screen with its work-area top and notch
-// (the target screen first), the other programs' status items, the active
-// window's state, and whether the program runs in a sandbox (Flatpak or
-// Snap). Nothing in the game depends on it; it is for looking into a
-// placement that went wrong.
+// (the target screen first), the other programs' status items, whether a
+// window is full screen on the target screen, and whether the program runs
+// in a sandbox (Flatpak or Snap). Nothing in the game depends on it; it is
+// for looking into a placement that went wrong.
 
 #include "placement/DesktopSources.h"
 

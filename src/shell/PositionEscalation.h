@@ -4,8 +4,11 @@
 // asked: first it declares itself a dock, then it bypasses the window manager
 // (override-redirect); after that it stays where it is. Each step is taken
 // once, so a manager that refuses every position never causes a loop of moves.
-// Under a manager that makes room for every dock (i3 opens a dock area and
-// shrinks the other windows into what is left) the dock step is skipped.
+// Where the window manager is known to misplace the strip it starts at the
+// step that works there, so it is never seen in the wrong place: fluxbox puts
+// a managed window at 0,0 whatever it asked for, and i3 tiles it, or, should
+// it let it float, gives it the focus on hover; a dock there would shrink
+// every other window into what is left.
 
 #include "base/Geometry.h"
 #include "placement/Placement.h"
@@ -20,12 +23,28 @@ class PositionEscalation {
 public:
     enum class Step { managed, dock, bypass };
 
-    // Whether the window manager of this name makes room for every dock.
-    static bool reservesSpaceForDocks(std::string_view windowManager) { return windowManager == "i3"; }
+    // The first step that places the strip under the window manager of this
+    // name (its _NET_WM_NAME).
+    static Step startStep(std::string_view windowManager) {
+        if (windowManager == "i3") {
+            return Step::bypass;
+        }
+        return windowManager == "Fluxbox" ? Step::dock : Step::managed;
+    }
 
     Step step() const { return step_; }
-    void setSkipsDock(bool skips) { skipsDock_ = skips; }
     bool gaveUp() const { return gaveUp_; }
+
+    // The window manager now running is `windowManager`: the step to take at
+    // once when it is one the strip has to start further at, else none.
+    std::optional<Step> reach(std::string_view windowManager) {
+        const Step start = startStep(windowManager);
+        if (start <= step_) {
+            return std::nullopt;
+        }
+        step_ = start;
+        return step_;
+    }
 
     // Whether a window asked to be at `wanted` (in points) has been put
     // elsewhere when the server has it at `actual` (in device pixels, `ratio`
@@ -54,14 +73,13 @@ public:
             gaveUp_ = true;
             return std::nullopt;
         }
-        step_ = step_ == Step::managed && !skipsDock_ ? Step::dock : Step::bypass;
+        step_ = step_ == Step::managed ? Step::dock : Step::bypass;
         return step_;
     }
 
 private:
     Step step_ = Step::managed;
     bool gaveUp_ = false;
-    bool skipsDock_ = false;
 };
 
 }  // namespace kestrovan

@@ -158,10 +158,20 @@ void QtPanelWindow::open(const Rect& frame, bool activateIt) {
         // for the keyboard).
         setProperty("_q_showWithoutActivating", !activateIt);
         setFlag(Qt::WindowDoesNotAcceptFocus, !activateIt);
+        // i3 ignores keep-above and stacks floating windows by their focus:
+        // a panel that has none would open under the focused one. There it
+        // places itself over every window, as the strip does; a click still
+        // gives it the keyboard.
+        setFlag(Qt::X11BypassWindowManagerHint, X11Session::windowManagerName() == "i3");
         X11Session::offerNoFocus(*this);
         // Out of task bars and pagers, as the strip it hangs from.
         X11Session::prepareToMap(*this);
         show();
+        // Mapped again, a window that places itself keeps its old place in
+        // the stacking order, which a restarted i3's frames have covered.
+        if (flags().testFlag(Qt::X11BypassWindowManagerHint)) {
+            raise();
+        }
     }
     if (activateIt) {
         takeKeyboard();

@@ -70,9 +70,18 @@ QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()) {
     };
     connect(this, &QWindow::xChanged, this, movedBySystem);
     connect(this, &QWindow::yChanged, this, movedBySystem);
+    if (auto root = XcbRoot::fromQt()) {
+        windowManagerCheckAtom_ = root->atom("_NET_SUPPORTING_WM_CHECK");
+        const auto check = root->rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+        windowManagerCheck_ = check.size() == 1 ? check[0] : 0;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
 }
 
 QtStripWindow::~QtStripWindow() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
     X11Session::releasePictureTarget(pictureTarget_);
 }
 
@@ -217,9 +226,15 @@ void QtStripWindow::stopObserving() {
 void QtStripWindow::applyMapping() {
     const bool mapped = shown_ && !(hideInFullscreen_ && fullscreenActive_);
     if (mapped && !isVisible()) {
-        X11Session::windowManagerRunning();
+        if (X11Session::windowManagerRunning()) {
+            if (const auto step = escalation_.reach(X11Session::windowManagerName())) {
+                takeStep(*step);
+            }
+        }
         X11Session::prepareToMap(*this);
+        covered_ = false;
         show();
+        X11Session::watchVisibility(*this);
         if (placedOnce_) {
             positionTimer_.start();
         }
@@ -234,7 +249,7 @@ void QtStripWindow::applyMapping() {
 }
 
 void QtStripWindow::updateOnScreen() {
-    const bool now = shown_ && isVisible() && !locked_ && !(hideInFullscreen_ && fullscreenActive_);
+    const bool now = shown_ && isVisible() && !locked_ && !covered_ && !(hideInFullscreen_ && fullscreenActive_);
     if (!observing_ || now == onScreen_) {
         return;
     }
@@ -283,8 +298,12 @@ void QtStripWindow::checkPosition() {
     if (!actual || !isVisible()) {
         return;
     }
-    if (auto root = XcbRoot::fromQt()) {
-        escalation_.setSkipsDock(PositionEscalation::reservesSpaceForDocks(root->windowManagerName()));
+    // A manager that started after the strip was shown and is known to
+    // misplace it (i3 tiles it, and a dock there shrinks every window).
+    if (const auto step = escalation_.reach(X11Session::windowManagerName())) {
+        takeStep(*step);
+        applyMapping();
+        return;
     }
     // What was asked is in Qt's points, what the server has in device pixels.
     const QRect wanted = wantedGeometry();
@@ -298,20 +317,103 @@ void QtStripWindow::checkPosition() {
         }
         return;
     }
-    // The native window is made again so that the new type or the bypass is
-    // in place before it is mapped.
-    hide();
-    destroy();
     if (*step == PositionEscalation::Step::dock) {
         noticeOnce(saidDock, "the window manager moved the strip; it tries again as a dock");
-        setProperty(windowTypeProperty, dockWindowType);
     } else {
         noticeOnce(saidBypass, "the window manager moved the strip; it now places itself");
+    }
+    takeStep(*step);
+    applyMapping();
+}
+
+void QtStripWindow::takeStep(PositionEscalation::Step step) {
+    // The native window is made again so that the new type or the bypass is
+    // in place before it is mapped.
+    if (handle() != nullptr) {
+        hide();
+        destroy();
+    }
+    if (step == PositionEscalation::Step::dock) {
+        setProperty(windowTypeProperty, dockWindowType);
+    } else if (step == PositionEscalation::Step::bypass) {
         setFlag(Qt::X11BypassWindowManagerHint, true);
     }
     setGeometry(wantedGeometry());
     applyShape();
-    applyMapping();
+}
+
+bool QtStripWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || handle() == nullptr) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const int type = event->response_type & 0x7f;
+    if (type == XCB_VISIBILITY_NOTIFY) {
+        const auto* notify = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
+        if (notify->window == static_cast<xcb_window_t>(winId())) {
+            visibilityChanged(notify->state == XCB_VISIBILITY_FULLY_OBSCURED,
+                              notify->state == XCB_VISIBILITY_PARTIALLY_OBSCURED);
+        }
+    } else if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->atom == windowManagerCheckAtom_ && windowManagerCheckAtom_ != XCB_ATOM_NONE &&
+            !managerChangePending_) {
+            // Handled from the event loop: it may make the native window again.
+            managerChangePending_ = true;
+            QMetaObject::invokeMethod(this, &QtStripWindow::windowManagerChanged, Qt::QueuedConnection);
+        }
+    }
+    return false;
+}
+
+void QtStripWindow::visibilityChanged(bool fullyCovered, bool partlyCovered) {
+    // Where the strip places itself nothing else keeps it on top: a window
+    // manager that restarts (i3's restart, a new manager replacing the old)
+    // makes new frames over it. It goes back over them, though not over
+    // other programs' menus and tooltips.
+    bool raised = false;
+    if ((fullyCovered || partlyCovered) && escalation_.step() == PositionEscalation::Step::bypass) {
+        raised = X11Session::raiseOverFrames(*this);
+        if (raised) {
+            static bool said = false;
+            noticeOnce(said, "a window manager's frame covered the strip; it goes back on top");
+        }
+    }
+    // Raised, it hears from the server again; until then it counts as covered.
+    covered_ = fullyCovered;
+    updateOnScreen();
+}
+
+void QtStripWindow::windowManagerChanged() {
+    managerChangePending_ = false;
+    auto root = XcbRoot::fromQt();
+    if (!root) {
+        return;
+    }
+    const auto check = root->rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    const std::uint32_t now = check.size() == 1 ? check[0] : 0;
+    if (now == windowManagerCheck_ || now == 0) {
+        windowManagerCheck_ = now;
+        return;
+    }
+    windowManagerCheck_ = now;
+    if (!isVisible()) {
+        return;
+    }
+    // A manager known to misplace the strip: the step that works there.
+    if (const auto step = escalation_.reach(root->windowManagerName())) {
+        static bool said = false;
+        noticeOnce(said, "another window manager started; the strip is shown anew in the way that works there");
+        takeStep(*step);
+        applyMapping();
+        return;
+    }
+    // A managed strip is taken over by the new manager with its states and
+    // workspaces as they are; one that places itself goes back over the new
+    // manager's frames.
+    if (escalation_.step() == PositionEscalation::Step::bypass) {
+        X11Session::raiseOverFrames(*this);
+    }
 }
 
 void QtStripWindow::paintEvent(QPaintEvent*) {

@@ -5,12 +5,15 @@
 // reserves no space. Its rounded corners are cut from the window's shape and,
 // where a compositor runs, drawn clear with a visual that has alpha. Pointer
 // enter, leave and presses are reported as signals; the hotspot turns them
-// into its callbacks.
+// into its callbacks. Whatever covers it, it stays on top where it bypasses
+// the window manager, and counts itself off screen while it is covered; a
+// window manager that starts or restarts finds it shown in its place again.
 
 #include "app/ShellWindows.h"
 #include "shell/PositionEscalation.h"
 #include "shell/X11Session.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QImage>
 #include <QPainterPath>
 #include <QRasterWindow>
@@ -18,7 +21,7 @@
 
 namespace kestrovan {
 
-class QtStripWindow final : public QRasterWindow, public StripWindow {
+class QtStripWindow final : public QRasterWindow, public StripWindow, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     QtStripWindow();
@@ -54,6 +57,13 @@ protected:
     void exposeEvent(QExposeEvent* event) override;
 
 private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // The server says how much of the window is covered now.
+    void visibilityChanged(bool fullyCovered, bool partlyCovered);
+    // Another window manager announced itself (or the same one again, restarted).
+    void windowManagerChanged();
+    // Makes the native window again for the escalation's step; the next show maps it.
+    void takeStep(PositionEscalation::Step step);
     void applyMapping();
     void updateOnScreen();
     void scheduleFrame();
@@ -86,6 +96,12 @@ private:
     bool locked_ = false;
     bool observing_ = true;
     bool onScreen_ = false;
+    // Wholly under other windows, as the server last said.
+    bool covered_ = false;
+    // A window manager's change waits for the event loop.
+    bool managerChangePending_ = false;
+    std::uint32_t windowManagerCheck_ = 0;
+    std::uint32_t windowManagerCheckAtom_ = 0;
     bool frameOverdue_ = false;
     bool statesSet_ = false;
     int paints_ = 0;

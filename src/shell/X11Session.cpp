@@ -58,6 +58,11 @@ bool compositorRunning() {
     return reply && reply->owner != XCB_WINDOW_NONE;
 }
 
+std::string windowManagerName() {
+    auto root = display();
+    return root ? root->windowManagerName() : std::string();
+}
+
 std::optional<QRect> rootGeometry(const QWindow& window) {
     auto root = display();
     if (!root || !window.handle()) {
@@ -213,6 +218,97 @@ void releasePictureTarget(PictureTarget& target) {
         }
     }
     target = PictureTarget{};
+}
+
+void watchVisibility(const QWindow& window) {
+    auto root = display();
+    if (!root || !window.handle()) {
+        return;
+    }
+    xcb_connection_t* c = root->connection();
+    const auto add = [c](xcb_window_t id, std::uint32_t events) {
+        auto attributes = ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+        if (attributes && (attributes->your_event_mask & events) != events) {
+            const std::uint32_t mask = attributes->your_event_mask | events;
+            xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
+        }
+    };
+    add(static_cast<xcb_window_t>(window.winId()), XCB_EVENT_MASK_VISIBILITY_CHANGE);
+    add(root->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+    xcb_flush(c);
+}
+
+namespace {
+
+// Whether one of the window's children is a client the window manager
+// manages (it has WM_STATE): the window is that manager's frame. Some
+// managers (i3) make their frames bypass themselves, as menus and tooltips do.
+bool holdsClient(XcbRoot& root, xcb_window_t window) {
+    xcb_connection_t* c = root.connection();
+    auto tree = ownedReply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree) {
+        return false;
+    }
+    const xcb_atom_t state = root.atom("WM_STATE");
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        auto reply = ownedReply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, children[i], state, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+        if (reply && reply->type != XCB_ATOM_NONE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool raiseOverFrames(const QWindow& window) {
+    auto root = display();
+    if (!root || !window.handle()) {
+        return false;
+    }
+    xcb_connection_t* c = root->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto ours = rootGeometry(window);
+    auto tree = ownedReply(xcb_query_tree_reply(c, xcb_query_tree(c, root->root()), nullptr));
+    if (!ours || !tree) {
+        return false;
+    }
+    // The root's children run bottom to top.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto at = std::find(children, children + count, id);
+    if (at == children + count) {
+        return false;
+    }
+    std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
+    std::vector<xcb_get_geometry_cookie_t> geometryCookies;
+    for (auto above = at + 1; above != children + count; ++above) {
+        attributeCookies.push_back(xcb_get_window_attributes(c, *above));
+        geometryCookies.push_back(xcb_get_geometry(c, *above));
+    }
+    xcb_window_t highestFrame = XCB_WINDOW_NONE;
+    for (std::size_t i = 0; i < attributeCookies.size(); ++i) {
+        auto attributes = ownedReply(xcb_get_window_attributes_reply(c, attributeCookies[i], nullptr));
+        auto geometry = ownedReply(xcb_get_geometry_reply(c, geometryCookies[i], nullptr));
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
+            continue;
+        }
+        const QRect frame(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                          geometry->height + 2 * geometry->border_width);
+        if (frame.intersects(*ours) && (!attributes->override_redirect || holdsClient(*root, at[1 + i]))) {
+            highestFrame = at[1 + i];
+        }
+    }
+    if (highestFrame == XCB_WINDOW_NONE) {
+        return false;
+    }
+    const std::uint32_t values[] = {highestFrame, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(c);
+    return true;
 }
 
 std::vector<std::string> windowTypes(const QWindow& window) {

@@ -25,6 +25,8 @@ xcb_connection_t* connection();
 bool windowManagerRunning();
 // Whether a compositing manager owns the screen's _NET_WM_CM_S selection.
 bool compositorRunning();
+// The running window manager's name; empty without one.
+std::string windowManagerName();
 
 // The window's rectangle on the root in pixels, as the server has it now
 // (the client area, without the window manager's frame).
@@ -71,6 +73,19 @@ struct PictureTarget {
 bool putPicture(const QWindow& window, const QImage& picture, PictureTarget& target);
 // Frees the target's graphics context, if it has one.
 void releasePictureTarget(PictureTarget& target);
+
+// Asks the server to tell the window how much of it is covered
+// (VisibilityNotify) and the root's property changes, added to what Qt asks
+// for. Qt sets the window's event mask anew when its flags change: call it
+// again after that.
+void watchVisibility(const QWindow& window);
+
+// Restacks the window (one that bypasses the window manager) just above the
+// highest window manager's frame that lies over it, and under any other
+// window bypassing the manager there that is no frame (another program's
+// menu, a tooltip).
+// False when no frame lies over it.
+bool raiseOverFrames(const QWindow& window);
 
 // The window's _NET_WM_WINDOW_TYPE atoms, by name.
 std::vector<std::string> windowTypes(const QWindow& window);

@@ -525,7 +525,7 @@ TEST_F(Coordinator, AnotherProgramInFullScreenTakesTheStripAwayUntilItEnds) {
     advance(1);
     ASSERT_TRUE(shell->strip->isOnScreen());
     const auto fullScreen = [this](bool on) {
-        shell->windows->listing.activeFullScreen = on;
+        shell->windows->listing.fullScreen = on;
         shell->notices->windowsChanged();
     };
     fullScreen(true);

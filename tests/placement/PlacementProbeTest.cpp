@@ -14,8 +14,9 @@ constexpr std::int32_t ownPID = 4242;
 const Rect bareScreen{0, 0, 1920, 1080};
 // The pill at the top centre of the bare screen.
 const PlacementResult pillAtTop = PlacementResult::frame({850, 1039, 220, 35}, 1);
-// A small window of another program over the top centre, as a notch utility draws it.
-const WindowInfo islandWindow{77, 0, {810, 1030, 300, 50}};
+// A small window of another program over the top centre, kept above others,
+// as a notch utility draws it.
+const WindowInfo islandWindow{77, NotchApps::statusLevel, {810, 1030, 300, 50}};
 // Our strip as the window manager lists it, kept above ordinary windows.
 const WindowInfo ownStrip{ownPID, NotchApps::statusLevel, {850, 1039, 220, 35}};
 // Another program's window kept above others, dropped down over the top centre.
@@ -169,13 +170,15 @@ TEST_F(ProbeFixture, PollingMeasuresEveryTwoSecondsUntilSwitchedOff) {
     EXPECT_EQ(reports.size(), 2u);
 }
 
-// A tall window counts only when it lies over the strip: stacked above it
-// (before it in the list, or kept above others when the strip is not listed)
+// A tall window counts only when it lies over the strip: before it in the
+// list and kept at least as high (a window manager may list windows in the
+// order they were made), or kept above others when the strip is not listed,
 // and covering it. New and maximised windows at the top edge lie under it.
 TEST_F(ProbeFixture, OnlyAWindowStackedOverTheStripIsATallWindow) {
     const WindowInfo ordinary{55, 0, {0, 330, 1210, 750}};
     const WindowInfo maximised{55, 0, {0, 0, 1920, 1080}};
     const WindowInfo ownPanel{ownPID, 0, {730, 659, 460, 380}};
+    const WindowInfo ownOrdinaryStrip{ownPID, 0, ownStrip.bounds};
     struct Case {
         const char* name;
         std::vector<WindowInfo> frontToBack;
@@ -183,7 +186,8 @@ TEST_F(ProbeFixture, OnlyAWindowStackedOverTheStripIsATallWindow) {
     };
     const std::vector<Case> cases{
         {"an ordinary window at the top edge, under the strip", {ownStrip, ordinary}, false},
-        {"the same window raised over the strip", {ordinary, ownStrip}, true},
+        {"the same window listed first, as fluxbox lists a newer window", {ordinary, ownStrip}, false},
+        {"the same window raised over a strip not kept above", {ordinary, ownOrdinaryStrip}, true},
         {"a maximised window", {ownStrip, maximised}, false},
         {"a drop-down window over the strip", {dropDown, ownPanel, ownStrip, ordinary}, true},
         {"the strip not listed: an ordinary window", {ordinary}, false},
@@ -206,11 +210,11 @@ TEST_F(ProbeFixture, OnlyTheFullScreenStateCountsAsFullScreen) {
     notices.windowsChanged();
     EXPECT_FALSE(probe.fullScreen()) << "a maximised window";
 
-    windows.listing.activeFullScreen = true;
+    windows.listing.fullScreen = true;
     notices.windowsChanged();
     EXPECT_TRUE(probe.fullScreen()) << "the active window in the full-screen state";
 
-    windows.listing.activeFullScreen = false;
+    windows.listing.fullScreen = false;
     notices.windowsChanged();
     EXPECT_FALSE(probe.fullScreen()) << "and its end";
 }

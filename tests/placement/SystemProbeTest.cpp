@@ -32,7 +32,7 @@ TEST(SystemProbe, ReportsWhatThePlacementSees) {
         {.pid = 42, .layer = NotchApps::statusLevel, .bounds = {1530, 1058, 22, 22}},
         {.pid = 8, .layer = 0, .bounds = {100, 100, 800, 600}},
     };
-    windows.listing.activeFullScreen = true;
+    windows.listing.fullScreen = true;
     std::map<std::string, std::string> variables{{"FLATPAK_ID", "org.example.Kestrovan"}};
     const auto environment = [&variables](const char* name) -> const char* {
         const auto found = variables.find(name);
@@ -50,7 +50,7 @@ TEST(SystemProbe, ReportsWhatThePlacementSees) {
                   "status items: 1",
                   "status item: 22x22 at 1500,1058",
                   "other windows: 3",
-                  "active window full screen: yes",
+                  "full screen on the screen: yes",
                   "sandboxed: Flatpak (org.example.Kestrovan)",
               }));
 
@@ -60,7 +60,7 @@ TEST(SystemProbe, ReportsWhatThePlacementSees) {
     variables = {{"SNAP_NAME", "kestrovan"}};
     EXPECT_EQ(SystemProbe::report(std::nullopt, screens, windows, 42, environment),
               (std::vector<std::string>{"seconds since input: unknown", "screen: none", "other windows: 0",
-                                        "active window full screen: no", "sandboxed: Snap (kestrovan)"}));
+                                        "full screen on the screen: no", "sandboxed: Snap (kestrovan)"}));
     variables.clear();
     EXPECT_EQ(SystemProbe::report(0, screens, windows, 42, environment).back(), "sandboxed: no");
 }

@@ -129,7 +129,8 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     xdotool({"click", "1"});
     EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
     EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
-    if (withWindowManager) {
+    // Under i3 the panel places itself: i3 does not manage it.
+    if (withWindowManager && manager != "i3") {
         EXPECT_EQ(testing::activeWindow(), panel.winId());
     }
 
@@ -169,6 +170,58 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     panel.open(frame, true);
     EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
     EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
+}
+
+// i3 ignores keep-above and stacks its floating windows by their focus: a
+// panel shown on hover, without the focus, still shows over a large floating
+// window that has it, and leaves it the keyboard; opened again after i3
+// restarted, it shows over i3's new frames.
+TEST(PanelWindowTest, underI3AHoverPanelShowsAboveALargeFloatingWindow) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("i3") || !testing::onPath("i3-msg")) {
+        GTEST_SKIP() << "i3 is not installed";
+    }
+    testing::DesktopProgram i3("i3 -c /dev/null", testing::windowManagerAnnounced);
+    ASSERT_TRUE(i3.running());
+    // A dialog floats under i3.
+    OtherWindow other;
+    other.setFlags(Qt::Dialog);
+    other.setGeometry(100, 20, 1500, 900);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(testing::waitFor([&] { return other.isActive(); }));
+    ASSERT_TRUE(testing::waitFor([&] { return testing::xGeometry(other).rect.width() == 1500; }))
+        << "floating at its own size";
+
+    QtPanelWindow panel(QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
+    const Rect frame{730, 1080 - 50 - 300, 460, 300};
+    panel.open(frame, false);
+    ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+    testing::settle(500);
+    EXPECT_TRUE(testing::xGeometry(panel).viewable);
+    EXPECT_EQ(testing::xGeometry(panel).rect, QRect(730, 50, 460, 300));
+    const QImage shot = testing::screenshot(QRect(730, 50, 460, 300), "panel-i3-floating.png");
+    EXPECT_EQ(shot.pixel(60, 40), qRgb(255, 59, 117)) << "the panel's content, not the window under it";
+    EXPECT_EQ(testing::focusedWindow(), other.winId());
+    xdotool({"mousemove", "960", "300"});
+    testing::settle(500);
+    EXPECT_EQ(testing::focusedWindow(), other.winId()) << "the pointer inside takes nothing";
+    EXPECT_TRUE(testing::xGeometry(panel).viewable);
+    xdotool({"click", "1"});
+    EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
+    EXPECT_EQ(testing::screenshot(QRect(730, 50, 460, 300), "panel-i3-floating-clicked.png").pixel(60, 40),
+              qRgb(255, 59, 117))
+        << "still over the floating window";
+
+    // Opened again after i3 restarted and made new frames over every window.
+    panel.close();
+    ASSERT_TRUE(testing::restartI3(other.winId()));
+    testing::settle(500);
+    panel.open(frame, false);
+    ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+    testing::settle(500);
+    EXPECT_EQ(testing::screenshot(QRect(730, 50, 460, 300), "panel-i3-restarted.png").pixel(60, 40), qRgb(255, 59, 117))
+        << "over the new frames";
 }
 
 // Content that, once made, asks `window` (set once the window exists) for `height`.

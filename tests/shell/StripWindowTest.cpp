@@ -1,9 +1,15 @@
 #include "XDesktop.h"
+#include "desktop/QtMainQueue.h"
+#include "desktop/QtScreenSource.h"
 #include "desktop/ScreenSpace.h"
+#include "desktop/X11DesktopNotices.h"
+#include "desktop/X11WindowSource.h"
 #include "placement/Placement.h"
+#include "placement/PlacementProbe.h"
 #include "shell/QtHotspotWindow.h"
 #include "shell/QtStripWindow.h"
 #include "shell/X11Session.h"
+#include "support/OtherProgramWindow.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -13,6 +19,8 @@
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
+
+#include <unistd.h>
 
 #include <limits>
 #include <memory>
@@ -76,6 +84,20 @@ void wire(QtStripWindow& strip, QtHotspotWindow& hotspot, Events& events) {
     hotspot.menuRequested = [&](Point at) { events.menuAt = at; };
 }
 
+// Wires the strip's callbacks into `events` and shows it where the rules
+// put it, with its rounded shape and the test frame; gives that place.
+Rect show(QtStripWindow& strip, QtHotspotWindow& hotspot, Events& events) {
+    wire(strip, hotspot, events);
+    const Rect frame = stripFrame();
+    strip.place(frame, 0);
+    strip.setShape(StripShape::forPlacement(frame.height, false));
+    hotspot.setFrame(frame);
+    strip.showFrame(testFrame(220, 35), resting);
+    strip.orderFront();
+    hotspot.orderFront();
+    return frame;
+}
+
 class StripOnDisplay : public ::testing::TestWithParam<bool> {};
 
 // With and without a window manager the strip sits where the rules put it, on
@@ -89,15 +111,7 @@ TEST_P(StripOnDisplay, showsTheFramePlacedAndUnfocusedAndTakesThePointer) {
     QtStripWindow strip;
     QtHotspotWindow hotspot(strip);
     Events events;
-    wire(strip, hotspot, events);
-
-    const Rect frame = stripFrame();
-    strip.place(frame, 0);
-    strip.setShape(StripShape::forPlacement(frame.height, false));
-    hotspot.setFrame(frame);
-    strip.showFrame(testFrame(220, 35), resting);
-    strip.orderFront();
-    hotspot.orderFront();
+    const Rect frame = show(strip, hotspot, events);
     ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
     testing::settle(600);
 
@@ -395,14 +409,7 @@ TEST(StripWindowTest, underACompositorShowsThePictureWithClearCornersAndTakesThe
     QtStripWindow strip;
     QtHotspotWindow hotspot(strip);
     Events events;
-    wire(strip, hotspot, events);
-    const Rect frame = stripFrame();
-    strip.place(frame, 0);
-    strip.setShape(StripShape::forPlacement(frame.height, false));
-    hotspot.setFrame(frame);
-    strip.showFrame(testFrame(220, 35), resting);
-    strip.orderFront();
-    hotspot.orderFront();
+    show(strip, hotspot, events);
     ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
     testing::settle(600);
 
@@ -435,6 +442,141 @@ TEST(StripWindowTest, underACompositorShowsThePictureWithClearCornersAndTakesThe
     xdotool({"mousemove", "300", "600"});
     EXPECT_TRUE(testing::waitFor([&] { return events.ended == 1; }));
 }
+
+// i3's restart makes new frames over every window there is, the strip that
+// places itself among them: it goes back on top, takes the pointer and counts
+// itself on screen again.
+TEST(StripWindowTest, afterI3RestartsTheStripIsOnTopAndTakesThePointer) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("i3") || !testing::onPath("i3-msg")) {
+        GTEST_SKIP() << "i3 is not installed";
+    }
+    testing::DesktopProgram i3("i3 -c /dev/null", testing::windowManagerAnnounced);
+    ASSERT_TRUE(i3.running());
+    // Tiled over the whole screen.
+    const QRgb behind = qRgb(40, 120, 200);
+    Backdrop backdrop{QColor(behind)};
+    backdrop.setGeometry(0, 0, 800, 600);
+    backdrop.show();
+    ASSERT_TRUE(testing::waitFor([&] { return testing::xGeometry(backdrop).rect.width() > 1800; }));
+
+    QtStripWindow strip;
+    QtHotspotWindow hotspot(strip);
+    Events events;
+    show(strip, hotspot, events);
+    EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::bypass) << "from the start under i3";
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
+    EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
+
+    ASSERT_TRUE(testing::restartI3(backdrop.winId()));
+    // The new frames are made and mapped.
+    testing::settle(1000);
+    EXPECT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
+    const QImage shot = testing::screenshot(QRect(850, 6, 220, 35), "strip-i3-restarted.png");
+    EXPECT_EQ(shot.pixel(20, 10), qRgb(220, 0, 0)) << "the strip's picture, not the tiled window";
+    EXPECT_EQ(shot.pixel(200, 10), qRgb(0, 0, 230));
+    xdotool({"mousemove", "900", "20"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.began >= 1; })) << "the pointer reaches the strip";
+    xdotool({"click", "1"});
+    EXPECT_TRUE(testing::waitFor([&] { return events.clicked == 1; }));
+}
+
+// i3 started after the strip was shown takes it over as one of its windows
+// (a hover there makes it the active one): the strip leaves it and places
+// itself, where it was.
+TEST(StripWindowTest, i3StartedAfterTheStripIsLeftToPlaceItself) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("i3")) {
+        GTEST_SKIP() << "i3 is not installed";
+    }
+    QtStripWindow strip;
+    strip.place(stripFrame(), 0);
+    strip.showFrame(testFrame(220, 35), resting);
+    strip.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
+    // Past the check of its position.
+    testing::settle(600);
+    EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::managed);
+
+    testing::DesktopProgram i3("i3 -c /dev/null", testing::windowManagerAnnounced);
+    ASSERT_TRUE(i3.running());
+    EXPECT_TRUE(testing::waitFor([&] { return strip.escalation().step() == PositionEscalation::Step::bypass; }, 10000));
+    EXPECT_TRUE(testing::waitFor([&] {
+        const testing::XGeometry at = testing::xGeometry(strip);
+        return at.viewable && at.rect == QRect(850, 6, 220, 35);
+    }));
+    testing::settle(500);
+    EXPECT_EQ(
+        testing::output("xprop", {"-root", "_NET_CLIENT_LIST"}).find(QString::number(strip.winId(), 16).toStdString()),
+        std::string::npos)
+        << "i3 manages it no more";
+    EXPECT_TRUE(strip.isOnScreen());
+}
+
+// Under openbox and under fluxbox (which lists windows in the order they were
+// made, not as they are stacked) the strip is shown once in its place, and an
+// ordinary window made after it at the top edge lies under it: it is no tall
+// window over the top centre.
+class StripUnderManager : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(StripUnderManager, isShownOnceInPlaceAndANewWindowAtTheTopLiesUnderIt) {
+    KESTROVAN_NEEDS_DISPLAY();
+    const std::string manager = GetParam();
+    std::optional<testing::Openbox> openbox;
+    std::optional<testing::DesktopProgram> other;
+    if (manager == "openbox") {
+        KESTROVAN_WINDOW_MANAGER(openbox, true);
+    } else {
+        if (!testing::onPath(manager)) {
+            GTEST_SKIP() << manager << " is not installed";
+        }
+        other.emplace(manager, testing::windowManagerAnnounced);
+        ASSERT_TRUE(other->running());
+    }
+    QtStripWindow strip;
+    const Rect frame = stripFrame();
+    strip.place(frame, 0);
+    strip.showFrame(testFrame(220, 35), resting);
+    strip.orderFront();
+    const WId first = strip.winId();
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
+    // Past the check of its position.
+    testing::settle(800);
+    EXPECT_EQ(strip.winId(), first) << "never made again after it was seen";
+    EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
+    EXPECT_EQ(strip.escalation().step(),
+              manager == "fluxbox" ? PositionEscalation::Step::dock : PositionEscalation::Step::managed);
+
+    QtScreenSource screens;
+    X11WindowSource windows;
+    X11DesktopNotices notices;
+    QtMainQueue queue;
+    QElapsedTimer clock;
+    clock.start();
+    PlacementProbe probe(
+        screens, windows, notices, queue, [&] { return clock.elapsed() / 1000.0; }, getpid());
+    probe.start();
+    EXPECT_FALSE(probe.tallWindowOverTop());
+    testing::OtherProgramWindow window(0, 0, 1210, 700);
+    ASSERT_TRUE(testing::waitFor([&] {
+        for (const WindowInfo& info : windows.windows().windows) {
+            if (info.pid == static_cast<std::int32_t>(testing::OtherProgramWindow::pid)) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    window.activate();
+    testing::settle(500);
+    probe.refresh();
+    EXPECT_FALSE(probe.tallWindowOverTop());
+    EXPECT_EQ(testing::screenshot(QRect(850, 6, 220, 35), "strip-over-new-window-" + manager + ".png").pixel(20, 10),
+              qRgb(220, 0, 0))
+        << "the strip lies over the new window";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, StripUnderManager, ::testing::Values("openbox", "fluxbox"),
+                         [](const auto& info) { return info.param; });
 
 TEST(PositionEscalationTest, triesDockThenBypassOnceEachThenStays) {
     PositionEscalation escalation;
@@ -479,17 +621,34 @@ TEST(PositionEscalationTest, comparesInDevicePixelsAndForgivesThePixelOfRounding
     }
 }
 
-// Where the window manager opens room for every dock, the dock step would
-// shrink every other window for a moment: the strip goes straight to bypassing.
-TEST(PositionEscalationTest, aManagerThatMakesRoomForDocksSkipsTheDockStep) {
-    EXPECT_TRUE(PositionEscalation::reservesSpaceForDocks("i3"));
-    EXPECT_FALSE(PositionEscalation::reservesSpaceForDocks("Openbox"));
-    PositionEscalation escalation;
-    escalation.setSkipsDock(true);
+// Where the window manager is known to misplace the strip it starts at the
+// step that works there, also when that manager only starts later; a step
+// once taken is never taken back.
+TEST(PositionEscalationTest, startsAtTheStepThatWorksUnderTheWindowManager) {
+    using Step = PositionEscalation::Step;
+    struct Case {
+        const char* manager;
+        std::optional<Step> first;
+    };
+    const std::vector<Case> cases{
+        {"Openbox", std::nullopt}, {"", std::nullopt}, {"Fluxbox", Step::dock}, {"i3", Step::bypass}};
     const Rect wanted{850, 1039, 220, 35};
-    EXPECT_EQ(escalation.check(wanted, wanted.offsetBy(0, -30)), PositionEscalation::Step::bypass);
-    EXPECT_EQ(escalation.check(wanted, wanted.offsetBy(0, -30)), std::nullopt);
-    EXPECT_TRUE(escalation.gaveUp());
+    for (const Case& c : cases) {
+        PositionEscalation escalation;
+        EXPECT_EQ(escalation.reach(c.manager), c.first) << c.manager;
+        EXPECT_EQ(escalation.reach(c.manager), std::nullopt) << c.manager << ", told again";
+        EXPECT_EQ(escalation.check(wanted, wanted), std::nullopt) << c.manager;
+    }
+    PositionEscalation escalation;
+    EXPECT_EQ(escalation.reach("Fluxbox"), Step::dock);
+    EXPECT_EQ(escalation.reach("i3"), Step::bypass) << "i3 replacing fluxbox";
+    EXPECT_EQ(escalation.reach("Openbox"), std::nullopt);
+    EXPECT_EQ(escalation.step(), Step::bypass);
+    // Bypassing already, a move leaves it where it is.
+    PositionEscalation late;
+    EXPECT_EQ(late.reach("i3"), Step::bypass);
+    EXPECT_EQ(late.check(wanted, wanted.offsetBy(0, -30)), std::nullopt);
+    EXPECT_TRUE(late.gaveUp());
 }
 
 }  // namespace

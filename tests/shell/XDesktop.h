@@ -46,10 +46,22 @@ public:
     }
     ~Child() { stop(); }
     pid_t pid() const { return pid_; }
+    // Asks it to end, and ends it when it has not within two seconds
+    // (fluxbox may hang in its handler of the request).
     void stop() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
+            bool ended = false;
+            for (int waited = 0; waited < 200 && !ended; ++waited) {
+                ended = ::waitpid(pid_, nullptr, WNOHANG) != 0;
+                if (!ended) {
+                    ::usleep(10000);
+                }
+            }
+            if (!ended) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+            }
             pid_ = -1;
         }
     }
@@ -295,6 +307,26 @@ inline XGeometry xGeometry(const QWindow& window) {
     };
     return {QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")),
             info.find("IsViewable") != std::string::npos};
+}
+
+// The window's parent: a window manager's frame, or the root.
+inline std::string parentWindow(WId window) {
+    const std::string tree = output("xwininfo", {"-tree", "-id", QString::number(window)});
+    const auto at = tree.find("Parent window id:");
+    return at == std::string::npos ? std::string() : tree.substr(at, tree.find(' ', at + 18) - at);
+}
+
+// Restarts the running i3 (its $mod+Shift+r) and waits until it holds
+// `window`, one of its windows, in a new frame; false when it did not.
+inline bool restartI3(WId window) {
+    const std::string frameBefore = parentWindow(window);
+    output("i3-msg", {"restart"});
+    return waitFor(
+        [&] {
+            const std::string now = parentWindow(window);
+            return !now.empty() && now != frameBefore;
+        },
+        10000);
 }
 
 // The window that has the X input focus.

@@ -45,18 +45,59 @@ TEST(ManagedX11Sources, AnotherWindowIsListedWithItsProcessAndFrameAndFullScreen
         EXPECT_GT(frame.height(), client.height()) << "with the title bar";
         EXPECT_LT(frame.width(), client.width() + 40) << "and not much more";
         EXPECT_EQ(listed()->layer, 0);
-        EXPECT_FALSE(source.windows().activeFullScreen);
+        EXPECT_FALSE(source.windows().fullScreen);
 
         window.setFullScreen(true);
         window.activate();
-        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().activeFullScreen; }));
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen; }));
         EXPECT_EQ(source.windows().frontPID, static_cast<std::int32_t>(OtherProgramWindow::pid));
         // The manager may set the state a moment before it lays the frame out.
         EXPECT_TRUE(XvfbSession::waitUntil([&] { return toQt(listed()->bounds, primary) == QRectF(0, 0, 1920, 1080); }))
             << "the frame fills the screen";
     }
     ASSERT_TRUE(XvfbSession::waitUntil([&] { return !listed().has_value(); })) << "a closed window leaves the list";
-    EXPECT_FALSE(source.windows().activeFullScreen);
+    EXPECT_FALSE(source.windows().fullScreen);
+}
+
+// With two monitors the user works on one while a film plays full screen on
+// the other: the full-screen window still covers the strip's monitor when
+// another window is active. (Xvfb keeps one monitor, which the other window
+// shares here.)
+TEST(ManagedX11Sources, AFullScreenWindowCountsWhetherOrNotItIsActive) {
+    if (!XvfbSession::shared(true).ready()) {
+        GTEST_SKIP() << "Xvfb with openbox could not be started";
+    }
+    X11WindowSource source;
+    const auto listedCount = [&] {
+        int count = 0;
+        for (const WindowInfo& info : source.windows().windows) {
+            count += info.pid == OtherProgramWindow::pid ? 1 : 0;
+        }
+        return count;
+    };
+    {
+        OtherProgramWindow film(100, 100, 640, 360);
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 1; }));
+        film.setFullScreen(true);
+        film.activate();
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen; }));
+
+        const auto active = [] {
+            auto root = XcbRoot::fromQt();
+            return root ? root->rootItems("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW) : std::vector<std::uint32_t>{};
+        };
+        const auto filmActive = active();
+        OtherProgramWindow work(1300, 700, 400, 300);
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 2; }));
+        work.activate();
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return active() != filmActive; })) << "the other window is active";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(source.windows().fullScreen) << "the film still covers the monitor";
+
+        film.setFullScreen(false);
+        EXPECT_TRUE(XvfbSession::waitUntil([&] { return !source.windows().fullScreen; }));
+    }
+    ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 0; }));
 }
 
 }  // namespace
