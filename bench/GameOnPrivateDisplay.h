@@ -47,18 +47,80 @@ namespace kestrovan::bench {
 // top of the private display's screen.
 constexpr std::string_view stripGeometry = "220x35+850+6";
 
-// The id of the top-level window whose line in xwininfo's list of the root's
-// children holds `text` (a geometry such as "220x35+850+6", or a name); 0
-// when there is none.
-inline std::uint32_t windowListed(std::string_view text) {
-    const std::string windows = output("xwininfo -root -children 2>/dev/null");
-    const auto at = windows.find(text);
-    if (at == std::string::npos) {
-        return 0;
+// The strip's window as a user first meets it: a child of the root (there is
+// no window manager) of the strip's size and place whose map state is
+// viewable, as xwininfo reports it. Watches the root's children from its
+// making, so the moment is the X server's report of the map or the move that
+// made it so, not a poll's.
+struct StripSeen {
+    std::uint32_t window = 0;
+    Clock::time_point at;
+};
+
+class StripWatch {
+public:
+    StripWatch() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_) != 0) {
+            return;
+        }
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        // The selection is in place before the game is started.
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
-    const auto begin = windows.rfind('\n', at) + 1;
-    return static_cast<std::uint32_t>(std::strtoul(windows.c_str() + begin, nullptr, 16));
-}
+    StripWatch(const StripWatch&) = delete;
+    StripWatch& operator=(const StripWatch&) = delete;
+    ~StripWatch() { xcb_disconnect(connection_); }
+
+    // The strip's window and when it became viewable; none by `deadline`.
+    std::optional<StripSeen> wait(Clock::time_point deadline) {
+        if (root_ == XCB_WINDOW_NONE) {
+            return std::nullopt;
+        }
+        for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+            pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+            ::poll(&fd, 1, static_cast<int>(left));
+            const Clock::time_point arrived = Clock::now();
+            std::vector<xcb_window_t> changed;
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                const auto type = event->response_type & 0x7f;
+                if (type == XCB_MAP_NOTIFY) {
+                    changed.push_back(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window);
+                } else if (type == XCB_CONFIGURE_NOTIFY) {
+                    changed.push_back(reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window);
+                }
+                std::free(event);
+            }
+            if (xcb_connection_has_error(connection_) != 0) {
+                return std::nullopt;
+            }
+            for (const xcb_window_t window : changed) {
+                if (isStrip(window)) {
+                    return StripSeen{window, arrived};
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool isStrip(xcb_window_t window) {
+        const auto attributes = xcb_get_window_attributes(connection_, window);
+        const auto geometry = xcb_get_geometry(connection_, window);
+        xcb_get_window_attributes_reply_t* state = xcb_get_window_attributes_reply(connection_, attributes, nullptr);
+        xcb_get_geometry_reply_t* place = xcb_get_geometry_reply(connection_, geometry, nullptr);
+        const bool strip = state != nullptr && place != nullptr && state->map_state == XCB_MAP_STATE_VIEWABLE &&
+                           fmt::format("{}x{}+{}+{}", place->width, place->height, place->x, place->y) == stripGeometry;
+        std::free(state);
+        std::free(place);
+        return strip;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+};
 
 // Counts the pictures put into some windows: the X server's damage reports,
 // each taken back at once so the next drawing reports again.
@@ -252,6 +314,8 @@ public:
     // Why nothing can be measured; empty when all is ready.
     const std::string& problem() const { return problem_; }
     pid_t server() const { return server_; }
+    // The scratch home the game runs in.
+    const fs::path& home() const { return home_; }
     bool loginReady() const { return loginReady_; }
     // Has the login manager emit the session's "lock" or "unlock".
     bool tellLogin(const char* line) const {
@@ -263,13 +327,10 @@ public:
     class Launch {
     public:
         Launch(const std::string& program, int quiet) : launched_(Clock::now()), game_(spawn({program}, quiet)) {
-            while (Clock::now() - launched_ < std::chrono::seconds(10)) {
-                strip_ = windowListed(stripGeometry);
-                if (strip_ != 0) {
-                    firstFrame_ = std::chrono::duration<double>(Clock::now() - launched_).count();
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const std::optional<StripSeen> seen = watch_.wait(launched_ + std::chrono::seconds(10));
+            if (seen) {
+                strip_ = seen->window;
+                firstFrame_ = std::chrono::duration<double>(seen->at - launched_).count();
             }
         }
         Launch(const Launch&) = delete;
@@ -277,7 +338,8 @@ public:
         ~Launch() { end(); }
 
         pid_t game() const { return game_; }
-        // Seconds from the launch to the strip's window listed, or -1.
+        // Seconds from the exec to the strip's window viewable on the X
+        // server, or -1.
         double firstFrame() const { return firstFrame_; }
         // The strip's window, 0 when it never showed.
         std::uint32_t strip() const { return strip_; }
@@ -300,6 +362,8 @@ public:
         }
 
     private:
+        // Made before the game starts, so that no map goes unseen.
+        StripWatch watch_;
         Clock::time_point launched_;
         pid_t game_;
         double firstFrame_ = -1;

@@ -6,6 +6,8 @@
 // benchmark takes, and the figures of some launches as the smallest, middle
 // and largest, each with its verdict.
 
+#include "TranscriptCorpus.h"
+#include "Verdict.h"
 #include "core/SaveStore.h"
 #include "game/GameController.h"
 #include "game/MonotonicClock.h"
@@ -136,13 +138,6 @@ inline long long contextSwitches(pid_t pid) {
     return total;
 }
 
-// The load average of the last minute.
-inline double loadAverage() {
-    double load = 0;
-    std::ifstream("/proc/loadavg") >> load;
-    return load;
-}
-
 inline double rssMegabytes(pid_t pid) {
     return static_cast<double>(statusValue("/proc/" + std::to_string(pid) + "/status", "VmRSS:")) / 1024.0;
 }
@@ -190,10 +185,6 @@ struct Spread {
 // A share is held to its goal as it is printed, in hundredths of a per cent.
 inline double hundredths(double percent) {
     return std::round(percent * 100);
-}
-
-inline const char* verdict(bool met) {
-    return met ? "met" : "MISSED";
 }
 
 }  // namespace kestrovan::bench

@@ -116,6 +116,48 @@ inline void writeFile(const std::filesystem::path& path, std::string_view bytes)
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A history of Claude Code transcripts under `home` (its projects folder).
+struct History {
+    std::filesystem::path home;
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t replies = 0;
+    std::int64_t expectedTotal = 0;
+};
+
+// A heavy agent user's history: `transcripts` short sessions of a few
+// kilobytes in `folders` project folders, all written today: a couple of
+// replies each, each between tool results.
+inline History generateHistory(const std::filesystem::path& home, std::uint64_t transcripts, std::uint64_t folders) {
+    History history;
+    history.home = home;
+    const std::string stamp = isoNow();
+    Words words(0x6A09E667F3BCC909ull);
+    std::string out;
+    std::uint64_t message = 1;
+    for (std::uint64_t f = 0; f < transcripts; ++f) {
+        const std::filesystem::path folder =
+            history.home / "projects" / fmt::format("-home-me-src-project{}", f % folders);
+        if (f < folders) {
+            std::filesystem::create_directories(folder);
+        }
+        const std::string session = sessionName(f);
+        out.clear();
+        const std::uint64_t replies = 1 + words.below(4);
+        for (std::uint64_t r = 0; r < replies; ++r) {
+            appendUser(out, words, session, stamp, 200 + words.below(1500));
+            const auto output = static_cast<std::int64_t>(1 + words.below(800));
+            appendAssistant(out, words, session, stamp, 100 + words.below(1500), output, message++);
+            history.expectedTotal += output;
+        }
+        writeFile(folder / (session + ".jsonl"), out);
+        history.bytes += out.size();
+        history.replies += replies;
+        ++history.files;
+    }
+    return history;
+}
+
 // A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM"), or 0.
 inline std::uint64_t statusKilobytes(std::string_view field) {
     std::ifstream status("/proc/self/status");

@@ -252,5 +252,5 @@ int main(int argc, char** argv) {
     if (!met) {
         std::fprintf(stderr, "the open panel misses its targets\n");
     }
-    return met && exited ? 0 : 1;
+    return met && exited && missesPrinted() == 0 ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // The whole game on a private X display (Xvfb, 1920 x 1080, no window
 // manager, no tray) and a private system bus whose login manager is ours, with
 // a game under way in a scratch home:
-// - launch to the strip's window shown (polled every 5 ms);
+// - launch to the strip's window viewable: from the exec to the X server's
+//   report that the strip's window is mapped in its place;
 // - CPU share of the game and of the X server while the battle animates,
 //   apart in the first seconds (2 to 12 s after launch) and in the steady
 //   state (15 to 35 s), with its frames and wake-ups a second;
@@ -12,18 +13,30 @@
 //   second;
 // - the stopped rest: the player locked the screen (the login manager's Lock
 //   signal for the session) and nobody sees the strip: the same figures;
-// - resident memory before the panel was ever opened and after it opened once.
+// - resident memory before the panel was ever opened and after it opened once;
+// - then, with a heavy agent user's history connected (30,000 Claude Code
+//   transcripts in 300 project folders, all written today, made as
+//   bench_watcher_memory makes them), the game's peak resident memory through
+//   its first pass over them, before the panel was ever opened: each launch
+//   starts without agents.json, so that its pass reads every transcript, and
+//   is measured once the pass has written agents.json and settled.
 // Three launches (--rounds=N for another number; --program=PATH launches
 // another build of the game, to set one beside the other), each figure given as the
 // smallest, middle and largest of them and the middle one held to its target;
 // a share is held to it as printed, to a hundredth of a per cent.
 // Targets: first frame within 0.5 s, playing at most 1 % of a core in the
 // first seconds and in the steady state alike, the stopped rest 0 wake-ups
-// and 0 frames a second, at most 60 MB before the panel opens. The idle rest is held to its loops' pace: at most 8
+// and 0 frames a second, at most 60 MB before the panel opens (with the
+// history too, at the peak). The idle rest is held to its loops' pace: at most 8
 // frames a second and at most 2 wake-ups for each frame (a frame costs its timer's one; the rest is the idle poll every
 // 5 seconds, which sees the player come back, and preemption on a busy machine).
 
 #include "GameOnPrivateDisplay.h"
+#include "TranscriptCorpus.h"
+
+#include "agents/AgentGrants.h"
+#include "agents/SystemSecurityScope.h"
+#include "platform/FileUserDefaults.h"
 
 #include <fmt/format.h>
 
@@ -38,11 +51,12 @@
 
 namespace {
 
+using namespace kestrovan;
 using namespace kestrovan::bench;
 
 // What one launch of the game measured.
 struct Run {
-    double firstFrame = -1;  // seconds from launch to the strip shown, or -1
+    double firstFrame = -1;  // seconds from the exec to the strip viewable, or -1
     Share first;             // playing, 2 to 12 s after launch
     Share steady;            // playing, 15 to 35 s after launch
     Share idle;
@@ -53,6 +67,18 @@ struct Run {
     bool locked = false;
     bool exitedCleanly = false;
 };
+
+// A launch with the agents' history connected.
+struct HistoryRun {
+    double peak = 0;      // MB, the game's peak resident memory so far
+    double resident = 0;  // MB, once the pass settled
+    double pass = -1;     // seconds from launch to agents.json written, or -1
+    bool exitedCleanly = false;
+};
+
+// The heavy user's history: transcripts and the project folders they are in.
+constexpr std::uint64_t historyTranscripts = 30000;
+constexpr std::uint64_t historyFolders = 300;
 
 }  // namespace
 
@@ -65,6 +91,7 @@ int main(int argc, char** argv) {
     const std::string& program = options.program;
     const double loadBefore = loadAverage();
     std::vector<Run> runs;
+    std::vector<HistoryRun> historyRuns;
     {
         const PrivateDesktop desktop;
         if (!desktop.problem().empty()) {
@@ -107,6 +134,34 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             runs.push_back(runOnce());
         }
+
+        // The history, in the home's Claude Code folder, connected as the
+        // panel's Connect would: its grant in the settings.
+        const fs::path claude = desktop.home() / ".claude";
+        generateHistory(claude, historyTranscripts, historyFolders);
+        FileUserDefaults::shared(FileUserDefaults::standardFile())
+            ->setData(AgentGrants::key(Agent::claudeCode), SystemSecurityScope().bookmarkData(claude));
+        const fs::path agentsFile = desktop.home() / ".local" / "share" / "Kestrovan" / "agents.json";
+        for (int round = 0; round < rounds; ++round) {
+            std::error_code ignored;
+            fs::remove(agentsFile, ignored);
+            HistoryRun run;
+            const auto launched = Clock::now();
+            const auto launch = desktop.launch(program);
+            while (Clock::now() - launched < std::chrono::seconds(90) && !fs::exists(agentsFile)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (fs::exists(agentsFile)) {
+                run.pass = std::chrono::duration<double>(Clock::now() - launched).count();
+            }
+            // The pass gives its buffers back once it has handed its result over.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const fs::path status = fs::path("/proc") / std::to_string(launch->game()) / "status";
+            run.peak = static_cast<double>(statusValue(status, "VmHWM:")) / 1024.0;
+            run.resident = static_cast<double>(statusValue(status, "VmRSS:")) / 1024.0;
+            run.exitedCleanly = launch->end();
+            historyRuns.push_back(run);
+        }
     }
 
     // Every figure as the smallest, the middle and the largest of the runs;
@@ -129,7 +184,7 @@ int main(int argc, char** argv) {
     fmt::print("{} runs, each figure min / median / max; load average {:.2f} before, {:.2f} after\n", runs.size(),
                loadBefore, loadAverage());
     const auto launch = figures([](const Run& run) { return run.firstFrame; });
-    fmt::print("launch to strip shown       {} s      (target 0.5 s: {})\n", spread(launch, 3),
+    fmt::print("launch to strip viewable    {} s      (target 0.5 s: {})\n", spread(launch, 3),
                verdict(launch.front() >= 0 && middle(launch) <= 0.5));
     // Playing: the first seconds after launch and the steady state later on.
     const auto playing = [&](const char* name, Share Run::*stretch) {
@@ -172,7 +227,20 @@ int main(int argc, char** argv) {
     fmt::print("RSS before the panel opens  {} MB     (target 60 MB: {})\n", spread(before, 1),
                verdict(middle(before) <= 60));
     fmt::print("RSS after it opened once    {} MB\n", spread(figures([](const Run& run) { return run.rssAfter; }), 1));
-    const bool exited = std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.exitedCleanly; });
+    const Spread passes = Spread::of(historyRuns, [](const HistoryRun& run) { return run.pass; });
+    fmt::print("with {} transcripts connected, first pass done {} s after launch\n", historyTranscripts,
+               passes.text(1));
+    const Spread peaks = Spread::of(historyRuns, [](const HistoryRun& run) { return run.peak; });
+    fmt::print("  peak RSS before the panel opens  {} MB     (target 60 MB: {})\n", peaks.text(1),
+               verdict(passes.values.front() >= 0 && peaks.middle() <= 60));
+    fmt::print("  RSS once the pass settled        {} MB\n",
+               Spread::of(historyRuns, [](const HistoryRun& run) { return run.resident; }).text(1));
+    const bool exited =
+        std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.exitedCleanly; }) &&
+        std::all_of(historyRuns.begin(), historyRuns.end(), [](const HistoryRun& run) { return run.exitedCleanly; });
     fmt::print("exit after SIGTERM          {}\n", exited ? "status 0 every time" : "NOT status 0 every time");
-    return exited ? 0 : 1;
+    if (missesPrinted() > 0) {
+        fmt::print(stderr, "the program misses {} of its targets\n", missesPrinted());
+    }
+    return exited && missesPrinted() == 0 ? 0 : 1;
 }

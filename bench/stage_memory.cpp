@@ -9,6 +9,7 @@
 // --minutes=N plays N minutes instead of 60.
 
 #include "TranscriptCorpus.h"
+#include "Verdict.h"
 
 #include "app/HeadlessGame.h"
 
@@ -63,7 +64,6 @@ int main(int argc, char** argv) {
     std::printf("stage %lld reached; %llu frames drawn; %.1f MB after the game (target at most 20: %s)\n",
                 static_cast<long long>(game.engine().state.run.maxStage),
                 static_cast<unsigned long long>(game.coordinator().presenter().framesDrawn()), final,
-                final <= 20 ? "met" : "MISSED");
-    // The figures are reported; only art that fails its self-check fails the run.
-    return sound ? 0 : 1;
+                verdict(final <= 20));
+    return sound && missesPrinted() == 0 ? 0 : 1;
 }

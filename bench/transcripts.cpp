@@ -5,9 +5,12 @@
 // interleaved runs, everything in the page cache. Then, for the small day,
 // the pass as the watcher makes it beside `wc -l` with both confined to one
 // processor and then to two (as `taskset -c 0` and `-c 0,1` would): the
-// smallest, middle and largest ratio of three runs in turn. The goal: on one
-// processor at least half of `wc -l`'s speed. The program fails when it misses
-// that, reads a byte twice or reads anything again in a second pass.
+// smallest, middle and largest ratio of three runs in turn, for the pass in
+// this process and for the pass as a whole process of its own (a fresh
+// process each time, as the program's first pass at its launch: its start and
+// page faults count). The goal: on one processor at least half of `wc -l`'s
+// speed, for both. The program fails when it misses that, reads a byte twice
+// or reads anything again in a second pass.
 //
 // First a small day of both agents: about a hundred files of 0.5 to 15 MB,
 // a third of them Codex's, read as the watcher reads them, agent by agent
@@ -21,6 +24,7 @@
 // Smaller days for quick runs: --transcript-mb=N or KESTROVAN_BENCH_TRANSCRIPT_MB=N.
 
 #include "TranscriptCorpus.h"
+#include "Verdict.h"
 
 #include "agents/ClaudeCodeReader.h"
 #include "agents/CodexReader.h"
@@ -30,6 +34,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -347,6 +352,36 @@ Pass coldPass(const Day& day, unsigned threads, bool inTurn = false) {
     return pass;
 }
 
+// The same pass as a whole process: a fresh one (this program again) that
+// reads the day once and ends, timed from its start to its end, its page
+// faults, loading and start included; the page cache stays warm.
+Timing wholeProcessPass(const Day& day) {
+    const std::string claude = day.claudeRoot.string();
+    const std::string codex = day.codexRoot.empty() ? std::string("-") : day.codexRoot.string();
+    const std::string expected = std::to_string(day.expectedTotal);
+    const std::string expectedCodex = std::to_string(day.expectedCodex);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const char* arguments[] = {"bench_transcripts", "--one-pass",          claude.c_str(), codex.c_str(),
+                                   expected.c_str(),    expectedCodex.c_str(), nullptr};
+        ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
+        std::_Exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    const double seconds = secondsOf(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the pass in a process of its own failed\n");
+        std::exit(1);
+    }
+    const auto of = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return Timing{seconds, of(usage.ru_utime) + of(usage.ru_stime)};
+}
+
 // Bytes a second pass over the unchanged day reads, as the kernel counts them.
 std::uint64_t secondPassBytes(const Day& day) {
     std::vector<ReadState> states;
@@ -396,6 +431,8 @@ void pinned(const Day& day, std::size_t cores) {
     }
     std::vector<double> ratios;
     std::vector<double> processorRatios;
+    std::vector<double> wholeRatios;
+    std::vector<double> wholeProcessorRatios;
     unsigned threads = 0;
     for (int run = 0; run < 3; ++run) {
         const Timing count = secondsOfWc(day);
@@ -403,21 +440,33 @@ void pinned(const Day& day, std::size_t cores) {
         threads = pass.stats.threads;
         ratios.push_back(count.seconds / pass.timing.seconds);
         processorRatios.push_back(count.processor / pass.timing.processor);
+        const Timing whole = wholeProcessPass(day);
+        wholeRatios.push_back(count.seconds / whole.seconds);
+        wholeProcessorRatios.push_back(count.processor / whole.processor);
     }
     ::sched_setaffinity(0, sizeof(allowed), &allowed);
     const double goal = cores == 1 ? 0.5 : 1.0;
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
-    const double middle = sorted[sorted.size() / 2];
+    const auto middle = [](std::vector<double> figures) {
+        std::sort(figures.begin(), figures.end());
+        return figures[figures.size() / 2];
+    };
+    // On one processor the goal holds; two processors only show how far the pass is from tying.
+    const auto held = [&](const std::vector<double>& figures) {
+        return cores == 1 ? verdict(middle(figures) >= goal) : middle(figures) >= goal ? "met" : "not yet";
+    };
     std::printf(
         "pinned to %zu processor%s (%s), the agents' passes on %u threads in all (a thread lent to another pass "
         "counts in both): speed next to wc -l "
         "min/median/max %s, by processor time %s; %s %.1f: %s (load average %.2f)\n",
         cores, cores == 1 ? "" : "s", fmt::format("{}", fmt::join(chosen, ",")).c_str(), threads,
         spread(ratios).c_str(), spread(processorRatios).c_str(),
-        cores == 1 ? "goal at least" : "two processors tie it at", goal, middle >= goal ? "met" : "not yet",
-        loadAverage());
-    missedGoal = missedGoal || (cores == 1 && middle < goal);
+        cores == 1 ? "goal at least" : "two processors tie it at", goal, held(ratios), loadAverage());
+    std::printf(
+        "  the same pass as a whole process, a fresh one each time (its start and page faults included): speed next "
+        "to wc -l min/median/max %s, by processor time %s; %s %.1f: %s\n",
+        spread(wholeRatios).c_str(), spread(wholeProcessorRatios).c_str(),
+        cores == 1 ? "goal at least" : "two processors tie it at", goal, held(wholeRatios));
+    missedGoal = missedGoal || (cores == 1 && (middle(ratios) < goal || middle(wholeRatios) < goal));
 }
 
 void measure(const Day& day) {
@@ -496,6 +545,16 @@ void measure(const Day& day) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::string_view(argv[1]) == "--one-pass") {
+        // A whole-process pass: the day's roots and what each agent must count.
+        Day day;
+        day.claudeRoot = argv[2];
+        day.codexRoot = std::string_view(argv[3]) == "-" ? std::filesystem::path() : std::filesystem::path(argv[3]);
+        day.expectedTotal = std::strtoll(argv[4], nullptr, 10);
+        day.expectedCodex = std::strtoll(argv[5], nullptr, 10);
+        coldPass(day, 0);
+        return 0;
+    }
     std::uint64_t megabytes = 1024;
     std::uint64_t smallDayFiles = 102;
     bool smallOnly = false;
@@ -521,11 +580,11 @@ int main(int argc, char** argv) {
     std::printf("== a small day of both agents: generating about a hundred files of 0.5 to 15 MB...\n");
     measure(generateSmallDay(smallDayFiles));
     if (smallOnly) {
-        return missedGoal ? 1 : 0;
+        return missedGoal || missesPrinted() > 0 ? 1 : 0;
     }
     measure(generated("mixed", Shape::mixed));
     measure(generated("long replies", Shape::longReplies));
-    if (missedGoal) {
+    if (missedGoal || missesPrinted() > 0) {
         std::printf("a transcript goal was missed\n");
         return 1;
     }

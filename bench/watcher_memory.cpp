@@ -13,6 +13,7 @@
 // in the temporary folder.
 
 #include "TranscriptCorpus.h"
+#include "Verdict.h"
 
 #include "agents/AgentGrants.h"
 #include "agents/AgentWatcher.h"
@@ -37,44 +38,6 @@ namespace {
 using namespace kestrovan;
 using namespace kestrovan::bench;
 namespace fs = std::filesystem;
-
-struct History {
-    fs::path home;
-    std::uint64_t files = 0;
-    std::uint64_t bytes = 0;
-    std::uint64_t replies = 0;
-    std::int64_t expectedTotal = 0;
-};
-
-// Short sessions of a few kilobytes: a couple of replies, each between tool results.
-History generateHistory(std::uint64_t transcripts, std::uint64_t folders) {
-    History history;
-    history.home = makeScratchFolder();
-    const std::string stamp = isoNow();
-    Words words(0x6A09E667F3BCC909ull);
-    std::string out;
-    std::uint64_t message = 1;
-    for (std::uint64_t f = 0; f < transcripts; ++f) {
-        const fs::path folder = history.home / "projects" / fmt::format("-home-me-src-project{}", f % folders);
-        if (f < folders) {
-            fs::create_directories(folder);
-        }
-        const std::string session = sessionName(f);
-        out.clear();
-        const std::uint64_t replies = 1 + words.below(4);
-        for (std::uint64_t r = 0; r < replies; ++r) {
-            appendUser(out, words, session, stamp, 200 + words.below(1500));
-            const auto output = static_cast<std::int64_t>(1 + words.below(800));
-            appendAssistant(out, words, session, stamp, 100 + words.below(1500), output, message++);
-            history.expectedTotal += output;
-        }
-        writeFile(folder / (session + ".jsonl"), out);
-        history.bytes += out.size();
-        history.replies += replies;
-        ++history.files;
-    }
-    return history;
-}
 
 // Runs in a process of its own: the watcher over `home`, agents.json in `save`.
 // `arenas` limits the allocator's arenas when it is above 0.
@@ -120,7 +83,6 @@ int measure(const fs::path& home, const fs::path& save, std::int64_t expectedTot
     watcher.refresh();
     settle();
     const double secondMB = residentMB();
-    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
     std::printf(
         "at start %.1f MB; first pass: peak %.1f MB (target at most 64: %s), settled %.1f MB (target at most "
         "20: %s)\n",
@@ -133,8 +95,7 @@ int measure(const fs::path& home, const fs::path& save, std::int64_t expectedTot
                 total == expectedTotal ? "as written" : "NOT as written");
     watcher.stop();
     settle();
-    // The figures are reported; only a wrong count fails the run.
-    return total == expectedTotal ? 0 : 1;
+    return total == expectedTotal && missesPrinted() == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -159,7 +120,7 @@ int main(int argc, char** argv) {
     }
     std::printf("== watcher memory: generating %llu transcripts in %llu folders...\n",
                 static_cast<unsigned long long>(transcripts), static_cast<unsigned long long>(folders));
-    const History history = generateHistory(transcripts, folders);
+    const History history = generateHistory(makeScratchFolder(), transcripts, folders);
     std::printf("%llu files, %.1f MB, %llu replies, in %s\n", static_cast<unsigned long long>(history.files),
                 static_cast<double>(history.bytes) / 1e6, static_cast<unsigned long long>(history.replies),
                 history.home.c_str());

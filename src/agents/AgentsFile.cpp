@@ -4,6 +4,7 @@
 #include "base/JsonCodec.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -12,18 +13,16 @@
 
 namespace kestrovan {
 
-std::string AgentsFile::encode(const std::map<Agent, ReadState>& states) {
-    // Written piece by piece rather than as one JSON tree: the tree of a day
-    // with tens of thousands of transcripts takes several times the text.
+namespace {
+
+// The file's text into `out`, handing it to `spill` as it grows (see appendJson).
+void encodeInto(const std::map<Agent, ReadState>& states, std::string& out,
+                const std::function<void(std::string&)>& spill) {
     std::vector<std::pair<std::string_view, const ReadState*>> named;
-    std::size_t entries = 0;
     for (const auto& [agent, state] : states) {
         named.emplace_back(rawValue(agent), &state);
-        entries += state.cursors.size() + state.counted.size();
     }
     std::sort(named.begin(), named.end());  // the keys in the order of a JSON object's
-    std::string out;
-    out.reserve(64 + entries * 96);
     out += R"({"states":{)";
     for (std::size_t i = 0; i < named.size(); ++i) {
         if (i > 0) {
@@ -31,11 +30,28 @@ std::string AgentsFile::encode(const std::map<Agent, ReadState>& states) {
         }
         out += Json(named[i].first).dump();
         out += ':';
-        appendJson(out, *named[i].second);
+        appendJson(out, *named[i].second, spill);
     }
     out += R"(},"version":)";
-    out += std::to_string(version);
+    out += std::to_string(AgentsFile::version);
     out += '}';
+}
+
+// The text is written out in pieces of about this size.
+constexpr std::size_t pieceBytes = std::size_t{64} << 10;
+
+}  // namespace
+
+std::string AgentsFile::encode(const std::map<Agent, ReadState>& states) {
+    // Written piece by piece rather than as one JSON tree: the tree of a day
+    // with tens of thousands of transcripts takes several times the text.
+    std::size_t entries = 0;
+    for (const auto& [agent, state] : states) {
+        entries += state.cursors.size() + state.counted.size();
+    }
+    std::string out;
+    out.reserve(64 + entries * 96);
+    encodeInto(states, out, {});
     return out;
 }
 
@@ -48,13 +64,23 @@ std::error_code AgentsFile::write(const std::map<Agent, ReadState>& states, cons
             return error;
         }
     }
-    std::string bytes;
+    // The text goes to the file as it is made: with tens of thousands of
+    // transcripts it runs to megabytes, which the game need not hold at once.
     try {
-        bytes = encode(states);
+        return writeFileAtomicallyInPieces(location, [&](const PutPiece& put) {
+            std::string out;
+            out.reserve(pieceBytes + 4096);
+            encodeInto(states, out, [&](std::string& text) {
+                if (text.size() >= pieceBytes) {
+                    put(text);
+                    text.clear();
+                }
+            });
+            put(out);
+        });
     } catch (const std::exception&) {
         return std::make_error_code(std::errc::invalid_argument);
     }
-    return writeFileAtomically(location, bytes);
 }
 
 namespace {

@@ -120,7 +120,7 @@ void appendKey(std::string& out, std::string_view key, bool& first) {
 
 }  // namespace
 
-void appendJson(std::string& out, const ReadState& state) {
+void appendJson(std::string& out, const ReadState& state, const std::function<void(std::string&)>& spill) {
     // Members in the order of the tree's sorted keys.
     bool first = true;
     out += '{';
@@ -130,6 +130,9 @@ void appendJson(std::string& out, const ReadState& state) {
     state.counted.forEach([&](std::string_view id, std::int64_t output) {
         appendKey(out, id, firstRecord);
         out += std::to_string(output);
+        if (spill) {
+            spill(out);
+        }
     });
     out += '}';
     appendKey(out, "cursors", first);
@@ -148,6 +151,9 @@ void appendJson(std::string& out, const ReadState& state) {
         out += R"(,"size":)";
         out += std::to_string(cursor.size);
         out += '}';
+        if (spill) {
+            spill(out);
+        }
     });
     out += '}';
     if (state.day) {

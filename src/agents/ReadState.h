@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,7 +67,9 @@ void from_json(const Json& json, ReadState& state);
 // Appends the compact JSON text of the state, the very bytes of
 // Json(state).dump(), without building the JSON tree: a day of many
 // transcripts and records writes out in little more memory than its text.
-// Throws what dump() throws (a text that is not UTF-8).
-void appendJson(std::string& out, const ReadState& state);
+// Throws what dump() throws (a text that is not UTF-8). `spill`, when given,
+// is called after each record and cursor and may take the text so far out of
+// `out`, so that the text need not be held whole.
+void appendJson(std::string& out, const ReadState& state, const std::function<void(std::string&)>& spill = {});
 
 }  // namespace kestrovan

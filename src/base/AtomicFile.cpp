@@ -73,6 +73,13 @@ std::error_code syncDirectory(const std::filesystem::path& directory) {
 }
 
 std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned permissions) {
+    return writeFileAtomicallyInPieces(
+        path, [bytes](const PutPiece& put) { put(bytes); }, permissions);
+}
+
+std::error_code writeFileAtomicallyInPieces(const std::filesystem::path& path,
+                                            const std::function<void(const PutPiece& put)>& write,
+                                            unsigned permissions) {
     static std::atomic<unsigned> counter{0};
     removeAbandonedTemporaries(path);
     std::filesystem::path temporary = path;
@@ -83,7 +90,17 @@ std::error_code writeFileAtomically(const std::filesystem::path& path, std::stri
     if (fd.get() < 0) {
         return lastError();
     }
-    std::error_code error = writeAll(fd.get(), bytes);
+    std::error_code error;
+    try {
+        write([&](std::string_view piece) {
+            if (!error) {
+                error = writeAll(fd.get(), piece);
+            }
+        });
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
     if (!error && ::fsync(fd.get()) != 0) {
         error = lastError();
     }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -20,6 +21,14 @@ namespace kestrovan {
 // Temporary files that a crashed writer left beside `path` are removed first.
 std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                     unsigned permissions = 0600);
+
+// The same write with the bytes made piece by piece: `write` hands each piece
+// in turn to `put`, so that a large file is never held whole in memory. An
+// exception from `write` leaves the file as it was and goes on to the caller.
+using PutPiece = std::function<void(std::string_view piece)>;
+std::error_code writeFileAtomicallyInPieces(const std::filesystem::path& path,
+                                            const std::function<void(const PutPiece& put)>& write,
+                                            unsigned permissions = 0600);
 
 // Reads a whole regular file of at most `maxBytes` into `out`. Fails with
 // file_too_large for a larger file, invalid_argument for anything but a

@@ -108,7 +108,7 @@ struct DesktopGame::Parts {
     // In order: the windows and the tray, the system's events, the settings
     // and the panel's state, the services over the desktop, and last the
     // coordinator over them all.
-    Parts(std::vector<StatusMenu::ExtraItem> items, std::optional<SettingsExtraSection> extra) {
+    Parts() {
         defaults_ = FileUserDefaults::shared(FileUserDefaults::standardFile());
         library_ = std::make_shared<ArtLibrary>(resourceRoot() / "Art");
         makeWindows();
@@ -122,8 +122,7 @@ struct DesktopGame::Parts {
         settings_ = std::make_shared<DisplaySettings>(defaults_);
         s.settings = settings_;
         s.saveDirectory = SaveStore::standardDirectory();
-        s.statusMenuItems = std::move(items);
-        preparePanelState(s, std::move(extra));
+        preparePanelState(s);
         addDesktop(s);
         s.skyCycle = skyCycle();
         s.bakeStill = [](Land land) {
@@ -169,8 +168,8 @@ struct DesktopGame::Parts {
         return root->makeView(engine);
     }
 
-    // The share cards, the share picker and the edition's settings page.
-    void preparePanelState(AppServices& s, std::optional<SettingsExtraSection> extra) {
+    // The share cards and the share picker.
+    void preparePanelState(AppServices& s) {
         // The share cards are written to the private temporary folder (and
         // the coordinator sweeps leftovers from it at start); without one a
         // card is shown but not written, so Share is off.
@@ -193,7 +192,6 @@ struct DesktopGame::Parts {
             return chosen;
         };
         panelState_->sharePicker = std::move(picker);
-        panelState_->settingsExtra = std::move(extra);
     }
 
     // The queues and clocks, the windows, the screens and windows of the
@@ -286,8 +284,12 @@ struct DesktopGame::Parts {
     std::unique_ptr<AppCoordinator> coordinator_;
 };
 
-DesktopGame::DesktopGame(std::vector<StatusMenu::ExtraItem> items, std::optional<SettingsExtraSection> extra)
-    : parts_(std::make_unique<Parts>(std::move(items), std::move(extra))) {}
+DesktopGame::DesktopGame() : parts_(std::make_unique<Parts>()) {}
+
+void DesktopGame::addEdition(std::vector<StatusMenu::ExtraItem> items, SettingsExtraSection page) {
+    parts_->tray_->extraItems = std::move(items);
+    parts_->panelState_->settingsExtra = std::move(page);
+}
 
 DesktopGame::~DesktopGame() {
     parts_->coordinator_->stop();

@@ -19,14 +19,19 @@ class AppCoordinator;
 
 class DesktopGame {
 public:
-    // Builds and starts the game; `items` join the status menu and `extra`
-    // becomes the Settings tab's extra page.
-    DesktopGame(std::vector<StatusMenu::ExtraItem> items, std::optional<SettingsExtraSection> extra = std::nullopt);
+    // Builds and starts the game: the strip is placed and, when it is to be
+    // seen, shown when this returns.
+    DesktopGame();
     // Stops the game (its one exit save) unless it was stopped, then takes
     // its parts down.
     ~DesktopGame();
     DesktopGame(const DesktopGame&) = delete;
     DesktopGame& operator=(const DesktopGame&) = delete;
+
+    // The edition's additions, made once the strip is shown (the first
+    // picture needs neither): `items` join the status menu and `page` becomes
+    // the Settings tab's extra page. Before the panel first opens.
+    void addEdition(std::vector<StatusMenu::ExtraItem> items, SettingsExtraSection page);
 
     // What the program's callbacks reach: stop, the panel, the exit save.
     AppCoordinator& coordinator();

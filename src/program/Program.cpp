@@ -148,8 +148,10 @@ int application(int argc, char** argv) {
     LaunchGate gate = LaunchGate::live(defaults, downloadFolder);
     const TerminationPipe termination([] { QCoreApplication::quit(); });
 
+    // The strip first: the edition's additions wait until it is shown.
+    DesktopGame game;
     EditionAdditions additions = std::move(*gate.prepare());
-    DesktopGame game(std::move(additions.menuItems), std::move(additions.settingsPage));
+    game.addEdition(std::move(additions.menuItems), std::move(additions.settingsPage));
     AppCoordinator& coordinator = game.coordinator();
     gate.start({.stop = [&coordinator] { coordinator.stop(); },
                 .closePanel = [&coordinator] { coordinator.closePanel(); },

@@ -190,6 +190,36 @@ TEST(AgentsFileTest, AnythingButAValidVersion2FileReadsAsNoStates) {
     }
 }
 
+TEST(AgentsFileTest, LargeHistoriesAreWrittenAsTheirTextAndFailWhole) {
+    // Many transcripts: the text runs far beyond one piece of the writing.
+    ReadState many = busyState();
+    for (std::uint64_t i = 0; i < 3000; ++i) {
+        many.cursors.insert_or_assign(ReadState::key("session-" + std::to_string(i) + ".jsonl"),
+                                      ReadState::Cursor{i, 4096 + i, at("2026-03-01T09:00:00Z"), 4000 + i, false});
+        many.counted.insert_or_assign("msg_" + std::to_string(i) + "|req_" + std::to_string(i),
+                                      static_cast<std::int64_t>(i));
+    }
+    const std::map<Agent, ReadState> states{{Agent::claudeCode, many}, {Agent::codex, busyState()}};
+    testing::TranscriptFolder folder;
+    const auto location = folder.path("agents.json");
+    ASSERT_FALSE(AgentsFile::write(states, location));
+    const auto written = [&] {
+        std::ifstream in(location, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    ASSERT_GT(written().size(), std::size_t{256} << 10);
+    EXPECT_EQ(written(), AgentsFile::encode(states));
+
+    // A text that cannot be written near the end leaves the whole file as it was.
+    ReadState broken = many;
+    broken.cursors.insert_or_assign("\xff last", ReadState::Cursor{1, 2, at("2026-03-01T09:00:00Z"), 3, false});
+    EXPECT_TRUE(AgentsFile::write({{Agent::claudeCode, broken}}, location));
+    EXPECT_EQ(written(), AgentsFile::encode(states));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(location.parent_path()), {}), 1);
+}
+
 TEST(AgentsFileTest, WriteCreatesTheFolderAndReplacesTheFile) {
     testing::TranscriptFolder folder;
     const auto location = folder.path("save/Kestrovan/agents.json");

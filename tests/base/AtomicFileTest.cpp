@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include <stdexcept>
 
 namespace kestrovan {
 namespace {
@@ -65,6 +66,29 @@ TEST_F(AtomicFileTest, ReadsAreBoundedAndRefuseNonFiles) {
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     EXPECT_EQ(readFileLimited(dir_ / "fifo", 100, text), std::errc::invalid_argument);
     EXPECT_EQ(readFileLimited(dir_ / "absent", 100, text), std::errc::no_such_file_or_directory);
+}
+
+TEST_F(AtomicFileTest, WritesInPiecesLandWholeOrNotAtAll) {
+    const auto path = dir_ / "agents.json";
+    ASSERT_FALSE(writeFileAtomicallyInPieces(path, [](const PutPiece& put) {
+        for (const char* piece : {"one ", "", "two ", "three"}) {
+            put(piece);
+        }
+    }));
+    std::string text;
+    ASSERT_FALSE(readFileLimited(path, 1024, text));
+    EXPECT_EQ(text, "one two three");
+
+    // A writer that gives up halfway leaves the file as it was and no temporary.
+    EXPECT_THROW(writeFileAtomicallyInPieces(path,
+                                             [](const PutPiece& put) {
+                                                 put("half");
+                                                 throw std::runtime_error("no more");
+                                             }),
+                 std::runtime_error);
+    ASSERT_FALSE(readFileLimited(path, 1024, text));
+    EXPECT_EQ(text, "one two three");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(AtomicFileTest, RenameNeverOverwrites) {
