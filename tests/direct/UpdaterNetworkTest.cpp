@@ -4,6 +4,7 @@
 #include "direct/UpdateFeed.h"
 #include "direct/UpdateVerifier.h"
 #include "platform/MemoryUserDefaults.h"
+#include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,17 +50,6 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) {
 std::string readAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A private folder of this test's own (tests may run side by side).
-std::filesystem::path privateFolder(const std::string& name) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto folder = std::filesystem::path(::testing::TempDir()) /
-                        (name + "-" + test->test_suite_name() + "-" + test->name() + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    return folder;
 }
 
 std::string sha256Of(const std::string& bytes) {
@@ -158,7 +148,8 @@ TEST(UpdateVerifier, KeepsOnlyTheExactSignedBytesTheStatementNames) {
         // Genuinely signed bytes of another build of the same length.
         {"another build", other, signer.publicKey(), base64(signer.sign(bytesOf(other))), false},
     };
-    const auto folder = privateFolder("direct-verify");
+    const testing::TempFolder temp;
+    const auto& folder = temp.path();
     for (const auto& c : cases) {
         const auto file = folder / "update.bin";
         std::ofstream(file, std::ios::binary) << c.onDisk;
@@ -204,7 +195,8 @@ TEST(UpdateVerifier, TheReleaseSignatureBindsEveryFactTheUpdaterActsOn) {
 // signs is the release statement the updater rebuilds.
 TEST(SignUpdateTool, PrintsAnItemTheUpdaterAccepts) {
     const testing::SigningKey signer;
-    const auto folder = privateFolder("direct-sign");
+    const testing::TempFolder temp;
+    const auto& folder = temp.path();
     const auto keyFile = folder / "maker.pem";
     {
         BIO* bio = BIO_new_file(keyFile.c_str(), "w");
@@ -477,7 +469,8 @@ struct EndToEnd : ::testing::Test {
     std::optional<FeedServer> server;
     std::shared_ptr<FakeDriver> driver = std::make_shared<FakeDriver>();
     std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
-    std::filesystem::path folder = privateFolder("direct-downloads");
+    testing::TempFolder temp;
+    const std::filesystem::path& folder = temp.path();
     UpdaterPolicy policy;
     const std::string payload = std::string(70000, 'k') + "end";
     NetworkTransport::Limits limits{std::chrono::seconds(5)};
@@ -967,7 +960,8 @@ std::string richLabels(const QWidget& box, const QString& literal) {
 
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setCaCertificates({certificate.certificate});
-    const auto folder = privateFolder("direct-dialogs");
+    const testing::TempFolder temp;
+    const auto& folder = temp.path();
     const auto updater = [&](const QString& feed) {
         SoftwareUpdater::Setup setup;
         setup.feed = (server.base() + feed).toStdString();
