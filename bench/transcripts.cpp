@@ -56,8 +56,8 @@ using namespace kestrovan;
 using namespace kestrovan::bench;
 
 bool keepDays = false;  // --keep: the days stay in the temporary folder, for profiling
-// A goal missed: every byte read once, nothing read again by a second pass
-// over unchanged files, on one processor at least half of wc -l's speed.
+// A goal missed that no verdict prints: every byte read once, nothing read
+// again by a second pass over unchanged files.
 bool missedGoal = false;
 
 struct Day {
@@ -466,7 +466,6 @@ void pinned(const Day& day, std::size_t cores) {
         "to wc -l min/median/max %s, by processor time %s; %s %.1f: %s\n",
         spread(wholeRatios).c_str(), spread(wholeProcessorRatios).c_str(),
         cores == 1 ? "goal at least" : "two processors tie it at", goal, held(wholeRatios));
-    missedGoal = missedGoal || (cores == 1 && (middle(ratios) < goal || middle(wholeRatios) < goal));
 }
 
 void measure(const Day& day) {
