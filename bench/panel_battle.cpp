@@ -248,9 +248,8 @@ int main(int argc, char** argv) {
                verdict(added.middle() <= 60));
     const bool exited = std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.exitedCleanly; });
     fmt::print("exit after SIGTERM          {}\n", exited ? "status 0 every time" : "NOT status 0 every time");
-    const bool met = opened && perFrame.middle() <= 3 && cheaper && added.middle() <= 60;
-    if (!met) {
+    if (missesPrinted() > 0) {
         std::fprintf(stderr, "the open panel misses its targets\n");
     }
-    return met && exited && missesPrinted() == 0 ? 0 : 1;
+    return exited && missesPrinted() == 0 ? 0 : 1;
 }

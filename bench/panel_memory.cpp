@@ -371,8 +371,7 @@ int main(int argc, char** argv) {
                verdict(middle(reopenAfter) <= 150));
     const bool exited = std::all_of(runs.begin(), runs.end(), [](const Round& r) { return r.exitedCleanly; });
     fmt::print("exit after SIGTERM                {}\n", exited ? "status 0 every time" : "NOT status 0 every time");
-    const bool met = middle(overBefore) <= 8 && middle(moreThreads) <= 0 && middle(reopenBefore) <= 30 &&
-                     middle(reopenAfter) <= 150 && exited && missesPrinted() == 0;
+    const bool met = exited && missesPrinted() == 0;
     if (!met) {
         std::fprintf(stderr, "the panel misses its memory or opening targets\n");
     }

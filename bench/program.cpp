@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::seconds(3));
             const fs::path status = fs::path("/proc") / std::to_string(launch->game()) / "status";
             run.peak = static_cast<double>(statusValue(status, "VmHWM:")) / 1024.0;
-            run.resident = static_cast<double>(statusValue(status, "VmRSS:")) / 1024.0;
+            run.resident = rssMegabytes(launch->game());
             run.exitedCleanly = launch->end();
             historyRuns.push_back(run);
         }
@@ -166,26 +166,16 @@ int main(int argc, char** argv) {
 
     // Every figure as the smallest, the middle and the largest of the runs;
     // the goals are held to the middle one, as printed.
-    const auto figures = [&](auto of) {
-        std::vector<double> values;
-        for (const Run& run : runs) {
-            values.push_back(of(run));
-        }
-        std::sort(values.begin(), values.end());
-        return values;
-    };
-    const auto middle = [](const std::vector<double>& values) { return values[values.size() / 2]; };
-    const auto spread = [](const std::vector<double>& values, int decimals) {
-        return fmt::format("{:.{}f} / {:.{}f} / {:.{}f}", values.front(), decimals, values[values.size() / 2], decimals,
-                           values.back(), decimals);
-    };
+    const auto figures = [&](auto of) { return Spread::of(runs, of); };
+    const auto middle = [](const Spread& values) { return values.middle(); };
+    const auto spread = [](const Spread& values, int decimals) { return values.text(decimals); };
     const bool framesWork = std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.framesWork; });
     const bool locked = std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.locked; });
     fmt::print("{} runs, each figure min / median / max; load average {:.2f} before, {:.2f} after\n", runs.size(),
                loadBefore, loadAverage());
     const auto launch = figures([](const Run& run) { return run.firstFrame; });
     fmt::print("launch to strip viewable    {} s      (target 0.5 s: {})\n", spread(launch, 3),
-               verdict(launch.front() >= 0 && middle(launch) <= 0.5));
+               verdict(launch.values.front() >= 0 && middle(launch) <= 0.5));
     // Playing: the first seconds after launch and the steady state later on.
     const auto playing = [&](const char* name, Share Run::*stretch) {
         const auto both = figures([&](const Run& run) { return 100 * ((run.*stretch).game + (run.*stretch).server); });
@@ -217,10 +207,10 @@ int main(int argc, char** argv) {
     }
     const auto lockedFrames = figures([](const Run& run) { return run.stopped.frame(0); });
     fmt::print("locked rest frames          {} /s     (target 0: {})\n", spread(lockedFrames, 1),
-               verdict(locked && framesWork && lockedFrames.back() == 0));
+               verdict(locked && framesWork && lockedFrames.values.back() == 0));
     const auto lockedWakeups = figures([](const Run& run) { return run.stopped.wakeups; });
     fmt::print("locked rest wake-ups        {} /s     (target 0: {})\n", spread(lockedWakeups, 1),
-               verdict(locked && lockedWakeups.back() == 0));
+               verdict(locked && lockedWakeups.values.back() == 0));
     fmt::print("locked rest CPU, game + X   {} %\n",
                spread(figures([](const Run& run) { return 100 * (run.stopped.game + run.stopped.server); }), 2));
     const auto before = figures([](const Run& run) { return run.rssBefore; });

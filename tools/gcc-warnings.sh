@@ -3,9 +3,10 @@
 # does not give (GCC 12's -Wrestrict false positives on a string literal added
 # to a temporary string, an enumerator and a number on the two sides of ?:,
 # a designated initializer that leaves members out). This compiles the sources
-# listed in tools/gcc-warnings.txt, where GCC has warned, and those using xcb, with GCC's release
-# flags and warnings as errors: configured in build/gcc-warnings, each source
-# compiled alone by its own command, nothing else built and nothing linked.
+# listed in tools/gcc-warnings.txt, where GCC has warned, those using xcb and
+# the review tools', with GCC's release flags and warnings as errors:
+# configured in build/gcc-warnings, each source compiled alone by its own
+# command, nothing else built and nothing linked.
 # A whole GCC build would check every source but costs far more than the
 # tests' time allows.
 set -euo pipefail

@@ -15,7 +15,9 @@ namespace kestrovan {
 
 namespace {
 
-// The file's text into `out`, handing it to `spill` as it grows (see appendJson).
+// The file's text into `out`, handing it to `spill` as it grows (see
+// appendJson). Written piece by piece rather than as one JSON tree: the tree
+// of a day with tens of thousands of transcripts takes several times the text.
 void encodeInto(const std::map<Agent, ReadState>& states, std::string& out,
                 const std::function<void(std::string&)>& spill) {
     std::vector<std::pair<std::string_view, const ReadState*>> named;
@@ -43,14 +45,7 @@ constexpr std::size_t pieceBytes = std::size_t{64} << 10;
 }  // namespace
 
 std::string AgentsFile::encode(const std::map<Agent, ReadState>& states) {
-    // Written piece by piece rather than as one JSON tree: the tree of a day
-    // with tens of thousands of transcripts takes several times the text.
-    std::size_t entries = 0;
-    for (const auto& [agent, state] : states) {
-        entries += state.cursors.size() + state.counted.size();
-    }
     std::string out;
-    out.reserve(64 + entries * 96);
     encodeInto(states, out, {});
     return out;
 }

@@ -80,7 +80,6 @@ AppCoordinator::AppCoordinator(AppServices services)
     clock_ = std::make_unique<GameClock>(
         services_.mainQueue, services_.gameClock,
         whileRunning<std::int64_t>([](AppCoordinator& c, std::int64_t count) { c.controller_->tick(count); }));
-    statusMenu_->extraItems = services_.statusMenuItems;
     wire();
 }
 

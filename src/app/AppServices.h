@@ -34,8 +34,8 @@ namespace kestrovan {
 
 // Everything the coordinator runs on. The program fills it with the desktop's
 // services and windows; `HeadlessServices` fills it with twins that need no
-// display. Every service is required but the debug options, the menu items,
-// the temporary folder, the activity notifications, reduce motion, the system
+// display. Every service is required but the debug options, the temporary
+// folder, the activity notifications, reduce motion, the system
 // events, the pointer, the status item's frame and the watcher's maker: the
 // coordinator refuses to be built without one (std::invalid_argument) rather
 // than run on a stand-in.
@@ -45,7 +45,6 @@ struct AppServices {
     std::filesystem::path saveDirectory;
     std::optional<DebugLand> debugLand;
     std::optional<DebugStage> debugStage;
-    std::vector<StatusMenu::ExtraItem> statusMenuItems;
     // Where old share cards are deleted at start; none leaves them.
     std::optional<std::filesystem::path> temporaryFolder;
 

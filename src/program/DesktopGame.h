@@ -10,7 +10,6 @@
 #include "panel/PanelTypes.h"
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace kestrovan {

@@ -120,8 +120,8 @@ std::shared_ptr<FileUserDefaults> userDefaults() {
     return defaults;
 }
 
-// The application: the edition's additions, then the game with them, then
-// the event loop; every callback reaches the game's coordinator directly.
+// The application: the game, then the edition's additions to it, then the
+// event loop; every callback reaches the game's coordinator directly.
 int application(int argc, char** argv) {
     setPlatformUnlessSet("xcb");
     if (!displayReachable()) {
