@@ -138,11 +138,11 @@ void PixelText::geometryChange(const QRectF& now, const QRectF& before) {
 }
 
 void PixelText::relayout() {
-    static thread_local bool busy = false;
-    if (busy) {
+    // Setting the implicit size may resize the item, which asks again.
+    if (layingOut_) {
         return;
     }
-    busy = true;
+    layingOut_ = true;
     scale_ = PanelStyle::validScale(PanelStyle::deviceScale());
     spacingPixels_ = letterSpacing_ > 0 ? std::max(1, static_cast<int>(std::lround(letterSpacing_ * scale_))) : 0;
     const int grid = static_cast<int>(PanelStyle::pixelGrid);
@@ -208,7 +208,7 @@ void PixelText::relayout() {
         }
         offsets_.push_back(offset);
     }
-    busy = false;
+    layingOut_ = false;
     pictureChanged_ = true;
     Q_EMIT shownChanged();
     update();

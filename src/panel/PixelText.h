@@ -126,6 +126,7 @@ private:
     bool wrap_ = false;
     double lineHeight_ = 0;
 
+    bool layingOut_ = false;
     double scale_ = 1;
     int pixelSize_ = 8;
     int spacingPixels_ = 0;
