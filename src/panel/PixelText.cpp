@@ -66,11 +66,6 @@ double PixelText::naturalWidth(const QString& text, double size, double deviceSc
     return lineWidth(metrics, text, spacing) / scale;
 }
 
-double PixelText::naturalHeight(double size, double deviceScale) {
-    const double scale = PanelStyle::validScale(deviceScale);
-    return PanelStyle::pixelGrids(size, scale) * PanelStyle::pixelGrid / scale;
-}
-
 void PixelText::setText(const QString& text) {
     if (text == text_) {
         return;

@@ -93,10 +93,9 @@ public:
     // The face at `pixels` device pixels with `spacing` device pixels between
     // letters, unsmoothed: what this draws with.
     static QFont face(int pixels, int spacing);
-    // The width and height in points of `text` on one line at `size` points
-    // and `deviceScale`.
+    // The width in points of `text` on one line at `size` points and
+    // `deviceScale`.
     static double naturalWidth(const QString& text, double size, double deviceScale, double letterSpacing = 0);
-    static double naturalHeight(double size, double deviceScale);
 
 Q_SIGNALS:
     void textChanged();
