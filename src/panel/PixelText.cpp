@@ -58,12 +58,10 @@ QFont PixelText::face(int pixels, int spacing) {
     return font;
 }
 
-double PixelText::naturalWidth(const QString& text, double size, double deviceScale, double letterSpacing) {
+double PixelText::naturalWidth(const QString& text, double size, double deviceScale) {
     const double scale = PanelStyle::validScale(deviceScale);
-    const int spacing = letterSpacing > 0 ? std::max(1, static_cast<int>(std::lround(letterSpacing * scale))) : 0;
-    const QFontMetrics metrics(
-        face(PanelStyle::pixelGrids(size, scale) * static_cast<int>(PanelStyle::pixelGrid), spacing));
-    return lineWidth(metrics, text, spacing) / scale;
+    const QFontMetrics metrics(face(PanelStyle::pixelGrids(size, scale) * static_cast<int>(PanelStyle::pixelGrid), 0));
+    return lineWidth(metrics, text, 0) / scale;
 }
 
 void PixelText::setText(const QString& text) {

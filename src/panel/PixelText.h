@@ -94,8 +94,8 @@ public:
     // letters, unsmoothed: what this draws with.
     static QFont face(int pixels, int spacing);
     // The width in points of `text` on one line at `size` points and
-    // `deviceScale`.
-    static double naturalWidth(const QString& text, double size, double deviceScale, double letterSpacing = 0);
+    // `deviceScale`, no spacing between letters.
+    static double naturalWidth(const QString& text, double size, double deviceScale);
 
 Q_SIGNALS:
     void textChanged();
