@@ -3,6 +3,7 @@
 #include "panel/PanelStyle.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtQuick/QQuickWindow>
 #include <QtQuick/QSGImageNode>
@@ -191,6 +192,7 @@ void PixelText::relayout() {
         top_ = std::max(0, (devicePixels(height(), scale_) - linePixels_ * static_cast<int>(lines_.size())) / 2);
     }
     offsets_.clear();
+    pictureWidth_ = 0;
     for (const QString& line : lines_) {
         const int widthOfLine = lineWidth(metrics, line, spacingPixels_);
         int offset = 0;
@@ -200,6 +202,7 @@ void PixelText::relayout() {
             offset = std::max(0, room - widthOfLine);
         }
         offsets_.push_back(offset);
+        pictureWidth_ = std::max(pictureWidth_, offset + metrics.horizontalAdvance(line));
     }
     layingOut_ = false;
     pictureChanged_ = true;
@@ -210,14 +213,7 @@ void PixelText::relayout() {
 QSGNode* PixelText::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old);
     const int heightOfBlock = linePixels_ * static_cast<int>(lines_.size());
-    int right = 0;
-    const QFont font = face(pixelSize_, spacingPixels_);
-    const QFontMetrics metrics(font);
-    const qsizetype count = std::min(lines_.size(), static_cast<qsizetype>(offsets_.size()));
-    for (qsizetype i = 0; i < count; ++i) {
-        right = std::max(right, offsets_[static_cast<std::size_t>(i)] + metrics.horizontalAdvance(lines_[i]));
-    }
-    if (right <= 0 || heightOfBlock <= 0 || window() == nullptr) {
+    if (pictureWidth_ <= 0 || heightOfBlock <= 0 || window() == nullptr) {
         delete node;
         return nullptr;
     }
@@ -228,25 +224,26 @@ QSGNode* PixelText::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         pictureChanged_ = true;
     }
     if (pictureChanged_) {
-        picture_ = QImage(right, heightOfBlock, QImage::Format_ARGB32_Premultiplied);
-        picture_.fill(Qt::transparent);
-        QPainter painter(&picture_);
+        QImage picture(pictureWidth_, heightOfBlock, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        const QFont font = face(pixelSize_, spacingPixels_);
+        const int ascent = QFontMetrics(font).ascent();
+        QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.setFont(font);
         painter.setPen(color_);
-        for (qsizetype i = 0; i < count; ++i) {
-            painter.drawText(
-                QPoint(offsets_[static_cast<std::size_t>(i)], static_cast<int>(i) * linePixels_ + metrics.ascent()),
-                lines_[i]);
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            painter.drawText(QPoint(offsets_[static_cast<std::size_t>(i)], static_cast<int>(i) * linePixels_ + ascent),
+                             lines_[i]);
         }
         painter.end();
-        node->setTexture(window()->createTextureFromImage(picture_));
+        node->setTexture(window()->createTextureFromImage(picture));
         pictureChanged_ = false;
     }
     // Unscaled: one texel to a device pixel.
-    node->setRect(QRectF(0, top_ / scale_, right / scale_, heightOfBlock / scale_));
-    node->setSourceRect(QRectF(0, 0, right, heightOfBlock));
+    node->setRect(QRectF(0, top_ / scale_, pictureWidth_ / scale_, heightOfBlock / scale_));
+    node->setSourceRect(QRectF(0, 0, pictureWidth_, heightOfBlock));
     return node;
 }
 

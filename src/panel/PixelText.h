@@ -15,7 +15,6 @@
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
-#include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 
 namespace kestrovan {
@@ -135,7 +134,8 @@ private:
     std::vector<int> offsets_;
     bool truncated_ = false;
     double smallestWidth_ = 0;
-    QImage picture_;
+    // The picture's width in device pixels: to the last letter's advance.
+    int pictureWidth_ = 0;
     bool pictureChanged_ = true;
 };
 
