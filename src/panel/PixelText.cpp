@@ -143,14 +143,15 @@ void PixelText::relayout() {
     int grids = PanelStyle::pixelGrids(size_, scale_);
 
     // The natural size (one line at the asked size) is what the item asks for.
-    const QFontMetrics natural(face(grids * grid, spacingPixels_));
-    setImplicitWidth(lineWidth(natural, text_, spacingPixels_) / scale_);
+    // `metrics` follow the face as `fit` steps it down.
+    QFontMetrics metrics(face(grids * grid, spacingPixels_));
+    setImplicitWidth(lineWidth(metrics, text_, spacingPixels_) / scale_);
     smallestWidth_ = lineWidth(QFontMetrics(face(grid, spacingPixels_)), text_, spacingPixels_) / scale_;
 
     // The room: the item's width when it has one.
     const int room = width() > 0 ? devicePixels(width(), scale_) : -1;
-    const auto tooWide = [&](int pixels, const QString& line) {
-        return room >= 0 && lineWidth(QFontMetrics(face(pixels, spacingPixels_)), line, spacingPixels_) > room;
+    const auto tooWide = [&](const QString& line) {
+        return room >= 0 && lineWidth(metrics, line, spacingPixels_) > room;
     };
     lines_.clear();
     truncated_ = false;
@@ -160,7 +161,7 @@ void PixelText::relayout() {
         QString line;
         for (const QString& word : words) {
             const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && tooWide(grids * grid, longer)) {
+            if (!line.isEmpty() && tooWide(longer)) {
                 lines_.push_back(line);
                 line = word;
             } else {
@@ -170,18 +171,17 @@ void PixelText::relayout() {
         lines_.push_back(line);
     } else {
         QString line = text_;
-        while (fit_ && grids > 1 && tooWide(grids * grid, line)) {
+        while (fit_ && grids > 1 && tooWide(line)) {
             --grids;
+            metrics = QFontMetrics(face(grids * grid, spacingPixels_));
         }
-        if (elide_ && tooWide(grids * grid, line)) {
-            line = QFontMetrics(face(grids * grid, spacingPixels_)).elidedText(line, Qt::ElideRight, room);
+        if (elide_ && tooWide(line)) {
+            line = metrics.elidedText(line, Qt::ElideRight, room);
             truncated_ = true;
         }
         lines_.push_back(line);
     }
     pixelSize_ = grids * grid;
-    const QFont font = face(pixelSize_, spacingPixels_);
-    const QFontMetrics metrics(font);
     linePixels_ = std::max(
         {pixelSize_, metrics.ascent() + metrics.descent(), static_cast<int>(std::lround(lineHeight_ * scale_))});
     setImplicitHeight(linePixels_ * static_cast<double>(lines_.size()) / scale_);
