@@ -99,11 +99,12 @@ TEST(PixelFaceTest, ATextResizedByAnotherTextsLayoutFollowsItsNewWidth) {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Kestrovan.Panel\nItem {\n  width: 200\n"
-                      "  PixelText { objectName: \"first\"; id: first; text: \"A\" }\n"
-                      "  PixelText { objectName: \"second\"; anchors.left: first.right; anchors.right: parent.right;"
-                      " horizontalAlignment: Qt.AlignRight; text: \"B\" }\n}",
-                      QUrl(QStringLiteral("qrc:/pixel-text-anchored/host.qml")));
+    component.setData(
+        "import QtQuick\nimport Kestrovan.Panel\nItem {\n  width: 200\n"
+        "  PixelText { objectName: \"first\"; id: first; text: \"A\" }\n"
+        "  PixelText { objectName: \"second\"; anchors.left: first.right; anchors.right: parent.right;"
+        " horizontalAlignment: Qt.AlignRight; text: \"B\" }\n}",
+        QUrl(QStringLiteral("qrc:/pixel-text-anchored/host.qml")));
     std::unique_ptr<QObject> host(component.create());
     ASSERT_NE(host, nullptr) << component.errorString().toStdString();
     auto* first = host->findChild<QQuickItem*>(QStringLiteral("first"));
