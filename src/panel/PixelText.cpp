@@ -124,6 +124,11 @@ QVariantList PixelText::lineOffsets() const {
     return offsets;
 }
 
+double PixelText::smallestWidth() const {
+    const QFontMetrics metrics(face(static_cast<int>(PanelStyle::pixelGrid), spacingPixels_));
+    return lineWidth(metrics, text_, spacingPixels_) / scale_;
+}
+
 void PixelText::geometryChange(const QRectF& now, const QRectF& before) {
     QQuickItem::geometryChange(now, before);
     if (now.size() != before.size()) {
@@ -146,7 +151,6 @@ void PixelText::relayout() {
     // `metrics` follow the face as `fit` steps it down.
     QFontMetrics metrics(face(grids * grid, spacingPixels_));
     setImplicitWidth(lineWidth(metrics, text_, spacingPixels_) / scale_);
-    smallestWidth_ = lineWidth(QFontMetrics(face(grid, spacingPixels_)), text_, spacingPixels_) / scale_;
 
     // The room: the item's width when it has one.
     const int room = width() > 0 ? devicePixels(width(), scale_) : -1;

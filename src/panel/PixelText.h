@@ -87,7 +87,7 @@ public:
     int topPixels() const { return top_; }
     int spacingPixels() const { return spacingPixels_; }
     bool truncated() const { return truncated_; }
-    double smallestWidth() const { return smallestWidth_; }
+    double smallestWidth() const;
 
     // The face at `pixels` device pixels with `spacing` device pixels between
     // letters, unsmoothed: what this draws with.
@@ -133,7 +133,6 @@ private:
     QStringList lines_;
     std::vector<int> offsets_;
     bool truncated_ = false;
-    double smallestWidth_ = 0;
     // The picture's width in device pixels: to the last letter's advance.
     int pictureWidth_ = 0;
     bool pictureChanged_ = true;
