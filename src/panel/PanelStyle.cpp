@@ -104,10 +104,6 @@ double PanelStyle::pixelWidth(const QString& text, double size, double deviceSca
     return PixelText::naturalWidth(text, size, deviceScale);
 }
 
-double PanelStyle::pixelHeight(double size, double deviceScale) {
-    return PixelText::naturalHeight(size, deviceScale);
-}
-
 QFont PanelStyle::text(double size) {
     return fonts().font(FontRegistry::textFace, textSize(size));
 }

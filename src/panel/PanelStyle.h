@@ -87,8 +87,9 @@ public:
     // size of their own).
     Q_INVOKABLE static QFont pixel(double size);
     // The size in points at which the pixel face keeps to its grid at
-    // `deviceScale`: a whole number of grids in device pixels (pixelGrids).
-    static double pixelSize(double size, double deviceScale);
+    // `deviceScale`: a whole number of grids in device pixels (pixelGrids),
+    // the height of one line of it.
+    Q_INVOKABLE static double pixelSize(double size, double deviceScale);
     // How many grids tall the pixel face is drawn for `size` points at
     // `deviceScale`: the nearest whole number (at least one); a size of
     // `emphasisSize` or more (the stat values, the titles) stays at least one
@@ -100,9 +101,8 @@ public:
     // `scale` when it is a positive finite number, else 1.
     static double validScale(double scale);
     // Points of `text` on one line in the pixel face at `size` (PixelText's
-    // natural width), and of one line's height.
+    // natural width).
     Q_INVOKABLE static double pixelWidth(const QString& text, double size, double deviceScale);
-    Q_INVOKABLE static double pixelHeight(double size, double deviceScale);
     // The text face at the nearest half point to 0.8 x `size`.
     Q_INVOKABLE static QFont text(double size);
     static double textSize(double size);

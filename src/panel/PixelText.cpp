@@ -3,6 +3,7 @@
 #include "panel/PanelStyle.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtQuick/QQuickWindow>
 #include <QtQuick/QSGImageNode>
@@ -58,17 +59,10 @@ QFont PixelText::face(int pixels, int spacing) {
     return font;
 }
 
-double PixelText::naturalWidth(const QString& text, double size, double deviceScale, double letterSpacing) {
+double PixelText::naturalWidth(const QString& text, double size, double deviceScale) {
     const double scale = PanelStyle::validScale(deviceScale);
-    const int spacing = letterSpacing > 0 ? std::max(1, static_cast<int>(std::lround(letterSpacing * scale))) : 0;
-    const QFontMetrics metrics(
-        face(PanelStyle::pixelGrids(size, scale) * static_cast<int>(PanelStyle::pixelGrid), spacing));
-    return lineWidth(metrics, text, spacing) / scale;
-}
-
-double PixelText::naturalHeight(double size, double deviceScale) {
-    const double scale = PanelStyle::validScale(deviceScale);
-    return PanelStyle::pixelGrids(size, scale) * PanelStyle::pixelGrid / scale;
+    const QFontMetrics metrics(face(PanelStyle::pixelGrids(size, scale) * static_cast<int>(PanelStyle::pixelGrid), 0));
+    return lineWidth(metrics, text, 0) / scale;
 }
 
 void PixelText::setText(const QString& text) {
@@ -130,6 +124,11 @@ QVariantList PixelText::lineOffsets() const {
     return offsets;
 }
 
+double PixelText::smallestWidth() const {
+    const QFontMetrics metrics(face(static_cast<int>(PanelStyle::pixelGrid), spacingPixels_));
+    return lineWidth(metrics, text_, spacingPixels_) / scale_;
+}
+
 void PixelText::geometryChange(const QRectF& now, const QRectF& before) {
     QQuickItem::geometryChange(now, before);
     if (now.size() != before.size()) {
@@ -138,25 +137,25 @@ void PixelText::geometryChange(const QRectF& now, const QRectF& before) {
 }
 
 void PixelText::relayout() {
-    static thread_local bool busy = false;
-    if (busy) {
+    // Setting the implicit size may resize the item, which asks again.
+    if (layingOut_) {
         return;
     }
-    busy = true;
+    layingOut_ = true;
     scale_ = PanelStyle::validScale(PanelStyle::deviceScale());
     spacingPixels_ = letterSpacing_ > 0 ? std::max(1, static_cast<int>(std::lround(letterSpacing_ * scale_))) : 0;
     const int grid = static_cast<int>(PanelStyle::pixelGrid);
     int grids = PanelStyle::pixelGrids(size_, scale_);
 
     // The natural size (one line at the asked size) is what the item asks for.
-    const QFontMetrics natural(face(grids * grid, spacingPixels_));
-    setImplicitWidth(lineWidth(natural, text_, spacingPixels_) / scale_);
-    smallestWidth_ = lineWidth(QFontMetrics(face(grid, spacingPixels_)), text_, spacingPixels_) / scale_;
+    // `metrics` follow the face as `fit` steps it down.
+    QFontMetrics metrics(face(grids * grid, spacingPixels_));
+    setImplicitWidth(lineWidth(metrics, text_, spacingPixels_) / scale_);
 
     // The room: the item's width when it has one.
     const int room = width() > 0 ? devicePixels(width(), scale_) : -1;
-    const auto tooWide = [&](int pixels, const QString& line) {
-        return room >= 0 && lineWidth(QFontMetrics(face(pixels, spacingPixels_)), line, spacingPixels_) > room;
+    const auto tooWide = [&](const QString& line) {
+        return room >= 0 && lineWidth(metrics, line, spacingPixels_) > room;
     };
     lines_.clear();
     truncated_ = false;
@@ -166,7 +165,7 @@ void PixelText::relayout() {
         QString line;
         for (const QString& word : words) {
             const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && tooWide(grids * grid, longer)) {
+            if (!line.isEmpty() && tooWide(longer)) {
                 lines_.push_back(line);
                 line = word;
             } else {
@@ -176,18 +175,17 @@ void PixelText::relayout() {
         lines_.push_back(line);
     } else {
         QString line = text_;
-        while (fit_ && grids > 1 && tooWide(grids * grid, line)) {
+        while (fit_ && grids > 1 && tooWide(line)) {
             --grids;
+            metrics = QFontMetrics(face(grids * grid, spacingPixels_));
         }
-        if (elide_ && tooWide(grids * grid, line)) {
-            line = QFontMetrics(face(grids * grid, spacingPixels_)).elidedText(line, Qt::ElideRight, room);
+        if (elide_ && tooWide(line)) {
+            line = metrics.elidedText(line, Qt::ElideRight, room);
             truncated_ = true;
         }
         lines_.push_back(line);
     }
     pixelSize_ = grids * grid;
-    const QFont font = face(pixelSize_, spacingPixels_);
-    const QFontMetrics metrics(font);
     linePixels_ = std::max(
         {pixelSize_, metrics.ascent() + metrics.descent(), static_cast<int>(std::lround(lineHeight_ * scale_))});
     setImplicitHeight(linePixels_ * static_cast<double>(lines_.size()) / scale_);
@@ -198,6 +196,7 @@ void PixelText::relayout() {
         top_ = std::max(0, (devicePixels(height(), scale_) - linePixels_ * static_cast<int>(lines_.size())) / 2);
     }
     offsets_.clear();
+    pictureWidth_ = 0;
     for (const QString& line : lines_) {
         const int widthOfLine = lineWidth(metrics, line, spacingPixels_);
         int offset = 0;
@@ -207,8 +206,9 @@ void PixelText::relayout() {
             offset = std::max(0, room - widthOfLine);
         }
         offsets_.push_back(offset);
+        pictureWidth_ = std::max(pictureWidth_, offset + metrics.horizontalAdvance(line));
     }
-    busy = false;
+    layingOut_ = false;
     pictureChanged_ = true;
     Q_EMIT shownChanged();
     update();
@@ -217,14 +217,7 @@ void PixelText::relayout() {
 QSGNode* PixelText::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(old);
     const int heightOfBlock = linePixels_ * static_cast<int>(lines_.size());
-    int right = 0;
-    const QFont font = face(pixelSize_, spacingPixels_);
-    const QFontMetrics metrics(font);
-    const qsizetype count = std::min(lines_.size(), static_cast<qsizetype>(offsets_.size()));
-    for (qsizetype i = 0; i < count; ++i) {
-        right = std::max(right, offsets_[static_cast<std::size_t>(i)] + metrics.horizontalAdvance(lines_[i]));
-    }
-    if (right <= 0 || heightOfBlock <= 0 || window() == nullptr) {
+    if (pictureWidth_ <= 0 || heightOfBlock <= 0 || window() == nullptr) {
         delete node;
         return nullptr;
     }
@@ -235,25 +228,26 @@ QSGNode* PixelText::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         pictureChanged_ = true;
     }
     if (pictureChanged_) {
-        picture_ = QImage(right, heightOfBlock, QImage::Format_ARGB32_Premultiplied);
-        picture_.fill(Qt::transparent);
-        QPainter painter(&picture_);
+        QImage picture(pictureWidth_, heightOfBlock, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        const QFont font = face(pixelSize_, spacingPixels_);
+        const int ascent = QFontMetrics(font).ascent();
+        QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.setFont(font);
         painter.setPen(color_);
-        for (qsizetype i = 0; i < count; ++i) {
-            painter.drawText(
-                QPoint(offsets_[static_cast<std::size_t>(i)], static_cast<int>(i) * linePixels_ + metrics.ascent()),
-                lines_[i]);
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            painter.drawText(QPoint(offsets_[static_cast<std::size_t>(i)], static_cast<int>(i) * linePixels_ + ascent),
+                             lines_[i]);
         }
         painter.end();
-        node->setTexture(window()->createTextureFromImage(picture_));
+        node->setTexture(window()->createTextureFromImage(picture));
         pictureChanged_ = false;
     }
     // Unscaled: one texel to a device pixel.
-    node->setRect(QRectF(0, top_ / scale_, right / scale_, heightOfBlock / scale_));
-    node->setSourceRect(QRectF(0, 0, right, heightOfBlock));
+    node->setRect(QRectF(0, top_ / scale_, pictureWidth_ / scale_, heightOfBlock / scale_));
+    node->setSourceRect(QRectF(0, 0, pictureWidth_, heightOfBlock));
     return node;
 }
 

@@ -15,7 +15,6 @@
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
-#include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 
 namespace kestrovan {
@@ -88,15 +87,14 @@ public:
     int topPixels() const { return top_; }
     int spacingPixels() const { return spacingPixels_; }
     bool truncated() const { return truncated_; }
-    double smallestWidth() const { return smallestWidth_; }
+    double smallestWidth() const;
 
     // The face at `pixels` device pixels with `spacing` device pixels between
     // letters, unsmoothed: what this draws with.
     static QFont face(int pixels, int spacing);
-    // The width and height in points of `text` on one line at `size` points
-    // and `deviceScale`.
-    static double naturalWidth(const QString& text, double size, double deviceScale, double letterSpacing = 0);
-    static double naturalHeight(double size, double deviceScale);
+    // The width in points of `text` on one line at `size` points and
+    // `deviceScale`, no spacing between letters.
+    static double naturalWidth(const QString& text, double size, double deviceScale);
 
 Q_SIGNALS:
     void textChanged();
@@ -126,6 +124,7 @@ private:
     bool wrap_ = false;
     double lineHeight_ = 0;
 
+    bool layingOut_ = false;
     double scale_ = 1;
     int pixelSize_ = 8;
     int spacingPixels_ = 0;
@@ -134,8 +133,8 @@ private:
     QStringList lines_;
     std::vector<int> offsets_;
     bool truncated_ = false;
-    double smallestWidth_ = 0;
-    QImage picture_;
+    // The picture's width in device pixels: to the last letter's advance.
+    int pictureWidth_ = 0;
     bool pictureChanged_ = true;
 };
 

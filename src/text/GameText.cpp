@@ -54,10 +54,7 @@ std::string text(const TextCatalog& table, std::string_view key, const std::vect
     }
     const std::string catalogKey = Key::with(key, arguments);
     // A text of one count takes the plural form of that count.
-    const auto* count =
-        arguments.size() == 1
-            ? std::get_if<argument::Count>(static_cast<const TextArgument::variant*>(&arguments.front()))
-            : nullptr;
+    const auto* count = arguments.size() == 1 ? std::get_if<argument::Count>(&arguments.front()) : nullptr;
     if (const std::string* stored = count != nullptr ? table.find(catalogKey, count->value) : table.find(catalogKey)) {
         if (auto filled = formatText(*stored, arguments, locale)) {
             return std::move(*filled);

@@ -4,15 +4,20 @@
 // at the text sizes and screen scales players use.
 
 #include "panel/PanelScenes.h"
+#include "panel/PanelStyle.h"
 #include "panel/PanelTestSupport.h"
 #include "panel/PixelFaceCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <QtGui/QScreen>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +88,34 @@ TEST(PixelFaceTest, TheBattleTabsValuesAreLargerThanTheirCaptions) {
         }
         ASSERT_GT(caption, 0) << scale;
         EXPECT_GT(value, caption) << scale;
+    }
+}
+
+// A text resized while another lays itself out (anchored to its edge) lays
+// itself out again for its new width: its line stays against its right edge.
+TEST(PixelFaceTest, ATextResizedByAnotherTextsLayoutFollowsItsNewWidth) {
+    testing::guiApplication();
+    PanelStyle::setDeviceScale(1);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(
+        "import QtQuick\nimport Kestrovan.Panel\nItem {\n  width: 200\n"
+        "  PixelText { objectName: \"first\"; id: first; text: \"A\" }\n"
+        "  PixelText { objectName: \"second\"; anchors.left: first.right; anchors.right: parent.right;"
+        " horizontalAlignment: Qt.AlignRight; text: \"B\" }\n}",
+        QUrl(QStringLiteral("qrc:/pixel-text-anchored/host.qml")));
+    std::unique_ptr<QObject> host(component.create());
+    ASSERT_NE(host, nullptr) << component.errorString().toStdString();
+    auto* first = host->findChild<QQuickItem*>(QStringLiteral("first"));
+    auto* second = host->findChild<QQuickItem*>(QStringLiteral("second"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (const char* text : {"A", "A LONGER TEXT", "AB"}) {
+        first->setProperty("text", QString::fromLatin1(text));
+        const int right = second->property("lineOffsets").toList().value(0).toInt() +
+                          static_cast<int>(std::lround(second->implicitWidth()));
+        EXPECT_EQ(right, static_cast<int>(second->width())) << text;
     }
 }
 

@@ -28,7 +28,7 @@ Item {
     readonly property var widths: PanelGeometry.tabWidths(ideals, labels.map((label, index) => index !== settingsTab), width, spacing)
 
     implicitWidth: ideals.reduce((sum, ideal) => sum + ideal, 0) + spacing * (ideals.length - 1)
-    implicitHeight: PanelStyle.pixelHeight(7, PanelStyle.deviceScale) + 16
+    implicitHeight: PanelStyle.pixelSize(7, PanelStyle.deviceScale) + 16
 
     Repeater {
         model: bar.labels.length
