@@ -156,14 +156,8 @@ void QtStatusTray::awaitXEmbedTray() {
     selection_ = x11_->atom("_NET_SYSTEM_TRAY_S0");
     // The announcement goes to the root's structure listeners; Qt listens so
     // already, and the mask keeps whatever else this connection asked for.
-    xcb_connection_t* c = x11_->connection();
-    const auto attributes =
-        ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x11_->root()), nullptr));
-    if (attributes && (attributes->your_event_mask & XCB_EVENT_MASK_STRUCTURE_NOTIFY) == 0) {
-        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c, x11_->root(), XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(c);
-    }
+    x11_->addEvents(x11_->root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    xcb_flush(x11_->connection());
     QCoreApplication::instance()->installNativeEventFilter(this);
     awaiting_ = true;
 }

@@ -225,17 +225,9 @@ void watchVisibility(const QWindow& window) {
     if (!root || !window.handle()) {
         return;
     }
-    xcb_connection_t* c = root->connection();
-    const auto add = [c](xcb_window_t id, std::uint32_t events) {
-        auto attributes = ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
-        if (attributes && (attributes->your_event_mask & events) != events) {
-            const std::uint32_t mask = attributes->your_event_mask | events;
-            xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
-        }
-    };
-    add(static_cast<xcb_window_t>(window.winId()), XCB_EVENT_MASK_VISIBILITY_CHANGE);
-    add(root->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
-    xcb_flush(c);
+    root->addEvents(static_cast<xcb_window_t>(window.winId()), XCB_EVENT_MASK_VISIBILITY_CHANGE);
+    root->addEvents(root->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+    xcb_flush(root->connection());
 }
 
 namespace {
