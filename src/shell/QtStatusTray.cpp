@@ -105,18 +105,14 @@ void QtStatusTray::lookForHost() {
 }
 
 void QtStatusTray::createNotifierItem() {
-    delay_.stop();
-    if (awaiting_) {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-        awaiting_ = false;
-    }
+    stopLookingForXEmbedTray();
     // The watcher stays, to register the item again when it restarts; a
     // host registering later changes nothing more.
     QDBusConnection::sessionBus().disconnect(watcherService, watcherPath, watcherService,
                                              QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(lookForHost()));
-    std::vector<int> sides(std::begin(iconSizes), std::end(iconSizes));
     item_ = new StatusNotifierItem(
-        icon(icon_), QList<int>(sides.begin(), sides.end()), [this](QMenu& menu) { fillMenu(menu); }, this);
+        icon(icon_), QList<int>(std::begin(iconSizes), std::end(iconSizes)), [this](QMenu& menu) { fillMenu(menu); },
+        this);
     item_->activated = [this] {
         if (openPanel) {
             openPanel();
@@ -125,6 +121,14 @@ void QtStatusTray::createNotifierItem() {
     item_->contextMenuRequested = [this](int, int) { menu_->popup(QCursor::pos()); };
     if (visible_) {
         item_->show();
+    }
+}
+
+void QtStatusTray::stopLookingForXEmbedTray() {
+    delay_.stop();
+    if (awaiting_) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        awaiting_ = false;
     }
 }
 
@@ -180,11 +184,7 @@ void QtStatusTray::createTrayIcon() {
     if (tray_ || item_) {
         return;
     }
-    delay_.stop();
-    if (awaiting_) {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-        awaiting_ = false;
-    }
+    stopLookingForXEmbedTray();
     // The icon stays an XEmbed one: a watcher that comes later is let go.
     if (watcher_) {
         watcher_.release()->deleteLater();
