@@ -401,7 +401,7 @@ void QtStripWindow::windowManagerChanged() {
         return;
     }
     // A manager known to misplace the strip: the step that works there.
-    if (const auto step = escalation_.reach(root->windowManagerName())) {
+    if (const auto step = escalation_.reach(root->text(now, "_NET_WM_NAME"))) {
         static bool said = false;
         noticeOnce(said, "another window manager started; the strip is shown anew in the way that works there");
         takeStep(*step);

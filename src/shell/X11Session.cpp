@@ -107,10 +107,7 @@ void prepareToMap(QWindow& window) {
 
 void offerNoFocus(QWindow& window) {
     auto root = display();
-    if (!root) {
-        return;
-    }
-    if (root->windowManagerName() == "i3") {
+    if (!root || window.flags().testFlag(Qt::X11BypassWindowManagerHint)) {
         return;
     }
     xcb_connection_t* c = root->connection();
