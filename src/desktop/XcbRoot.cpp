@@ -109,9 +109,14 @@ void XcbRoot::addEvents(xcb_window_t window, std::uint32_t events) {
     }
 }
 
-std::string XcbRoot::windowManagerName() {
+xcb_window_t XcbRoot::windowManagerCheck() {
     const auto check = rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
-    return check.size() == 1 ? text(check[0], "_NET_WM_NAME") : std::string();
+    return check.size() == 1 ? check[0] : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+std::string XcbRoot::windowManagerName() {
+    const xcb_window_t check = windowManagerCheck();
+    return check != XCB_WINDOW_NONE ? text(check, "_NET_WM_NAME") : std::string();
 }
 
 }  // namespace kestrovan

@@ -59,6 +59,8 @@ public:
     // it asked for already (Qt's own mask among it). Not flushed.
     void addEvents(xcb_window_t window, std::uint32_t events);
 
+    // The running window manager's check window (_NET_SUPPORTING_WM_CHECK); none without one.
+    xcb_window_t windowManagerCheck();
     // The running window manager's name (_NET_WM_NAME of its check window); empty without one.
     std::string windowManagerName();
 

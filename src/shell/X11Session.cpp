@@ -38,7 +38,7 @@ bool windowManagerRunning() {
     if (!root) {
         return false;
     }
-    const bool running = root->rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).size() == 1;
+    const bool running = root->windowManagerCheck() != XCB_WINDOW_NONE;
     if (!running) {
         static bool said = false;
         noticeOnce(said, "no window manager: the strip is placed by the X server alone");
