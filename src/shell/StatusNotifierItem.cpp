@@ -198,7 +198,7 @@ bool DBusMenuExport::refresh() {
         }
         rows.push_back({0, properties, action});
     }
-    const bool same = filled_ && rows.size() == rows_.size() &&
+    const bool same = menu_ && rows.size() == rows_.size() &&
                       std::equal(rows.begin(), rows.end(), rows_.begin(),
                                  [](const Row& a, const Row& b) { return a.properties == b.properties; });
     if (same) {
@@ -211,7 +211,6 @@ bool DBusMenuExport::refresh() {
     }
     rows_ = std::move(rows);
     menu_ = std::move(menu);
-    filled_ = true;
     ++revision_;
     Q_EMIT LayoutUpdated(revision_, 0);
     return true;
@@ -245,7 +244,7 @@ uint DBusMenuExport::GetLayout(int parentId, int recursionDepth, const QStringLi
 }
 
 QList<DBusMenuItemProperties> DBusMenuExport::GetGroupProperties(const QList<int>& ids, const QStringList&) {
-    if (!filled_) {
+    if (!menu_) {
         refresh();
     }
     DBusMenuItemPropertiesList out;

@@ -124,11 +124,11 @@ private:
     bool activate(int id);
 
     std::function<void(QMenu&)> fill_;
+    // The menu whose actions the rows trigger; none before the first fill.
     std::unique_ptr<QMenu> menu_;
     std::vector<Row> rows_;
     uint revision_ = 0;
     int nextId_ = 1;
-    bool filled_ = false;
 };
 
 // The item's object (/StatusNotifierItem).
