@@ -33,8 +33,8 @@ namespace kestrovan {
 
 namespace {
 
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString watcherService = QString::fromLatin1(StatusNotifierItem::watcherService);
+const QString watcherPath = QString::fromLatin1(StatusNotifierItem::watcherPath);
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);

@@ -100,9 +100,6 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& ev
 
 namespace {
 
-const QString sniWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString sniWatcherPath = QStringLiteral("/StatusNotifierWatcher");
-
 void registerTypes() {
     static const bool done = [] {
         qDBusRegisterMetaType<SniPixmap>();
@@ -375,7 +372,7 @@ bool StatusNotifierItem::show() {
 }
 
 bool StatusNotifierItem::registerWithWatcher() {
-    QDBusMessage call = QDBusMessage::createMethodCall(sniWatcherService, sniWatcherPath, sniWatcherService,
+    QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call << service_;
     // Without waiting: the watcher may be the host, busy drawing.

@@ -154,6 +154,9 @@ class StatusNotifierItem : public QObject {
 public:
     static constexpr const char* itemPath = "/StatusNotifierItem";
     static constexpr const char* menuPath = "/MenuBar";
+    // The watcher items register with (its service, object and interface).
+    static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
+    static constexpr const char* watcherPath = "/StatusNotifierWatcher";
 
     // `fill` fills a menu with the game's rows; `sizes` are the sides the
     // picture is sent at.
