@@ -105,11 +105,8 @@ void QtStatusTray::lookForHost() {
 }
 
 void QtStatusTray::createNotifierItem() {
-    stopLookingForXEmbedTray();
-    // The watcher stays, to register the item again when it restarts; a
-    // host registering later changes nothing more.
-    QDBusConnection::sessionBus().disconnect(watcherService, watcherPath, watcherService,
-                                             QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(lookForHost()));
+    // The watcher stays, to register the item again when it restarts.
+    stopLooking();
     item_ = new StatusNotifierItem(
         icon(icon_), QList<int>(std::begin(iconSizes), std::end(iconSizes)), [this](QMenu& menu) { fillMenu(menu); },
         this);
@@ -124,12 +121,14 @@ void QtStatusTray::createNotifierItem() {
     }
 }
 
-void QtStatusTray::stopLookingForXEmbedTray() {
+void QtStatusTray::stopLooking() {
     delay_.stop();
     if (awaiting_) {
         QCoreApplication::instance()->removeNativeEventFilter(this);
         awaiting_ = false;
     }
+    QDBusConnection::sessionBus().disconnect(watcherService, watcherPath, watcherService,
+                                             QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(lookForHost()));
 }
 
 void QtStatusTray::lookForXEmbedTray() {
@@ -184,13 +183,10 @@ void QtStatusTray::createTrayIcon() {
     if (tray_ || item_) {
         return;
     }
-    stopLookingForXEmbedTray();
+    stopLooking();
     // The icon stays an XEmbed one: a watcher that comes later is let go.
     if (watcher_) {
         watcher_.release()->deleteLater();
-        QDBusConnection::sessionBus().disconnect(watcherService, watcherPath, watcherService,
-                                                 QStringLiteral("StatusNotifierHostRegistered"), this,
-                                                 SLOT(lookForHost()));
     }
     tray_ = new QSystemTrayIcon(icon(icon_), this);
     // A click opens the panel, as a tray's user expects; the other button
