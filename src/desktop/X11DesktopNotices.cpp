@@ -30,13 +30,9 @@ X11DesktopNotices::X11DesktopNotices() : x11_(XcbRoot::fromQt()) {
         return;
     }
     // Ask for the root's property changes without dropping what Qt asked for.
-    xcb_connection_t* c = x11_->connection();
-    const auto attributes =
-        ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x11_->root()), nullptr));
-    const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c, x11_->root(), XCB_CW_EVENT_MASK, &mask);
+    x11_->addEvents(x11_->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     watchActiveWindow();
-    xcb_flush(c);
+    xcb_flush(x11_->connection());
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 

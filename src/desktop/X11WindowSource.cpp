@@ -56,7 +56,7 @@ std::optional<QRect> frameOf(XcbRoot& x11, xcb_window_t window) {
 X11WindowSource::X11WindowSource() : x11_(XcbRoot::fromQt()) {
     if (!x11_) {
         desktopNotice("no X display: other windows are not seen, so the strip never steps aside for them");
-    } else if (x11_->rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty()) {
+    } else if (x11_->windowManagerCheck() == XCB_WINDOW_NONE) {
         desktopNotice("no window manager: other windows are not listed until one starts");
     }
 }

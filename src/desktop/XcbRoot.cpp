@@ -100,9 +100,23 @@ bool XcbRoot::mapped(xcb_window_t window) {
     return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
-std::string XcbRoot::windowManagerName() {
+void XcbRoot::addEvents(xcb_window_t window, std::uint32_t events) {
+    const auto attributes = ownedReply(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    if (attributes && (attributes->your_event_mask & events) != events) {
+        const std::uint32_t mask = attributes->your_event_mask | events;
+        xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+    }
+}
+
+xcb_window_t XcbRoot::windowManagerCheck() {
     const auto check = rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
-    return check.size() == 1 ? text(check[0], "_NET_WM_NAME") : std::string();
+    return check.size() == 1 ? check[0] : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+std::string XcbRoot::windowManagerName() {
+    const xcb_window_t check = windowManagerCheck();
+    return check != XCB_WINDOW_NONE ? text(check, "_NET_WM_NAME") : std::string();
 }
 
 }  // namespace kestrovan

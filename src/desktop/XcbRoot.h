@@ -55,7 +55,12 @@ public:
     std::string text(xcb_window_t window, const std::string& property);
     // Whether `window` itself is mapped (its ancestors need not be); false when it is gone.
     bool mapped(xcb_window_t window);
+    // Adds `events` to what this connection hears of `window`, keeping what
+    // it asked for already (Qt's own mask among it). Not flushed.
+    void addEvents(xcb_window_t window, std::uint32_t events);
 
+    // The running window manager's check window (_NET_SUPPORTING_WM_CHECK); none without one.
+    xcb_window_t windowManagerCheck();
     // The running window manager's name (_NET_WM_NAME of its check window); empty without one.
     std::string windowManagerName();
 

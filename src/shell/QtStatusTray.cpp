@@ -33,8 +33,8 @@ namespace kestrovan {
 
 namespace {
 
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString watcherService = QString::fromLatin1(StatusNotifierItem::watcherService);
+const QString watcherPath = QString::fromLatin1(StatusNotifierItem::watcherPath);
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -105,18 +105,11 @@ void QtStatusTray::lookForHost() {
 }
 
 void QtStatusTray::createNotifierItem() {
-    delay_.stop();
-    if (awaiting_) {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-        awaiting_ = false;
-    }
-    // The watcher stays, to register the item again when it restarts; a
-    // host registering later changes nothing more.
-    QDBusConnection::sessionBus().disconnect(watcherService, watcherPath, watcherService,
-                                             QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(lookForHost()));
-    std::vector<int> sides(std::begin(iconSizes), std::end(iconSizes));
+    // The watcher stays, to register the item again when it restarts.
+    stopLooking();
     item_ = new StatusNotifierItem(
-        icon(icon_), QList<int>(sides.begin(), sides.end()), [this](QMenu& menu) { fillMenu(menu); }, this);
+        icon(icon_), QList<int>(std::begin(iconSizes), std::end(iconSizes)), [this](QMenu& menu) { fillMenu(menu); },
+        this);
     item_->activated = [this] {
         if (openPanel) {
             openPanel();
@@ -126,6 +119,16 @@ void QtStatusTray::createNotifierItem() {
     if (visible_) {
         item_->show();
     }
+}
+
+void QtStatusTray::stopLooking() {
+    delay_.stop();
+    if (awaiting_) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        awaiting_ = false;
+    }
+    QDBusConnection::sessionBus().disconnect(watcherService, watcherPath, watcherService,
+                                             QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(lookForHost()));
 }
 
 void QtStatusTray::lookForXEmbedTray() {
@@ -156,14 +159,8 @@ void QtStatusTray::awaitXEmbedTray() {
     selection_ = x11_->atom("_NET_SYSTEM_TRAY_S0");
     // The announcement goes to the root's structure listeners; Qt listens so
     // already, and the mask keeps whatever else this connection asked for.
-    xcb_connection_t* c = x11_->connection();
-    const auto attributes =
-        ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x11_->root()), nullptr));
-    if (attributes && (attributes->your_event_mask & XCB_EVENT_MASK_STRUCTURE_NOTIFY) == 0) {
-        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c, x11_->root(), XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(c);
-    }
+    x11_->addEvents(x11_->root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    xcb_flush(x11_->connection());
     QCoreApplication::instance()->installNativeEventFilter(this);
     awaiting_ = true;
 }
@@ -186,17 +183,10 @@ void QtStatusTray::createTrayIcon() {
     if (tray_ || item_) {
         return;
     }
-    delay_.stop();
-    if (awaiting_) {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-        awaiting_ = false;
-    }
+    stopLooking();
     // The icon stays an XEmbed one: a watcher that comes later is let go.
     if (watcher_) {
         watcher_.release()->deleteLater();
-        QDBusConnection::sessionBus().disconnect(watcherService, watcherPath, watcherService,
-                                                 QStringLiteral("StatusNotifierHostRegistered"), this,
-                                                 SLOT(lookForHost()));
     }
     tray_ = new QSystemTrayIcon(icon(icon_), this);
     // A click opens the panel, as a tray's user expects; the other button

@@ -78,6 +78,9 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // After the delay: an XEmbed tray is there, or else one is awaited.
     void lookForXEmbedTray();
+    // The icon is made: the delay, the wait for an XEmbed tray and the
+    // wait for a host end.
+    void stopLooking();
     // A tray manager that takes the screen's selection later says so to
     // every client listening on the root window.
     void awaitXEmbedTray();

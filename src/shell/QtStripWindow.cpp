@@ -72,8 +72,7 @@ QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()) {
     connect(this, &QWindow::yChanged, this, movedBySystem);
     if (auto root = XcbRoot::fromQt()) {
         windowManagerCheckAtom_ = root->atom("_NET_SUPPORTING_WM_CHECK");
-        const auto check = root->rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
-        windowManagerCheck_ = check.size() == 1 ? check[0] : 0;
+        windowManagerCheck_ = root->windowManagerCheck();
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 }
@@ -390,9 +389,8 @@ void QtStripWindow::windowManagerChanged() {
     if (!root) {
         return;
     }
-    const auto check = root->rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
-    const std::uint32_t now = check.size() == 1 ? check[0] : 0;
-    if (now == windowManagerCheck_ || now == 0) {
+    const std::uint32_t now = root->windowManagerCheck();
+    if (now == windowManagerCheck_ || now == XCB_WINDOW_NONE) {
         windowManagerCheck_ = now;
         return;
     }
@@ -401,7 +399,7 @@ void QtStripWindow::windowManagerChanged() {
         return;
     }
     // A manager known to misplace the strip: the step that works there.
-    if (const auto step = escalation_.reach(root->windowManagerName())) {
+    if (const auto step = escalation_.reach(root->text(now, "_NET_WM_NAME"))) {
         static bool said = false;
         noticeOnce(said, "another window manager started; the strip is shown anew in the way that works there");
         takeStep(*step);

@@ -18,32 +18,41 @@
 
 namespace kestrovan {
 
-QDBusArgument& operator<<(QDBusArgument& argument, const SniPixmap& pixmap) {
+namespace {
+
+// A D-Bus structure of the given fields, in order.
+template <typename... Fields>
+QDBusArgument& writeStructure(QDBusArgument& argument, const Fields&... fields) {
     argument.beginStructure();
-    argument << pixmap.width << pixmap.height << pixmap.argb;
+    (argument << ... << fields);
     argument.endStructure();
     return argument;
+}
+
+template <typename... Fields>
+const QDBusArgument& readStructure(const QDBusArgument& argument, Fields&... fields) {
+    argument.beginStructure();
+    (argument >> ... >> fields);
+    argument.endStructure();
+    return argument;
+}
+
+}  // namespace
+
+QDBusArgument& operator<<(QDBusArgument& argument, const SniPixmap& pixmap) {
+    return writeStructure(argument, pixmap.width, pixmap.height, pixmap.argb);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& argument, SniPixmap& pixmap) {
-    argument.beginStructure();
-    argument >> pixmap.width >> pixmap.height >> pixmap.argb;
-    argument.endStructure();
-    return argument;
+    return readStructure(argument, pixmap.width, pixmap.height, pixmap.argb);
 }
 
 QDBusArgument& operator<<(QDBusArgument& argument, const SniToolTip& tip) {
-    argument.beginStructure();
-    argument << tip.iconName << tip.pixmaps << tip.title << tip.text;
-    argument.endStructure();
-    return argument;
+    return writeStructure(argument, tip.iconName, tip.pixmaps, tip.title, tip.text);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& argument, SniToolTip& tip) {
-    argument.beginStructure();
-    argument >> tip.iconName >> tip.pixmaps >> tip.title >> tip.text;
-    argument.endStructure();
-    return argument;
+    return readStructure(argument, tip.iconName, tip.pixmaps, tip.title, tip.text);
 }
 
 QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuLayout& layout) {
@@ -74,37 +83,22 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuLayout& l
 }
 
 QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemProperties& item) {
-    argument.beginStructure();
-    argument << item.id << item.properties;
-    argument.endStructure();
-    return argument;
+    return writeStructure(argument, item.id, item.properties);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemProperties& item) {
-    argument.beginStructure();
-    argument >> item.id >> item.properties;
-    argument.endStructure();
-    return argument;
+    return readStructure(argument, item.id, item.properties);
 }
 
 QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuEvent& event) {
-    argument.beginStructure();
-    argument << event.id << event.eventId << event.data << event.timestamp;
-    argument.endStructure();
-    return argument;
+    return writeStructure(argument, event.id, event.eventId, event.data, event.timestamp);
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& event) {
-    argument.beginStructure();
-    argument >> event.id >> event.eventId >> event.data >> event.timestamp;
-    argument.endStructure();
-    return argument;
+    return readStructure(argument, event.id, event.eventId, event.data, event.timestamp);
 }
 
 namespace {
-
-const QString sniWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString sniWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 
 void registerTypes() {
     static const bool done = [] {
@@ -201,7 +195,7 @@ bool DBusMenuExport::refresh() {
         }
         rows.push_back({0, properties, action});
     }
-    const bool same = filled_ && rows.size() == rows_.size() &&
+    const bool same = menu_ && rows.size() == rows_.size() &&
                       std::equal(rows.begin(), rows.end(), rows_.begin(),
                                  [](const Row& a, const Row& b) { return a.properties == b.properties; });
     if (same) {
@@ -214,7 +208,6 @@ bool DBusMenuExport::refresh() {
     }
     rows_ = std::move(rows);
     menu_ = std::move(menu);
-    filled_ = true;
     ++revision_;
     Q_EMIT LayoutUpdated(revision_, 0);
     return true;
@@ -248,7 +241,7 @@ uint DBusMenuExport::GetLayout(int parentId, int recursionDepth, const QStringLi
 }
 
 QList<DBusMenuItemProperties> DBusMenuExport::GetGroupProperties(const QList<int>& ids, const QStringList&) {
-    if (!filled_) {
+    if (!menu_) {
         refresh();
     }
     DBusMenuItemPropertiesList out;
@@ -379,7 +372,7 @@ bool StatusNotifierItem::show() {
 }
 
 bool StatusNotifierItem::registerWithWatcher() {
-    QDBusMessage call = QDBusMessage::createMethodCall(sniWatcherService, sniWatcherPath, sniWatcherService,
+    QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call << service_;
     // Without waiting: the watcher may be the host, busy drawing.

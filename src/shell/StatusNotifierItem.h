@@ -124,11 +124,11 @@ private:
     bool activate(int id);
 
     std::function<void(QMenu&)> fill_;
+    // The menu whose actions the rows trigger; none before the first fill.
     std::unique_ptr<QMenu> menu_;
     std::vector<Row> rows_;
     uint revision_ = 0;
     int nextId_ = 1;
-    bool filled_ = false;
 };
 
 // The item's object (/StatusNotifierItem).
@@ -154,6 +154,9 @@ class StatusNotifierItem : public QObject {
 public:
     static constexpr const char* itemPath = "/StatusNotifierItem";
     static constexpr const char* menuPath = "/MenuBar";
+    // The watcher items register with (its service, object and interface).
+    static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
+    static constexpr const char* watcherPath = "/StatusNotifierWatcher";
 
     // `fill` fills a menu with the game's rows; `sizes` are the sides the
     // picture is sent at.

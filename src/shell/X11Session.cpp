@@ -38,7 +38,7 @@ bool windowManagerRunning() {
     if (!root) {
         return false;
     }
-    const bool running = root->rootItems("_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).size() == 1;
+    const bool running = root->windowManagerCheck() != XCB_WINDOW_NONE;
     if (!running) {
         static bool said = false;
         noticeOnce(said, "no window manager: the strip is placed by the X server alone");
@@ -107,10 +107,7 @@ void prepareToMap(QWindow& window) {
 
 void offerNoFocus(QWindow& window) {
     auto root = display();
-    if (!root) {
-        return;
-    }
-    if (root->windowManagerName() == "i3") {
+    if (!root || window.flags().testFlag(Qt::X11BypassWindowManagerHint)) {
         return;
     }
     xcb_connection_t* c = root->connection();
@@ -225,17 +222,9 @@ void watchVisibility(const QWindow& window) {
     if (!root || !window.handle()) {
         return;
     }
-    xcb_connection_t* c = root->connection();
-    const auto add = [c](xcb_window_t id, std::uint32_t events) {
-        auto attributes = ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
-        if (attributes && (attributes->your_event_mask & events) != events) {
-            const std::uint32_t mask = attributes->your_event_mask | events;
-            xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
-        }
-    };
-    add(static_cast<xcb_window_t>(window.winId()), XCB_EVENT_MASK_VISIBILITY_CHANGE);
-    add(root->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
-    xcb_flush(c);
+    root->addEvents(static_cast<xcb_window_t>(window.winId()), XCB_EVENT_MASK_VISIBILITY_CHANGE);
+    root->addEvents(root->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+    xcb_flush(root->connection());
 }
 
 namespace {

@@ -42,10 +42,10 @@ void prepareToMap(QWindow& window);
 // false as well, a window manager has no way to give the window the keyboard
 // (some, offered that protocol, take the keyboard from the focused window
 // and hand it to the protocol, which Qt leaves unanswered). The input hint
-// true alone gives it back. A window manager whose focus follows the pointer
-// (i3) does the opposite: without the protocol it gives the window the
-// keyboard whatever its input hint, with it it only asks; there the protocol
-// stays.
+// true alone gives it back. A window that bypasses the window manager is left
+// as it is: no manager offers it anything. (Under i3, whose focus follows the
+// pointer, a managed window without the protocol would get the keyboard
+// whatever its input hint: the panel bypasses i3 there.)
 void offerNoFocus(QWindow& window);
 
 // Gives the shown window the keyboard on the user's click, as a client may:
