@@ -250,13 +250,7 @@ void BattleScene::hide(SpriteNode& node, double from, double until) {
     if (!(from < until)) {
         return;
     }
-    KeyframeAnimation wait;
-    wait.keyPath = "opacity";
-    wait.values = std::vector<double>{0.0, 0.0};
-    wait.keyTimes = {0, 1};
-    wait.beginTime = from;
-    wait.duration = until - from;
-    node.root()->addAnimation(std::move(wait), "joinWait");
+    node.root()->addAnimation(stage::outOfSight(from, until), "joinWait");
 }
 
 }  // namespace kestrovan

@@ -474,14 +474,9 @@ void HitEffects::endFrom(double at) {
         if (!layer || box.until <= at) {
             continue;
         }
-        KeyframeAnimation out;
-        out.keyPath = "opacity";
-        out.values = std::vector<double>{0.0, 0.0};
-        out.keyTimes = {0, 1};
-        out.beginTime = std::max(at, box.from);
-        out.duration = box.until - out.beginTime;
-        layer->addAnimation(std::move(out), "out");
-        box.until = std::max(at, box.from);
+        const double from = std::max(at, box.from);
+        layer->addAnimation(stage::outOfSight(from, box.until), "out");
+        box.until = from;
     }
 }
 
