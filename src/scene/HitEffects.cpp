@@ -282,15 +282,8 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
         if (!word) {
             return;
         }
-        const double w = word->width();
         const auto [wordBottom, wordRise] = heroNumberSpot(word->height());
-        const FloatPath path = floatPath(wordBottom, word->height(), wordRise, 12);
-        const auto [x, t] = clearSpot(std::floor(26 - w / 2), w, word->height(), path,
-                                      std::max(c_.heroTextUntil, begin), c_.hero.get(), true);
-        if (auto box = floatImage(word, x + w / 2, wordBottom, wordRise, 12, t)) {
-            box->owner = c_.hero.get();
-            shownNumbers_.push_back(*box);
-        }
+        const double t = floatOverHero(word, 26, wordBottom, wordRise, 12, std::max(c_.heroTextUntil, begin));
         if (kind == K::ice) {
             c_.heroTextUntil = t + 1;
         } else if (kind == K::zap) {
@@ -431,10 +424,10 @@ std::optional<HitEffects::NumberBox> HitEffects::floatImage(const raster::ImageR
                      nullptr, layer};
 }
 
-void HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
-                               double begin) {
+double HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
+                                 double begin) {
     if (!image) {
-        return;
+        return begin;
     }
     const double w = image->width();
     const double h = image->height();
@@ -444,6 +437,7 @@ void HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, do
         box->owner = c_.hero.get();
         shownNumbers_.push_back(*box);
     }
+    return t;
 }
 
 void HitEffects::mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin) {

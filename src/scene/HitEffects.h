@@ -113,8 +113,10 @@ public:
     std::optional<NumberBox> floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise,
                                         int steps, double begin);
     // Shows an image rising over the hero from about `centerX`, kept apart
-    // from the numbers shown meanwhile and off the other actors.
-    void floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin);
+    // from the numbers shown meanwhile and off the other actors; gives when
+    // it begins to show.
+    double floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
+                         double begin);
     void mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin);
     void coin(double x, double begin);
     void streak(int muzzle, double begin);
