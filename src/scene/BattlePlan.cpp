@@ -168,7 +168,7 @@ std::vector<std::int64_t> slideOffsets(double visibleWidth, double x) {
 }
 
 std::vector<std::int64_t> slideOutOffsets(double visibleWidth, double x, double boxMaxX) {
-    return FrameTiming::easeIn(static_cast<std::int64_t>(std::trunc(boxMaxX + visibleWidth - x + 4)), slideOutSteps);
+    return FrameTiming::easeIn(static_cast<std::int64_t>(std::trunc(boxMaxX + visibleWidth - x + 4)), 4);
 }
 
 int rankX(std::int64_t rank) {
