@@ -378,10 +378,7 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     } else {
         span->second = {std::min(span->second.lo, x), std::max(span->second.hi, x + w)};
     }
-    if (auto box = floatImage(image, x + w / 2, bottom, rise, steps, t)) {
-        box->owner = id;
-        shownNumbers_.push_back(*box);
-    }
+    floatImage(image, x + w / 2, bottom, rise, steps, t, id);
 }
 
 std::pair<double, int> HitEffects::heroNumberSpot(double height) const {
@@ -400,10 +397,10 @@ std::pair<double, int> HitEffects::heroNumberSpot(double height) const {
     return {std::max(bar.bottom - 1 - height, 0.0), 0};
 }
 
-std::optional<HitEffects::NumberBox> HitEffects::floatImage(const raster::ImageRef& image, double centerX,
-                                                            double bottom, int rise, int steps, double begin) {
+void HitEffects::floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
+                            double begin, NodeID owner) {
     if (!image) {
-        return std::nullopt;
+        return;
     }
     const double h = image->height();
     const double w = image->width();
@@ -420,8 +417,8 @@ std::optional<HitEffects::NumberBox> HitEffects::floatImage(const raster::ImageR
     c_.transient(layer, group({inner("position.y", offsets, ones(static_cast<std::size_t>(n)), true), fade}, n, begin),
                  c_.effects);
     const auto [low, high] = std::minmax_element(path.offsets.begin(), path.offsets.end());
-    return NumberBox{left,    left + w, path.bottom + *low, path.bottom + h + *high, begin, begin + n / 12.0,
-                     nullptr, layer};
+    shownNumbers_.push_back(
+        {left, left + w, path.bottom + *low, path.bottom + h + *high, begin, begin + n / 12.0, owner, layer});
 }
 
 double HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
@@ -433,10 +430,7 @@ double HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, 
     const double h = image->height();
     const auto [x, t] =
         clearSpot(std::floor(centerX - w / 2), w, h, floatPath(bottom, h, rise, steps), begin, c_.hero.get(), true);
-    if (auto box = floatImage(image, x + w / 2, bottom, rise, steps, t)) {
-        box->owner = c_.hero.get();
-        shownNumbers_.push_back(*box);
-    }
+    floatImage(image, x + w / 2, bottom, rise, steps, t, c_.hero.get());
     return t;
 }
 
