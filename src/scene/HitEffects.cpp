@@ -310,7 +310,6 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
         t = std::max(t, c_.heroTextUntil);
     }
     batchNumberBegins_[id] = t;
-    const double requested = t;
 
     const RGBA color = overHero && kind != K::spore && kind != K::zapDamage ? c_.heroNumberColor : styled.color;
     const raster::ImageRef image = NumberFont::image(styled.text, NumberFont::Size::large, color, c_.numberOutline);
@@ -366,11 +365,11 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     x = left;
     t = start;
     batchNumberBegins_[id] = t;
-    // A number over the hero that would wait past its fall is not shown, nor
-    // one that would wait longer than a number shows: it would tell of a
-    // blow long past, and the numbers of the coming seconds would pile up
-    // behind it.
-    if ((overHero && c_.batchHeroDies && t > begin) || t - requested > numberSeconds) {
+    // A number over the hero that would wait past its fall is not shown.
+    // (No number waits longer than a number shows: it would tell of a blow
+    // long past, and the numbers of the coming seconds would pile up behind
+    // it; where it finds no free place by then, it takes the best one left.)
+    if (overHero && c_.batchHeroDies && t > begin) {
         return;
     }
     if (span == batchSpans_.end()) {
