@@ -29,15 +29,15 @@ Collapsed collapseCatchUp(const std::vector<SceneCommand>& commands) {
         return {commands, false};
     }
     const std::size_t n = arrivals.back();
-    const auto tailHas = [&](auto probe) {
-        using T = decltype(probe);
+    // Whether the tail from the last arrival has a command of one of the
+    // probes' kinds, and the last one before it.
+    const auto tailHas = [&](auto... probes) {
         return std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(n), commands.end(),
-                           [](const SceneCommand& c) { return is<T>(c); });
+                           [](const SceneCommand& c) { return (is<decltype(probes)>(c) || ...); });
     };
-    const auto latestBefore = [&](auto probe) -> std::optional<SceneCommand> {
-        using T = decltype(probe);
+    const auto latestBefore = [&](auto... probes) -> std::optional<SceneCommand> {
         for (std::size_t i = n; i-- > 0;) {
-            if (is<T>(commands[i])) {
+            if ((is<decltype(probes)>(commands[i]) || ...)) {
                 return commands[i];
             }
         }
@@ -47,14 +47,9 @@ Collapsed collapseCatchUp(const std::vector<SceneCommand>& commands) {
     // The hero's last death or return before the last arrival: a hero that
     // came back fights the tail alive, not from its tomb. A death is left to
     // the tail when the tail brings the hero back itself.
-    for (std::size_t i = n; i-- > 0;) {
-        const bool respawn = is<command::HeroRespawn>(commands[i]);
-        if (respawn || is<command::HeroDeath>(commands[i])) {
-            if (respawn || (!tailHas(command::HeroRespawn{}) && !tailHas(command::HeroDeath{}))) {
-                out.commands.push_back(commands[i]);
-            }
-            break;
-        }
+    if (auto c = latestBefore(command::HeroRespawn{}, command::HeroDeath{});
+        c && (is<command::HeroRespawn>(*c) || !tailHas(command::HeroRespawn{}, command::HeroDeath{}))) {
+        out.commands.push_back(std::move(*c));
     }
     if (!tailHas(command::SpiritsChanged{})) {
         if (auto c = latestBefore(command::SpiritsChanged{})) {
@@ -168,7 +163,7 @@ std::vector<std::int64_t> slideOffsets(double visibleWidth, double x) {
 }
 
 std::vector<std::int64_t> slideOutOffsets(double visibleWidth, double x, double boxMaxX) {
-    return FrameTiming::easeIn(static_cast<std::int64_t>(std::trunc(boxMaxX + visibleWidth - x + 4)), slideOutSteps);
+    return FrameTiming::easeIn(static_cast<std::int64_t>(std::trunc(boxMaxX + visibleWidth - x + 4)), 4);
 }
 
 int rankX(std::int64_t rank) {

@@ -52,8 +52,6 @@ std::optional<Actor> resolve(std::int64_t slot, const std::set<std::int64_t>& li
 // The slide-in offsets (art pixels) of an actor standing at art x `x` on a
 // strip `visibleWidth` columns wide.
 std::vector<std::int64_t> slideOffsets(double visibleWidth, double x);
-// The steps an actor takes to slide off the stage.
-inline constexpr std::int64_t slideOutSteps = 4;
 // The slide-out offsets of an actor at art x `x` whose box reaches `boxMaxX`.
 std::vector<std::int64_t> slideOutOffsets(double visibleWidth, double x, double boxMaxX);
 

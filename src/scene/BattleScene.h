@@ -349,7 +349,8 @@ private:
               std::int64_t steps, double begin, const std::string& key, bool backwards) const;
     double bugAttack(SpriteNode& node, double begin, const std::string& animation);
     double die(const NodeRef& node, double begin, bool animate, const std::optional<std::string>& then);
-    void slideOut(const NodeRef& node, bool animate, double begin);
+    // Slides an actor off the stage; gives when it is gone.
+    double slideOut(const NodeRef& node, bool animate, double begin);
     void leaveBrood(bool animate, double begin);
     void heroDied(bool animate, double begin);
     // How long the fallen hero flickers out before its tomb rises.

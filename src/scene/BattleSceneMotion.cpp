@@ -143,19 +143,21 @@ double BattleScene::die(const NodeRef& node, double begin, bool animate, const s
     return end;
 }
 
-void BattleScene::slideOut(const NodeRef& node, bool animate, double begin) {
+double BattleScene::slideOut(const NodeRef& node, bool animate, double begin) {
     if (!animate) {
         node->root()->removeFromSuperlayer();
-        return;
+        return begin;
     }
     const auto offsets =
         plan::slideOutOffsets(layout_.visibleWidth(), node->root()->position().x / scale_, node->box().maxX);
     KeyframeAnimation track = offsetTrack("position.x", offsets, scale_, 1, begin);
     track.fillMode = FillMode::forwards;
     track.removedOnCompletion = false;
+    const double end = begin + track.duration;
     beginTransient(node->root());
     node->root()->addAnimation(std::move(track), "leave");
     layers::Transaction::commit();
+    return end;
 }
 
 void BattleScene::leaveBrood(bool animate, double begin) {
@@ -250,13 +252,7 @@ void BattleScene::hide(SpriteNode& node, double from, double until) {
     if (!(from < until)) {
         return;
     }
-    KeyframeAnimation wait;
-    wait.keyPath = "opacity";
-    wait.values = std::vector<double>{0.0, 0.0};
-    wait.keyTimes = {0, 1};
-    wait.beginTime = from;
-    wait.duration = until - from;
-    node.root()->addAnimation(std::move(wait), "joinWait");
+    node.root()->addAnimation(stage::outOfSight(from, until), "joinWait");
 }
 
 }  // namespace kestrovan

@@ -3,7 +3,6 @@
 // troll's regeneration, the octopus's ink, the lich's soul bolt).
 
 #include "hibit/FrameTiming.h"
-#include "scene/BattlePlan.h"
 #include "scene/BattleScene.h"
 #include "scene/DungeonEffectArt.h"
 #include "scene/EffectGroups.h"
@@ -90,8 +89,8 @@ void BattleScene::play(const command::BossLeave& /*c*/, double now, double /*hit
     // A boss that has just killed the hero lands its blow before it goes.
     const double b = batchHeroDies ? bugStrike.value_or(now) : now;
     if (boss) {
-        slideOut(boss, running, b);
-        bossGoneAt = running ? b + static_cast<double>(plan::slideOutSteps) * stage::step : now;
+        const double gone = slideOut(boss, running, b);
+        bossGoneAt = running ? gone : now;
     }
     boss.reset();
     leaveBrood(running, b);

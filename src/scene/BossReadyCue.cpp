@@ -219,13 +219,7 @@ void BossReadyCue::wait(double from, double until) {
         return;
     }
     for (const LayerRef& layer : {LayerRef(haze_), body_, eyes_, rim_, glow_}) {
-        layers::KeyframeAnimation hold;
-        hold.keyPath = "opacity";
-        hold.values = std::vector<double>{0.0, 0.0};
-        hold.keyTimes = {0, 1};
-        hold.beginTime = from;
-        hold.duration = until - from;
-        layer->addAnimation(std::move(hold), "wait");
+        layer->addAnimation(stage::outOfSight(from, until), "wait");
     }
 }
 

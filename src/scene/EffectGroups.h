@@ -1,7 +1,8 @@
 #pragma once
 
 // Small helpers the stage's layers share: a keyframe animation of whole steps
-// and an animation group of whole steps at the art's frame rate, runs of one-step durations, layer colours from
+// and an animation group of whole steps at the art's frame rate, a layer held
+// out of sight for a while, runs of one-step durations, layer colours from
 // the art's colours, layers that show art pixels as sharp squares, and a
 // transaction for the length of a scope.
 
@@ -61,6 +62,17 @@ inline layers::AnimationGroup group(std::vector<layers::KeyframeAnimation> anima
     g.beginTime = begin;
     g.preferredFrameRate = 12;
     return g;
+}
+
+// Keeps a layer out of sight from `from` until `until`, whatever its opacity.
+inline layers::KeyframeAnimation outOfSight(double from, double until) {
+    layers::KeyframeAnimation a;
+    a.keyPath = "opacity";
+    a.values = std::vector<double>{0.0, 0.0};
+    a.keyTimes = {0, 1};
+    a.beginTime = from;
+    a.duration = until - from;
+    return a;
 }
 
 inline std::vector<std::int64_t> ones(std::size_t n) {

@@ -282,15 +282,8 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
         if (!word) {
             return;
         }
-        const double w = word->width();
         const auto [wordBottom, wordRise] = heroNumberSpot(word->height());
-        const FloatPath path = floatPath(wordBottom, word->height(), wordRise, 12);
-        const auto [x, t] = clearSpot(std::floor(26 - w / 2), w, word->height(), path,
-                                      std::max(c_.heroTextUntil, begin), c_.hero.get(), true);
-        if (auto box = floatImage(word, x + w / 2, wordBottom, wordRise, 12, t)) {
-            box->owner = c_.hero.get();
-            shownNumbers_.push_back(*box);
-        }
+        const double t = floatOverHero(word, 26, wordBottom, wordRise, 12, std::max(c_.heroTextUntil, begin));
         if (kind == K::ice) {
             c_.heroTextUntil = t + 1;
         } else if (kind == K::zap) {
@@ -317,7 +310,6 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
         t = std::max(t, c_.heroTextUntil);
     }
     batchNumberBegins_[id] = t;
-    const double requested = t;
 
     const RGBA color = overHero && kind != K::spore && kind != K::zapDamage ? c_.heroNumberColor : styled.color;
     const raster::ImageRef image = NumberFont::image(styled.text, NumberFont::Size::large, color, c_.numberOutline);
@@ -373,11 +365,11 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     x = left;
     t = start;
     batchNumberBegins_[id] = t;
-    // A number over the hero that would wait past its fall is not shown, nor
-    // one that would wait longer than a number shows: it would tell of a
-    // blow long past, and the numbers of the coming seconds would pile up
-    // behind it.
-    if ((overHero && c_.batchHeroDies && t > begin) || t - requested > numberSeconds) {
+    // A number over the hero that would wait past its fall is not shown.
+    // (No number waits longer than a number shows: it would tell of a blow
+    // long past, and the numbers of the coming seconds would pile up behind
+    // it; where it finds no free place by then, it takes the best one left.)
+    if (overHero && c_.batchHeroDies && t > begin) {
         return;
     }
     if (span == batchSpans_.end()) {
@@ -385,10 +377,7 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     } else {
         span->second = {std::min(span->second.lo, x), std::max(span->second.hi, x + w)};
     }
-    if (auto box = floatImage(image, x + w / 2, bottom, rise, steps, t)) {
-        box->owner = id;
-        shownNumbers_.push_back(*box);
-    }
+    floatImage(image, x + w / 2, bottom, rise, steps, t, id);
 }
 
 std::pair<double, int> HitEffects::heroNumberSpot(double height) const {
@@ -407,10 +396,10 @@ std::pair<double, int> HitEffects::heroNumberSpot(double height) const {
     return {std::max(bar.bottom - 1 - height, 0.0), 0};
 }
 
-std::optional<HitEffects::NumberBox> HitEffects::floatImage(const raster::ImageRef& image, double centerX,
-                                                            double bottom, int rise, int steps, double begin) {
+void HitEffects::floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
+                            double begin, NodeID owner) {
     if (!image) {
-        return std::nullopt;
+        return;
     }
     const double h = image->height();
     const double w = image->width();
@@ -427,23 +416,21 @@ std::optional<HitEffects::NumberBox> HitEffects::floatImage(const raster::ImageR
     c_.transient(layer, group({inner("position.y", offsets, ones(static_cast<std::size_t>(n)), true), fade}, n, begin),
                  c_.effects);
     const auto [low, high] = std::minmax_element(path.offsets.begin(), path.offsets.end());
-    return NumberBox{left,    left + w, path.bottom + *low, path.bottom + h + *high, begin, begin + n / 12.0,
-                     nullptr, layer};
+    shownNumbers_.push_back(
+        {left, left + w, path.bottom + *low, path.bottom + h + *high, begin, begin + n / 12.0, owner, layer});
 }
 
-void HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
-                               double begin) {
+double HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
+                                 double begin) {
     if (!image) {
-        return;
+        return begin;
     }
     const double w = image->width();
     const double h = image->height();
     const auto [x, t] =
         clearSpot(std::floor(centerX - w / 2), w, h, floatPath(bottom, h, rise, steps), begin, c_.hero.get(), true);
-    if (auto box = floatImage(image, x + w / 2, bottom, rise, steps, t)) {
-        box->owner = c_.hero.get();
-        shownNumbers_.push_back(*box);
-    }
+    floatImage(image, x + w / 2, bottom, rise, steps, t, c_.hero.get());
+    return t;
 }
 
 void HitEffects::mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin) {
@@ -474,14 +461,9 @@ void HitEffects::endFrom(double at) {
         if (!layer || box.until <= at) {
             continue;
         }
-        KeyframeAnimation out;
-        out.keyPath = "opacity";
-        out.values = std::vector<double>{0.0, 0.0};
-        out.keyTimes = {0, 1};
-        out.beginTime = std::max(at, box.from);
-        out.duration = box.until - out.beginTime;
-        layer->addAnimation(std::move(out), "out");
-        box.until = std::max(at, box.from);
+        const double from = std::max(at, box.from);
+        layer->addAnimation(stage::outOfSight(from, box.until), "out");
+        box.until = from;
     }
 }
 

@@ -25,7 +25,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -109,12 +108,15 @@ public:
     void flinch(double begin);
     void whiteFlash(double begin);
     void number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger);
-    // Shows an image rising and fading; gives the box it sweeps and when, or nothing without an image.
-    std::optional<NumberBox> floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise,
-                                        int steps, double begin);
+    // Shows an image rising and fading, and keeps the box it sweeps and when
+    // among the numbers shown, standing for `owner`.
+    void floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin,
+                    NodeID owner = nullptr);
     // Shows an image rising over the hero from about `centerX`, kept apart
-    // from the numbers shown meanwhile and off the other actors.
-    void floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin);
+    // from the numbers shown meanwhile and off the other actors; gives when
+    // it begins to show.
+    double floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
+                         double begin);
     void mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin);
     void coin(double x, double begin);
     void streak(int muzzle, double begin);

@@ -18,18 +18,6 @@ namespace {
 
 using testing::StageProbe;
 
-// A box in art columns and rows above the ground line.
-struct Box {
-    double left = 0;
-    double right = 0;
-    double bottom = 0;
-    double top = 0;
-};
-
-bool overlap(const Box& a, const Box& b) {
-    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
-}
-
 // Whether a layer shows anything at t: it is in the tree of `root`, and
 // neither it nor a layer above it is hidden or fully transparent.
 bool showing(const layers::Layer* layer, const layers::LayerRef& root, double t) {
@@ -52,10 +40,8 @@ public:
         if (!panel) {
             return;
         }
-        StageFeed::Environment environment;
-        environment.now = [] { return layers::Timeline::current().now(); };
-        environment.observeReduceMotion = [](std::function<void()>) { return std::function<void()>([] {}); };
-        feed_ = StageFeed::make(StageFeed::panel, game_.coordinator().controller(), std::move(environment));
+        feed_ =
+            StageFeed::make(StageFeed::panel, game_.coordinator().controller(), game_.coordinator().stageEnvironment());
         panel_ = std::make_shared<BattleScene>(
             StageFeed::panelScale, layers::Rect{0, 0, StageFeed::panelWidth, StageFeed::panelHeight},
             *game_.services().library, false, [] { return layers::Timeline::current().now(); });
@@ -83,8 +69,9 @@ public:
         }
     }
 
-    // The box of an actor at t, when it shows on the stage.
-    std::optional<Box> actor(const SpriteNode* node, double t) {
+    // The box of an actor at t, in art columns and rows above the ground
+    // line, when it shows on the stage.
+    std::optional<layers::Rect> actor(const SpriteNode* node, double t) {
         if (!node || !showing(node->root().get(), scene().layer(), t)) {
             return std::nullopt;
         }
@@ -93,8 +80,9 @@ public:
         const layers::Point p = node->root()->presented(t).position;
         const double x = (p.x - probe.layout().bounds().minX()) / scale;
         const double y = (p.y - probe.layout().ground()) / scale;
-        const Box box{x + node->box().minX, x + node->box().maxX, y + node->box().minY, y + node->box().maxY};
-        if (box.right <= 0 || box.left >= probe.layout().visibleWidth()) {
+        const SpriteNode::Box& own = node->box();
+        const layers::Rect box{x + own.minX, y + own.minY, own.maxX - own.minX, own.maxY - own.minY};
+        if (box.maxX() <= 0 || box.minX() >= probe.layout().visibleWidth()) {
             return std::nullopt;
         }
         return box;
@@ -114,7 +102,7 @@ public:
     }
 
     struct Number {
-        Box box;
+        layers::Rect box;
         const SpriteNode* owner = nullptr;
     };
     // The numbers showing at t, with the sprites they stand for.
@@ -131,7 +119,7 @@ public:
             const layers::Point at = layer->presented(t).position;
             const double x = (frame.minX() + at.x - layer->position().x - probe.layout().bounds().minX()) / scale;
             const double y = (frame.minY() + at.y - layer->position().y - probe.layout().ground()) / scale;
-            shown.push_back({{x, x + frame.width / scale, y, y + frame.height / scale}, owner->second});
+            shown.push_back({{x, y, frame.width / scale, frame.height / scale}, owner->second});
         }
         return shown;
     }
@@ -192,10 +180,10 @@ TEST(BattleStageReading, NumbersStayOffTheOtherActors) {
                 for (const auto& n : numbers) {
                     for (const SpriteNode* a : w.actors()) {
                         const auto box = a == n.owner ? std::nullopt : w.actor(a, t);
-                        if (box && overlap(n.box, *box) && broken.empty()) {
+                        if (box && n.box.intersects(*box) && broken.empty()) {
                             broken = fmt::format("at {:.3f} a number over {} at x {}..{} rows {}..{} covers {}", t,
-                                                 name(n.owner, probe), n.box.left, n.box.right, n.box.bottom, n.box.top,
-                                                 name(a, probe));
+                                                 name(n.owner, probe), n.box.minX(), n.box.maxX(), n.box.minY(),
+                                                 n.box.maxY(), name(a, probe));
                         }
                     }
                 }

@@ -180,10 +180,8 @@ int main(int argc, char** argv) {
     std::shared_ptr<StageFeed> feed;
     std::shared_ptr<BattleScene> panelScene;
     if (panel) {
-        StageFeed::Environment environment;
-        environment.now = [] { return layers::Timeline::current().now(); };
-        environment.observeReduceMotion = [](std::function<void()>) { return std::function<void()>([] {}); };
-        feed = StageFeed::make(StageFeed::panel, game.coordinator().controller(), std::move(environment));
+        feed =
+            StageFeed::make(StageFeed::panel, game.coordinator().controller(), game.coordinator().stageEnvironment());
         panelScene = std::make_shared<BattleScene>(
             StageFeed::panelScale, layers::Rect{0, 0, StageFeed::panelWidth, StageFeed::panelHeight},
             *game.services().library, options.sky, [] { return layers::Timeline::current().now(); });
