@@ -147,11 +147,16 @@ void PixelText::relayout() {
     spacingPixels_ = letterSpacing_ > 0 ? std::max(1, static_cast<int>(std::lround(letterSpacing_ * scale_))) : 0;
     const int grid = static_cast<int>(PanelStyle::pixelGrid);
     int grids = PanelStyle::pixelGrids(size_, scale_);
+    // Emphasised text (a stat value) steps down to the captions' size at the
+    // least, never below them.
+    const int least = size_ >= PanelStyle::emphasisSize
+                          ? std::min(grids, PanelStyle::pixelGrids(PanelStyle::captionSize, scale_))
+                          : 1;
 
     // The natural size (one line at the asked size) is what the item asks for.
     const QFontMetrics natural(face(grids * grid, spacingPixels_));
     setImplicitWidth(lineWidth(natural, text_, spacingPixels_) / scale_);
-    smallestWidth_ = lineWidth(QFontMetrics(face(grid, spacingPixels_)), text_, spacingPixels_) / scale_;
+    smallestWidth_ = lineWidth(QFontMetrics(face(least * grid, spacingPixels_)), text_, spacingPixels_) / scale_;
 
     // The room: the item's width when it has one.
     const int room = width() > 0 ? devicePixels(width(), scale_) : -1;
@@ -176,7 +181,7 @@ void PixelText::relayout() {
         lines_.push_back(line);
     } else {
         QString line = text_;
-        while (fit_ && grids > 1 && tooWide(grids * grid, line)) {
+        while (fit_ && grids > least && tooWide(grids * grid, line)) {
             --grids;
         }
         if (elide_ && tooWide(grids * grid, line)) {
