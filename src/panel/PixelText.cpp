@@ -125,8 +125,17 @@ QVariantList PixelText::lineOffsets() const {
 }
 
 double PixelText::smallestWidth() const {
-    const QFontMetrics metrics(face(static_cast<int>(PanelStyle::pixelGrid), spacingPixels_));
+    const QFontMetrics metrics(face(leastGrids() * static_cast<int>(PanelStyle::pixelGrid), spacingPixels_));
     return lineWidth(metrics, text_, spacingPixels_) / scale_;
+}
+
+int PixelText::leastGrids() const {
+    // Emphasised text (a stat value) steps down to the captions' size at the
+    // least, never below them.
+    const int grids = PanelStyle::pixelGrids(size_, scale_);
+    return size_ >= PanelStyle::emphasisSize
+               ? std::min(grids, PanelStyle::pixelGrids(PanelStyle::captionSize, scale_))
+               : 1;
 }
 
 void PixelText::geometryChange(const QRectF& now, const QRectF& before) {
@@ -146,6 +155,7 @@ void PixelText::relayout() {
     spacingPixels_ = letterSpacing_ > 0 ? std::max(1, static_cast<int>(std::lround(letterSpacing_ * scale_))) : 0;
     const int grid = static_cast<int>(PanelStyle::pixelGrid);
     int grids = PanelStyle::pixelGrids(size_, scale_);
+    const int least = leastGrids();
 
     // The natural size (one line at the asked size) is what the item asks for.
     // `metrics` follow the face as `fit` steps it down.
@@ -175,7 +185,7 @@ void PixelText::relayout() {
         lines_.push_back(line);
     } else {
         QString line = text_;
-        while (fit_ && grids > 1 && tooWide(line)) {
+        while (fit_ && grids > least && tooWide(line)) {
             --grids;
             metrics = QFontMetrics(face(grids * grid, spacingPixels_));
         }

@@ -8,7 +8,8 @@
 // in points from that size.
 //
 // One line unless `wrap`; when the line is wider than the item, `fit` first
-// steps the face down a whole grid at a time, then `elide` ends it with "…".
+// steps the face down a whole grid at a time (text of `emphasisSize` or more
+// no further than the captions' size), then `elide` ends it with "…".
 
 #include <QtQml/qqmlregistration.h>
 #include <QtCore/QString>
@@ -50,8 +51,8 @@ class PixelText : public QQuickItem {
     Q_PROPERTY(int topPixels READ topPixels NOTIFY shownChanged)
     Q_PROPERTY(int spacingPixels READ spacingPixels NOTIFY shownChanged)
     Q_PROPERTY(bool truncated READ truncated NOTIFY shownChanged)
-    // The width in points of the text on one line one grid tall: the least
-    // room it needs to be shown whole.
+    // The width in points of the text on one line at the least size `fit`
+    // steps down to: the least room it needs to be shown whole.
     Q_PROPERTY(double smallestWidth READ smallestWidth NOTIFY shownChanged)
 
 public:
@@ -108,6 +109,8 @@ protected:
 
 private:
     void relayout();
+    // The fewest grids `fit` steps the face down to.
+    int leastGrids() const;
     // Sets a field of the layout and lays the text out again when it changed.
     template <typename T>
     void change(T& field, T value);

@@ -260,13 +260,13 @@ std::pair<double, double> HitEffects::clearSpot(double left, double width, doubl
         t = next;
     }
     // Nothing near its actor is free even then: the nearest place that covers
-    // no one, or else its own.
+    // no one, or else its own, kept on the stage.
     for (const double x : candidates(t)) {
         if (free(x, t)) {
             return {x, t};
         }
     }
-    return {left, t};
+    return {std::max(0.0, std::min(left, c_.layout.visibleWidth() - width)), t};
 }
 
 void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger) {

@@ -91,6 +91,52 @@ TEST(PanelViewsTest, SelectedTabIsCyanAndTheOthersCell) {
     }
 }
 
+// The Upgrades count badge is one whole amber shape at every scale: no row
+// or column of it parted by the tab's ground, and none of it below or
+// beside its place (the software scene graph draws a rounded rectangle in
+// pieces that part off the pixel grid).
+TEST(PanelViewsTest, TheCountBadgeIsWholeAtEveryScale) {
+    for (double scale : {1.0, 1.2, 1.25, 1.4, 1.5, 1.75, 2.0}) {
+        const PanelGrab grab = scenes().grab("tabbar", scale);
+        ASSERT_TRUE(grab.items.contains("badge1")) << scale;
+        const QRect place = grab.items.at("badge1").toAlignedRect();
+        const QRect around = place.adjusted(-3, -3, 3, 3).intersected(grab.image.rect());
+        // The count's own dots are part of the shape.
+        const QRect count = grab.items.at("badgeCount1").toAlignedRect();
+        const auto amber = [&](int x, int y) {
+            return count.contains(x, y) || near(grab.image.pixelColor(x, y), PanelStyle::amber());
+        };
+        const auto parted = [](const std::vector<bool>& line) {
+            const auto first = std::find(line.begin(), line.end(), true);
+            const auto last = std::find(line.rbegin(), line.rend(), true).base();
+            return first < last && std::find(first, last, false) != last;
+        };
+        std::vector<std::string> wrong;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            std::vector<bool> row;
+            for (int x = around.left(); x <= around.right(); ++x) {
+                row.push_back(amber(x, y));
+                if (row.back() && !count.contains(x, y) && !place.adjusted(-1, -1, 1, 1).contains(x, y)) {
+                    wrong.push_back("amber off the badge at " + std::to_string(x) + "," + std::to_string(y));
+                }
+            }
+            if (parted(row)) {
+                wrong.push_back("row " + std::to_string(y) + " parted");
+            }
+        }
+        for (int x = around.left(); x <= around.right(); ++x) {
+            std::vector<bool> column;
+            for (int y = around.top(); y <= around.bottom(); ++y) {
+                column.push_back(amber(x, y));
+            }
+            if (parted(column)) {
+                wrong.push_back("column " + std::to_string(x) + " parted");
+            }
+        }
+        EXPECT_TRUE(wrong.empty()) << "tabbar@" << scale << testing::joined(wrong);
+    }
+}
+
 // The gear's tooltip shows once the pointer rests on the gear; the click that
 // opens Settings puts it away until the pointer leaves and comes back, so it
 // never covers the page the click opened.

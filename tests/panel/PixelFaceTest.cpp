@@ -119,5 +119,23 @@ TEST(PixelFaceTest, ATextResizedByAnotherTextsLayoutFollowsItsNewWidth) {
     }
 }
 
+// A value too long for its box at its own size ("2 hr, 25 min" of rest) steps
+// down no smaller than its caption and shows whole, at every screen scale.
+TEST(PixelFaceTest, ALongBattleValueKeepsItsCaptionsSize) {
+    for (double scale : {1.0, 1.25, 1.4, 1.5, 2.0, 3.0}) {
+        const PanelGrab grab = scenes().grabLabels("battle-resting", scale);
+        const auto find = [&](const QString& text) {
+            const auto at = std::find_if(grab.labels.begin(), grab.labels.end(),
+                                         [&](const auto& label) { return label.text == text; });
+            return at == grab.labels.end() ? nullptr : &*at;
+        };
+        const auto* caption = find(QStringLiteral("REST"));
+        const auto* value = find(QStringLiteral("2 hr, 25 min"));
+        ASSERT_TRUE(caption && value) << scale;
+        EXPECT_GE(value->pixelSize, caption->pixelSize) << scale;
+        EXPECT_FALSE(value->truncated) << scale;
+    }
+}
+
 }  // namespace pixel_face_test
 }  // namespace kestrovan

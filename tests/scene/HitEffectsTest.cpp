@@ -240,6 +240,49 @@ TEST(HitEffects, NumbersShownTogetherKeepApart) {
     }
 }
 
+// A number wider than any free place near its actor (the damage the hero
+// takes around stage 300 runs to nineteen digits, beside monsters taller than
+// the row it stands in) still shows whole, on the stage.
+TEST(HitEffects, ANumberWithNoFreePlaceStaysOnTheStage) {
+    std::vector<testing::AnimationArt> animations = testing::battleArt();
+    animations.push_back({.name = "brute.idle",
+                          .anchorX = 6,
+                          .anchorY = 18,
+                          .durations = {2},
+                          .frames = {{.rows = testing::block(12, 18, 'R')}}});
+    for (const double rows : {35.0, 72.0}) {
+        testing::ManualTimeline time;
+        const testing::ArtFixture art(animations);
+        BattleScene s(2, {0, 0, 440, rows * 2}, *art.library, false, [] { return layers::Timeline::current().now(); });
+        StageProbe probe(s);
+        std::vector<StageProbe::NodeRef> over{probe.hero()};
+        for (std::int64_t slot = 0; slot < 4; ++slot) {
+            over.push_back(probe.character("brute", {}, "idle", 0.81f, true, 0));
+            const StagePoint at = probe.layout().slots()[static_cast<std::size_t>(slot)];
+            over.back()->root()->setPosition({at.x, at.y});
+            probe.standMonster(slot, over.back());
+        }
+        std::vector<LayerRef> numbers;
+        for (const std::int64_t value : {std::int64_t{4140011963760192512}, std::int64_t{263096}}) {
+            for (const auto& node : over) {
+                const std::size_t before = probe.effects()->sublayers().size();
+                probe.number(value, NumberStyle::Kind::normal, *node, 5, true);
+                const auto shown = added(probe.effects(), before);
+                numbers.insert(numbers.end(), shown.begin(), shown.end());
+            }
+            probe.resetBatch({});
+        }
+        ASSERT_FALSE(numbers.empty());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const layers::Rect f = numbers[i]->frame();
+            const double left = (f.x - probe.layout().bounds().minX()) / probe.scale();
+            EXPECT_GE(left, 0) << "number " << i << ", " << rows << " rows";
+            EXPECT_LE(left + f.width / probe.scale(), probe.layout().visibleWidth())
+                << "number " << i << ", " << rows << " rows";
+        }
+    }
+}
+
 // A boss as tall as the strip leaves no row free above it: its numbers, three
 // digits wide and more, stand off its art (above it where the stage is taller),
 // on the stage, and keep apart from each other, through two batches.

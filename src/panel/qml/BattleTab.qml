@@ -48,8 +48,8 @@ ColumnLayout {
                 label: PanelText.ui(box.key)
                 color: PanelStyle.ink2
             }
-            // Too long for the box even one grid tall ("2 hr, 25 min" at
-            // 100 %), the value takes the box's right padding before it is
+            // Too long for the box even at its captions' size ("2 hr, 25
+            // min"), the value takes the box's right padding before it is
             // cut: its letters are never scaled by a fraction.
             PixelText {
                 id: valueText

@@ -23,6 +23,7 @@ Item {
     readonly property int upgradesTab: 1
     readonly property int gearTab: 2
     readonly property real spacing: 3
+    readonly property real ratio: PanelStyle.deviceScale
     readonly property var labels: PanelText.tabLabels()
     readonly property var ideals: labels.map((label, index) => index === settingsTab ? 24 : Math.ceil(PanelStyle.pixelWidth(label, 7, PanelStyle.deviceScale)) + 8)
     readonly property var widths: PanelGeometry.tabWidths(ideals, labels.map((label, index) => index !== settingsTab), width, spacing)
@@ -46,8 +47,12 @@ Item {
             property bool tipDismissed: false
 
             objectName: "tab" + index
-            x: bar.widths.slice(0, index).reduce((sum, width) => sum + width + bar.spacing, 0)
-            width: bar.widths[index]
+            // On whole device pixels: the software scene graph draws a
+            // rounded rectangle in pieces that part where its edges fall
+            // between pixels.
+            readonly property real start: bar.widths.slice(0, index).reduce((sum, width) => sum + width + bar.spacing, 0)
+            x: Math.round(start * bar.ratio) / bar.ratio
+            width: Math.round((start + bar.widths[index]) * bar.ratio) / bar.ratio - x
             height: bar.height
             Accessible.role: Accessible.PageTab
             Accessible.name: bar.labels[index]
@@ -108,16 +113,20 @@ Item {
                 y: -3
             }
             Rectangle {
+                objectName: "badge" + tab.index
                 visible: tab.index === bar.upgradesTab && bar.pending > 0 && !(tab.index === bar.gearTab && bar.betterGear)
-                width: Math.max(11, count.implicitWidth + 6)
-                height: Math.max(11, count.implicitHeight)
-                radius: height / 2
-                x: parent.width - width + 3
-                y: -3
+                // Whole device pixels, and a radius short of half the
+                // height, for the same reason.
+                width: Math.ceil(Math.max(11, count.implicitWidth + 6) * bar.ratio) / bar.ratio
+                height: Math.ceil(Math.max(11, count.implicitHeight) * bar.ratio) / bar.ratio
+                radius: (Math.floor(height * bar.ratio / 2) - 1) / bar.ratio
+                x: Math.round((parent.width - width + 3) * bar.ratio) / bar.ratio
+                y: Math.round(-3 * bar.ratio) / bar.ratio
                 color: PanelStyle.amber
 
                 PixelText {
                     id: count
+                    objectName: "badgeCount" + tab.index
                     anchors.centerIn: parent
                     text: bar.pending
                     color: PanelStyle.bg
