@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -73,6 +74,42 @@ TEST(PanelViewsTest, TheRootShowsEveryTabsAndOverlaysOwnView) {
         const PanelGrab grab = scenes().grab(scene, 1);
         EXPECT_TRUE(grab.warnings.isEmpty()) << scene << ": " << grab.warnings.join("\n").toStdString();
         EXPECT_TRUE(grab.items.contains(item)) << scene << " has no " << item;
+    }
+}
+
+// The grimoire's twelve columns stay left of its scroll mark: the right-hand
+// tiles keep their right border, drawn like their left one.
+TEST(PanelViewsTest, TheGrimoiresLastColumnIsDrawnWhole) {
+    for (double scale : {1.0, 1.5}) {
+        const PanelGrab grab = scenes().grab("root-grimoire", scale);
+        ASSERT_TRUE(grab.items.count("grimoireScrollMark")) << scale;
+        const QRectF mark = grab.items.at("grimoireScrollMark");
+        std::optional<QRectF> topRight;
+        for (const auto& [name, rect] : grab.items) {
+            if (!name.starts_with("grimoire-") || name.find(':') == std::string::npos) {
+                continue;
+            }
+            EXPECT_LE(rect.right(), mark.left() + 0.01) << name << "@" << scale;
+            if (!topRight || rect.right() > topRight->right() + 0.5 ||
+                (rect.right() > topRight->right() - 0.5 && rect.top() < topRight->top())) {
+                topRight = rect;
+            }
+        }
+        ASSERT_TRUE(topRight.has_value());
+        // The lightest colour within two points of each edge, on the middle row.
+        const int y = static_cast<int>(topRight->center().y());
+        const auto edge = [&](double from) {
+            QColor lightest = grab.image.pixelColor(static_cast<int>(from), y);
+            for (int x = static_cast<int>(from); x < static_cast<int>(from + 2 * scale); ++x) {
+                const QColor colour = grab.image.pixelColor(x, y);
+                lightest = colour.lightness() > lightest.lightness() ? colour : lightest;
+            }
+            return lightest;
+        };
+        const QColor left = edge(topRight->left());
+        const QColor right = edge(topRight->right() - 2 * scale);
+        EXPECT_TRUE(near(left, right)) << scale << ": " << left.name().toStdString() << " against "
+                                       << right.name().toStdString();
     }
 }
 

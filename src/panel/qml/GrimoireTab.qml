@@ -27,8 +27,10 @@ Item {
     // known by its place: two entries with one key stay two tiles.
     property string hovered: ""
     readonly property string shown: hovered !== "" ? hovered : model.shownHovered
-    // Twelve square tiles 4 pt apart across the book (2 pt kept on the right).
-    readonly property real tileSize: Math.max(10, (width - 2 - 44) / 12)
+    // Twelve square tiles 4 pt apart across the book (2 pt kept on the right),
+    // a whole number of points each: the layout rounds a column up to whole
+    // points, and twelve fractional ones would run into the scroll mark.
+    readonly property real tileSize: Math.max(10, Math.floor((width - 2 - 44) / 12))
 
     implicitWidth: 440
     implicitHeight: scrolls ? 380 : book.implicitHeight
