@@ -8,7 +8,7 @@
 
 namespace kestrovan {
 
-using effects::roundInt;
+using EffectPixels::roundInt;
 using Pixel = IceArt::Pixel;
 
 std::vector<Pixel> ZapArt::pixels(ArtCell from, ArtCell to, int step) {
@@ -28,7 +28,7 @@ std::vector<Pixel> ZapArt::pixels(ArtCell from, ArtCell to, int step) {
 
     std::vector<Pixel> out;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        for (const ArtCell& c : effects::segment(points[i], points[i + 1])) {
+        for (const ArtCell& c : EffectPixels::segment(points[i], points[i + 1])) {
             for (int dx = -1; dx <= 1; ++dx) {
                 for (int dUp = -1; dUp <= 1; ++dUp) {
                     out.push_back({c.x + dx, c.up + dUp, halo});
@@ -37,7 +37,7 @@ std::vector<Pixel> ZapArt::pixels(ArtCell from, ArtCell to, int step) {
         }
     }
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        for (const ArtCell& c : effects::segment(points[i], points[i + 1])) {
+        for (const ArtCell& c : EffectPixels::segment(points[i], points[i + 1])) {
             out.push_back({c.x, c.up, core});
         }
     }

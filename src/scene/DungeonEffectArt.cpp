@@ -8,7 +8,7 @@
 
 namespace kestrovan {
 
-using effects::roundInt;
+using EffectPixels::roundInt;
 using Pixel = IceArt::Pixel;
 
 const RGBA HealArt::violet = RGBA::hex("#a98cff");
@@ -86,7 +86,7 @@ std::vector<Pixel> HealArt::sigil(int cx, int up, int step) {
 }
 
 PixelBuffer HealArt::flash(const PixelBuffer& shade, const PixelBuffer& flat) {
-    return effects::tinted(shade, flat, flashTint, 0.35, violet);
+    return EffectPixels::tinted(shade, flat, flashTint, 0.35, violet);
 }
 
 std::vector<std::vector<Pixel>> SoulBoltArt::frames(int heroRight, const std::unordered_set<ArtCell>& clear) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace kestrovan::effects {
+namespace kestrovan::EffectPixels {
 
 int roundInt(double value) {
     return static_cast<int>(std::round(value));
@@ -23,4 +23,4 @@ std::vector<ArtCell> segment(ArtCell from, ArtCell to) {
     return cells;
 }
 
-}  // namespace kestrovan::effects
+}  // namespace kestrovan::EffectPixels

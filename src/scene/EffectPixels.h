@@ -26,7 +26,7 @@ struct Pixel {
 
 }  // namespace IceArt
 
-namespace effects {
+namespace EffectPixels {
 
 using Pixels = std::vector<IceArt::Pixel>;
 
@@ -37,6 +37,6 @@ std::vector<ArtCell> segment(ArtCell from, ArtCell to);
 /// Halves away from zero, as a whole number.
 int roundInt(double value);
 
-}  // namespace effects
+}  // namespace EffectPixels
 
 }  // namespace kestrovan

@@ -7,7 +7,7 @@
 
 namespace kestrovan {
 
-using effects::roundInt;
+using EffectPixels::roundInt;
 
 const RGBA IceArt::outline = RGBA::hex("#1aa8d8");
 const RGBA IceArt::tint = RGBA::hex("#c8f4ff");
@@ -52,10 +52,10 @@ std::vector<IceArt::Pixel> IceArt::pixels(int anchorX, int minX, int maxX, int m
 }
 
 PixelBuffer IceArt::frozen(const PixelBuffer& shade, const PixelBuffer& flat) {
-    return effects::tinted(shade, flat, tint, 0.5, outline);
+    return EffectPixels::tinted(shade, flat, tint, 0.5, outline);
 }
 
-PixelBuffer effects::tinted(const PixelBuffer& shade, const PixelBuffer& flat, RGBA tint, double k, RGBA edge) {
+PixelBuffer EffectPixels::tinted(const PixelBuffer& shade, const PixelBuffer& flat, RGBA tint, double k, RGBA edge) {
     PixelBuffer out(shade.width, shade.height);
     if (shade.width != flat.width || shade.height != flat.height) {
         return out;

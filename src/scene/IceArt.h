@@ -30,10 +30,10 @@ PixelBuffer frozen(const PixelBuffer& shade, const PixelBuffer& flat);
 
 }  // namespace kestrovan::IceArt
 
-namespace kestrovan::effects {
+namespace kestrovan::EffectPixels {
 
 /// The tint both sprite tints share: where `flat` has alpha too the colour
 /// moves toward `tint` by `k`; elsewhere on the sprite it becomes `edge`.
 PixelBuffer tinted(const PixelBuffer& shade, const PixelBuffer& flat, RGBA tint, double k, RGBA edge);
 
-}  // namespace kestrovan::effects
+}  // namespace kestrovan::EffectPixels
