@@ -133,9 +133,8 @@ int PixelText::leastGrids() const {
     // Emphasised text (a stat value) steps down to the captions' size at the
     // least, never below them.
     const int grids = PanelStyle::pixelGrids(size_, scale_);
-    return size_ >= PanelStyle::emphasisSize
-               ? std::min(grids, PanelStyle::pixelGrids(PanelStyle::captionSize, scale_))
-               : 1;
+    return size_ >= PanelStyle::emphasisSize ? std::min(grids, PanelStyle::pixelGrids(PanelStyle::captionSize, scale_))
+                                             : 1;
 }
 
 void PixelText::geometryChange(const QRectF& now, const QRectF& before) {
