@@ -243,14 +243,15 @@ private:
             return;
         }
         std::sort(recent_.begin(), recent_.end(), KeyLess{this});
-        if (settled_.empty()) {
-            // Every key is new (a first pass): the side vector becomes the main one as it is.
+        // The longer vector takes the shorter one in: after a first pass, when
+        // nearly every key is new, the side vector becomes the main one with
+        // little moved and nothing of its size allocated again.
+        if (settled_.size() < recent_.size()) {
             settled_.swap(recent_);
-        } else {
-            const auto middle = static_cast<std::ptrdiff_t>(settled_.size());
-            settled_.insert(settled_.end(), recent_.begin(), recent_.end());
-            std::inplace_merge(settled_.begin(), settled_.begin() + middle, settled_.end(), KeyLess{this});
         }
+        const auto middle = static_cast<std::ptrdiff_t>(settled_.size());
+        settled_.insert(settled_.end(), recent_.begin(), recent_.end());
+        std::inplace_merge(settled_.begin(), settled_.begin() + middle, settled_.end(), KeyLess{this});
         recent_.clear();
         std::fill(slots_.begin(), slots_.end(), 0);
     }
