@@ -732,6 +732,7 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
     state.cursors.erase_if([&](std::string_view key, const ReadState::Cursor&) {
         return key.size() != KeyText().size() || !std::binary_search(seen.begin(), seen.end(), keyText(key));
     });
+    seen = {};
     // What the state keeps until the next pass holds no room to grow into.
     state.cursors.shrink_to_fit();
     state.counted.shrink_to_fit();

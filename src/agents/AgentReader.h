@@ -87,7 +87,7 @@ public:
         // Files listed before they are read: a very large history is listed
         // and read in batches of this many, so that what a pass holds of its
         // files stays bounded. The result is the same whatever the number.
-        std::size_t filesPerBatch = 4096;
+        std::size_t filesPerBatch = 2048;
         // Passes read together (readTogether) lend each other their threads
         // through this; null for a pass of its own.
         ReadCrew* crew = nullptr;

@@ -100,17 +100,24 @@ public:
     template <class Predicate>
     std::size_t erase_if(Predicate predicate) {
         settle();
+        // Asked first, so that a map that loses nothing is not copied.
+        std::vector<bool> erased(settled_.size());
+        std::size_t removed = 0;
+        for (std::size_t i = 0; i < settled_.size(); ++i) {
+            erased[i] = predicate(keyOf(settled_[i]), std::as_const(settled_[i].value));
+            removed += erased[i] ? 1 : 0;
+        }
+        if (removed == 0) {
+            return 0;
+        }
         CompactMap kept;
-        kept.settled_.reserve(settled_.size());
-        for (const Entry& entry : settled_) {
-            if (!predicate(keyOf(entry), std::as_const(entry.value))) {
-                kept.settled_.push_back(kept.store(keyOf(entry), entry.value));
+        kept.settled_.reserve(settled_.size() - removed);
+        for (std::size_t i = 0; i < settled_.size(); ++i) {
+            if (!erased[i]) {
+                kept.settled_.push_back(kept.store(keyOf(settled_[i]), settled_[i].value));
             }
         }
-        const std::size_t removed = settled_.size() - kept.settled_.size();
-        if (removed > 0) {
-            *this = std::move(kept);
-        }
+        *this = std::move(kept);
         return removed;
     }
 
@@ -120,11 +127,11 @@ public:
     // Gives back what the pool and the vectors hold beyond their contents.
     void shrink_to_fit() {
         settle();
-        pool_.shrink_to_fit();
-        settled_.shrink_to_fit();
-        recent_.shrink_to_fit();
         slots_.clear();
         slots_.shrink_to_fit();
+        recent_.shrink_to_fit();
+        pool_.shrink_to_fit();
+        settled_.shrink_to_fit();
     }
 
     // Calls visit(key, value) for every entry in the byte order of the keys.
@@ -236,6 +243,12 @@ private:
             return;
         }
         std::sort(recent_.begin(), recent_.end(), KeyLess{this});
+        // The longer vector takes the shorter one in: after a first pass, when
+        // nearly every key is new, the side vector becomes the main one with
+        // little moved and nothing of its size allocated again.
+        if (settled_.size() < recent_.size()) {
+            settled_.swap(recent_);
+        }
         const auto middle = static_cast<std::ptrdiff_t>(settled_.size());
         settled_.insert(settled_.end(), recent_.begin(), recent_.end());
         std::inplace_merge(settled_.begin(), settled_.begin() + middle, settled_.end(), KeyLess{this});

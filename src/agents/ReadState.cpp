@@ -1,11 +1,11 @@
 #include "agents/ReadState.h"
 
 #include "agents/LogTimestamp.h"
+#include "agents/Sha256.h"
 #include "base/JsonCodec.h"
 #include "base/Saturating.h"
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include <array>
 #include <cmath>
@@ -14,12 +14,7 @@
 namespace kestrovan {
 
 std::string ReadState::key(std::string_view name) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(name.data(), name.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 || length < 16) {
-        // libcrypto without SHA-256 is a broken installation, not a state to carry on in.
-        throw std::runtime_error("SHA-256 is not available");
-    }
+    const std::array<std::uint8_t, 32> digest = sha256(name);
     static constexpr char hex[] = "0123456789abcdef";
     std::string key(32, '0');
     for (std::size_t i = 0; i < 16; ++i) {

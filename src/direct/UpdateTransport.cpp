@@ -368,11 +368,19 @@ private:
 
 }  // namespace
 
+NetworkTransport::NetworkTransport(Limits limits, QObject* parent) : QObject(parent), limits_(limits) {}
+
 NetworkTransport::NetworkTransport(QSslConfiguration ssl, Limits limits, QObject* parent)
-    : QObject(parent), ssl_(std::move(ssl)), limits_(limits) {
+    : QObject(parent), ssl_(std::move(ssl)), limits_(limits) {}
+
+const QSslConfiguration& NetworkTransport::ssl() {
+    if (!ssl_) {
+        ssl_ = QSslConfiguration::defaultConfiguration();
+    }
     // Never weaken the peer check, whatever the configuration handed in says.
-    ssl_.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    ssl_.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
+    ssl_->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    ssl_->setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
+    return *ssl_;
 }
 
 void NetworkTransport::get(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds deadline,
@@ -381,7 +389,7 @@ void NetworkTransport::get(const QUrl& url, qint64 maxBytes, std::chrono::millis
         done("refused to fetch " + url.toString().toStdString() + ": only https addresses are used");
         return;
     }
-    auto* exchange = new Exchange(this, ssl_, limits_.silence, maxBytes, std::move(sink), std::move(done));
+    auto* exchange = new Exchange(this, ssl(), limits_.silence, maxBytes, std::move(sink), std::move(done));
     exchange->start(url, deadline);
 }
 

@@ -47,10 +47,12 @@ public:
     using Limits = TransportLimits;
     static constexpr int maxRedirects = 5;
 
-    // `ssl` is the TLS set-up (the system's by default; tests add their own
-    // authority).
-    explicit NetworkTransport(QSslConfiguration ssl = QSslConfiguration::defaultConfiguration(), Limits limits = {},
-                              QObject* parent = nullptr);
+    // With the system's TLS set-up, taken when the first exchange starts:
+    // taking it loads the TLS libraries, which a run that never checks for
+    // updates does without.
+    explicit NetworkTransport(Limits limits = {}, QObject* parent = nullptr);
+    // `ssl` is the TLS set-up (tests add their own authority).
+    explicit NetworkTransport(QSslConfiguration ssl, Limits limits = {}, QObject* parent = nullptr);
 
     // Calls `done` exactly once, at the latest when the deadline has passed.
     void fetch(const QUrl& url, qint64 maxBytes, std::function<void(QByteArray body, Error error)> done) override;
@@ -62,7 +64,10 @@ private:
     void get(const QUrl& url, qint64 maxBytes, std::chrono::milliseconds deadline,
              std::function<bool(const QByteArray&)> sink, std::function<void(Error error)> done);
 
-    QSslConfiguration ssl_;
+    // The TLS set-up, with the peer check this transport insists on.
+    const QSslConfiguration& ssl();
+
+    std::optional<QSslConfiguration> ssl_;
     Limits limits_;
 };
 
