@@ -100,5 +100,52 @@ TEST(ManagedX11Sources, AFullScreenWindowCountsWhetherOrNotItIsActive) {
     ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 0; }));
 }
 
+// The film on the other monitor ends and leaves full screen while the user
+// works elsewhere: nothing on the root changes, only the film's own state,
+// and the strip must still hear of it. (Openbox makes a window entering full
+// screen the active one; a window that is not active entering it is heard in
+// the tests without a window manager.)
+TEST(ManagedX11Sources, AWindowThatIsNotActiveIsHeardLeavingFullScreen) {
+    if (!XvfbSession::shared(true).ready()) {
+        GTEST_SKIP() << "Xvfb with openbox could not be started";
+    }
+    X11DesktopNotices notices;
+    int windowNotices = 0;
+    notices.observeWindows([&] { ++windowNotices; });
+    X11WindowSource source;
+    const auto active = [] {
+        auto root = XcbRoot::fromQt();
+        return root ? root->rootItems("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW) : std::vector<std::uint32_t>{};
+    };
+    const auto listedCount = [&] {
+        int count = 0;
+        for (const WindowInfo& info : source.windows().windows) {
+            count += info.pid == OtherProgramWindow::pid ? 1 : 0;
+        }
+        return count;
+    };
+    {
+        OtherProgramWindow film(100, 100, 640, 360);
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 1; }));
+        film.setFullScreen(true);
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen && !active().empty(); }));
+        const auto filmActive = active();
+        OtherProgramWindow work(1300, 700, 400, 300);
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 2; }));
+        work.activate();
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return !active().empty() && active() != filmActive; }));
+        const auto workActive = active();
+
+        // Let the window manager's own changes settle before counting.
+        XvfbSession::waitUntil([] { return false; }, 300);
+        windowNotices = 0;
+        film.setFullScreen(false);
+        EXPECT_TRUE(XvfbSession::waitUntil([&] { return windowNotices > 0; }, 5000));
+        EXPECT_FALSE(source.windows().fullScreen);
+        EXPECT_EQ(active(), workActive) << "the other window stayed active";
+    }
+    ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 0; }));
+}
+
 }  // namespace
 }  // namespace kestrovan
