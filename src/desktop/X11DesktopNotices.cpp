@@ -76,8 +76,7 @@ void X11DesktopNotices::followWindows() {
     }
 }
 
-std::vector<std::optional<bool>> X11DesktopNotices::setWatched(const std::vector<xcb_window_t>& windows,
-                                                               bool watched) {
+std::vector<std::optional<bool>> X11DesktopNotices::setWatched(const std::vector<xcb_window_t>& windows, bool watched) {
     xcb_connection_t* c = x11_->connection();
     // All the questions first, then the answers: one round trip for the whole list.
     std::vector<xcb_get_window_attributes_cookie_t> cookies;
@@ -98,7 +97,8 @@ std::vector<std::optional<bool>> X11DesktopNotices::setWatched(const std::vector
         changed[i] = mask != attributes->your_event_mask;
         if (*changed[i]) {
             // The window may go before this arrives; its error is of no interest.
-            xcb_discard_reply(c, xcb_change_window_attributes_checked(c, windows[i], XCB_CW_EVENT_MASK, &mask).sequence);
+            xcb_discard_reply(c,
+                              xcb_change_window_attributes_checked(c, windows[i], XCB_CW_EVENT_MASK, &mask).sequence);
         }
     }
     return changed;
