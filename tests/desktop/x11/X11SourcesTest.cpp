@@ -37,6 +37,21 @@ struct X11Sources : ::testing::Test {
     static bool removeRoot(const std::string& property) {
         return testing::run({"xprop", "-root", "-remove", property});
     }
+    // Another program's window, unmapped.
+    static xcb_window_t createWindow(xcb_connection_t* other) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+        const xcb_window_t window = xcb_generate_id(other);
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 360, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        return window;
+    }
+    static xcb_atom_t internAtom(xcb_connection_t* other, const char* name) {
+        const auto cookie = xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(other, cookie, nullptr);
+        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return found;
+    }
 };
 
 TEST_F(X11Sources, TheWorkAreaComesFromTheWindowManagersHints) {
@@ -140,16 +155,8 @@ TEST_F(X11Sources, TheActiveWindowsOwnStateReachesTheNotices) {
     // Another program's window, made active as a window manager would.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    const xcb_window_t window = xcb_generate_id(other);
-    xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 360, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    const auto atom = [other](const char* name) {
-        const auto cookie = xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(other, cookie, nullptr);
-        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return found;
-    };
+    const xcb_window_t window = createWindow(other);
+    const auto atom = [other](const char* name) { return internAtom(other, name); };
     const xcb_atom_t state = atom("_NET_WM_STATE");
     const xcb_atom_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
     xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
@@ -188,24 +195,12 @@ TEST_F(X11Sources, TheStateOfEveryListedWindowReachesTheNotices) {
 
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    const auto window = [&] {
-        const xcb_window_t made = xcb_generate_id(other);
-        xcb_create_window(other, XCB_COPY_FROM_PARENT, made, screen->root, 0, 0, 640, 360, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        return made;
-    };
-    const xcb_window_t film = window();
-    const xcb_window_t work = window();
+    const xcb_window_t film = createWindow(other);
+    const xcb_window_t work = createWindow(other);
     QWindow qtWindow;
     qtWindow.create();
     const auto own = static_cast<xcb_window_t>(qtWindow.winId());
-    const auto atom = [other](const char* name) {
-        const auto cookie = xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(other, cookie, nullptr);
-        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return found;
-    };
+    const auto atom = [other](const char* name) { return internAtom(other, name); };
     const auto list = [&](std::vector<xcb_window_t> listed) {
         xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32,
                             static_cast<std::uint32_t>(listed.size()), listed.data());
