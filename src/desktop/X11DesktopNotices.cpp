@@ -6,6 +6,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -31,46 +32,89 @@ X11DesktopNotices::X11DesktopNotices() : x11_(XcbRoot::fromQt()) {
     }
     // Ask for the root's property changes without dropping what Qt asked for.
     x11_->addEvents(x11_->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
-    watchActiveWindow();
+    wmState_ = x11_->atom("_NET_WM_STATE");
+    followWindows();
     xcb_flush(x11_->connection());
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-void X11DesktopNotices::watchActiveWindow() {
+void X11DesktopNotices::followWindows() {
+    std::vector<xcb_window_t> listed = x11_->rootItems("_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
     const auto active = x11_->rootItems("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-    const xcb_window_t window = active.empty() ? xcb_window_t{XCB_WINDOW_NONE} : active[0];
-    if (window == activeWindow_) {
-        return;
+    if (!active.empty() && active[0] != XCB_WINDOW_NONE) {
+        listed.push_back(active[0]);
     }
-    xcb_connection_t* c = x11_->connection();
+    std::ranges::sort(listed);
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+
     // Each client's event mask on a window is its own: this one only adds to
     // what Qt asked of its own windows, and takes back only what it added.
-    if (activeWindow_ != XCB_WINDOW_NONE && !activeWindowWatchedBefore_) {
-        const auto attributes =
-            ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, activeWindow_), nullptr));
-        if (attributes) {
-            const std::uint32_t mask = attributes->your_event_mask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
-            xcb_change_window_attributes(c, activeWindow_, XCB_CW_EVENT_MASK, &mask);
+    std::vector<xcb_window_t> added;
+    for (auto it = watched_.begin(); it != watched_.end();) {
+        if (std::ranges::binary_search(listed, it->first)) {
+            ++it;
+            continue;
+        }
+        if (it->second) {
+            added.push_back(it->first);
+        }
+        it = watched_.erase(it);
+    }
+    setWatched(added, false);
+
+    std::vector<xcb_window_t> fresh;
+    for (const xcb_window_t window : listed) {
+        if (!watched_.contains(window)) {
+            fresh.push_back(window);
         }
     }
-    activeWindow_ = window;
-    activeWindowWatchedBefore_ = false;
-    if (window == XCB_WINDOW_NONE) {
-        return;
+    const auto changed = setWatched(fresh, true);
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        if (changed[i]) {
+            watched_.emplace(fresh[i], *changed[i]);
+        }
     }
-    const auto attributes =
-        ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    if (!attributes) {
-        return;
+}
+
+std::vector<std::optional<bool>> X11DesktopNotices::setWatched(const std::vector<xcb_window_t>& windows, bool watched) {
+    xcb_connection_t* c = x11_->connection();
+    // All the questions first, then the answers: one round trip for the whole list.
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const xcb_window_t window : windows) {
+        cookies.push_back(xcb_get_window_attributes(c, window));
     }
-    activeWindowWatchedBefore_ = (attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
-    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    std::vector<std::optional<bool>> changed(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        xcb_generic_error_t* error = nullptr;
+        const auto attributes = ownedReply(xcb_get_window_attributes_reply(c, cookies[i], &error));
+        std::free(error);
+        if (!attributes) {
+            continue;  // gone
+        }
+        const std::uint32_t bit = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const std::uint32_t mask = watched ? attributes->your_event_mask | bit : attributes->your_event_mask & ~bit;
+        changed[i] = mask != attributes->your_event_mask;
+        if (*changed[i]) {
+            // The window may go before this arrives; its error is of no interest.
+            xcb_discard_reply(c,
+                              xcb_change_window_attributes_checked(c, windows[i], XCB_CW_EVENT_MASK, &mask).sequence);
+        }
+    }
+    return changed;
 }
 
 X11DesktopNotices::~X11DesktopNotices() {
     if (x11_ && QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeNativeEventFilter(this);
+        std::vector<xcb_window_t> added;
+        for (const auto& [window, ours] : watched_) {
+            if (ours) {
+                added.push_back(window);
+            }
+        }
+        setWatched(added, false);
+        xcb_flush(x11_->connection());
     }
 }
 
@@ -112,19 +156,17 @@ bool X11DesktopNotices::nativeEventFilter(const QByteArray& eventType, void* mes
         return false;
     }
     const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
-    if (notify->window == activeWindow_ && notify->window != x11_->root()) {
-        // The active window entering or leaving full screen changes only its own state.
-        if (x11_->atomName(notify->atom) == "_NET_WM_STATE") {
+    if (notify->window != x11_->root()) {
+        // A window entering or leaving full screen changes only its own state.
+        // (Other properties, a terminal's title among them, change often.)
+        if (notify->atom == wmState_ && watched_.contains(notify->window)) {
             soon(Kind::windows);
         }
         return false;
     }
-    if (notify->window != x11_->root()) {
-        return false;
-    }
     const std::string name = x11_->atomName(notify->atom);
-    if (name == "_NET_ACTIVE_WINDOW") {
-        watchActiveWindow();
+    if (name == "_NET_ACTIVE_WINDOW" || name == "_NET_CLIENT_LIST") {
+        followWindows();
         xcb_flush(x11_->connection());
     }
     if (name == "_NET_ACTIVE_WINDOW" || name == "_NET_CLIENT_LIST_STACKING" || name == "_NET_CURRENT_DESKTOP") {

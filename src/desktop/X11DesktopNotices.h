@@ -4,9 +4,10 @@
 // (added, removed, a new primary, new geometry or work area) and the root
 // window's properties through X (the active window, the stacking order, the
 // current desktop, the work areas). A burst of changes is told once, from
-// the event loop. The active window's own state is watched too, since going
-// full screen changes nothing on the root. Without a QGuiApplication nothing
-// is ever told.
+// the event loop. The state of every window the window manager lists, and of
+// the active one, is watched too, since a window entering or leaving full
+// screen changes nothing on the root. Without a QGuiApplication nothing is
+// ever told.
 
 #include "desktop/XcbRoot.h"
 #include "placement/DesktopSources.h"
@@ -15,7 +16,9 @@
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QObject>
 
+#include <map>
 #include <optional>
+#include <vector>
 
 class QScreen;
 
@@ -35,8 +38,12 @@ private:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void watch(QScreen* screen);
-    // Follows _NET_ACTIVE_WINDOW: watches the new active window's properties.
-    void watchActiveWindow();
+    // Follows _NET_CLIENT_LIST and _NET_ACTIVE_WINDOW: watches the properties
+    // of windows newly listed and stops watching those that left.
+    void followWindows();
+    // Sets or clears the property-change bit in this connection's mask on each
+    // window; tells for each whether it changed the mask, none when the window is gone.
+    std::vector<std::optional<bool>> setWatched(const std::vector<xcb_window_t>& windows, bool watched);
     // Tells the observers of `kind` once the event loop comes round.
     void soon(Kind kind);
 
@@ -44,9 +51,10 @@ private:
     TaggedObservers<Kind> observers_;
     bool screensPending_ = false;
     bool windowsPending_ = false;
-    xcb_window_t activeWindow_ = XCB_WINDOW_NONE;
-    // Whether this connection already watched the active window's properties (Qt does its own).
-    bool activeWindowWatchedBefore_ = false;
+    xcb_atom_t wmState_ = XCB_ATOM_NONE;
+    // The windows whose properties are watched, each with whether this
+    // connection added the watch (Qt watches its own windows already).
+    std::map<xcb_window_t, bool> watched_;
 };
 
 }  // namespace kestrovan

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -35,6 +36,21 @@ struct X11Sources : ::testing::Test {
     }
     static bool removeRoot(const std::string& property) {
         return testing::run({"xprop", "-root", "-remove", property});
+    }
+    // Another program's window, unmapped.
+    static xcb_window_t createWindow(xcb_connection_t* other) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+        const xcb_window_t window = xcb_generate_id(other);
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 360, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        return window;
+    }
+    static xcb_atom_t internAtom(xcb_connection_t* other, const char* name) {
+        const auto cookie = xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(other, cookie, nullptr);
+        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return found;
     }
 };
 
@@ -139,16 +155,8 @@ TEST_F(X11Sources, TheActiveWindowsOwnStateReachesTheNotices) {
     // Another program's window, made active as a window manager would.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    const xcb_window_t window = xcb_generate_id(other);
-    xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 360, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    const auto atom = [other](const char* name) {
-        const auto cookie = xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(other, cookie, nullptr);
-        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return found;
-    };
+    const xcb_window_t window = createWindow(other);
+    const auto atom = [other](const char* name) { return internAtom(other, name); };
     const xcb_atom_t state = atom("_NET_WM_STATE");
     const xcb_atom_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
     xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
@@ -173,6 +181,76 @@ TEST_F(X11Sources, TheActiveWindowsOwnStateReachesTheNotices) {
     XvfbSession::waitUntil([] { return false; }, 300);
     EXPECT_EQ(windows, 3);
     removeRoot("_NET_ACTIVE_WINDOW");
+    xcb_disconnect(other);
+}
+
+// Every window the window manager lists is heard entering or leaving full
+// screen, active or not, and the list is followed as it changes: a window
+// that leaves it is no longer watched, unless Qt watched it for itself, and
+// a window gone before it left is simply forgotten.
+TEST_F(X11Sources, TheStateOfEveryListedWindowReachesTheNotices) {
+    X11DesktopNotices notices;
+    int windows = 0;
+    notices.observeWindows([&] { ++windows; });
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t film = createWindow(other);
+    const xcb_window_t work = createWindow(other);
+    QWindow qtWindow;
+    qtWindow.create();
+    const auto own = static_cast<xcb_window_t>(qtWindow.winId());
+    const auto atom = [other](const char* name) { return internAtom(other, name); };
+    const auto list = [&](std::vector<xcb_window_t> listed) {
+        xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32,
+                            static_cast<std::uint32_t>(listed.size()), listed.data());
+        xcb_flush(other);
+    };
+    // Whether the program's own connection hears the window's property changes.
+    const auto heard = [](xcb_window_t watched) {
+        xcb_connection_t* c = XcbRoot::fromQt()->connection();
+        xcb_get_window_attributes_reply_t* reply =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, watched), nullptr);
+        const bool hears = reply != nullptr && (reply->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
+        std::free(reply);
+        return hears;
+    };
+    ASSERT_TRUE(heard(own)) << "Qt watches its own window";
+    ASSERT_FALSE(heard(film));
+
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
+                        &work);
+    list({film, work, own});
+    ASSERT_TRUE(XvfbSession::waitUntil([&] { return heard(film) && heard(work) && windows == 1; }));
+
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    for (const int expected : {2, 3}) {
+        if (expected == 2) {
+            xcb_change_property(other, XCB_PROP_MODE_REPLACE, film, state, XCB_ATOM_ATOM, 32, 1, &fullScreen);
+        } else {
+            xcb_delete_property(other, film, state);
+        }
+        xcb_flush(other);
+        EXPECT_TRUE(XvfbSession::waitUntil([&] { return windows == expected; }))
+            << "the film, not active, " << (expected == 2 ? "entering" : "leaving") << " full screen";
+    }
+
+    list({work});
+    EXPECT_TRUE(XvfbSession::waitUntil([&] { return !heard(film); })) << "a window that left is no longer watched";
+    EXPECT_TRUE(heard(own)) << "Qt's own watch is left alone";
+
+    xcb_destroy_window(other, work);
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
+                        &film);
+    list({film});
+    EXPECT_TRUE(XvfbSession::waitUntil([&] { return heard(film); })) << "the list is still followed";
+
+    xcb_destroy_window(other, film);
+    xcb_flush(other);
+    for (const char* property : {"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW"}) {
+        removeRoot(property);
+    }
     xcb_disconnect(other);
 }
 

@@ -15,6 +15,21 @@ namespace {
 using testing::OtherProgramWindow;
 using testing::XvfbSession;
 
+// How many windows of the other program `source` lists.
+int otherProgramWindows(X11WindowSource& source) {
+    int count = 0;
+    for (const WindowInfo& info : source.windows().windows) {
+        count += info.pid == OtherProgramWindow::pid ? 1 : 0;
+    }
+    return count;
+}
+
+// The active window, as the root tells it.
+std::vector<std::uint32_t> activeWindow() {
+    auto root = XcbRoot::fromQt();
+    return root ? root->rootItems("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW) : std::vector<std::uint32_t>{};
+}
+
 TEST(ManagedX11Sources, AnotherWindowIsListedWithItsProcessAndFrameAndFullScreenIsSeen) {
     if (!XvfbSession::shared(true).ready()) {
         GTEST_SKIP() << "Xvfb with openbox could not be started";
@@ -68,13 +83,7 @@ TEST(ManagedX11Sources, AFullScreenWindowCountsWhetherOrNotItIsActive) {
         GTEST_SKIP() << "Xvfb with openbox could not be started";
     }
     X11WindowSource source;
-    const auto listedCount = [&] {
-        int count = 0;
-        for (const WindowInfo& info : source.windows().windows) {
-            count += info.pid == OtherProgramWindow::pid ? 1 : 0;
-        }
-        return count;
-    };
+    const auto listedCount = [&] { return otherProgramWindows(source); };
     {
         OtherProgramWindow film(100, 100, 640, 360);
         ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 1; }));
@@ -82,20 +91,54 @@ TEST(ManagedX11Sources, AFullScreenWindowCountsWhetherOrNotItIsActive) {
         film.activate();
         ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen; }));
 
-        const auto active = [] {
-            auto root = XcbRoot::fromQt();
-            return root ? root->rootItems("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW) : std::vector<std::uint32_t>{};
-        };
-        const auto filmActive = active();
+        const auto filmActive = activeWindow();
         OtherProgramWindow work(1300, 700, 400, 300);
         ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 2; }));
         work.activate();
-        ASSERT_TRUE(XvfbSession::waitUntil([&] { return active() != filmActive; })) << "the other window is active";
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return activeWindow() != filmActive; }))
+            << "the other window is active";
         QCoreApplication::processEvents();
         EXPECT_TRUE(source.windows().fullScreen) << "the film still covers the monitor";
 
         film.setFullScreen(false);
         EXPECT_TRUE(XvfbSession::waitUntil([&] { return !source.windows().fullScreen; }));
+    }
+    ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 0; }));
+}
+
+// The film on the other monitor ends and leaves full screen while the user
+// works elsewhere: nothing on the root changes, only the film's own state,
+// and the strip must still hear of it. (Openbox makes a window entering full
+// screen the active one; a window that is not active entering it is heard in
+// the tests without a window manager.)
+TEST(ManagedX11Sources, AWindowThatIsNotActiveIsHeardLeavingFullScreen) {
+    if (!XvfbSession::shared(true).ready()) {
+        GTEST_SKIP() << "Xvfb with openbox could not be started";
+    }
+    X11DesktopNotices notices;
+    int windowNotices = 0;
+    notices.observeWindows([&] { ++windowNotices; });
+    X11WindowSource source;
+    const auto listedCount = [&] { return otherProgramWindows(source); };
+    {
+        OtherProgramWindow film(100, 100, 640, 360);
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 1; }));
+        film.setFullScreen(true);
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen && !activeWindow().empty(); }));
+        const auto filmActive = activeWindow();
+        OtherProgramWindow work(1300, 700, 400, 300);
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 2; }));
+        work.activate();
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return !activeWindow().empty() && activeWindow() != filmActive; }));
+        const auto workActive = activeWindow();
+
+        // Let the window manager's own changes settle before counting.
+        XvfbSession::waitUntil([] { return false; }, 300);
+        windowNotices = 0;
+        film.setFullScreen(false);
+        EXPECT_TRUE(XvfbSession::waitUntil([&] { return windowNotices > 0; }, 5000));
+        EXPECT_FALSE(source.windows().fullScreen);
+        EXPECT_EQ(activeWindow(), workActive) << "the other window stayed active";
     }
     ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 0; }));
 }
