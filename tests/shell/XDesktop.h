@@ -358,22 +358,26 @@ inline XGeometry xGeometry(const QWindow& window) {
             info.find("IsViewable") != std::string::npos};
 }
 
-// The window's parent: a window manager's frame, or the root.
+// The window's parent: a window manager's frame, or the root, by its id and
+// name (a new i3 may make its frames with the ids of the old one's; their
+// names tell them apart).
 inline std::string parentWindow(WId window) {
     const std::string tree = output("xwininfo", {"-tree", "-id", QString::number(window)});
     const auto at = tree.find("Parent window id:");
-    return at == std::string::npos ? std::string() : tree.substr(at, tree.find(' ', at + 18) - at);
+    return at == std::string::npos ? std::string() : tree.substr(at, tree.find('\n', at) - at);
 }
 
 // Restarts the running i3 (its $mod+Shift+r) and waits until it holds
-// `window`, one of its windows, in a new frame; false when it did not.
+// `window`, one of its windows, in a new frame and answers on its socket
+// again (the next restart would go unheard before); false when it did not.
 inline bool restartI3(WId window) {
     const std::string frameBefore = parentWindow(window);
     output("i3-msg", {"restart"});
     return waitFor(
         [&] {
             const std::string now = parentWindow(window);
-            return !now.empty() && now != frameBefore;
+            return !now.empty() && now != frameBefore &&
+                   output("i3-msg", {"-t", "get_version"}).find("human_readable") != std::string::npos;
         },
         10000);
 }
