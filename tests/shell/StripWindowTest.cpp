@@ -98,6 +98,20 @@ Rect show(QtStripWindow& strip, QtHotspotWindow& hotspot, Events& events) {
     return frame;
 }
 
+// The placement probe over this display's screens and windows, as the game runs it.
+struct LiveProbe {
+    QtScreenSource screens;
+    X11WindowSource windows;
+    X11DesktopNotices notices;
+    QtMainQueue queue;
+    QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    PlacementProbe probe{screens, windows, notices, queue, [this] { return clock.elapsed() / 1000.0; }, getpid()};
+};
+
 class StripOnDisplay : public ::testing::TestWithParam<bool> {};
 
 // With and without a window manager the strip sits where the rules put it, on
@@ -547,19 +561,13 @@ TEST_P(StripUnderManager, isShownOnceInPlaceAndANewWindowAtTheTopLiesUnderIt) {
     EXPECT_EQ(strip.escalation().step(),
               manager == "fluxbox" ? PositionEscalation::Step::dock : PositionEscalation::Step::managed);
 
-    QtScreenSource screens;
-    X11WindowSource windows;
-    X11DesktopNotices notices;
-    QtMainQueue queue;
-    QElapsedTimer clock;
-    clock.start();
-    PlacementProbe probe(
-        screens, windows, notices, queue, [&] { return clock.elapsed() / 1000.0; }, getpid());
+    LiveProbe live;
+    PlacementProbe& probe = live.probe;
     probe.start();
     EXPECT_FALSE(probe.tallWindowOverTop());
     testing::OtherProgramWindow window(0, 0, 1210, 700);
     ASSERT_TRUE(testing::waitFor([&] {
-        for (const WindowInfo& info : windows.windows().windows) {
+        for (const WindowInfo& info : live.windows.windows().windows) {
             if (info.pid == static_cast<std::int32_t>(testing::OtherProgramWindow::pid)) {
                 return true;
             }
@@ -596,14 +604,8 @@ TEST(StripWindowTest, onTwoMonitorsOnlyAFullScreenWindowOnItsOwnHidesTheStrip) {
     QtStripWindow strip;
     strip.place(stripFrame(), 0);
     strip.showFrame(testFrame(220, 35), resting);
-    QtScreenSource screens;
-    X11WindowSource windows;
-    X11DesktopNotices notices;
-    QtMainQueue queue;
-    QElapsedTimer clock;
-    clock.start();
-    PlacementProbe probe(
-        screens, windows, notices, queue, [&] { return clock.elapsed() / 1000.0; }, getpid());
+    LiveProbe live;
+    PlacementProbe& probe = live.probe;
     // As the game does: the strip leaves the screen while a window fills its monitor.
     probe.onChange = [&](const PlacementResult&, bool, bool) { strip.setFullscreenActive(probe.fullScreen()); };
     probe.start();
@@ -612,15 +614,7 @@ TEST(StripWindowTest, onTwoMonitorsOnlyAFullScreenWindowOnItsOwnHidesTheStrip) {
 
     testing::OtherProgramWindow film(300, 300, 640, 360);
     testing::OtherProgramWindow work(2300, 300, 640, 360);
-    const auto frame = [](const testing::OtherProgramWindow& window) {
-        const std::string info = testing::output("xwininfo", {"-id", QString::number(window.id())});
-        const auto field = [&](const std::string& name) {
-            const auto at = info.find(name);
-            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
-        };
-        return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
-                     field("Height:"));
-    };
+    const auto frame = [](const testing::OtherProgramWindow& window) { return testing::xGeometry(window.id()).rect; };
     // As a click on it in a task list does (xfwm4 may keep a program's own
     // request for a moment it knows nothing of).
     const auto activated = [&](const testing::OtherProgramWindow& window) {

@@ -348,14 +348,18 @@ struct XGeometry {
     bool viewable = false;
 };
 
-inline XGeometry xGeometry(const QWindow& window) {
-    const std::string info = output("xwininfo", {"-id", QString::number(window.winId())});
+inline XGeometry xGeometry(unsigned long window) {
+    const std::string info = output("xwininfo", {"-id", QString::number(window)});
     const auto field = [&](const std::string& name) {
         const auto at = info.find(name);
         return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
     };
     return {QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"), field("Height:")),
             info.find("IsViewable") != std::string::npos};
+}
+
+inline XGeometry xGeometry(const QWindow& window) {
+    return xGeometry(window.winId());
 }
 
 // The window's parent: a window manager's frame, or the root, by its id and
