@@ -172,6 +172,7 @@ void QtPanelWindow::open(const Rect& frame, bool activateIt) {
         if (flags().testFlag(Qt::X11BypassWindowManagerHint)) {
             raise();
         }
+        cover_.watch();
     }
     if (activateIt) {
         takeKeyboard();
@@ -186,6 +187,8 @@ void QtPanelWindow::activate() {
 
 void QtPanelWindow::takeKeyboard() {
     setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    // Qt asked for the window's events anew with its flags.
+    cover_.watch();
     requestActivate();
     X11Session::takeFocus(*this);
 }

@@ -11,6 +11,7 @@
 // at the next open.
 
 #include "app/ShellWindows.h"
+#include "shell/CoverWatch.h"
 
 #include <QQuickWindow>
 #include <QTimer>
@@ -93,6 +94,9 @@ private:
     // of that first open was worked out before it.
     bool loading_ = false;
     std::optional<int> heightWhileLoading_;
+    // Where it bypasses the window manager (i3), it stays over the frames a
+    // restarted manager makes.
+    CoverWatch cover_{*this, "panel"};
 };
 
 }  // namespace kestrovan

@@ -34,7 +34,7 @@ constexpr int dockWindowType = 0x4;
 
 }  // namespace
 
-QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()) {
+QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()), cover_(*this, "strip") {
     if (translucent_) {
         // A visual with alpha: the compositor shows the cut corners clear.
         QSurfaceFormat format = requestedFormat();
@@ -59,6 +59,12 @@ QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()) {
     connect(&positionTimer_, &QTimer::timeout, this, &QtStripWindow::checkPosition);
     mapTimer_.setInterval(mapCheckMs);
     connect(&mapTimer_, &QTimer::timeout, this, &QtStripWindow::checkMapped);
+    // Where the strip places itself nothing else keeps it on top; until it is
+    // back there it counts as covered.
+    cover_.coveredChanged = [this](bool fullyCovered) {
+        covered_ = fullyCovered;
+        updateOnScreen();
+    };
     const auto movedBySystem = [this] {
         if (!placedOnce_ || !isVisible() || positionTimer_.isActive()) {
             return;
@@ -233,7 +239,7 @@ void QtStripWindow::applyMapping() {
         X11Session::prepareToMap(*this);
         covered_ = false;
         show();
-        X11Session::watchVisibility(*this);
+        cover_.watch();
         if (placedOnce_) {
             positionTimer_.start();
         }
@@ -347,13 +353,7 @@ bool QtStripWindow::nativeEventFilter(const QByteArray& eventType, void* message
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const int type = event->response_type & 0x7f;
-    if (type == XCB_VISIBILITY_NOTIFY) {
-        const auto* notify = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
-        if (notify->window == static_cast<xcb_window_t>(winId())) {
-            visibilityChanged(notify->state == XCB_VISIBILITY_FULLY_OBSCURED,
-                              notify->state == XCB_VISIBILITY_PARTIALLY_OBSCURED);
-        }
-    } else if (type == XCB_PROPERTY_NOTIFY) {
+    if (type == XCB_PROPERTY_NOTIFY) {
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notify->atom == windowManagerCheckAtom_ && windowManagerCheckAtom_ != XCB_ATOM_NONE &&
             !managerChangePending_) {
@@ -363,24 +363,6 @@ bool QtStripWindow::nativeEventFilter(const QByteArray& eventType, void* message
         }
     }
     return false;
-}
-
-void QtStripWindow::visibilityChanged(bool fullyCovered, bool partlyCovered) {
-    // Where the strip places itself nothing else keeps it on top: a window
-    // manager that restarts (i3's restart, a new manager replacing the old)
-    // makes new frames over it. It goes back over them, though not over
-    // other programs' menus and tooltips.
-    bool raised = false;
-    if ((fullyCovered || partlyCovered) && escalation_.step() == PositionEscalation::Step::bypass) {
-        raised = X11Session::raiseOverFrames(*this);
-        if (raised) {
-            static bool said = false;
-            noticeOnce(said, "a window manager's frame covered the strip; it goes back on top");
-        }
-    }
-    // Raised, it hears from the server again; until then it counts as covered.
-    covered_ = fullyCovered;
-    updateOnScreen();
 }
 
 void QtStripWindow::windowManagerChanged() {

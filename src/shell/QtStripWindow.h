@@ -10,6 +10,7 @@
 // window manager that starts or restarts finds it shown in its place again.
 
 #include "app/ShellWindows.h"
+#include "shell/CoverWatch.h"
 #include "shell/PositionEscalation.h"
 #include "shell/X11Session.h"
 
@@ -58,8 +59,6 @@ protected:
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-    // The server says how much of the window is covered now.
-    void visibilityChanged(bool fullyCovered, bool partlyCovered);
     // Another window manager announced itself (or the same one again, restarted).
     void windowManagerChanged();
     // Makes the native window again for the escalation's step; the next show maps it.
@@ -98,6 +97,7 @@ private:
     bool onScreen_ = false;
     // Wholly under other windows, as the server last said.
     bool covered_ = false;
+    CoverWatch cover_;
     // A window manager's change waits for the event loop.
     bool managerChangePending_ = false;
     std::uint32_t windowManagerCheck_ = 0;

@@ -174,8 +174,8 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
 
 // i3 ignores keep-above and stacks its floating windows by their focus: a
 // panel shown on hover, without the focus, still shows over a large floating
-// window that has it, and leaves it the keyboard; opened again after i3
-// restarted, it shows over i3's new frames.
+// window that has it, and leaves it the keyboard; open while i3 restarts, or
+// opened again after, it shows over i3's new frames.
 TEST(PanelWindowTest, underI3AHoverPanelShowsAboveALargeFloatingWindow) {
     KESTROVAN_NEEDS_DISPLAY();
     if (!testing::onPath("i3") || !testing::onPath("i3-msg")) {
@@ -213,7 +213,15 @@ TEST(PanelWindowTest, underI3AHoverPanelShowsAboveALargeFloatingWindow) {
               qRgb(255, 59, 117))
         << "still over the floating window";
 
-    // Opened again after i3 restarted and made new frames over every window.
+    // Open while i3 restarts and makes new frames over every window, it goes
+    // back over them.
+    ASSERT_TRUE(testing::restartI3(other.winId()));
+    EXPECT_TRUE(testing::waitFor([&] {
+        return testing::screenshot(QRect(730, 50, 460, 300), "panel-i3-open-through-restart.png").pixel(60, 40) ==
+               qRgb(255, 59, 117);
+    })) << "over the new frames";
+
+    // Opened again after i3 restarted.
     panel.close();
     ASSERT_TRUE(testing::restartI3(other.winId()));
     testing::settle(500);

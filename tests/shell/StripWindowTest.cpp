@@ -98,6 +98,20 @@ Rect show(QtStripWindow& strip, QtHotspotWindow& hotspot, Events& events) {
     return frame;
 }
 
+// The placement probe over this display's screens and windows, as the game runs it.
+struct LiveProbe {
+    QtScreenSource screens;
+    X11WindowSource windows;
+    X11DesktopNotices notices;
+    QtMainQueue queue;
+    QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    PlacementProbe probe{screens, windows, notices, queue, [this] { return clock.elapsed() / 1000.0; }, getpid()};
+};
+
 class StripOnDisplay : public ::testing::TestWithParam<bool> {};
 
 // With and without a window manager the strip sits where the rules put it, on
@@ -547,19 +561,13 @@ TEST_P(StripUnderManager, isShownOnceInPlaceAndANewWindowAtTheTopLiesUnderIt) {
     EXPECT_EQ(strip.escalation().step(),
               manager == "fluxbox" ? PositionEscalation::Step::dock : PositionEscalation::Step::managed);
 
-    QtScreenSource screens;
-    X11WindowSource windows;
-    X11DesktopNotices notices;
-    QtMainQueue queue;
-    QElapsedTimer clock;
-    clock.start();
-    PlacementProbe probe(
-        screens, windows, notices, queue, [&] { return clock.elapsed() / 1000.0; }, getpid());
+    LiveProbe live;
+    PlacementProbe& probe = live.probe;
     probe.start();
     EXPECT_FALSE(probe.tallWindowOverTop());
     testing::OtherProgramWindow window(0, 0, 1210, 700);
     ASSERT_TRUE(testing::waitFor([&] {
-        for (const WindowInfo& info : windows.windows().windows) {
+        for (const WindowInfo& info : live.windows.windows().windows) {
             if (info.pid == static_cast<std::int32_t>(testing::OtherProgramWindow::pid)) {
                 return true;
             }
@@ -573,6 +581,71 @@ TEST_P(StripUnderManager, isShownOnceInPlaceAndANewWindowAtTheTopLiesUnderIt) {
     EXPECT_EQ(testing::screenshot(QRect(850, 6, 220, 35), "strip-over-new-window-" + manager + ".png").pixel(20, 10),
               qRgb(220, 0, 0))
         << "the strip lies over the new window";
+}
+
+// Two monitors under xfwm4, the strip on the left (primary) one: a window
+// full screen there hides the strip, and it stays hidden while the user works
+// on the other monitor; a window full screen on the other monitor alone
+// leaves it shown.
+TEST(StripWindowTest, onTwoMonitorsOnlyAFullScreenWindowOnItsOwnHidesTheStrip) {
+    if (!testing::twoMonitorDesktop(KESTROVAN_SHELL_TEST_DIR "/two-monitors.conf")) {
+        GTEST_SKIP() << "Xorg with its dummy driver could not be started";
+    }
+    testing::application();
+    if (!testing::onPath("xfwm4")) {
+        GTEST_SKIP() << "xfwm4 is not installed";
+    }
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1080));
+    testing::DesktopProgram xfwm4("sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh --no-panel",
+                                  testing::windowManagerAnnounced);
+    ASSERT_TRUE(xfwm4.running());
+
+    QtStripWindow strip;
+    strip.place(stripFrame(), 0);
+    strip.showFrame(testFrame(220, 35), resting);
+    LiveProbe live;
+    PlacementProbe& probe = live.probe;
+    // As the game does: the strip leaves the screen while a window fills its monitor.
+    probe.onChange = [&](const PlacementResult&, bool, bool) { strip.setFullscreenActive(probe.fullScreen()); };
+    probe.start();
+    strip.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
+
+    testing::OtherProgramWindow film(300, 300, 640, 360);
+    testing::OtherProgramWindow work(2300, 300, 640, 360);
+    const auto frame = [](const testing::OtherProgramWindow& window) { return testing::xGeometry(window.id()).rect; };
+    // As a click on it in a task list does (xfwm4 may keep a program's own
+    // request for a moment it knows nothing of).
+    const auto activated = [&](const testing::OtherProgramWindow& window) {
+        xdotool({"windowactivate", QString::number(window.id())});
+        return testing::waitFor([&] { return testing::activeWindow() == window.id(); }, 10000);
+    };
+    // Measured now, not when the notice of the change comes.
+    const auto stripShown = [&] {
+        probe.refresh();
+        return strip.isOnScreen() && testing::xGeometry(strip).viewable;
+    };
+
+    film.setFullScreen(true);
+    ASSERT_TRUE(activated(film));
+    ASSERT_TRUE(testing::waitFor([&] { return frame(film) == QRect(0, 0, 1920, 1080); }, 10000))
+        << "the film fills the left monitor";
+    EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); })) << "the film hides the strip";
+
+    ASSERT_TRUE(activated(work));
+    testing::settle(300);
+    EXPECT_FALSE(stripShown()) << "the film still fills the strip's monitor";
+
+    film.setFullScreen(false);
+    EXPECT_TRUE(testing::waitFor(stripShown)) << "the film's end brings the strip back";
+
+    work.setFullScreen(true);
+    ASSERT_TRUE(testing::waitFor([&] { return frame(work) == QRect(1920, 0, 1920, 1080); }, 10000))
+        << "the work fills the right monitor";
+    testing::settle(300);
+    EXPECT_TRUE(stripShown()) << "full screen on the other monitor";
+    EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, StripUnderManager, ::testing::Values("openbox", "fluxbox"),

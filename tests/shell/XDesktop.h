@@ -138,35 +138,84 @@ inline std::string output(const QString& program, const QStringList& arguments) 
 }
 
 struct Desktop {
-    Child xvfb;
+    Child xserver;
     Child bus;
     std::string busAddress;
+    // Where the server keeps its files, removed with the desktop.
+    std::string serverFolder;
+    bool twoMonitors = false;
+    ~Desktop() {
+        xserver.stop();
+        if (!serverFolder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(serverFolder, ignored);
+        }
+    }
 };
 
-// The display and the bus of this process, started on first use; none when
-// Xvfb or dbus-daemon is not installed.
+// The display and the bus of this process, made at the first use.
+inline std::unique_ptr<Desktop>& desktopSlot() {
+    static std::unique_ptr<Desktop> made;
+    return made;
+}
+
+// Starts the bus and `server`, an X server that writes its display number to
+// "{fd}", and sets this process to use them; none when one did not start.
+inline std::unique_ptr<Desktop> startDesktop(const std::vector<std::string>& server) {
+    if (!onPath("dbus-daemon")) {
+        return nullptr;
+    }
+    auto d = std::make_unique<Desktop>();
+    auto x = spawnReportingLine(server);
+    auto bus = spawnReportingLine({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
+    if (!x || !bus) {
+        return nullptr;
+    }
+    d->xserver = std::move(x->first);
+    d->bus = std::move(bus->first);
+    d->busAddress = bus->second;
+    ::setenv("DISPLAY", (":" + x->second).c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", d->busAddress.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::unsetenv("XDG_CURRENT_DESKTOP");
+    return d;
+}
+
+// The display and the bus of this process: an Xvfb screen of 1920 x 1080,
+// started on first use; none when Xvfb or dbus-daemon is not installed.
 inline Desktop* desktop() {
-    static std::unique_ptr<Desktop> made = []() -> std::unique_ptr<Desktop> {
-        if (!onPath("Xvfb") || !onPath("dbus-daemon")) {
-            return nullptr;
-        }
-        auto d = std::make_unique<Desktop>();
-        auto x = spawnReportingLine(
+    auto& slot = desktopSlot();
+    if (!slot && onPath("Xvfb")) {
+        slot = startDesktop(
             {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
-        auto bus = spawnReportingLine({"dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
-        if (!x || !bus) {
+    }
+    return slot.get();
+}
+
+// Two monitors of 1920 x 1080 side by side, the left one primary: Xorg with
+// its dummy driver and `config` (tests/shell/two-monitors.conf), in place of Xvfb for the
+// test that asks for it first in its process; none when Xorg or its dummy
+// driver is not installed, it cannot run as this user, or the process
+// already has the other display.
+inline Desktop* twoMonitorDesktop(const std::string& config) {
+    auto& slot = desktopSlot();
+    if (!slot && onPath("Xorg") && std::filesystem::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so")) {
+        char folder[] = "/tmp/kestrovan-xorg-XXXXXX";
+        if (::mkdtemp(folder) == nullptr) {
             return nullptr;
         }
-        d->xvfb = std::move(x->first);
-        d->bus = std::move(bus->first);
-        d->busAddress = bus->second;
-        ::setenv("DISPLAY", (":" + x->second).c_str(), 1);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", d->busAddress.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::unsetenv("XDG_CURRENT_DESKTOP");
-        return d;
-    }();
-    return made.get();
+        slot = startDesktop({"Xorg", "-config", config, "-configdir", folder, "-logfile",
+                             std::string(folder) + "/xorg.log", "-displayfd", "{fd}", "-nolisten", "tcp", "-noreset",
+                             "-novtswitch", "-sharevts"});
+        if (slot) {
+            slot->serverFolder = folder;
+            slot->twoMonitors = true;
+        } else {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+    return slot && slot->twoMonitors ? slot.get() : nullptr;
 }
 
 inline std::unique_ptr<QApplication>& applicationSlot() {
@@ -299,8 +348,8 @@ struct XGeometry {
     bool viewable = false;
 };
 
-inline XGeometry xGeometry(const QWindow& window) {
-    const std::string info = output("xwininfo", {"-id", QString::number(window.winId())});
+inline XGeometry xGeometry(unsigned long window) {
+    const std::string info = output("xwininfo", {"-id", QString::number(window)});
     const auto field = [&](const std::string& name) {
         const auto at = info.find(name);
         return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
@@ -309,22 +358,30 @@ inline XGeometry xGeometry(const QWindow& window) {
             info.find("IsViewable") != std::string::npos};
 }
 
-// The window's parent: a window manager's frame, or the root.
+inline XGeometry xGeometry(const QWindow& window) {
+    return xGeometry(window.winId());
+}
+
+// The window's parent: a window manager's frame, or the root, by its id and
+// name (a new i3 may make its frames with the ids of the old one's; their
+// names tell them apart).
 inline std::string parentWindow(WId window) {
     const std::string tree = output("xwininfo", {"-tree", "-id", QString::number(window)});
     const auto at = tree.find("Parent window id:");
-    return at == std::string::npos ? std::string() : tree.substr(at, tree.find(' ', at + 18) - at);
+    return at == std::string::npos ? std::string() : tree.substr(at, tree.find('\n', at) - at);
 }
 
 // Restarts the running i3 (its $mod+Shift+r) and waits until it holds
-// `window`, one of its windows, in a new frame; false when it did not.
+// `window`, one of its windows, in a new frame and answers on its socket
+// again (the next restart would go unheard before); false when it did not.
 inline bool restartI3(WId window) {
     const std::string frameBefore = parentWindow(window);
     output("i3-msg", {"restart"});
     return waitFor(
         [&] {
             const std::string now = parentWindow(window);
-            return !now.empty() && now != frameBefore;
+            return !now.empty() && now != frameBefore &&
+                   output("i3-msg", {"-t", "get_version"}).find("human_readable") != std::string::npos;
         },
         10000);
 }

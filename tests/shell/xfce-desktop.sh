@@ -1,6 +1,7 @@
 #!/bin/sh
 # xfwm4 and xfce4-panel (holding only its tray) on the current display and
-# session bus, with the settings of tests/shell/xfce4-panel.xml in $HOME.
+# session bus, with the settings of tests/shell/xfce4-panel.xml in $HOME;
+# xfwm4 alone with --no-panel.
 # Their settings daemon is started here, in that home, before them: the bus
 # would otherwise start one in the user's. All three stop with this script.
 dir="$HOME/.config/xfce4/xfconf/xfce-perchannel-xml"
@@ -19,6 +20,12 @@ until dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
 done
 xfwm4 &
 manager=$!
+if [ "$1" = "--no-panel" ]; then
+    trap 'kill $manager $settings 2>/dev/null; exit 0' TERM INT
+    wait $manager
+    kill $settings 2>/dev/null
+    exit 0
+fi
 xfce4-panel &
 panel=$!
 trap 'kill $panel $manager $settings 2>/dev/null; exit 0' TERM INT

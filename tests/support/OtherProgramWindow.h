@@ -39,6 +39,8 @@ public:
     OtherProgramWindow(const OtherProgramWindow&) = delete;
     OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
 
+    xcb_window_t id() const { return window_; }
+
     // Asks the window manager to make the window the active one.
     void activate() { message("_NET_ACTIVE_WINDOW", {1, XCB_CURRENT_TIME, 0, 0, 0}); }
     // As F11 does: the window's own state changes, nothing else.

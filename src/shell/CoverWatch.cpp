@@ -1,0 +1,97 @@
+#include "shell/CoverWatch.h"
+
+#include "desktop/XcbRoot.h"
+#include "shell/NoticeOnce.h"
+#include "shell/X11Session.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace kestrovan {
+
+CoverWatch::CoverWatch(QWindow& window, std::string what) : window_(window), what_(std::move(what)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+CoverWatch::~CoverWatch() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
+
+void CoverWatch::watch() {
+    X11Session::watchVisibility(window_);
+    auto root = XcbRoot::fromQt();
+    if (!root) {
+        return;
+    }
+    root_ = root->root();
+    xcb_connection_t* c = root->connection();
+    auto attributes = ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr));
+    if (attributes && (attributes->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) == 0) {
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+}
+
+bool CoverWatch::bypasses() const {
+    return window_.isVisible() && window_.flags().testFlag(Qt::X11BypassWindowManagerHint);
+}
+
+bool CoverWatch::raise() {
+    if (!bypasses() || !X11Session::raiseOverFrames(window_)) {
+        return false;
+    }
+    noticeOnce(said_, "a window manager's frame covered the " + what_ + "; it goes back on top");
+    return true;
+}
+
+bool CoverWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || window_.handle() == nullptr) {
+        return false;
+    }
+    const auto ours = static_cast<xcb_window_t>(window_.winId());
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const int type = event->response_type & 0x7f;
+    if (type == XCB_VISIBILITY_NOTIFY) {
+        const auto* notify = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
+        if (notify->window != ours) {
+            return false;
+        }
+        if (notify->state != XCB_VISIBILITY_UNOBSCURED) {
+            raise();
+        }
+        if (coveredChanged) {
+            coveredChanged(notify->state == XCB_VISIBILITY_FULLY_OBSCURED);
+        }
+        return false;
+    }
+    // Another window shown or restacked at the top level may lie over ours.
+    xcb_window_t parent = XCB_WINDOW_NONE;
+    xcb_window_t changed = XCB_WINDOW_NONE;
+    if (type == XCB_MAP_NOTIFY) {
+        const auto* notify = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+        parent = notify->event;
+        changed = notify->window;
+    } else if (type == XCB_CONFIGURE_NOTIFY) {
+        const auto* notify = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        parent = notify->event;
+        changed = notify->window;
+    }
+    if (parent == root_ && root_ != XCB_WINDOW_NONE && changed != ours && !pending_ && bypasses()) {
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            &window_,
+            [this] {
+                pending_ = false;
+                raise();
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+}
+
+}  // namespace kestrovan
