@@ -28,13 +28,8 @@ void CoverWatch::watch() {
         return;
     }
     root_ = root->root();
-    xcb_connection_t* c = root->connection();
-    auto attributes = ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr));
-    if (attributes && (attributes->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) == 0) {
-        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(c);
-    }
+    root->addEvents(root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    xcb_flush(root->connection());
 }
 
 bool CoverWatch::bypasses() const {
