@@ -22,13 +22,17 @@ CoverWatch::~CoverWatch() {
 }
 
 void CoverWatch::watch() {
-    X11Session::watchVisibility(window_);
     auto root = XcbRoot::fromQt();
     if (!root) {
         return;
     }
     root_ = root->root();
-    root->addEvents(root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    if (window_.handle() != nullptr) {
+        root->addEvents(static_cast<xcb_window_t>(window_.winId()), XCB_EVENT_MASK_VISIBILITY_CHANGE);
+    }
+    // The root's property changes tell of a new window manager, its
+    // structure changes of windows shown or restacked over ours.
+    root->addEvents(root_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     xcb_flush(root->connection());
 }
 

@@ -217,16 +217,6 @@ void releasePictureTarget(PictureTarget& target) {
     target = PictureTarget{};
 }
 
-void watchVisibility(const QWindow& window) {
-    auto root = display();
-    if (!root || !window.handle()) {
-        return;
-    }
-    root->addEvents(static_cast<xcb_window_t>(window.winId()), XCB_EVENT_MASK_VISIBILITY_CHANGE);
-    root->addEvents(root->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
-    xcb_flush(root->connection());
-}
-
 namespace {
 
 // Whether one of the window's children is a client the window manager

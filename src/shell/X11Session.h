@@ -74,12 +74,6 @@ bool putPicture(const QWindow& window, const QImage& picture, PictureTarget& tar
 // Frees the target's graphics context, if it has one.
 void releasePictureTarget(PictureTarget& target);
 
-// Asks the server to tell the window how much of it is covered
-// (VisibilityNotify) and the root's property changes, added to what Qt asks
-// for. Qt sets the window's event mask anew when its flags change: call it
-// again after that.
-void watchVisibility(const QWindow& window);
-
 // Restacks the window (one that bypasses the window manager) just above the
 // highest window manager's frame that lies over it, and under any other
 // window bypassing the manager there that is no frame (another program's
