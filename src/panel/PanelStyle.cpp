@@ -30,11 +30,30 @@ double& sharedDeviceScale() {
     return scale;
 }
 
-// The live instances, told when the shared device scale changes (main
-// thread). Never freed: instances may outlive the program's static objects.
+double& sharedPanelScale() {
+    static double scale = 1;
+    return scale;
+}
+
+// The live instances, told when a shared scale changes (main thread). Never freed: instances may outlive the program's
+// static objects.
 std::vector<PanelStyle*>& instances() {
     static auto* live = new std::vector<PanelStyle*>;
     return *live;
+}
+
+// Sets a shared scale to `scale` when that is a new positive finite number,
+// and tells every live instance.
+void setShared(double& shared, double scale) {
+    if (!(scale > 0) || !std::isfinite(scale) || scale == shared) {
+        return;
+    }
+    shared = scale;
+    // A copy: a listener may make or end an instance.
+    const std::vector<PanelStyle*> live = instances();
+    for (PanelStyle* style : live) {
+        Q_EMIT style->deviceScaleChanged();
+    }
 }
 
 }  // namespace
@@ -53,15 +72,15 @@ double PanelStyle::deviceScale() {
 }
 
 void PanelStyle::setDeviceScale(double scale) {
-    if (!(scale > 0) || !std::isfinite(scale) || scale == sharedDeviceScale()) {
-        return;
-    }
-    sharedDeviceScale() = scale;
-    // A copy: a listener may make or end an instance.
-    const std::vector<PanelStyle*> live = instances();
-    for (PanelStyle* style : live) {
-        Q_EMIT style->deviceScaleChanged();
-    }
+    setShared(sharedDeviceScale(), scale);
+}
+
+double PanelStyle::panelScale() {
+    return sharedPanelScale();
+}
+
+void PanelStyle::setPanelScale(double scale) {
+    setShared(sharedPanelScale(), scale);
 }
 
 QColor PanelStyle::color(PanelColor color) {
@@ -95,9 +114,22 @@ int PanelStyle::pixelGrids(double size, double deviceScale) {
     return size >= emphasisSize ? std::max(grids, nearest(captionSize) + 1) : grids;
 }
 
+int PanelStyle::facePixels(double size, double deviceScale) {
+    const double scale = validScale(deviceScale);
+    const int whole = pixelGrids(size, scale) * static_cast<int>(pixelGrid);
+    if (size >= emphasisSize) {
+        return whole;
+    }
+    // Its size at 100 % on this screen, grown by the panel's scale.
+    const double panel = std::min(validScale(panelScale()), scale);
+    const int atFull = pixelGrids(size, scale / panel) * static_cast<int>(pixelGrid);
+    const int grown = static_cast<int>(std::floor(atFull * panel / pixelStep + 1e-6)) * pixelStep;
+    return std::max(whole, grown);
+}
+
 double PanelStyle::pixelSize(double size, double deviceScale) {
     const double scale = validScale(deviceScale);
-    return pixelGrids(size, scale) * pixelGrid / scale;
+    return facePixels(size, scale) / scale;
 }
 
 double PanelStyle::pixelWidth(const QString& text, double size, double deviceScale) {

@@ -48,6 +48,9 @@ class PanelStyle : public QObject {
     // scale times the screen's pixel ratio. One value for the process, shown
     // by every instance; the panel's root view keeps it current.
     Q_PROPERTY(double deviceScale READ deviceScale WRITE setDeviceScale NOTIFY deviceScaleChanged)
+    // The text-size part of `deviceScale` (the panel's scale), the rest
+    // being the screen's: the small texts grow with it. Kept current with it.
+    Q_PROPERTY(double panelScale READ panelScale WRITE setPanelScale NOTIFY deviceScaleChanged)
 
 public:
     explicit PanelStyle(QObject* parent = nullptr);
@@ -86,9 +89,8 @@ public:
     // The pixel face at `size` points, unchanged (for pictures painted at a
     // size of their own).
     Q_INVOKABLE static QFont pixel(double size);
-    // The size in points at which the pixel face keeps to its grid at
-    // `deviceScale`: a whole number of grids in device pixels (pixelGrids),
-    // the height of one line of it.
+    // The size in points at which the pixel face is drawn at `deviceScale`
+    // (facePixels), the height of one line of it.
     Q_INVOKABLE static double pixelSize(double size, double deviceScale);
     // How many grids tall the pixel face is drawn for `size` points at
     // `deviceScale`: the nearest whole number (at least one); a size of
@@ -98,6 +100,13 @@ public:
     static constexpr double captionSize = 7;
     static constexpr double emphasisSize = 10;
     static int pixelGrids(double size, double deviceScale);
+    // The device pixels the pixel face is drawn at for `size` points at
+    // `deviceScale`: its whole grids (pixelGrids), except that a text below
+    // `emphasisSize` grows with the panel's scale from its size at 100 % on
+    // this screen, in steps of `pixelStep` (a grid and a quarter at 125 %,
+    // a grid and a half at 150 %), where whole grids would leave it as it is.
+    static constexpr int pixelStep = 2;
+    static int facePixels(double size, double deviceScale);
     // `scale` when it is a positive finite number, else 1.
     static double validScale(double scale);
     // Points of `text` on one line in the pixel face at `size` (PixelText's
@@ -108,6 +117,8 @@ public:
     static double textSize(double size);
     static double deviceScale();
     static void setDeviceScale(double scale);
+    static double panelScale();
+    static void setPanelScale(double scale);
 
     // The process's registry over the resources' "Fonts" folder; the first
     // font asked for registers the files.

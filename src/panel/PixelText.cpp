@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kestrovan {
 
 namespace {
+
+constexpr int grid = static_cast<int>(PanelStyle::pixelGrid);
 
 // Device pixels of a length in points, the half-pixel of rounding error
 // forgiven.
@@ -21,16 +24,116 @@ int devicePixels(double points, double scale) {
     return static_cast<int>(std::floor(points * scale + 1e-6));
 }
 
-// The width in device pixels of one line: the letters' advances with the
-// spacing between them (none after the last).
-int lineWidth(const QFontMetrics& metrics, const QString& line, int spacing) {
-    if (line.isEmpty()) {
-        return 0;
-    }
-    return metrics.horizontalAdvance(line) - spacing;
-}
-
 }  // namespace
+
+// The pixel face as a text draws it at `pixels` device pixels with `spacing`
+// device pixels between letters. A whole number of grids comes straight from
+// the font; a size between whole grids is the one-grid face with each of its
+// dots drawn a whole number of device pixels wide and tall: the n-th dot of a
+// letter's row or column covers the pixels from n × size ÷ grid to
+// (n + 1) × size ÷ grid, rounded down, so the letters keep sharp edges and
+// every letter of a kind the same shape.
+class PixelText::Face {
+public:
+    Face(int pixels, int spacing)
+        : pixels_(pixels),
+          spacing_(spacing),
+          whole_(pixels % grid == 0),
+          font_(whole_ ? PixelText::face(pixels, spacing) : PixelText::face(grid, 0)),
+          metrics_(font_) {}
+
+    int pixels() const { return pixels_; }
+    int height() const { return scaled(metrics_.ascent() + metrics_.descent()); }
+
+    // The letters' advances with the spacing after each.
+    int advance(const QString& line) const {
+        if (whole_) {
+            return metrics_.horizontalAdvance(line);
+        }
+        int sum = 0;
+        for (const QString& letter : letters(line)) {
+            sum += scaled(metrics_.horizontalAdvance(letter)) + spacing_;
+        }
+        return sum;
+    }
+
+    // The width of one line: no spacing after the last letter.
+    int width(const QString& line) const { return line.isEmpty() ? 0 : advance(line) - spacing_; }
+
+    // `line` ended with "…" so that it fits `room`.
+    QString elided(const QString& line, int room) const {
+        if (whole_) {
+            return metrics_.elidedText(line, Qt::ElideRight, room);
+        }
+        const QString ellipsis(QChar(0x2026));
+        QStringList kept = letters(line);
+        while (!kept.isEmpty() && width(kept.join(QString()) + ellipsis) > room) {
+            kept.removeLast();
+        }
+        return kept.isEmpty() ? QString() : kept.join(QString()) + ellipsis;
+    }
+
+    // Draws `line` with its top-left corner at `at`.
+    void draw(QPainter& painter, QPoint at, const QString& line, const QColor& colour) const {
+        if (whole_) {
+            painter.setFont(font_);
+            painter.setPen(colour);
+            painter.drawText(at + QPoint(0, metrics_.ascent()), line);
+            return;
+        }
+        const QStringList each = letters(line);
+        const int ascent = metrics_.ascent();
+        const int rows = metrics_.ascent() + metrics_.descent();
+        QImage drawn(advance(line), height(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QImage glyph(grid * 4, rows, QImage::Format_ARGB32_Premultiplied);
+        int left = 0;
+        for (const QString& letter : each) {
+            glyph.fill(Qt::transparent);
+            QPainter onGlyph(&glyph);
+            onGlyph.setRenderHint(QPainter::TextAntialiasing, false);
+            onGlyph.setFont(font_);
+            onGlyph.setPen(colour);
+            onGlyph.drawText(QPoint(0, ascent), letter);
+            onGlyph.end();
+            const int dots = std::min(metrics_.horizontalAdvance(letter), glyph.width());
+            for (int row = 0; row < rows; ++row) {
+                const auto* from = reinterpret_cast<const QRgb*>(glyph.constScanLine(row));
+                for (int y = scaled(row); y < scaled(row + 1); ++y) {
+                    auto* to = reinterpret_cast<QRgb*>(drawn.scanLine(y));
+                    for (int dot = 0; dot < dots; ++dot) {
+                        for (int x = scaled(dot); x < scaled(dot + 1); ++x) {
+                            to[left + x] = from[dot];
+                        }
+                    }
+                }
+            }
+            left += scaled(metrics_.horizontalAdvance(letter)) + spacing_;
+        }
+        painter.drawImage(at, drawn);
+    }
+
+private:
+    // Pixels of a length in the one-grid face's pixels, at this size.
+    int scaled(int facePixels) const { return whole_ ? facePixels : facePixels * pixels_ / grid; }
+
+    // The letters of `line`, a surrogate pair as one.
+    static QStringList letters(const QString& line) {
+        QStringList each;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const qsizetype length = line[i].isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+            each.push_back(line.mid(i, length));
+            i += length - 1;
+        }
+        return each;
+    }
+
+    int pixels_;
+    int spacing_;
+    bool whole_;
+    QFont font_;
+    QFontMetrics metrics_;
+};
 
 PixelText::PixelText(QQuickItem* parent) : QQuickItem(parent), style_(new PanelStyle(this)) {
     setFlag(ItemHasContents, true);
@@ -61,8 +164,7 @@ QFont PixelText::face(int pixels, int spacing) {
 
 double PixelText::naturalWidth(const QString& text, double size, double deviceScale) {
     const double scale = PanelStyle::validScale(deviceScale);
-    const QFontMetrics metrics(face(PanelStyle::pixelGrids(size, scale) * static_cast<int>(PanelStyle::pixelGrid), 0));
-    return lineWidth(metrics, text, 0) / scale;
+    return Face(PanelStyle::facePixels(size, scale), 0).width(text) / scale;
 }
 
 void PixelText::setText(const QString& text) {
@@ -125,16 +227,15 @@ QVariantList PixelText::lineOffsets() const {
 }
 
 double PixelText::smallestWidth() const {
-    const QFontMetrics metrics(face(leastGrids() * static_cast<int>(PanelStyle::pixelGrid), spacingPixels_));
-    return lineWidth(metrics, text_, spacingPixels_) / scale_;
+    return Face(leastPixels(), spacingPixels_).width(text_) / scale_;
 }
 
-int PixelText::leastGrids() const {
+int PixelText::leastPixels() const {
     // Emphasised text (a stat value) steps down to the captions' size at the
     // least, never below them.
-    const int grids = PanelStyle::pixelGrids(size_, scale_);
-    return size_ >= PanelStyle::emphasisSize ? std::min(grids, PanelStyle::pixelGrids(PanelStyle::captionSize, scale_))
-                                             : 1;
+    const int pixels = PanelStyle::facePixels(size_, scale_);
+    return size_ >= PanelStyle::emphasisSize ? std::min(pixels, PanelStyle::facePixels(PanelStyle::captionSize, scale_))
+                                             : grid;
 }
 
 void PixelText::geometryChange(const QRectF& now, const QRectF& before) {
@@ -152,20 +253,16 @@ void PixelText::relayout() {
     layingOut_ = true;
     scale_ = PanelStyle::validScale(PanelStyle::deviceScale());
     spacingPixels_ = letterSpacing_ > 0 ? std::max(1, static_cast<int>(std::lround(letterSpacing_ * scale_))) : 0;
-    const int grid = static_cast<int>(PanelStyle::pixelGrid);
-    int grids = PanelStyle::pixelGrids(size_, scale_);
-    const int least = leastGrids();
+    const int least = leastPixels();
 
     // The natural size (one line at the asked size) is what the item asks for.
-    // `metrics` follow the face as `fit` steps it down.
-    QFontMetrics metrics(face(grids * grid, spacingPixels_));
-    setImplicitWidth(lineWidth(metrics, text_, spacingPixels_) / scale_);
+    // `face` follows the size as `fit` steps it down.
+    auto face = std::make_unique<Face>(PanelStyle::facePixels(size_, scale_), spacingPixels_);
+    setImplicitWidth(face->width(text_) / scale_);
 
     // The room: the item's width when it has one.
     const int room = width() > 0 ? devicePixels(width(), scale_) : -1;
-    const auto tooWide = [&](const QString& line) {
-        return room >= 0 && lineWidth(metrics, line, spacingPixels_) > room;
-    };
+    const auto tooWide = [&](const QString& line) { return room >= 0 && face->width(line) > room; };
     lines_.clear();
     truncated_ = false;
     if (wrap_ && room >= 0) {
@@ -184,19 +281,21 @@ void PixelText::relayout() {
         lines_.push_back(line);
     } else {
         QString line = text_;
-        while (fit_ && grids > least && tooWide(line)) {
-            --grids;
-            metrics = QFontMetrics(face(grids * grid, spacingPixels_));
+        // Down to the whole grid below, or to the least size when that lies
+        // between.
+        while (fit_ && face->pixels() > least && tooWide(line)) {
+            const int pixels = face->pixels();
+            const int down = pixels % grid != 0 ? pixels / grid * grid : pixels - grid;
+            face = std::make_unique<Face>(std::max(down, least), spacingPixels_);
         }
         if (elide_ && tooWide(line)) {
-            line = metrics.elidedText(line, Qt::ElideRight, room);
+            line = face->elided(line, room);
             truncated_ = true;
         }
         lines_.push_back(line);
     }
-    pixelSize_ = grids * grid;
-    linePixels_ = std::max(
-        {pixelSize_, metrics.ascent() + metrics.descent(), static_cast<int>(std::lround(lineHeight_ * scale_))});
+    pixelSize_ = face->pixels();
+    linePixels_ = std::max({pixelSize_, face->height(), static_cast<int>(std::lround(lineHeight_ * scale_))});
     setImplicitHeight(linePixels_ * static_cast<double>(lines_.size()) / scale_);
 
     // Centred lines sit on whole device pixels of the item's height too.
@@ -207,7 +306,7 @@ void PixelText::relayout() {
     offsets_.clear();
     pictureWidth_ = 0;
     for (const QString& line : lines_) {
-        const int widthOfLine = lineWidth(metrics, line, spacingPixels_);
+        const int widthOfLine = face->width(line);
         int offset = 0;
         if (room >= 0 && (horizontal_ & Qt::AlignHCenter) != 0) {
             offset = std::max(0, (room - widthOfLine) / 2);
@@ -215,7 +314,7 @@ void PixelText::relayout() {
             offset = std::max(0, room - widthOfLine);
         }
         offsets_.push_back(offset);
-        pictureWidth_ = std::max(pictureWidth_, offset + metrics.horizontalAdvance(line));
+        pictureWidth_ = std::max(pictureWidth_, offset + face->advance(line));
     }
     layingOut_ = false;
     pictureChanged_ = true;
@@ -239,16 +338,13 @@ QSGNode* PixelText::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (pictureChanged_) {
         QImage picture(pictureWidth_, heightOfBlock, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
-        const QFont font = face(pixelSize_, spacingPixels_);
-        const int ascent = QFontMetrics(font).ascent();
+        const Face face(pixelSize_, spacingPixels_);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setFont(font);
-        painter.setPen(color_);
         for (qsizetype i = 0; i < lines_.size(); ++i) {
-            painter.drawText(QPoint(offsets_[static_cast<std::size_t>(i)], static_cast<int>(i) * linePixels_ + ascent),
-                             lines_[i]);
+            face.draw(painter, QPoint(offsets_[static_cast<std::size_t>(i)], static_cast<int>(i) * linePixels_),
+                      lines_[i], color_);
         }
         painter.end();
         node->setTexture(window()->createTextureFromImage(picture));

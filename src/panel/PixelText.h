@@ -1,15 +1,16 @@
 #pragma once
 
-// Text in the pixel face, drawn at its device size: the face is set at a whole
-// number of its 8-pixel design grid in device pixels for the panel's scale
-// (PanelStyle::pixelGrids), rasterised unscaled without smoothing into a
-// picture that the scene shows texel for device pixel, so every dot of the
-// face is a square block of one colour whatever the panel's scale. Laid out
-// in points from that size.
+// Text in the pixel face, drawn at its device size: the face is set at the
+// device pixels PanelStyle::facePixels gives for the panel's scale (a whole
+// number of its 8-pixel design grid, or for the small texts a step between),
+// rasterised unscaled without smoothing into a picture that the scene shows
+// texel for device pixel, so every dot of the face is a block of one colour
+// whatever the panel's scale. Laid out in points from that size.
 //
 // One line unless `wrap`; when the line is wider than the item, `fit` first
-// steps the face down a whole grid at a time (text of `emphasisSize` or more
-// no further than the captions' size), then `elide` ends it with "…".
+// steps the face down to the whole grid below, a grid at a time (text of
+// `emphasisSize` or more no further than the captions' size), then `elide`
+// ends it with "…".
 
 #include <QtQml/qqmlregistration.h>
 #include <QtCore/QString>
@@ -108,9 +109,11 @@ protected:
     void geometryChange(const QRectF& now, const QRectF& before) override;
 
 private:
+    class Face;
+
     void relayout();
-    // The fewest grids `fit` steps the face down to.
-    int leastGrids() const;
+    // The fewest device pixels `fit` steps the face down to.
+    int leastPixels() const;
     // Sets a field of the layout and lays the text out again when it changed.
     template <typename T>
     void change(T& field, T value);

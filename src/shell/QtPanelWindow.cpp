@@ -5,6 +5,7 @@
 #include "platform/FreeMemory.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/X11Session.h"
+#include "viewdata/PanelPalette.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -43,8 +44,14 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
         QSurfaceFormat format = requestedFormat();
         format.setAlphaBufferSize(8);
         setFormat(format);
+        setColor(Qt::transparent);
+    } else {
+        // Without one the window's shape cuts the corners, and what the
+        // content leaves clear inside the shape (the smoothed edge of its
+        // rounded body) would be black: it lies on the colour of the border.
+        const PanelRgb border = panelRgb(PanelColor::line);
+        setColor(QColor(border.r, border.g, border.b));
     }
-    setColor(Qt::transparent);
     resize(static_cast<int>(PanelWindow::size.width), static_cast<int>(PanelWindow::size.height));
     applyShape();
     connect(this, &QWindow::activeChanged, this, [this] {

@@ -552,6 +552,7 @@ PanelGrab PanelScenes::render(const QString& view, const QString& content, QObje
     WarningCollectorScope warnings;
     // Drawn at the panel's scale on the screen's pixel ratio (1 unless the
     // program runs with QT_SCALE_FACTOR), as the panel's root view sets it.
+    PanelStyle::setPanelScale(scale);
     PanelStyle::setDeviceScale(scale * QGuiApplication::primaryScreen()->devicePixelRatio());
     {
         // The view in the stand-in panel; a fixed content height for views

@@ -92,6 +92,31 @@ TEST(PanelStyleTest, ThePixelFaceKeepsToWholeMultiplesOfItsGrid) {
     }
 }
 
+// The texts below the stat values' size grow with the panel's scale from
+// their size at 100 % on the screen, in steps between whole grids; a screen's
+// own pixel ratio keeps to whole grids, and so do the larger texts.
+TEST(PanelStyleTest, TheSmallTextsGrowWithThePanelsScaleNotTheScreens) {
+    testing::guiApplication();
+    const struct {
+        double size;
+        double panel;
+        double screen;
+        int devicePixels;
+    } cases[] = {
+        {7, 1, 1, 8},      {7, 1.25, 1, 10}, {7, 1.5, 1, 12},     {6, 1.5, 1, 12},   {8, 1.25, 1, 10}, {8, 1.5, 1, 16},
+        {7, 1, 1.5, 8},    {7, 1, 1.25, 8},  {7, 1.25, 1.25, 10}, {7, 1.5, 1.5, 16}, {7, 1.25, 2, 20}, {7, 1.5, 2, 24},
+        {10, 1.25, 1, 16}, {10, 1.5, 1, 16}, {13, 1.5, 1, 16},    {13, 1.25, 1, 16},
+    };
+    for (const auto& c : cases) {
+        PanelStyle::setPanelScale(c.panel);
+        const double scale = c.panel * c.screen;
+        EXPECT_EQ(PanelStyle::facePixels(c.size, scale), c.devicePixels)
+            << c.size << " at " << c.panel << " on " << c.screen;
+        EXPECT_NEAR(PanelStyle::pixelSize(c.size, scale) * scale, c.devicePixels, 1e-9);
+    }
+    PanelStyle::setPanelScale(1);
+}
+
 TEST(PanelStyleTest, RegistersOnceEvenAfterFindingNothing) {
     testing::guiApplication();
     testing::TempFolder empty;

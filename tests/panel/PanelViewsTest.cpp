@@ -44,11 +44,11 @@ PanelScenes& scenes() {
     return made;
 }
 
-// At 100 and 150 % every view loads quietly and its pixel-face texts are the
-// face's own dots, whole.
-TEST(PanelViewsTest, EveryViewLoadsWithoutWarningsAtBothScales) {
+// At 100, 125 and 150 % every view loads quietly and its pixel-face texts
+// are the face's own dots, whole.
+TEST(PanelViewsTest, EveryViewLoadsWithoutWarningsAtEveryScale) {
     for (const auto& scene : PanelScenes::names()) {
-        for (double scale : {1.0, 1.5}) {
+        for (double scale : {1.0, 1.25, 1.5}) {
             const PanelGrab grab = scenes().grabLabels(scene, scale);
             EXPECT_TRUE(grab.warnings.isEmpty())
                 << scene << "@" << scale << ": " << grab.warnings.join("\n").toStdString();

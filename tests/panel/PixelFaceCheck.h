@@ -3,7 +3,9 @@
 // The check of the pixel face as drawn, for the scenes grabbed with
 // PanelScenes::grabLabels: every text in the face is the face rendered
 // unscaled at a whole number of its 8-pixel grid (each dot a square block
-// of one colour), whole (not cut by its place or shortened).
+// of one colour) or, for the small texts, at a step between whole grids
+// (each dot a block of whole pixels), whole (not cut by its place or
+// shortened).
 
 #include "panel/PanelScenes.h"
 #include "panel/PanelStyle.h"
@@ -41,11 +43,55 @@ inline Pixels normalised(const Pixels& pixels) {
     return moved;
 }
 
+// The face's dots for `lines` at a size between whole grids: the one-grid
+// face's dots, the n-th of each letter's row or column spanning the device
+// pixels from n × size / grid to (n + 1) × size / grid (rounded down).
+inline Pixels steppedReference(const QStringList& lines, const std::vector<int>& offsets, int pixelSize, int spacing,
+                               int linePixels) {
+    const int grid = static_cast<int>(PanelStyle::pixelGrid);
+    QFont font = PanelStyle::pixel(grid);
+    font.setPixelSize(grid);
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(font);
+    const auto step = [&](int dot) { return dot * pixelSize / grid; };
+    Pixels dots;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int offset = static_cast<std::size_t>(i) < offsets.size() ? offsets[static_cast<std::size_t>(i)] : 0;
+        const QString& line = lines[i];
+        QImage image(grid * static_cast<int>(line.size()) + grid, metrics.height() + grid, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QPoint(0, metrics.ascent()), line);
+        painter.end();
+        // The face is monospaced: letter k of the line starts k grids in.
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == qRgb(0, 0, 0)) {
+                    continue;
+                }
+                const int letter = x / grid;
+                const int left = offset + letter * (pixelSize + spacing);
+                for (int dy = step(y); dy < step(y + 1); ++dy) {
+                    for (int dx = step(x % grid); dx < step(x % grid + 1); ++dx) {
+                        dots.insert({left + dx, static_cast<int>(i) * linePixels + dy});
+                    }
+                }
+            }
+        }
+    }
+    return dots;
+}
+
 // The face's dots for `lines` at `pixelSize` device pixels, unscaled and
 // unsmoothed, each line at its left edge and `linePixels` below the last,
 // from the top-left corner of the first line's box.
 inline Pixels reference(const QStringList& lines, const std::vector<int>& offsets, double pixelSize, int spacing,
                         int linePixels) {
+    if (std::fmod(pixelSize, PanelStyle::pixelGrid) != 0) {
+        return steppedReference(lines, offsets, static_cast<int>(std::lround(pixelSize)), spacing, linePixels);
+    }
     QFont font = PanelStyle::pixel(pixelSize);
     font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
@@ -119,7 +165,10 @@ inline std::vector<std::string> pixelFaceFaults(const PanelGrab& grab) {
             return area.contains(x, y) &&
                    std::none_of(others.begin(), others.end(), [&](const QRect& r) { return r.contains(x, y); });
         };
-        if (std::fmod(label.pixelSize, PanelStyle::pixelGrid) != 0) {
+        // Whole grids, or the small texts' steps above one grid.
+        const bool stepped =
+            std::fmod(label.pixelSize, PanelStyle::pixelStep) == 0 && label.pixelSize > PanelStyle::pixelGrid;
+        if (std::fmod(label.pixelSize, PanelStyle::pixelGrid) != 0 && !stepped) {
             found.push_back(name + ": drawn at " + std::to_string(label.pixelSize) + " device pixels");
         }
         // One colour along each row: a fade over a scrolling view's edge

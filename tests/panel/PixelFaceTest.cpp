@@ -91,6 +91,55 @@ TEST(PixelFaceTest, TheBattleTabsValuesAreLargerThanTheirCaptions) {
     }
 }
 
+// The rows of ink of the text `text` in the picture drawn: the rows where
+// its item's area differs from the picture without the texts (0 when the
+// text is not there).
+int inkRows(const PanelGrab& grab, const QString& text) {
+    const auto at =
+        std::find_if(grab.labels.begin(), grab.labels.end(), [&](const auto& label) { return label.text == text; });
+    if (at == grab.labels.end()) {
+        return 0;
+    }
+    const QRect area = at->rect.toAlignedRect() & grab.image.rect();
+    int rows = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (grab.image.pixel(x, y) != grab.withoutLabels.pixel(x, y)) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// At text sizes 125 and 150 % the small captions are drawn taller than at
+// 100 %, about as much as the panel's scale, and every text still shows whole
+// in its place (the tab names in their tabs); the values stay larger.
+TEST(PixelFaceTest, TheCaptionsGrowWithThePanelsScale) {
+    const std::vector<std::pair<std::string, QString>> captions{
+        {"battle-fresh", QStringLiteral("LEVEL")},
+        {"tabbar", QStringLiteral("Upgrades")},
+        {"runes", QStringLiteral("RUNE SHOP")},
+        {"runes", QStringLiteral("LV 0")},
+    };
+    for (const auto& [scene, text] : captions) {
+        const int atFull = inkRows(scenes().grabLabels(scene, 1.0), text);
+        ASSERT_GT(atFull, 0) << scene << ": " << text.toStdString();
+        for (double scale : {1.25, 1.5}) {
+            const PanelGrab grab = scenes().grabLabels(scene, scale);
+            EXPECT_GE(inkRows(grab, text), static_cast<int>(atFull * scale))
+                << scene << "@" << scale << ": " << text.toStdString() << " at 100 %: " << atFull << " rows";
+            const auto wrong = testing::pixelFaceFaults(grab);
+            EXPECT_TRUE(wrong.empty()) << scene << "@" << scale << testing::joined(wrong);
+        }
+    }
+    for (double scale : {1.0, 1.25, 1.5}) {
+        const PanelGrab grab = scenes().grabLabels("battle-fresh", scale);
+        EXPECT_GT(inkRows(grab, QStringLiteral("1")), inkRows(grab, QStringLiteral("LEVEL"))) << scale;
+    }
+}
+
 // A text resized while another lays itself out (anchored to its edge) lays
 // itself out again for its new width: its line stays against its right edge.
 TEST(PixelFaceTest, ATextResizedByAnotherTextsLayoutFollowsItsNewWidth) {

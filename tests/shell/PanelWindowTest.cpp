@@ -1,5 +1,6 @@
 #include "XDesktop.h"
 #include "shell/QtPanelWindow.h"
+#include "shell/ScreenGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QQuickItem>
 #include <QRasterWindow>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -358,6 +360,69 @@ TEST(PanelWindowTest, ReadiedItMakesItsContentUnshownForTheOpenOrGivesItBackAfte
     panel.prepare();
     EXPECT_EQ(panel.contentsMade(), 2);
     EXPECT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; })) << "no open followed";
+}
+
+// Under openbox without a compositor the window has no alpha: whatever its
+// shape keeps shows the body or its edge, never a pixel darker than the body,
+// and what the shape cuts away shows the window behind. At the panel's width
+// for 100 and 150 %, and on a screen of 1.5 device pixels a point (run again
+// with QT_SCALE_FACTOR).
+TEST(PanelWindowTest, WithoutACompositorItsRoundedCornersShowTheBodyOrWhatLiesBehind) {
+    KESTROVAN_NEEDS_DISPLAY();
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, true);
+    // Behind the whole panel, on a screen of 1280 × 720 points at the most.
+    OtherWindow other;
+    other.setGeometry(200, 0, 1000, 650);
+    other.show();
+    ASSERT_TRUE(testing::waitFor([&] { return other.isExposed(); }));
+    const QRgb body = qRgb(0x12, 0x12, 0x30);
+    for (const double panelScale : {1.0, 1.5}) {
+        SCOPED_TRACE(panelScale);
+        QtPanelWindow panel(QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
+        const int width = static_cast<int>(460 * panelScale);
+        const int height = static_cast<int>(300 * panelScale);
+        const int screenHeight = primaryGeometry().height();
+        panel.open(Rect{300, static_cast<double>(screenHeight - 50 - height), static_cast<double>(width),
+                        static_cast<double>(height)},
+                   false);
+        ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+        testing::settle(500);
+        // The screenshot is in device pixels.
+        const double ratio = panel.devicePixelRatio();
+        const QRect area(
+            QPoint(static_cast<int>(std::lround(300 * ratio)), static_cast<int>(std::lround(50 * ratio))),
+            QSize(static_cast<int>(std::lround(width * ratio)), static_cast<int>(std::lround(height * ratio))));
+        const QImage shot =
+            testing::screenshot(area, "panel-corners-" + std::to_string(static_cast<int>(panelScale * 100)) + "-" +
+                                          std::to_string(static_cast<int>(ratio * 100)) + ".png");
+        ASSERT_EQ(shot.size(), area.size());
+        EXPECT_EQ(shot.pixel(0, 0), OtherWindow::colour) << "the corner is cut away";
+        EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), body);
+        // Each corner's square of the radius and a pixel more.
+        const int side = static_cast<int>(std::ceil(12 * panelScale * ratio)) + 1;
+        int dark = 0;
+        std::string where;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const bool corner = (x < side || x >= shot.width() - side) && (y < side || y >= shot.height() - side);
+                const QRgb pixel = shot.pixel(x, y);
+                if (!corner || pixel == OtherWindow::colour) {
+                    continue;
+                }
+                // Give or take the rounding of a blend.
+                const int slack = 2;
+                if (qRed(pixel) < qRed(body) - slack || qGreen(pixel) < qGreen(body) - slack ||
+                    qBlue(pixel) < qBlue(body) - slack) {
+                    where +=
+                        " " + std::to_string(x) + "," + std::to_string(y) + ": " + QColor(pixel).name().toStdString();
+                    ++dark;
+                }
+            }
+        }
+        EXPECT_EQ(dark, 0) << "pixels darker than the body:" << where;
+        panel.close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PanelOnDisplay, ::testing::Values("bare", "openbox", "icewm", "i3"),

@@ -18,7 +18,13 @@ Item {
     width: 460 * root.panelScale
     height: panelHeight * root.panelScale
 
-    // The pixel face keeps to its grid at the scale it is drawn at.
+    // The pixel face keeps to its grid at the scale it is drawn at, and its
+    // small texts grow with the panel's scale.
+    Binding {
+        target: PanelStyle
+        property: "panelScale"
+        value: view.root.panelScale
+    }
     Binding {
         target: PanelStyle
         property: "deviceScale"
