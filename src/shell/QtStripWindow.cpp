@@ -388,11 +388,13 @@ void QtStripWindow::windowManagerChanged() {
         applyMapping();
         return;
     }
-    // A managed strip is taken over by the new manager with its states and
-    // workspaces as they are; one that places itself goes back over the new
-    // manager's frames.
+    // A managed strip is taken over by the new manager with the states the
+    // old one left: it asks again to be on every workspace. One that places
+    // itself goes back over the new manager's frames.
     if (escalation_.step() == PositionEscalation::Step::bypass) {
         X11Session::raiseOverFrames(*this);
+    } else {
+        X11Session::keepOnEveryWorkspace(*this);
     }
 }
 
