@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -103,31 +102,6 @@ void prepareToMap(QWindow& window) {
     const std::uint32_t allDesktops = 0xFFFFFFFF;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, root->atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
-    xcb_flush(c);
-}
-
-void keepOnEveryWorkspace(QWindow& window) {
-    auto root = display();
-    if (!root || !window.handle() || window.flags().testFlag(Qt::X11BypassWindowManagerHint)) {
-        return;
-    }
-    prepareToMap(window);
-    xcb_connection_t* c = root->connection();
-    const auto ask = [&](const char* message, std::initializer_list<std::uint32_t> data) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = static_cast<xcb_window_t>(window.winId());
-        event.type = root->atom(message);
-        std::copy(data.begin(), data.end(), event.data.data32);
-        xcb_send_event(c, 0, root->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-    };
-    // The requests say they come from an application (source 1).
-    const std::uint32_t add = 1;
-    const std::uint32_t fromApplication = 1;
-    ask("_NET_WM_DESKTOP", {0xFFFFFFFF, fromApplication});
-    ask("_NET_WM_STATE", {add, root->atom("_NET_WM_STATE_STICKY"), XCB_ATOM_NONE, fromApplication});
     xcb_flush(c);
 }
 

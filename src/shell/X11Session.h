@@ -38,15 +38,6 @@ std::optional<QRect> rootGeometry(const QWindow& window);
 // not know that state. Qt keeps the states when it adds its own.
 void prepareToMap(QWindow& window);
 
-// Puts the shown window on every workspace again under a window manager that
-// has just taken over the display: it may have read the states the old one
-// left (openbox keeps "every workspace" without the sticky state, and xfwm4
-// reads that desktop without it as its last workspace). The properties are
-// written again for a manager that has not read them yet, and the manager is
-// asked for both, as for a window it already holds. A window that bypasses
-// the window manager is left as it is.
-void keepOnEveryWorkspace(QWindow& window);
-
 // Takes WM_TAKE_FOCUS out of the window's protocols. With the input hint
 // false as well, a window manager has no way to give the window the keyboard
 // (some, offered that protocol, take the keyboard from the focused window
