@@ -547,9 +547,11 @@ TEST(StripWindowTest, afterXfwm4ReplacesOpenboxTheStripIsOnEveryWorkspace) {
     // Past the check of its position.
     testing::settle(600);
 
+    // Running at once: openbox still announces itself until xfwm4 has taken over.
     testing::DesktopProgram xfwm4("sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh --no-panel --replace",
-                                  [] { return testing::windowManagerName() == "Xfwm4"; });
+                                  testing::windowManagerAnnounced);
     ASSERT_TRUE(xfwm4.running());
+    ASSERT_TRUE(testing::waitFor([] { return testing::windowManagerName() == "Xfwm4"; }, 20000));
     ASSERT_TRUE(testing::waitFor([] {
         return testing::output("xprop", {"-root", "_NET_NUMBER_OF_DESKTOPS"}) ==
                "_NET_NUMBER_OF_DESKTOPS(CARDINAL) = 4";
