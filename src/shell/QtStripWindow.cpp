@@ -388,12 +388,21 @@ void QtStripWindow::windowManagerChanged() {
         applyMapping();
         return;
     }
-    // A managed strip is taken over by the new manager with its states and
-    // workspaces as they are; one that places itself goes back over the new
-    // manager's frames.
+    // One that places itself goes back over the new manager's frames.
     if (escalation_.step() == PositionEscalation::Step::bypass) {
         X11Session::raiseOverFrames(*this);
+        return;
     }
+    // A managed strip is shown anew, so that the new manager takes it as a new
+    // window, with the states asked for before each map, and not as the old
+    // manager left it: openbox keeps "every workspace" without the sticky
+    // state, which xfwm4 reads as its last workspace, and xfwm4's compositor
+    // draws a window it took over from another manager square, without its
+    // clear corners.
+    static bool said = false;
+    noticeOnce(said, "another window manager started; the strip is shown anew");
+    hide();
+    applyMapping();
 }
 
 void QtStripWindow::paintEvent(QPaintEvent*) {

@@ -527,6 +527,53 @@ TEST(StripWindowTest, i3StartedAfterTheStripIsLeftToPlaceItself) {
     EXPECT_TRUE(strip.isOnScreen());
 }
 
+// A window manager taking over from another finds the strip with the states
+// the old one left. Openbox keeps "every workspace" in _NET_WM_DESKTOP alone
+// and drops the sticky state; xfwm4, finding 0xFFFFFFFF without that state,
+// puts the window on its last workspace. The strip stays sticky and shown on
+// whichever workspace is current.
+TEST(StripWindowTest, afterXfwm4ReplacesOpenboxTheStripIsOnEveryWorkspace) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("xfwm4")) {
+        GTEST_SKIP() << "xfwm4 is not installed";
+    }
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, true);
+    QtStripWindow strip;
+    QtHotspotWindow hotspot(strip);
+    Events events;
+    show(strip, hotspot, events);
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
+    // Past the check of its position.
+    testing::settle(600);
+
+    // Running at once: openbox still announces itself until xfwm4 has taken over.
+    testing::DesktopProgram xfwm4("sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh --no-panel --replace",
+                                  testing::windowManagerAnnounced);
+    ASSERT_TRUE(xfwm4.running());
+    ASSERT_TRUE(testing::waitFor([] { return testing::windowManagerName() == "Xfwm4"; }, 20000));
+    ASSERT_TRUE(testing::waitFor([] {
+        return testing::output("xprop", {"-root", "_NET_NUMBER_OF_DESKTOPS"}) ==
+               "_NET_NUMBER_OF_DESKTOPS(CARDINAL) = 4";
+    }));
+    // Time for xfwm4 to take over the windows there are.
+    testing::settle(1000);
+    const QString id = QString::number(strip.winId());
+    EXPECT_NE(testing::output("xprop", {"-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_STICKY"), std::string::npos);
+    EXPECT_EQ(testing::output("xprop", {"-id", id, "_NET_WM_DESKTOP"}), "_NET_WM_DESKTOP(CARDINAL) = 4294967295");
+    for (const char* workspace : {"0", "3", "1", "0"}) {
+        SCOPED_TRACE(std::string("workspace ") + workspace);
+        xdotool({"set_desktop", workspace});
+        ASSERT_TRUE(testing::waitFor([&] { return testing::output("xdotool", {"get_desktop"}) == workspace; }));
+        EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).viewable; }, 2000));
+        EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
+        EXPECT_EQ(testing::screenshot(QRect(850, 6, 220, 35), std::string("strip-xfwm4-replaced-") + workspace + ".png")
+                      .pixel(20, 10),
+                  qRgb(220, 0, 0));
+        EXPECT_TRUE(strip.isOnScreen());
+    }
+}
+
 // Under openbox and under fluxbox (which lists windows in the order they were
 // made, not as they are stacked) the strip is shown once in its place, and an
 // ordinary window made after it at the top edge lies under it: it is no tall

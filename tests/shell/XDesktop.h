@@ -342,6 +342,18 @@ inline bool windowManagerAnnounced() {
     return output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
 }
 
+// The name the running window manager announces (its _NET_WM_NAME), empty without one.
+inline std::string windowManagerName() {
+    const std::string check = output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    const auto at = check.find("0x");
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::string name = output("xprop", {"-id", QString::fromStdString(check.substr(at)), "_NET_WM_NAME"});
+    const auto open = name.find('"');
+    return open == std::string::npos ? std::string() : name.substr(open + 1, name.rfind('"') - open - 1);
+}
+
 // Where the server has a window: the client area on the root, and whether it is mapped.
 struct XGeometry {
     QRect rect;

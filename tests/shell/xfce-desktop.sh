@@ -1,9 +1,18 @@
 #!/bin/sh
 # xfwm4 and xfce4-panel (holding only its tray) on the current display and
 # session bus, with the settings of tests/shell/xfce4-panel.xml in $HOME;
-# xfwm4 alone with --no-panel.
+# xfwm4 alone with --no-panel; with --replace, xfwm4 takes the display from
+# the window manager running there.
 # Their settings daemon is started here, in that home, before them: the bus
 # would otherwise start one in the user's. All three stop with this script.
+panel=yes
+replace=
+for option in "$@"; do
+    case "$option" in
+        --no-panel) panel= ;;
+        --replace) replace=--replace ;;
+    esac
+done
 dir="$HOME/.config/xfce4/xfconf/xfce-perchannel-xml"
 mkdir -p "$dir"
 cp "$(dirname "$0")/xfce4-panel.xml" "$dir/"
@@ -18,9 +27,9 @@ until dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
     org.freedesktop.DBus.NameHasOwner string:org.xfce.Xfconf 2>/dev/null | grep -q true; do
     sleep 0.05
 done
-xfwm4 &
+xfwm4 $replace &
 manager=$!
-if [ "$1" = "--no-panel" ]; then
+if [ -z "$panel" ]; then
     trap 'kill $manager $settings 2>/dev/null; exit 0' TERM INT
     wait $manager
     kill $settings 2>/dev/null
