@@ -281,6 +281,7 @@ public:
         settle(300);
     }
     bool running() const { return running_; }
+    pid_t pid() const { return child_.pid(); }
 
 private:
     Child child_;
@@ -330,6 +331,7 @@ public:
     DesktopProgram(const DesktopProgram&) = delete;
     DesktopProgram& operator=(const DesktopProgram&) = delete;
     bool running() const { return running_; }
+    pid_t pid() const { return child_.pid(); }
 
 private:
     std::string home_;
