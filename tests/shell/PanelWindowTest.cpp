@@ -195,10 +195,10 @@ TEST_P(PanelOnDisplay, reopenedBeforeTheWindowManagerLetItGoShowsWithTheKeyboard
     other->requestActivate();
     ASSERT_TRUE(testing::waitFor([&] { return other->isActive(); }));
 
-    const pid_t manager = managerPid();
+    const pid_t process = managerPid();
     const auto holdManager = [&](bool held) {
-        if (manager > 0) {
-            ::kill(manager, held ? SIGSTOP : SIGCONT);
+        if (process > 0) {
+            ::kill(process, held ? SIGSTOP : SIGCONT);
         }
     };
     holdManager(true);
@@ -210,6 +210,10 @@ TEST_P(PanelOnDisplay, reopenedBeforeTheWindowManagerLetItGoShowsWithTheKeyboard
     EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
     EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
     EXPECT_TRUE(testing::xGeometry(panel).viewable);
+    EXPECT_TRUE(testing::waitFor([&] {
+        return testing::screenshot(QRect(730, 50, 460, 300), "panel-reopened-" + manager + ".png").pixel(60, 40) ==
+               qRgb(255, 59, 117);
+    })) << "the content is drawn";
 
     holdManager(true);
     panel.close();
