@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <utility>
 
 namespace kestrovan {
 
@@ -73,6 +74,8 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
     releaseTimer_.setSingleShot(true);
     releaseTimer_.setInterval(releaseDelay);
     connect(&releaseTimer_, &QTimer::timeout, this, &QtPanelWindow::releaseContent);
+    withdrawalWait_.setInterval(withdrawalPoll);
+    connect(&withdrawalWait_, &QTimer::timeout, this, &QtPanelWindow::withdrawn);
 }
 
 QtPanelWindow::QtPanelWindow(ContentFactory content) : QtPanelWindow(QUrl()) {
@@ -158,37 +161,68 @@ void QtPanelWindow::open(const Rect& frame, bool activateIt) {
         corrections_ = 0;
     }
     setGeometry(target);
-    if (!isVisible()) {
-        // Shown over other windows without taking the keyboard from them:
-        // the user time 0 is not enough for every window manager; the input
-        // hint false without the take-focus protocol is (until a click asks
-        // for the keyboard).
-        setProperty("_q_showWithoutActivating", !activateIt);
-        setFlag(Qt::WindowDoesNotAcceptFocus, !activateIt);
-        // i3 ignores keep-above and stacks floating windows by their focus:
-        // a panel that has none would open under the focused one. There it
-        // places itself over every window, as the strip does; a click still
-        // gives it the keyboard.
-        setFlag(Qt::X11BypassWindowManagerHint, X11Session::windowManagerName() == "i3");
-        X11Session::offerNoFocus(*this);
-        // Out of task bars and pagers, as the strip it hangs from.
-        X11Session::prepareToMap(*this);
-        show();
-        // Mapped again, a window that places itself keeps its old place in
-        // the stacking order, which a restarted i3's frames have covered.
-        if (flags().testFlag(Qt::X11BypassWindowManagerHint)) {
-            raise();
+    if (isVisible()) {
+        if (activateIt) {
+            takeKeyboard();
         }
-        cover_.watch();
+        return;
     }
+    // Closed a moment ago, the window may still be the window manager's:
+    // mapped again before the manager has withdrawn it, it could be lost
+    // (icewm forgets it and never maps it). It shows once the manager has
+    // let it go.
+    if (withdrawalWait_.isActive() || X11Session::heldByWindowManager(*this)) {
+        keyWhenShown_ = keyWhenShown_ || activateIt;
+        if (!withdrawalWait_.isActive()) {
+            waitingSince_.start();
+            withdrawalWait_.start();
+        }
+        return;
+    }
+    showClosed(activateIt);
+}
+
+void QtPanelWindow::showClosed(bool activateIt) {
+    // Shown over other windows without taking the keyboard from them: the
+    // user time 0 is not enough for every window manager; the input hint
+    // false without the take-focus protocol is (until a click asks for the
+    // keyboard).
+    setProperty("_q_showWithoutActivating", !activateIt);
+    setFlag(Qt::WindowDoesNotAcceptFocus, !activateIt);
+    // i3 ignores keep-above and stacks floating windows by their focus: a
+    // panel that has none would open under the focused one. There it places
+    // itself over every window, as the strip does; a click still gives it
+    // the keyboard.
+    setFlag(Qt::X11BypassWindowManagerHint, X11Session::windowManagerName() == "i3");
+    X11Session::offerNoFocus(*this);
+    // Out of task bars and pagers, as the strip it hangs from.
+    X11Session::prepareToMap(*this);
+    show();
+    // Mapped again, a window that places itself keeps its old place in the
+    // stacking order, which a restarted i3's frames have covered.
+    if (flags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        raise();
+    }
+    cover_.watch();
     if (activateIt) {
         takeKeyboard();
     }
 }
 
+void QtPanelWindow::withdrawn() {
+    // A manager that never says it let the window go gets a time limit.
+    if (X11Session::heldByWindowManager(*this) && waitingSince_.elapsed() < maxWithdrawalWait.count()) {
+        return;
+    }
+    withdrawalWait_.stop();
+    showClosed(std::exchange(keyWhenShown_, false));
+}
+
 void QtPanelWindow::activate() {
     if (isVisible()) {
         takeKeyboard();
+    } else if (withdrawalWait_.isActive()) {
+        keyWhenShown_ = true;
     }
 }
 
@@ -214,7 +248,13 @@ void QtPanelWindow::resizeEvent(QResizeEvent* event) {
     applyShape();
 }
 
+bool QtPanelWindow::isOpen() const {
+    return isVisible() || withdrawalWait_.isActive();
+}
+
 void QtPanelWindow::close() {
+    withdrawalWait_.stop();
+    keyWhenShown_ = false;
     hide();
     if (loaded_) {
         releaseTimer_.start();

@@ -13,6 +13,7 @@
 #include "app/ShellWindows.h"
 #include "shell/CoverWatch.h"
 
+#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
@@ -50,7 +51,9 @@ public:
     void close() override;
     void setHeight(double height) override;
     Rect frame() const override;
-    bool isOpen() const override { return isVisible(); }
+    // Also while an open waits for the window manager to let go of the
+    // window it closed a moment ago.
+    bool isOpen() const override;
     bool isKey() const override { return isActive(); }
 
     // The content's root item once loaded (none before the first open or
@@ -72,12 +75,19 @@ private:
     // Gives back the content, its engine and the platform window, and the
     // memory and code pages they took; the next open makes them again.
     void releaseContent();
+    // Shows the closed window where it was placed; with `activate` it takes the keyboard.
+    void showClosed(bool activate);
+    // Asked while an open waits: shows the window once the window manager
+    // has withdrawn it, or has had long enough.
+    void withdrawn();
     // Lets the window take the keyboard and asks for it.
     void takeKeyboard();
     // The window's shape: the body's rounded rectangle at the window's size.
     void applyShape();
 
     static constexpr int maxCorrections = 2;
+    static constexpr std::chrono::milliseconds withdrawalPoll{5};
+    static constexpr std::chrono::milliseconds maxWithdrawalWait{1000};
 
     // Where the panel was last asked to be, and how often it was put back there since it was shown.
     QPoint wantedPosition_;
@@ -94,6 +104,11 @@ private:
     // of that first open was worked out before it.
     bool loading_ = false;
     std::optional<int> heightWhileLoading_;
+    // An open waiting for the window manager to withdraw the window closed
+    // just before, and whether it asked for the keyboard.
+    QTimer withdrawalWait_;
+    QElapsedTimer waitingSince_;
+    bool keyWhenShown_ = false;
     // Where it bypasses the window manager (i3), it stays over the frames a
     // restarted manager makes.
     CoverWatch cover_{*this, "panel"};

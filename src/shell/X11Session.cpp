@@ -125,6 +125,32 @@ void offerNoFocus(QWindow& window) {
     xcb_flush(c);
 }
 
+bool heldByWindowManager(const QWindow& window) {
+    if (!window.handle() || window.flags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        return false;
+    }
+    auto root = display();
+    if (!root) {
+        return false;
+    }
+    // A manager that went away leaves its last WM_STATE behind, and may
+    // leave the root naming its check window.
+    xcb_connection_t* c = root->connection();
+    const xcb_window_t check = root->windowManagerCheck();
+    if (check == XCB_WINDOW_NONE ||
+        !ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, check), nullptr))) {
+        return false;
+    }
+    const xcb_atom_t wmState = root->atom("WM_STATE");
+    if (wmState == XCB_ATOM_NONE) {
+        return false;
+    }
+    const std::vector<std::uint32_t> state =
+        root->items(static_cast<xcb_window_t>(window.winId()), "WM_STATE", wmState);
+    constexpr std::uint32_t withdrawn = 0;
+    return !state.empty() && state.front() != withdrawn;
+}
+
 void takeFocus(QWindow& window) {
     auto root = display();
     if (!root || !window.isExposed()) {

@@ -48,6 +48,13 @@ void prepareToMap(QWindow& window);
 // whatever its input hint: the panel bypasses i3 there.)
 void offerNoFocus(QWindow& window);
 
+// Whether a window manager still holds the window after it was hidden: it
+// has not yet withdrawn it (its WM_STATE is still there and not Withdrawn).
+// A window mapped again before that may be lost: icewm, handling the unmap
+// after the new map request, lets the window go and never maps it. False for
+// a window that bypasses the window manager, and without a manager.
+bool heldByWindowManager(const QWindow& window);
+
 // Gives the shown window the keyboard on the user's click, as a client may:
 // a window manager that already counts the window as focused (its focus
 // follows the pointer) would not act on an activation request.

@@ -12,6 +12,7 @@
 #include <QRasterWindow>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,35 +63,44 @@ void wire(QtPanelWindow& panel, PanelEvents& events) {
 // input hint, and offered the take-focus protocol takes the keyboard; i3's
 // focus follows the pointer into the panel, and without that protocol it
 // takes the keyboard whatever the input hint.
-class PanelOnDisplay : public ::testing::TestWithParam<std::string> {};
+class PanelOnDisplay : public ::testing::TestWithParam<std::string> {
+protected:
+    // The window manager, and the other window, active, behind the panel's
+    // top-left corner.
+    void SetUp() override {
+        KESTROVAN_NEEDS_DISPLAY();
+        if (manager == "openbox") {
+            KESTROVAN_WINDOW_MANAGER(openbox, true);
+        } else if (withWindowManager) {
+            if (!testing::onPath(manager)) {
+                GTEST_SKIP() << manager << " is not installed";
+            }
+            // i3 reads its settings from a file: the defaults, with focus following the pointer.
+            managerProgram.emplace(manager == "i3" ? "i3 -c /dev/null" : manager, testing::windowManagerAnnounced);
+            ASSERT_TRUE(managerProgram->running());
+        }
+        other.emplace();
+        other->setGeometry(600, 20, 300, 200);
+        other->show();
+        other->requestActivate();
+        ASSERT_TRUE(testing::waitFor([&] { return other->isActive(); }));
+    }
+
+    // The window manager's process; none without one.
+    pid_t managerPid() const { return openbox ? openbox->pid() : managerProgram ? managerProgram->pid() : -1; }
+
+    const std::string manager = GetParam();
+    const bool withWindowManager = manager != "bare";
+    std::optional<testing::Openbox> openbox;
+    std::optional<testing::DesktopProgram> managerProgram;
+    std::optional<OtherWindow> other;
+};
 
 // Shown on hover the panel leaves the focus where it was, even with the
 // pointer inside; a click gives it the keyboard, and its keys reach the
 // callbacks: Escape closes an overlay first and the panel next, Ctrl+, opens
 // the settings with Ctrl alone held. Its corners are cut from its shape.
 TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
-    KESTROVAN_NEEDS_DISPLAY();
-    const std::string manager = GetParam();
-    const bool withWindowManager = manager != "bare";
-    std::optional<testing::Openbox> openbox;
-    std::optional<testing::DesktopProgram> managerProgram;
-    if (manager == "openbox") {
-        KESTROVAN_WINDOW_MANAGER(openbox, true);
-    } else if (withWindowManager) {
-        if (!testing::onPath(manager)) {
-            GTEST_SKIP() << manager << " is not installed";
-        }
-        // i3 reads its settings from a file: the defaults, with focus following the pointer.
-        managerProgram.emplace(manager == "i3" ? "i3 -c /dev/null" : manager, testing::windowManagerAnnounced);
-        ASSERT_TRUE(managerProgram->running());
-    }
-    // Behind the panel's top-left corner.
-    OtherWindow other;
-    other.setGeometry(600, 20, 300, 200);
-    other.show();
-    other.requestActivate();
-    ASSERT_TRUE(testing::waitFor([&] { return other.isActive(); }));
-
     QtPanelWindow panel(QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
     PanelEvents events;
     wire(panel, events);
@@ -104,7 +114,7 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     ASSERT_NE(panel.content(), nullptr);
     EXPECT_EQ(testing::xGeometry(panel).rect, QRect(730, 50, 460, 300));
     EXPECT_FALSE(panel.isKey());
-    EXPECT_TRUE(other.isActive());
+    EXPECT_TRUE(other->isActive());
     const std::string states = testing::output("xprop", {"-id", QString::number(panel.winId()), "_NET_WM_STATE"});
     for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
         EXPECT_NE(states.find(state), std::string::npos) << state << " in " << states;
@@ -122,8 +132,8 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     EXPECT_TRUE(testing::waitFor([&] { return events.hover == std::vector<bool>{true}; }));
     // A pointer resting inside takes nothing either.
     testing::settle(500);
-    EXPECT_TRUE(other.isActive());
-    EXPECT_EQ(testing::focusedWindow(), other.winId());
+    EXPECT_TRUE(other->isActive());
+    EXPECT_EQ(testing::focusedWindow(), other->winId());
     // i3's record of the active window follows the pointer; the keyboard stays.
     if (withWindowManager && manager != "i3") {
         EXPECT_NE(testing::activeWindow(), panel.winId());
@@ -161,7 +171,7 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(panel).rect == QRect(730, 50, 460, 200); }));
     EXPECT_EQ(panel.frame().maxY(), frame.maxY());
 
-    other.requestActivate();
+    other->requestActivate();
     EXPECT_TRUE(testing::waitFor([&] { return events.resigned == 1; }));
     xdotool({"mousemove", "300", "900"});
     EXPECT_TRUE(testing::waitFor([&] { return events.hover == std::vector<bool>{true, false}; }));
@@ -172,6 +182,48 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     panel.open(frame, true);
     EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
     EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
+}
+
+// Closed and opened again from the menu at once, before the window manager
+// has dealt with the close (held here, as a busy one is for a moment), the
+// panel counts as open, then shows and takes the keyboard; closed again
+// before that, it stays closed.
+TEST_P(PanelOnDisplay, reopenedBeforeTheWindowManagerLetItGoShowsWithTheKeyboard) {
+    QtPanelWindow panel(QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
+    const Rect frame{730, 1080 - 50 - 300, 460, 300};
+    panel.open(frame, true);
+    ASSERT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
+    other->requestActivate();
+    ASSERT_TRUE(testing::waitFor([&] { return other->isActive(); }));
+
+    const pid_t process = managerPid();
+    const auto holdManager = [&](bool held) {
+        if (process > 0) {
+            ::kill(process, held ? SIGSTOP : SIGCONT);
+        }
+    };
+    holdManager(true);
+    panel.close();
+    panel.open(frame, true);
+    testing::settle(200);
+    EXPECT_TRUE(panel.isOpen());
+    holdManager(false);
+    EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
+    EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
+    EXPECT_TRUE(testing::xGeometry(panel).viewable);
+    EXPECT_TRUE(testing::waitFor([&] {
+        return testing::screenshot(QRect(730, 50, 460, 300), "panel-reopened-" + manager + ".png").pixel(60, 40) ==
+               qRgb(255, 59, 117);
+    })) << "the content is drawn";
+
+    holdManager(true);
+    panel.close();
+    panel.open(frame, true);
+    panel.close();
+    holdManager(false);
+    testing::settle(300);
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_FALSE(testing::xGeometry(panel).viewable);
 }
 
 // i3 ignores keep-above and stacks its floating windows by their focus: a

@@ -281,6 +281,7 @@ public:
         settle(300);
     }
     bool running() const { return running_; }
+    pid_t pid() const { return child_.pid(); }
 
 private:
     Child child_;
@@ -330,6 +331,7 @@ public:
     DesktopProgram(const DesktopProgram&) = delete;
     DesktopProgram& operator=(const DesktopProgram&) = delete;
     bool running() const { return running_; }
+    pid_t pid() const { return child_.pid(); }
 
 private:
     std::string home_;
@@ -419,10 +421,17 @@ inline QImage screenshot(const QRect& area, const std::string& name) {
     const std::filesystem::path folder = KESTROVAN_SHELL_SHOTS_DIR;
     std::filesystem::create_directories(folder);
     const std::string file = (folder / name).string();
+    // Taken under a name of this process's, then renamed: copies of a test
+    // run side by side write the same name and would read each other's
+    // half-written files.
+    const std::string taken = file + "." + std::to_string(::getpid()) + ".png";
     output("import", {"-window", "root", "-crop",
                       QString("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
-                      "+repage", QString::fromStdString(file)});
-    return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+                      "+repage", QString::fromStdString(taken)});
+    const QImage shot = QImage(QString::fromStdString(taken)).convertToFormat(QImage::Format_RGB32);
+    std::error_code ignored;
+    std::filesystem::rename(taken, file, ignored);
+    return shot;
 }
 
 }  // namespace kestrovan::testing
