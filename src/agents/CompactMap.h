@@ -12,10 +12,13 @@
 // dozen. The side vector is sorted and merged into the main one, and its table
 // given back, by shrink_to_fit and erase_if, which a pass calls when it ends.
 // Entries are visited in the byte order of their keys, the order of a JSON
-// object's members.
+// object's members. Large pools and vectors are mapped pages that grow and
+// shrink without being copied (PagedArray).
 //
 // A pointer from `find` stays valid until the next insert_or_assign of a new
 // key, erase_if, clear or shrink_to_fit.
+
+#include "agents/PagedArray.h"
 
 #include <algorithm>
 #include <bit>
@@ -212,7 +215,7 @@ private:
     // Enters recent_[place] in the hash table, which stays at most half full.
     void index(std::size_t place, std::size_t hash) {
         if (2 * recent_.size() > slots_.size()) {
-            slots_.assign(std::max<std::size_t>(64, std::bit_ceil(3 * recent_.size())), 0);
+            slots_.assignZeros(std::max<std::size_t>(64, std::bit_ceil(3 * recent_.size())));
             for (std::size_t i = 0; i < place; ++i) {
                 enter(i, std::hash<std::string_view>{}(keyOf(recent_[i])));
             }
@@ -233,7 +236,7 @@ private:
             throw std::length_error("keys too large for a compact map");
         }
         const auto offset = static_cast<std::uint32_t>(pool_.size());
-        pool_.append(key);
+        pool_.append(key.data(), key.size());
         return Entry{offset, static_cast<std::uint32_t>(key.size()), value};
     }
 
@@ -250,17 +253,17 @@ private:
             settled_.swap(recent_);
         }
         const auto middle = static_cast<std::ptrdiff_t>(settled_.size());
-        settled_.insert(settled_.end(), recent_.begin(), recent_.end());
+        settled_.append(recent_.data(), recent_.size());
         std::inplace_merge(settled_.begin(), settled_.begin() + middle, settled_.end(), KeyLess{this});
         recent_.clear();
         std::fill(slots_.begin(), slots_.end(), 0);
     }
 
-    std::string pool_;            // every key's bytes, back to back
-    std::vector<Entry> settled_;  // sorted by key
-    std::vector<Entry> recent_;   // in the order they came
+    PagedArray<char> pool_;      // every key's bytes, back to back
+    PagedArray<Entry> settled_;  // sorted by key
+    PagedArray<Entry> recent_;   // in the order they came
     // The hash table of recent_: a slot holds an entry's place plus one, or 0.
-    std::vector<std::uint32_t> slots_;
+    PagedArray<std::uint32_t> slots_;
 };
 
 }  // namespace kestrovan
