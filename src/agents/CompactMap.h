@@ -93,6 +93,11 @@ public:
         if (Entry* entry = findRecent(key, hash)) {
             return {&entry->value, false};
         }
+        if (recent_.size() >= maxRecent) {
+            // No place left for the hash table to name: the side vector joins the main one.
+            settle();
+            return try_emplace(key, value);
+        }
         recent_.push_back(store(key, value));
         index(recent_.size() - 1, hash);
         return {&recent_.back().value, true};
@@ -203,13 +208,29 @@ private:
             return nullptr;
         }
         const std::size_t mask = slots_.size() - 1;
+        const std::uint32_t tag = tagOf(hash);
         for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-            Entry& entry = recent_[slots_[slot] - 1];
+            // Only an entry whose hash shares the tag is looked at: most others
+            // are passed without reading their entries and keys.
+            if ((slots_[slot] & ~placeMask) != tag) {
+                continue;
+            }
+            Entry& entry = recent_[(slots_[slot] & placeMask) - 1];
             if (keyOf(entry) == key) {
                 return &entry;
             }
         }
         return nullptr;
+    }
+
+    // A slot holds an entry's place plus one in its low bits and the top bits
+    // of the key's hash above them.
+    static constexpr unsigned placeBits = 24;
+    static constexpr std::uint32_t placeMask = (std::uint32_t{1} << placeBits) - 1;
+    static constexpr std::size_t maxRecent = placeMask;
+    static std::uint32_t tagOf(std::size_t hash) {
+        return static_cast<std::uint32_t>(hash >> (std::numeric_limits<std::size_t>::digits - (32 - placeBits)))
+               << placeBits;
     }
 
     // Enters recent_[place] in the hash table, which stays at most half full.
@@ -228,7 +249,7 @@ private:
         while (slots_[slot] != 0) {
             slot = (slot + 1) & mask;
         }
-        slots_[slot] = static_cast<std::uint32_t>(place + 1);
+        slots_[slot] = tagOf(hash) | static_cast<std::uint32_t>(place + 1);
     }
 
     Entry store(std::string_view key, const Value& value) {
@@ -262,7 +283,7 @@ private:
     PagedArray<char> pool_;      // every key's bytes, back to back
     PagedArray<Entry> settled_;  // sorted by key
     PagedArray<Entry> recent_;   // in the order they came
-    // The hash table of recent_: a slot holds an entry's place plus one, or 0.
+    // The hash table of recent_: a slot holds a tag and an entry's place plus one, or 0.
     PagedArray<std::uint32_t> slots_;
 };
 
