@@ -87,6 +87,15 @@ public:
         if (count == 0) {
             return;
         }
+        if (count * sizeof(T) >= mappedFromBytes) {
+            // Fresh pages are zeros already: nothing of the old content is
+            // moved, and nothing is written.
+            release();
+            reallocate(count);
+            populate(0, heldBytes(count));
+            size_ = count;
+            return;
+        }
         makeRoom(count);
         std::memset(data_, 0, count * sizeof(T));
         size_ = count;
@@ -128,13 +137,17 @@ private:
     // Room for `count` more values, with the pages they go to in place.
     void makeRoom(std::size_t count) {
         if (count > capacity_ - size_) {
-            reallocate(std::max(size_ + count, std::max<std::size_t>(capacity_ * 2, 16)));
+            // Mapped storage grows fourfold: its pages are put in place as
+            // they are filled, and each move of the mapping costs the
+            // processor's translations of it.
+            const std::size_t factor = mapped() ? 4 : 2;
+            reallocate(std::max(size_ + count, std::max<std::size_t>(capacity_ * factor, 16)));
         }
         const std::size_t needed = (size_ + count) * sizeof(T);
         if (needed > ready_) {
-            // The next pages ahead, an eighth of what is held and at least 64 KiB.
+            // The next pages ahead, an eighth of what is filled and at least 64 KiB.
             const std::size_t held = heldBytes(capacity_);
-            const std::size_t target = std::min(held, std::max(needed, ready_ + std::max(mappedFromBytes, held / 8)));
+            const std::size_t target = std::min(held, std::max(needed, ready_ + std::max(mappedFromBytes, needed / 8)));
             populate(ready_, roundToPages(target));
         }
     }
