@@ -44,11 +44,26 @@ CalendarDay Calendar::dayOf(std::chrono::system_clock::time_point instant) const
     const auto seconds = floor<std::chrono::seconds>(instant);
     date::local_seconds local{};
     if (zone_ != nullptr) {
-        try {
-            local = zone_->to_local(date::sys_seconds{seconds.time_since_epoch()});
-        } catch (const std::exception&) {
-            local = date::local_seconds{seconds.time_since_epoch()};
+        // The zone's offset holds over a span of instants: a pass asks for
+        // the day of thousands of records that share one span, and the last
+        // span looked up answers them all.
+        struct Span {
+            const date::time_zone* zone = nullptr;
+            date::sys_seconds begin{};
+            date::sys_seconds end{};
+            std::chrono::seconds offset{};
+        };
+        thread_local Span span;
+        const date::sys_seconds at{seconds.time_since_epoch()};
+        if (span.zone != zone_ || at < span.begin || at >= span.end) {
+            try {
+                const date::sys_info info = zone_->get_info(at);
+                span = Span{zone_, info.begin, info.end, info.offset};
+            } catch (const std::exception&) {
+                span = Span{};
+            }
         }
+        local = date::local_seconds{(span.zone != nullptr ? at + span.offset : at).time_since_epoch()};
     } else {
         local = date::local_seconds{seconds.time_since_epoch()};
     }

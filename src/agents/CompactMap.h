@@ -12,10 +12,13 @@
 // dozen. The side vector is sorted and merged into the main one, and its table
 // given back, by shrink_to_fit and erase_if, which a pass calls when it ends.
 // Entries are visited in the byte order of their keys, the order of a JSON
-// object's members.
+// object's members. Large pools and vectors are mapped pages that grow and
+// shrink without being copied (PagedArray).
 //
 // A pointer from `find` stays valid until the next insert_or_assign of a new
 // key, erase_if, clear or shrink_to_fit.
+
+#include "agents/PagedArray.h"
 
 #include <algorithm>
 #include <bit>
@@ -89,6 +92,11 @@ public:
         const std::size_t hash = std::hash<std::string_view>{}(key);
         if (Entry* entry = findRecent(key, hash)) {
             return {&entry->value, false};
+        }
+        if (recent_.size() >= maxRecent) {
+            // No place left for the hash table to name: the side vector joins the main one.
+            settle();
+            return try_emplace(key, value);
         }
         recent_.push_back(store(key, value));
         index(recent_.size() - 1, hash);
@@ -200,8 +208,14 @@ private:
             return nullptr;
         }
         const std::size_t mask = slots_.size() - 1;
+        const std::uint32_t tag = tagOf(hash);
         for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-            Entry& entry = recent_[slots_[slot] - 1];
+            // Only an entry whose hash shares the tag is looked at: most others
+            // are passed without reading their entries and keys.
+            if ((slots_[slot] & ~placeMask) != tag) {
+                continue;
+            }
+            Entry& entry = recent_[(slots_[slot] & placeMask) - 1];
             if (keyOf(entry) == key) {
                 return &entry;
             }
@@ -209,10 +223,20 @@ private:
         return nullptr;
     }
 
+    // A slot holds an entry's place plus one in its low bits and the top bits
+    // of the key's hash above them.
+    static constexpr unsigned placeBits = 24;
+    static constexpr std::uint32_t placeMask = (std::uint32_t{1} << placeBits) - 1;
+    static constexpr std::size_t maxRecent = placeMask;
+    static std::uint32_t tagOf(std::size_t hash) {
+        return static_cast<std::uint32_t>(hash >> (std::numeric_limits<std::size_t>::digits - (32 - placeBits)))
+               << placeBits;
+    }
+
     // Enters recent_[place] in the hash table, which stays at most half full.
     void index(std::size_t place, std::size_t hash) {
         if (2 * recent_.size() > slots_.size()) {
-            slots_.assign(std::max<std::size_t>(64, std::bit_ceil(3 * recent_.size())), 0);
+            slots_.assignZeros(std::max<std::size_t>(64, std::bit_ceil(3 * recent_.size())));
             for (std::size_t i = 0; i < place; ++i) {
                 enter(i, std::hash<std::string_view>{}(keyOf(recent_[i])));
             }
@@ -225,7 +249,7 @@ private:
         while (slots_[slot] != 0) {
             slot = (slot + 1) & mask;
         }
-        slots_[slot] = static_cast<std::uint32_t>(place + 1);
+        slots_[slot] = tagOf(hash) | static_cast<std::uint32_t>(place + 1);
     }
 
     Entry store(std::string_view key, const Value& value) {
@@ -233,7 +257,7 @@ private:
             throw std::length_error("keys too large for a compact map");
         }
         const auto offset = static_cast<std::uint32_t>(pool_.size());
-        pool_.append(key);
+        pool_.append(key.data(), key.size());
         return Entry{offset, static_cast<std::uint32_t>(key.size()), value};
     }
 
@@ -250,17 +274,17 @@ private:
             settled_.swap(recent_);
         }
         const auto middle = static_cast<std::ptrdiff_t>(settled_.size());
-        settled_.insert(settled_.end(), recent_.begin(), recent_.end());
+        settled_.append(recent_.data(), recent_.size());
         std::inplace_merge(settled_.begin(), settled_.begin() + middle, settled_.end(), KeyLess{this});
         recent_.clear();
         std::fill(slots_.begin(), slots_.end(), 0);
     }
 
-    std::string pool_;            // every key's bytes, back to back
-    std::vector<Entry> settled_;  // sorted by key
-    std::vector<Entry> recent_;   // in the order they came
-    // The hash table of recent_: a slot holds an entry's place plus one, or 0.
-    std::vector<std::uint32_t> slots_;
+    PagedArray<char> pool_;      // every key's bytes, back to back
+    PagedArray<Entry> settled_;  // sorted by key
+    PagedArray<Entry> recent_;   // in the order they came
+    // The hash table of recent_: a slot holds a tag and an entry's place plus one, or 0.
+    PagedArray<std::uint32_t> slots_;
 };
 
 }  // namespace kestrovan

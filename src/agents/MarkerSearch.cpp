@@ -12,6 +12,13 @@
 
 namespace kestrovan {
 
+namespace {
+
+// A common prefix shorter than this finds too many places that are no marker.
+constexpr std::size_t shortestPrefix = 4;
+
+}  // namespace
+
 MarkerSearch::MarkerSearch(std::span<const std::string_view> markers) {
     for (const std::string_view marker : markers) {
         if (!marker.empty()) {
@@ -19,9 +26,40 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers) {
             longest_ = std::max(longest_, marker.size());
         }
     }
+    if (pending_.size() > 1) {
+        std::string_view prefix = pending_.front().marker;
+        for (const Pending& pending : pending_) {
+            const auto [end, unused] = std::ranges::mismatch(prefix, pending.marker);
+            prefix = prefix.substr(0, static_cast<std::size_t>(end - prefix.begin()));
+        }
+        if (prefix.size() >= shortestPrefix) {
+            prefix_ = prefix;
+        }
+    }
+}
+
+std::size_t MarkerSearch::firstByPrefix(const char* data, std::size_t size, std::size_t from) const {
+    while (from < size) {
+        const std::size_t found = find(data + from, size - from, prefix_);
+        if (found == none) {
+            return none;
+        }
+        const std::size_t at = from + found;
+        for (const Pending& pending : pending_) {
+            if (pending.marker.size() <= size - at &&
+                std::memcmp(data + at, pending.marker.data(), pending.marker.size()) == 0) {
+                return at;
+            }
+        }
+        from = at + 1;
+    }
+    return none;
 }
 
 bool MarkerSearch::contains(const char* data, std::size_t size) const {
+    if (!prefix_.empty()) {
+        return firstByPrefix(data, size, 0) != none;
+    }
     return std::ranges::any_of(pending_,
                                [&](const Pending& pending) { return find(data, size, pending.marker) != none; });
 }
@@ -32,11 +70,19 @@ void MarkerSearch::reset(const char* data, std::size_t size) {
     for (Pending& pending : pending_) {
         pending.at = 0;
     }
+    prefixAt_ = 0;
     // `at` 0 with nothing searched yet: every marker is looked for on the first call.
     searched_ = false;
 }
 
 std::size_t MarkerSearch::next(std::size_t from) {
+    if (!prefix_.empty()) {
+        if (!searched_ || (prefixAt_ != none && prefixAt_ < from)) {
+            prefixAt_ = firstByPrefix(data_, size_, from);
+            searched_ = true;
+        }
+        return prefixAt_;
+    }
     std::size_t best = none;
     for (Pending& pending : pending_) {
         if (!searched_ || (pending.at != none && pending.at < from)) {

@@ -34,11 +34,19 @@ public:
     static std::size_t find(const char* data, std::size_t size, std::string_view marker);
 
 private:
+    // Where the first whole marker lies in [data + from, data + size), or none,
+    // through the markers' common prefix.
+    std::size_t firstByPrefix(const char* data, std::size_t size, std::size_t from) const;
+
     struct Pending {
         std::string_view marker;
         std::size_t at = 0;  // the next occurrence found so far, or none
     };
     std::vector<Pending> pending_;
+    // The bytes every marker begins with, when there are several markers and
+    // they share enough: the block is then searched once for all of them.
+    std::string_view prefix_;
+    std::size_t prefixAt_ = 0;  // the next marker found through the prefix, or none
     const char* data_ = nullptr;
     std::size_t size_ = 0;
     bool searched_ = false;

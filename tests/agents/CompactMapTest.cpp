@@ -88,6 +88,46 @@ TEST(CompactMapTest, BehavesAsAnOrderedMapThroughInsertsUpdatesAndErasures) {
     EXPECT_THROW(compact.at("a"), std::out_of_range);
 }
 
+TEST(CompactMapTest, AMapOfADayOfRecordsKeepsItsEntriesThroughGrowthCopiesAndShrinking) {
+    // Enough keys that the pool, the vectors and the hash table outgrow the
+    // heap and live in mapped pages, then shrink back below it.
+    CompactMap<std::int64_t> compact;
+    std::map<std::string, std::int64_t> model;
+    for (int i = 0; i < 60000; ++i) {
+        // Half the keys in order, half scattered, as a pass meets record ids.
+        const std::string key = fmt::format("msg_{:06}|req_{}", i % 2 == 0 ? i : (i * 7919) % 60000, i % 13);
+        compact.try_emplace(key, i);
+        model.try_emplace(key, i);
+        if (i == 30000) {
+            compact.shrink_to_fit();  // settles the side vector into the main one midway
+        }
+    }
+    const CompactMap<std::int64_t> copy = compact;  // mapped pages copied before they shrink
+    compact.shrink_to_fit();
+    EXPECT_EQ(entriesOf(compact), entriesOf(model));
+    EXPECT_EQ(copy, compact);
+    for (int i = 0; i < 60000; i += 997) {
+        const std::string key = fmt::format("msg_{:06}|req_{}", i, i % 13);
+        const std::int64_t* found = compact.find(key);
+        ASSERT_EQ(found != nullptr, model.contains(key)) << key;
+        if (found != nullptr) {
+            EXPECT_EQ(*found, model.at(key));
+        }
+    }
+
+    // Most of the entries go: what is left moves back to the heap intact.
+    const auto most = [](std::string_view key, std::int64_t) {
+        return !key.ends_with("|req_0") || key >= "msg_010000";
+    };
+    EXPECT_EQ(compact.erase_if(most), std::erase_if(model, [&](const auto& entry) { return most(entry.first, 0); }));
+    compact.shrink_to_fit();
+    EXPECT_EQ(entriesOf(compact), entriesOf(model));
+    CompactMap<std::int64_t> moved = std::move(compact);
+    EXPECT_EQ(entriesOf(moved), entriesOf(model));
+    moved = copy;  // a mapped map copied over a small one
+    EXPECT_EQ(moved, copy);
+}
+
 TEST(CompactMapTest, EqualityIgnoresTheOrderOfInsertion) {
     const CompactMap<std::int64_t> forward{{"a", 1}, {"b", 2}, {"c\0"s, 3}};
     const CompactMap<std::int64_t> backward{{"c\0"s, 3}, {"b", 2}, {"a", 1}};
