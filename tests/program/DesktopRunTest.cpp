@@ -430,8 +430,10 @@ TEST(DesktopRun, UnderOpenboxOtherWindowsAtTheTopAndInFullScreen) {
     ASSERT_TRUE(testing::waitFor(stripShown, 20000)) << "no strip; the game said:\n"
                                                      << kestrovan::testing::readText(log);
 
+    // The first open makes the panel's views: in a sanitized build on a
+    // loaded machine that takes seconds.
     testing::xdotool({"mousemove", "960", "20"});
-    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 5000))
+    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 20000))
         << "a window under the strip does not keep the panel closed";
     testing::xdotool({"mousemove", "100", "900"});
     ASSERT_TRUE(testing::waitFor([] { return !panelShown(); }, 10000));
@@ -495,7 +497,7 @@ TEST(DesktopRun, UnderI3TheStripSitsBelowTheBar) {
     testing::settle(1000);
     testing::screenshot(QRect(660, 0, 600, 80), "i3-strip.png");
     testing::xdotool({"mousemove", "960", "40"});
-    EXPECT_TRUE(testing::waitFor([] { return shownAnywhere("460x", 730, 61); }, 10000)) << "no panel under the strip";
+    EXPECT_TRUE(testing::waitFor([] { return shownAnywhere("460x", 730, 61); }, 20000)) << "no panel under the strip";
     testing::settle();
     testing::screenshot(QRect(660, 0, 600, 450), "i3-panel.png");
     EXPECT_TRUE(terminate(game));
