@@ -426,7 +426,8 @@ void StatusNotifierItem::writeTheme(const QIcon& icon) {
     };
     bool written = true;
     for (const int side : sides) {
-        const QImage image = icon.pixmap(side, side).toImage();
+        // Device pixels, whatever the screen's ratio: the host asks for those.
+        const QImage image = icon.pixmap(QSize(side, side), 1.0).toImage();
         written = written && writeAtomically(pathOf(side, name), [&](QSaveFile& file) {
                       return image.size() == QSize(side, side) && image.save(&file, "PNG");
                   });
