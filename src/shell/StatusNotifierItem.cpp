@@ -6,12 +6,16 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDir>
 #include <QImage>
 #include <QKeySequence>
 #include <QPixmap>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -331,10 +335,112 @@ StatusNotifierItem::StatusNotifierItem(const QIcon& icon, const QList<int>& size
       pixmaps_(pixmapsOf(icon, sizes)),
       menu_(std::move(fill)) {
     registerTypes();
+    writeTheme(icon);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
     hide();
+    if (!themePath_.isEmpty()) {
+        QDir(themePath_).removeRecursively();
+    }
+}
+
+QList<int> StatusNotifierItem::themeSizes() const {
+    QList<int> sides;
+    for (int side = 16; side <= 64; side += 2) {
+        sides.append(side);
+    }
+    for (const int side : sizes_) {
+        if (!sides.contains(side)) {
+            sides.append(side);
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+    return sides;
+}
+
+namespace {
+
+QString themeFolder(int side) {
+    return QStringLiteral("%1x%1/apps").arg(side);
+}
+
+bool writeAtomically(const QString& path, const std::function<bool(QSaveFile&)>& write) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && write(file) && file.commit();
+}
+
+// The theme's folder, in the user's runtime folder, private to the user
+// and new for each item.
+QString makeThemeRoot() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) {
+        return {};
+    }
+    QByteArray root = QFile::encodeName(runtime + QStringLiteral("/kestrovan-tray-XXXXXX"));
+    // mkdtemp makes it 0700.
+    if (::mkdtemp(root.data()) == nullptr) {
+        return {};
+    }
+    return QFile::decodeName(root);
+}
+
+// Pictures are numbered across the process: no two items name two pictures alike.
+int nextPicture() {
+    static int pictures = 0;
+    return ++pictures;
+}
+
+}  // namespace
+
+void StatusNotifierItem::writeTheme(const QIcon& icon) {
+    const QList<int> sides = themeSizes();
+    if (themePath_.isEmpty()) {
+        const QString root = makeThemeRoot();
+        if (root.isEmpty()) {
+            return;
+        }
+        QStringList folders;
+        QString sections;
+        for (const int side : sides) {
+            folders << themeFolder(side);
+            sections +=
+                QStringLiteral("\n[%1]\nSize=%2\nContext=Applications\nType=Fixed\n").arg(themeFolder(side)).arg(side);
+            QDir().mkpath(root + QStringLiteral("/hicolor/") + themeFolder(side));
+        }
+        const QByteArray index = QStringLiteral("[Icon Theme]\nName=hicolor\nComment=%1\nDirectories=%2\n%3")
+                                     .arg(QCoreApplication::applicationName(), folders.join(QLatin1Char(',')), sections)
+                                     .toUtf8();
+        if (!writeAtomically(root + QStringLiteral("/hicolor/index.theme"),
+                             [&](QSaveFile& file) { return file.write(index) == index.size(); })) {
+            QDir(root).removeRecursively();
+            return;
+        }
+        themePath_ = root;
+    }
+    const QString previous = iconName_;
+    const QString name = QStringLiteral("kestrovan-%1-%2").arg(::getpid()).arg(nextPicture());
+    const auto pathOf = [&](int side, const QString& picture) {
+        return themePath_ + QStringLiteral("/hicolor/") + themeFolder(side) + QLatin1Char('/') + picture +
+               QStringLiteral(".png");
+    };
+    bool written = true;
+    for (const int side : sides) {
+        // Device pixels, whatever the screen's ratio: the host asks for those.
+        const QImage image = icon.pixmap(QSize(side, side), 1.0).toImage();
+        written = written && writeAtomically(pathOf(side, name), [&](QSaveFile& file) {
+                      return image.size() == QSize(side, side) && image.save(&file, "PNG");
+                  });
+    }
+    iconName_ = written ? name : QString();
+    for (const int side : sides) {
+        if (!previous.isEmpty()) {
+            QFile::remove(pathOf(side, previous));
+        }
+        if (!written) {
+            QFile::remove(pathOf(side, name));
+        }
+    }
 }
 
 QString StatusNotifierItem::id() const {
@@ -392,6 +498,7 @@ void StatusNotifierItem::hide() {
 
 void StatusNotifierItem::setIcon(const QIcon& icon) {
     pixmaps_ = pixmapsOf(icon, sizes_);
+    writeTheme(icon);
     Q_EMIT NewIcon();
 }
 

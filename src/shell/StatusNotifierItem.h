@@ -140,8 +140,8 @@ class StatusNotifierItem : public QObject {
     Q_PROPERTY(QString Title READ title)
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(uint WindowId READ windowId)
-    Q_PROPERTY(QString IconThemePath READ emptyText)
-    Q_PROPERTY(QString IconName READ emptyText)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
+    Q_PROPERTY(QString IconName READ iconName)
     Q_PROPERTY(kestrovan::SniPixmaps IconPixmap READ iconPixmap)
     Q_PROPERTY(QString OverlayIconName READ emptyText)
     Q_PROPERTY(kestrovan::SniPixmaps OverlayIconPixmap READ noPixmaps)
@@ -159,7 +159,10 @@ public:
     static constexpr const char* watcherPath = "/StatusNotifierWatcher";
 
     // `fill` fills a menu with the game's rows; `sizes` are the sides the
-    // picture is sent at.
+    // picture is sent at. The picture is also written as an icon theme of
+    // its own, at every side in `themeSizes`, for hosts that look the icon
+    // up by name at their own size (xfce4-panel takes the largest picture
+    // sent and scales it smoothly).
     StatusNotifierItem(const QIcon& icon, const QList<int>& sizes, std::function<void(QMenu&)> fill,
                        QObject* parent = nullptr);
     ~StatusNotifierItem() override;
@@ -170,8 +173,11 @@ public:
     // Takes it off the bus: the watcher drops it.
     void hide();
     bool shown() const { return shown_; }
+    // A new picture, under a new name: hosts keep icons by name.
     void setIcon(const QIcon& icon);
     QString serviceName() const { return service_; }
+    // The sides the theme holds: every even side from 16 to 64, and `sizes`.
+    QList<int> themeSizes() const;
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const;
@@ -179,6 +185,9 @@ public:
     QString status() const { return QStringLiteral("Active"); }
     uint windowId() const { return 0; }
     QString emptyText() const { return {}; }
+    // Empty when the theme could not be written: hosts use the pixmaps.
+    QString iconThemePath() const { return themePath_; }
+    QString iconName() const { return iconName_; }
     SniPixmaps iconPixmap() const { return pixmaps_; }
     SniPixmaps noPixmaps() const { return {}; }
     SniToolTip toolTip() const;
@@ -206,10 +215,17 @@ Q_SIGNALS:
 
 private:
     bool registerWithWatcher();
+    // Writes the picture into the theme under a new name and drops the
+    // previous one; on failure the item names no icon.
+    void writeTheme(const QIcon& icon);
 
     QString service_;
     QList<int> sizes_;
     SniPixmaps pixmaps_;
+    // The theme's folder, in the user's runtime folder, and the picture's
+    // name in it.
+    QString themePath_;
+    QString iconName_;
     DBusMenuExport menu_;
     bool shown_ = false;
 };

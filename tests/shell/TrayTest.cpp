@@ -16,6 +16,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMutex>
 #include <QThread>
@@ -159,9 +161,17 @@ TEST(TrayTest, registersWithAWatcherThatComesLateOrRestarts) {
 class XfcePanel {
 public:
     XfcePanel()
-        : program_("sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh", watcherUp),
+        : program_(std::in_place, "sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh", watcherUp),
           // The panel starts slowly on a busy machine.
-          running_(program_.running() || testing::waitFor(watcherUp, 20000)) {}
+          running_(program_->running() || testing::waitFor(watcherUp, 20000)) {}
+    // The panel's watcher leaves the bus a moment after the panel is told to
+    // stop: the next test starts without it.
+    ~XfcePanel() {
+        program_.reset();
+        testing::waitFor([] { return !watcherUp(); }, 5000);
+    }
+    XfcePanel(const XfcePanel&) = delete;
+    XfcePanel& operator=(const XfcePanel&) = delete;
     bool running() const { return running_; }
 
 private:
@@ -172,7 +182,7 @@ private:
             .value();
     }
 
-    testing::DesktopProgram program_;
+    std::optional<testing::DesktopProgram> program_;
     bool running_ = false;
 };
 
@@ -271,6 +281,92 @@ TEST(TrayTest, xfcePanelGetsTheGamesMenuOverTheBus) {
     EXPECT_EQ(labels(layout())[1], "Resume");
     const QDBusMessage still = ask(service, menuPath, "com.canonical.dbusmenu", "AboutToShow", {0});
     EXPECT_FALSE(still.arguments().value(0).toBool()) << "nothing changed since";
+}
+
+// xfce4-panel draws the icon it looks up by name at its own size, which the
+// item's theme holds cut sharp: the drawn icon has only the picture's own
+// colours on the panel's background, at the panel's usual size and at a
+// larger one, and again after the picture changes.
+TEST(TrayTest, xfcePanelDrawsTheIconSharpAtItsSize) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("xfce4-panel")) {
+        GTEST_SKIP() << "xfce4-panel is not installed";
+    }
+    XfcePanel panel;
+    ASSERT_TRUE(panel.running());
+    QtStatusTray tray(library(), StatusIcon::mage);
+    ASSERT_TRUE(testing::waitFor([&] { return tray.isShown(); }, 20000));
+    const PanelRgb ink = panelRgb(PanelColor::ink);
+    const PanelRgb edge = panelRgb(PanelColor::bg);
+    const QRgb fill = qRgb(ink.r, ink.g, ink.b);
+    const QRgb outline = qRgb(edge.r, edge.g, edge.b);
+    const struct {
+        int panelSize;
+        StatusIcon icon;
+    } cases[] = {{30, StatusIcon::mage}, {40, StatusIcon::mage}, {40, StatusIcon::sword}};
+    for (const auto& c : cases) {
+        const std::string name = "xfce-tray-" + std::to_string(c.panelSize) + "-" + std::string(rawValue(c.icon));
+        SCOPED_TRACE(name);
+        // The tray's icons are as large as its setting allows (22 unless set)
+        // and its row leaves room for.
+        testing::output("xfconf-query", {"-c", "xfce4-panel", "-p", "/plugins/plugin-1/icon-size", "-n", "-t", "int",
+                                         "-s", c.panelSize > 30 ? "48" : "22"});
+        testing::output("xfconf-query",
+                        {"-c", "xfce4-panel", "-p", "/panels/panel-1/size", "-s", QString::number(c.panelSize)});
+        tray.setIcon(c.icon);
+        int inkPixels = 0;
+        for (const auto& row : mask(c.icon, library())) {
+            inkPixels += static_cast<int>(std::count(row.begin(), row.end(), true));
+        }
+        // The panel at the bottom left, the icon at its left end; its
+        // background is taken away from the icon, in the panel's middle row.
+        const QRect area(0, 1000, 220, 80);
+        QImage shot;
+        int filled = 0;
+        int blended = 0;
+        const auto look = [&] {
+            shot = testing::screenshot(area, name + ".png");
+            const int row = shot.height() - c.panelSize / 2;
+            if (shot.isNull() || row < 0) {
+                return false;
+            }
+            const QRgb background = shot.pixel(150, row);
+            QRect icon;
+            filled = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    if (shot.pixel(x, y) == fill) {
+                        ++filled;
+                        icon |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            if (filled == 0) {
+                return false;
+            }
+            // Around the ink, within its outline's reach: the picture's
+            // colours and the panel's, nothing in between.
+            blended = 0;
+            icon.adjust(-2, -2, 2, 2);
+            for (int y = icon.top(); y <= icon.bottom(); ++y) {
+                for (int x = icon.left(); x <= icon.right(); ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    blended += p != fill && p != outline && p != background ? 1 : 0;
+                }
+            }
+            return filled > 0;
+        };
+        ASSERT_TRUE(testing::waitFor(look, 5000)) << "the icon is drawn";
+        testing::settle(800);
+        look();
+        EXPECT_EQ(blended, 0) << "pixels blended from the picture's colours";
+        int scale = 1;
+        while ((scale + 1) * (scale + 1) * inkPixels <= filled) {
+            ++scale;
+        }
+        EXPECT_EQ(filled, inkPixels * scale * scale) << "the ink at a whole scale";
+        EXPECT_GE(scale, c.panelSize >= 40 ? 2 : 1);
+    }
 }
 
 // The icon is made only once a watcher appears, and then registers with it.
@@ -409,6 +505,63 @@ TEST(TrayTest, iconIsTheOutlinedMaskAtWholeScalesInEverySize) {
             EXPECT_GT(ringed, 0);
         }
     }
+}
+
+// The item names its picture in an icon theme of its own, in a folder only
+// the user can enter: the picture cut sharp at every side a host may ask
+// for, listed in the theme's index. A new picture comes under a new name
+// (hosts keep icons by name), the old one goes, and the folder goes with
+// the item.
+TEST(TrayTest, itemNamesItsPictureInAThemeCutAtEverySide) {
+    KESTROVAN_NEEDS_DISPLAY();
+    QtStatusTray tray(library(), StatusIcon::mage, std::numeric_limits<int>::max());
+    auto item = std::make_unique<StatusNotifierItem>(
+        tray.icon(StatusIcon::mage), QList<int>(std::begin(QtStatusTray::iconSizes), std::end(QtStatusTray::iconSizes)),
+        [](QMenu&) {});
+    int newIcons = 0;
+    QObject::connect(item.get(), &StatusNotifierItem::NewIcon, [&] { ++newIcons; });
+    const QString root = item->iconThemePath();
+    ASSERT_FALSE(root.isEmpty());
+    EXPECT_EQ(QFileInfo(root).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther |
+                                               QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    const QList<int> sides = item->themeSizes();
+    for (const int side : {16, 18, 20, 22, 24, 26, 32, 36, 40, 44, 48, 64}) {
+        EXPECT_TRUE(sides.contains(side)) << side;
+    }
+    QFile indexFile(root + "/hicolor/index.theme");
+    ASSERT_TRUE(indexFile.open(QIODevice::ReadOnly));
+    const QString index = QString::fromUtf8(indexFile.readAll());
+
+    const auto picture = [&](int side, const QString& name) {
+        return QString("%1/hicolor/%2x%2/apps/%3.png").arg(root).arg(side).arg(name);
+    };
+    const QString first = item->iconName();
+    ASSERT_FALSE(first.isEmpty());
+    for (const auto& [icon, name] : {std::pair{StatusIcon::mage, first}, std::pair{StatusIcon::sword, QString()}}) {
+        QString shown = name;
+        if (shown.isEmpty()) {
+            item->setIcon(tray.icon(icon));
+            shown = item->iconName();
+            EXPECT_EQ(newIcons, 1);
+            EXPECT_NE(shown, first) << "a new picture, a new name";
+        }
+        SCOPED_TRACE(std::string(rawValue(icon)));
+        const StatusIconMask cut = mask(icon, library());
+        for (const int side : sides) {
+            SCOPED_TRACE(side);
+            EXPECT_TRUE(index.contains(QString("\n[%1x%1/apps]\nSize=%1\n").arg(side)));
+            const QImage written(picture(side, shown));
+            ASSERT_FALSE(written.isNull());
+            EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32),
+                      QtStatusTray::cut(cut, side).convertToFormat(QImage::Format_ARGB32));
+            if (shown != first) {
+                EXPECT_FALSE(QFile::exists(picture(side, first))) << "the old picture goes";
+            }
+        }
+    }
+    item.reset();
+    EXPECT_FALSE(QFileInfo::exists(root));
 }
 
 struct MenuRow {
