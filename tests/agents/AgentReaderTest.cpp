@@ -14,9 +14,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrovan {
@@ -603,6 +607,44 @@ TEST(AgentReaderClaudeTest, AsManyThreadsAsHelpMeansOneForEachProcessorAllowed) 
     ASSERT_EQ(::sched_setaffinity(0, sizeof(allowed), &allowed), 0);
 }
 
+// The Claude Code reader, with its pass's own thread held after its first
+// line until another thread has read a line of the same pass: whether a
+// thread is lent then no longer hangs on which thread the system runs first.
+// A thread that is never lent is held for ten seconds at most.
+class HeldClaudeReader final : public AgentReader {
+public:
+    Agent agent() const override { return claude_.agent(); }
+    std::string_view requiredSubfolder() const override { return claude_.requiredSubfolder(); }
+    std::span<const std::string_view> searchFolders() const override { return claude_.searchFolders(); }
+    std::span<const std::string_view> markers() const override { return claude_.markers(); }
+    bool isLogFile(std::string_view relativeName) const override { return claude_.isLogFile(relativeName); }
+    std::span<const LineMember> lineMembers() const override { return claude_.lineMembers(); }
+
+protected:
+    LineResult parsePadded(std::string_view line, const LineContext& context) const override {
+        {
+            std::unique_lock lock(mutex_);
+            const auto self = std::this_thread::get_id();
+            if (!first_) {
+                first_ = self;
+            } else if (self != *first_) {
+                helped_ = true;
+                changed_.notify_all();
+            } else {
+                changed_.wait_for(lock, 10s, [this] { return helped_; });
+            }
+        }
+        return claude_.parse(line, context);
+    }
+
+private:
+    ClaudeCodeReader claude_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable std::optional<std::thread::id> first_;
+    mutable bool helped_ = false;
+};
+
 TEST(AgentReaderClaudeTest, PassesReadTogetherLendThreadsAndGiveWhatEachGivesAlone) {
     // One agent with many bytes to read, the other with one short file: the
     // short pass's thread, once over, reads files of the long one, which
@@ -633,7 +675,8 @@ TEST(AgentReaderClaudeTest, PassesReadTogetherLendThreadsAndGiveWhatEachGivesAlo
 
     ReadState claudeTogether;
     ReadState codexTogether;
-    AgentReader::Pass passes[] = {{&claude, claudeFolder.root(), &claudeTogether, {}, {}},
+    const HeldClaudeReader held;
+    AgentReader::Pass passes[] = {{&held, claudeFolder.root(), &claudeTogether, {}, {}},
                                   {&codex, codexFolder.root(), &codexTogether, {}, {}}};
     AgentReader::Options options;
     options.threads = 1;  // a thread of its own for each pass
