@@ -33,6 +33,7 @@
 #include <fmt/ranges.h>
 
 #include <sched.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -360,14 +361,16 @@ Timing wholeProcessPass(const Day& day) {
     const std::string codex = day.codexRoot.empty() ? std::string("-") : day.codexRoot.string();
     const std::string expected = std::to_string(day.expectedTotal);
     const std::string expectedCodex = std::to_string(day.expectedCodex);
+    const char* arguments[] = {"bench_transcripts", "--one-pass",          claude.c_str(), codex.c_str(),
+                               expected.c_str(),    expectedCodex.c_str(), nullptr};
     const double processorStart = processorSeconds(RUSAGE_CHILDREN);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const char* arguments[] = {"bench_transcripts", "--one-pass",          claude.c_str(), codex.c_str(),
-                                   expected.c_str(),    expectedCodex.c_str(), nullptr};
-        ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
-        std::_Exit(127);
+    // Spawned as wc is, so that copying this process's own pages for a fork
+    // is not counted as the pass's start.
+    pid_t child = 0;
+    if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) {
+        std::fprintf(stderr, "the pass in a process of its own could not start\n");
+        std::exit(1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
