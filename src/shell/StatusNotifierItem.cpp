@@ -1,5 +1,8 @@
 #include "shell/StatusNotifierItem.h"
 
+#include "base/AtomicFile.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -10,7 +13,6 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace kestrovan {
 
@@ -365,9 +368,8 @@ QString themeFolder(int side) {
     return QStringLiteral("%1x%1/apps").arg(side);
 }
 
-bool writeAtomically(const QString& path, const std::function<bool(QSaveFile&)>& write) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && write(file) && file.commit();
+bool writeAtomically(const QString& path, const QByteArray& bytes) {
+    return !writeFileAtomically(QFile::encodeName(path).toStdString(), std::string_view(bytes.data(), bytes.size()));
 }
 
 // The theme's folder, in the user's runtime folder, private to the user
@@ -411,8 +413,7 @@ void StatusNotifierItem::writeTheme(const QIcon& icon) {
         const QByteArray index = QStringLiteral("[Icon Theme]\nName=hicolor\nComment=%1\nDirectories=%2\n%3")
                                      .arg(QCoreApplication::applicationName(), folders.join(QLatin1Char(',')), sections)
                                      .toUtf8();
-        if (!writeAtomically(root + QStringLiteral("/hicolor/index.theme"),
-                             [&](QSaveFile& file) { return file.write(index) == index.size(); })) {
+        if (!writeAtomically(root + QStringLiteral("/hicolor/index.theme"), index)) {
             QDir(root).removeRecursively();
             return;
         }
@@ -428,9 +429,10 @@ void StatusNotifierItem::writeTheme(const QIcon& icon) {
     for (const int side : sides) {
         // Device pixels, whatever the screen's ratio: the host asks for those.
         const QImage image = icon.pixmap(QSize(side, side), 1.0).toImage();
-        written = written && writeAtomically(pathOf(side, name), [&](QSaveFile& file) {
-                      return image.size() == QSize(side, side) && image.save(&file, "PNG");
-                  });
+        QByteArray png;
+        QBuffer buffer(&png);
+        written = written && image.size() == QSize(side, side) && buffer.open(QIODevice::WriteOnly) &&
+                  image.save(&buffer, "PNG") && writeAtomically(pathOf(side, name), png);
     }
     iconName_ = written ? name : QString();
     for (const int side : sides) {
