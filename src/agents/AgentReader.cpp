@@ -123,14 +123,44 @@ struct Unmap {
 };
 using MappedBytes = std::unique_ptr<char, Unmap>;
 
-// The pages are all put in place at once: one by one, as reads first touch
-// them, each would cost a fault of its own.
+// The size of a large page, on the processors this runs on.
+constexpr std::size_t largePage = std::size_t{2} << 20;
+
+// Storage of at least `bytes`, its pages in place before they are written. A
+// fresh page costs on its first touch, many times over on a virtual machine
+// whose host fills in every page the guest maps: storage of a large page or
+// more is asked for as whole large pages, aligned to them, so that one such
+// cost covers 512 ordinary pages. Where the system gives no large pages,
+// ordinary ones do.
 MappedBytes mapBytes(std::size_t bytes) {
-    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (bytes < largePage) {
+        void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (data == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        return MappedBytes(static_cast<char*>(data), Unmap{bytes});
+    }
+    const std::size_t size = (bytes + largePage - 1) / largePage * largePage;
+    void* data = ::mmap(nullptr, size + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    return MappedBytes(static_cast<char*>(data), Unmap{bytes});
+    // Only the aligned part is kept.
+    auto* const start = static_cast<char*>(data);
+    const std::size_t head = (largePage - reinterpret_cast<std::uintptr_t>(start) % largePage) % largePage;
+    if (head > 0) {
+        ::munmap(start, head);
+    }
+    ::munmap(start + head + size, largePage - head);
+    char* const aligned = start + head;
+#ifdef MADV_HUGEPAGE
+    ::madvise(aligned, size, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    // One by one, as reads first touch them, each page would cost a fault of its own.
+    ::madvise(aligned, size, MADV_POPULATE_WRITE);
+#endif
+    return MappedBytes(aligned, Unmap{size});
 }
 
 // A growable byte buffer that always keeps AgentReader::linePadding readable
@@ -157,8 +187,8 @@ public:
                 if (size_ > 0) {
                     std::memcpy(grown.get(), data_.get() + begin_, size_);
                 }
+                capacity_ = grown.get_deleter().bytes;
                 data_ = std::move(grown);
-                capacity_ = capacity;
             }
             begin_ = 0;
         }
@@ -208,6 +238,36 @@ LineBuffer& threadLineBuffer() {
     thread_local LineBuffer buffer;
     return buffer;
 }
+
+// Passes read together keep their threads' buffers from one pass to the
+// next, so that the second pass writes into pages the first put in place
+// rather than fresh ones; they are given back once the passes are over.
+thread_local int buffersKept = 0;
+
+void releaseBuffers() {
+    threadLineBuffer().release();
+    transcript_json::releaseLargeBuffers();
+}
+
+// Gives a pass's buffers back, unless passes run together keep them.
+void passBuffersDone() {
+    if (buffersKept == 0) {
+        releaseBuffers();
+    }
+}
+
+// While it lives, this thread's passes keep their buffers.
+class KeptBuffers {
+public:
+    KeptBuffers() { ++buffersKept; }
+    ~KeptBuffers() {
+        if (--buffersKept == 0) {
+            releaseBuffers();
+        }
+    }
+    KeptBuffers(const KeptBuffers&) = delete;
+    KeptBuffers& operator=(const KeptBuffers&) = delete;
+};
 
 // A copy of a line followed by zeroed padding, for parsing lines that come
 // from outside a LineBuffer. It lasts until the next call on the same thread.
@@ -736,8 +796,7 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
     // What the state keeps until the next pass holds no room to grow into.
     state.cursors.shrink_to_fit();
     state.counted.shrink_to_fit();
-    threadLineBuffer().release();
-    transcript_json::releaseLargeBuffers();
+    passBuffersDone();
     if (options.stats != nullptr) {
         *options.stats = stats;
     }
@@ -769,12 +828,8 @@ void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock
         if (crew != nullptr) {
             crew->passOver(mayWait);
         }
-        if (crew != nullptr && mayWait) {
-            // What helping took is given back as at the end of a pass.
-            threadLineBuffer().release();
-            transcript_json::releaseLargeBuffers();
-        }
     };
+    const KeptBuffers kept;
     if (options.threads == 0 && processors == 1) {
         // On one processor the passes gain nothing from sharing it.
         for (Pass& pass : passes) {
@@ -786,7 +841,10 @@ void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock
     std::vector<std::thread> others;
     for (std::size_t i = 1; i < passes.size(); ++i) {
         try {
-            others.emplace_back(run, std::ref(passes[i]), &crew, true);
+            others.emplace_back([&run, &pass = passes[i], &crew] {
+                const KeptBuffers keptHere;
+                run(pass, &crew, true);
+            });
         } catch (const std::system_error&) {
             run(passes[i], &crew, false);  // no thread to be had: in turn
         }
@@ -839,7 +897,7 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
     FoldingSink sink([&](const LineResult& result) { takeParsed(result, state, now, calendar, today); });
     ReadStats stats;
     const auto next = scan(file.path.string(), file.fileNumber, file.device, from, to, chunkSize, now, sink, stats);
-    threadLineBuffer().release();
+    passBuffersDone();
     return next;
 }
 
