@@ -1,12 +1,16 @@
 #pragma once
 
 // A growable array of trivially copyable values whose large storage comes
-// straight from the system as whole pages. Growing it moves the pages rather
-// than copying them (mremap), shrinking it gives the pages at its end back,
-// and the pages it is about to fill are put in place a few dozen at a time
-// before they are written, instead of one fault for each page on its first
-// touch: on a virtual machine a fault costs tens of microseconds, and a pass
-// that counts tens of thousands of new records would pay thousands of them.
+// straight from the system in whole large pages, aligned to them. A fresh
+// page costs on its first touch, and on a virtual machine whose host fills in
+// every page the guest maps it costs tens of microseconds whether or not it
+// was put in place ahead: a pass that counts tens of thousands of new records
+// would pay it thousands of times. A large page pays it once for the room of
+// 512 ordinary ones; where the system gives no large pages, the pages about
+// to be filled are put in place a few dozen at a time before they are
+// written. Growing beyond the mapping copies the values into a larger one
+// (a copied page costs a fraction of a fresh one's first touch), growing
+// within it costs nothing, and shrinking gives the pages at its end back.
 // Small arrays live on the heap like any other.
 
 #include <sys/mman.h>
@@ -14,6 +18,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -49,6 +54,7 @@ public:
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
         std::swap(ready_, other.ready_);
+        std::swap(mappedBytes_, other.mappedBytes_);
     }
 
     T* data() { return data_; }
@@ -87,12 +93,23 @@ public:
         if (count == 0) {
             return;
         }
-        if (count * sizeof(T) >= mappedFromBytes) {
-            // Fresh pages are zeros already: nothing of the old content is
-            // moved, and nothing is written.
-            release();
-            reallocate(count);
-            populate(0, heldBytes(count));
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes >= mappedFromBytes) {
+            if (!mapped() || bytes > mappedBytes_) {
+                // Fresh pages are zeros already: nothing of the old content
+                // is moved, and nothing is written.
+                release();
+                reallocate(count);
+            } else {
+                // The mapping's own pages, in place already, cost less to clear than fresh ones.
+                if (bytes > ready_) {
+                    populate(ready_, roundToPages(bytes));
+                }
+                std::memset(data_, 0, bytes);
+            }
+            if (bytes > ready_) {
+                populate(ready_, roundToPages(bytes));
+            }
             size_ = count;
             return;
         }
@@ -117,6 +134,9 @@ public:
 
     // From this many bytes on, storage is mapped pages.
     static constexpr std::size_t mappedFromBytes = std::size_t{64} << 10;
+    // Mapped storage is taken in whole pages of this size, the large pages
+    // of the processors this runs on.
+    static constexpr std::size_t largePage = std::size_t{2} << 20;
 
 private:
     static std::size_t pageSize() {
@@ -127,26 +147,19 @@ private:
         const std::size_t page = pageSize();
         return (bytes + page - 1) / page * page;
     }
-    bool mapped() const { return capacity_ * sizeof(T) >= mappedFromBytes; }
-    // Bytes held for a capacity, as the storage for it holds them.
-    static std::size_t heldBytes(std::size_t count) {
-        const std::size_t bytes = count * sizeof(T);
-        return bytes >= mappedFromBytes ? roundToPages(bytes) : bytes;
-    }
+    bool mapped() const { return mappedBytes_ > 0; }
+    // Bytes the storage holds.
+    std::size_t heldBytes() const { return mapped() ? mappedBytes_ : capacity_ * sizeof(T); }
 
     // Room for `count` more values, with the pages they go to in place.
     void makeRoom(std::size_t count) {
         if (count > capacity_ - size_) {
-            // Mapped storage grows fourfold: its pages are put in place as
-            // they are filled, and each move of the mapping costs the
-            // processor's translations of it.
-            const std::size_t factor = mapped() ? 4 : 2;
-            reallocate(std::max(size_ + count, std::max<std::size_t>(capacity_ * factor, 16)));
+            reallocate(std::max(size_ + count, std::max<std::size_t>(capacity_ * 2, 16)));
         }
         const std::size_t needed = (size_ + count) * sizeof(T);
         if (needed > ready_) {
             // The next pages ahead, an eighth of what is filled and at least 64 KiB.
-            const std::size_t held = heldBytes(capacity_);
+            const std::size_t held = heldBytes();
             const std::size_t target = std::min(held, std::max(needed, ready_ + std::max(mappedFromBytes, needed / 8)));
             populate(ready_, roundToPages(target));
         }
@@ -156,7 +169,7 @@ private:
     // heap's storage is taken as it is.
     void populate(std::size_t from, std::size_t to) {
         if (!mapped()) {
-            ready_ = heldBytes(capacity_);
+            ready_ = heldBytes();
             return;
         }
 #ifdef MADV_POPULATE_WRITE
@@ -169,11 +182,31 @@ private:
         ready_ = to;
     }
 
+    // Whole large pages for at least `bytes`, aligned to them; returns the
+    // storage and sets `size` to its bytes.
+    static T* mapLarge(std::size_t bytes, std::size_t& size) {
+        size = (bytes + largePage - 1) / largePage * largePage;
+        void* data = ::mmap(nullptr, size + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        auto* const start = static_cast<char*>(data);
+        const std::size_t head = (largePage - reinterpret_cast<std::uintptr_t>(start) % largePage) % largePage;
+        if (head > 0) {
+            ::munmap(start, head);
+        }
+        ::munmap(start + head + size, largePage - head);
+#ifdef MADV_HUGEPAGE
+        ::madvise(start + head, size, MADV_HUGEPAGE);
+#endif
+        return reinterpret_cast<T*>(start + head);
+    }
+
     void reallocate(std::size_t count) {
         const std::size_t newBytes = count * sizeof(T);
-        const std::size_t oldHeld = heldBytes(capacity_);
-        T* grown = nullptr;
+        const std::size_t kept = std::min(size_, count) * sizeof(T);
         if (newBytes < mappedFromBytes) {
+            T* grown = nullptr;
             if (!mapped()) {
                 grown = static_cast<T*>(std::realloc(data_, newBytes));
                 if (grown == nullptr) {
@@ -184,43 +217,40 @@ private:
                 if (grown == nullptr) {
                     throw std::bad_alloc();
                 }
-                std::memcpy(grown, data_, std::min(size_, count) * sizeof(T));
+                std::memcpy(grown, data_, kept);
                 freeStorage();
             }
             data_ = grown;
+            mappedBytes_ = 0;
             capacity_ = count;
             size_ = std::min(size_, count);
             ready_ = newBytes;
             return;
         }
-        const std::size_t newHeld = roundToPages(newBytes);
-        if (mapped()) {
-            // The pages move to their new place, or stay; none is copied.
-            void* moved = ::mremap(data_, oldHeld, newHeld, MREMAP_MAYMOVE);
-            if (moved == MAP_FAILED) {
-                throw std::bad_alloc();
+        if (mapped() && newBytes <= mappedBytes_) {
+            // Smaller: the whole pages beyond the new end go back.
+            const std::size_t held = roundToPages(newBytes);
+            if (held < mappedBytes_) {
+                ::munmap(reinterpret_cast<char*>(data_) + held, mappedBytes_ - held);
+                mappedBytes_ = held;
             }
-            grown = static_cast<T*>(moved);
-            ready_ = std::min(ready_, newHeld);
-        } else {
-            void* fresh = ::mmap(nullptr, newHeld, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (fresh == MAP_FAILED) {
-                throw std::bad_alloc();
-            }
-            grown = static_cast<T*>(fresh);
-            const std::size_t kept = std::min(size_, count) * sizeof(T);
-            if (kept > 0) {
-#ifdef MADV_POPULATE_WRITE
-                ::madvise(fresh, roundToPages(kept), MADV_POPULATE_WRITE);
-#endif
-                std::memcpy(grown, data_, kept);
-            }
-            freeStorage();
-            ready_ = roundToPages(kept);
+            capacity_ = mappedBytes_ / sizeof(T);
+            size_ = std::min(size_, count);
+            ready_ = std::min(ready_, mappedBytes_);
+            return;
         }
+        std::size_t size = 0;
+        T* grown = mapLarge(newBytes, size);
+        if (kept > 0) {
+            std::memcpy(grown, data_, kept);
+        }
+        freeStorage();
         data_ = grown;
-        capacity_ = count;
+        mappedBytes_ = size;
+        // All of the mapping is room to grow into.
+        capacity_ = size / sizeof(T);
         size_ = std::min(size_, count);
+        ready_ = roundToPages(kept);
     }
 
     void freeStorage() {
@@ -228,7 +258,7 @@ private:
             return;
         }
         if (mapped()) {
-            ::munmap(data_, heldBytes(capacity_));
+            ::munmap(data_, mappedBytes_);
         } else {
             std::free(data_);
         }
@@ -239,12 +269,14 @@ private:
         size_ = 0;
         capacity_ = 0;
         ready_ = 0;
+        mappedBytes_ = 0;
     }
 
     T* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
-    std::size_t ready_ = 0;  // bytes from the start whose pages are in place
+    std::size_t ready_ = 0;        // bytes from the start whose pages are in place
+    std::size_t mappedBytes_ = 0;  // bytes of the mapped storage; 0 for the heap's
 };
 
 }  // namespace kestrovan
