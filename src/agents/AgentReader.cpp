@@ -126,13 +126,26 @@ using MappedBytes = std::unique_ptr<char, Unmap>;
 // The size of a large page, on the processors this runs on.
 constexpr std::size_t largePage = std::size_t{2} << 20;
 
-// Storage of at least `bytes`, its pages in place before they are written. A
-// fresh page costs on its first touch, many times over on a virtual machine
-// whose host fills in every page the guest maps: storage of a large page or
-// more is asked for as whole large pages, aligned to them, so that one such
-// cost covers 512 ordinary pages. Where the system gives no large pages,
+std::size_t toLargePages(std::size_t bytes) {
+    return (bytes + largePage - 1) / largePage * largePage;
+}
+
+// Puts the pages of [data, data + bytes) in place before they are written:
+// one by one, as reads first touch them, each would cost a fault of its own.
+void populate([[maybe_unused]] char* data, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(data, bytes, MADV_POPULATE_WRITE);
+#endif
+}
+
+// Storage of at least `bytes`, its pages in place, with room to grow into up
+// to `room` bytes. A fresh page costs on its first touch, many times over on
+// a virtual machine whose host fills in every page the guest maps: storage of
+// a large page or more is asked for as whole large pages, aligned to them, so
+// that one such cost covers 512 ordinary pages, and the room behind it is
+// taken only as it is put in place. Where the system gives no large pages,
 // ordinary ones do.
-MappedBytes mapBytes(std::size_t bytes) {
+MappedBytes mapBytes(std::size_t bytes, std::size_t room) {
     if (bytes < largePage) {
         void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (data == MAP_FAILED) {
@@ -140,7 +153,7 @@ MappedBytes mapBytes(std::size_t bytes) {
         }
         return MappedBytes(static_cast<char*>(data), Unmap{bytes});
     }
-    const std::size_t size = (bytes + largePage - 1) / largePage * largePage;
+    const std::size_t size = toLargePages(std::max(bytes, room));
     void* data = ::mmap(nullptr, size + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) {
         throw std::bad_alloc();
@@ -156,10 +169,7 @@ MappedBytes mapBytes(std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     ::madvise(aligned, size, MADV_HUGEPAGE);
 #endif
-#ifdef MADV_POPULATE_WRITE
-    // One by one, as reads first touch them, each page would cost a fault of its own.
-    ::madvise(aligned, size, MADV_POPULATE_WRITE);
-#endif
+    populate(aligned, toLargePages(bytes));
     return MappedBytes(aligned, Unmap{size});
 }
 
@@ -183,12 +193,20 @@ public:
                 // longest line that is ever kept.
                 constexpr std::size_t roomy = AgentReader::maxHeldLineBytes + 2 * AgentReader::defaultChunkSize;
                 const std::size_t capacity = std::max(needed, std::min(std::max(capacity_ * 2, 4 * count), roomy));
-                MappedBytes grown = mapBytes(capacity);
-                if (size_ > 0) {
-                    std::memcpy(grown.get(), data_.get() + begin_, size_);
+                if (capacity_ >= largePage && toLargePages(capacity) <= data_.get_deleter().bytes) {
+                    // Into the room behind: nothing moves but the content to the front.
+                    std::memmove(data_.get(), data_.get() + begin_, size_);
+                    populate(data_.get() + capacity_, toLargePages(capacity) - capacity_);
+                    capacity_ = toLargePages(capacity);
+                } else {
+                    MappedBytes grown = mapBytes(capacity, roomy);
+                    if (size_ > 0) {
+                        std::memcpy(grown.get(), data_.get() + begin_, size_);
+                    }
+                    capacity_ =
+                        std::min(grown.get_deleter().bytes, capacity < largePage ? capacity : toLargePages(capacity));
+                    data_ = std::move(grown);
                 }
-                capacity_ = grown.get_deleter().bytes;
-                data_ = std::move(grown);
             }
             begin_ = 0;
         }
