@@ -1,5 +1,6 @@
 #include "agents/AgentReader.h"
 
+#include "agents/LargePages.h"
 #include "agents/LogTimestamp.h"
 #include "agents/MarkerSearch.h"
 #include "agents/TranscriptJson.h"
@@ -123,13 +124,6 @@ struct Unmap {
 };
 using MappedBytes = std::unique_ptr<char, Unmap>;
 
-// The size of a large page, on the processors this runs on.
-constexpr std::size_t largePage = std::size_t{2} << 20;
-
-std::size_t toLargePages(std::size_t bytes) {
-    return (bytes + largePage - 1) / largePage * largePage;
-}
-
 // Puts the pages of [data, data + bytes) in place before they are written:
 // one by one, as reads first touch them, each would cost a fault of its own.
 void populate([[maybe_unused]] char* data, [[maybe_unused]] std::size_t bytes) {
@@ -139,38 +133,20 @@ void populate([[maybe_unused]] char* data, [[maybe_unused]] std::size_t bytes) {
 }
 
 // Storage of at least `bytes`, its pages in place, with room to grow into up
-// to `room` bytes. A fresh page costs on its first touch, many times over on
-// a virtual machine whose host fills in every page the guest maps: storage of
-// a large page or more is asked for as whole large pages, aligned to them, so
-// that one such cost covers 512 ordinary pages, and the room behind it is
-// taken only as it is put in place. Where the system gives no large pages,
-// ordinary ones do.
+// to `room` bytes. Storage of a large page or more is whole large pages
+// (LargePages.h), and the room behind it is taken only as it is put in place.
 MappedBytes mapBytes(std::size_t bytes, std::size_t room) {
-    if (bytes < largePage) {
+    if (bytes < large_pages::size) {
         void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (data == MAP_FAILED) {
             throw std::bad_alloc();
         }
         return MappedBytes(static_cast<char*>(data), Unmap{bytes});
     }
-    const std::size_t size = toLargePages(std::max(bytes, room));
-    void* data = ::mmap(nullptr, size + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
-    // Only the aligned part is kept.
-    auto* const start = static_cast<char*>(data);
-    const std::size_t head = (largePage - reinterpret_cast<std::uintptr_t>(start) % largePage) % largePage;
-    if (head > 0) {
-        ::munmap(start, head);
-    }
-    ::munmap(start + head + size, largePage - head);
-    char* const aligned = start + head;
-#ifdef MADV_HUGEPAGE
-    ::madvise(aligned, size, MADV_HUGEPAGE);
-#endif
-    populate(aligned, toLargePages(bytes));
-    return MappedBytes(aligned, Unmap{size});
+    const std::size_t size = large_pages::roundUp(std::max(bytes, room));
+    char* const data = large_pages::map(size);
+    populate(data, large_pages::roundUp(bytes));
+    return MappedBytes(data, Unmap{size});
 }
 
 // A growable byte buffer that always keeps AgentReader::linePadding readable
@@ -193,18 +169,18 @@ public:
                 // longest line that is ever kept.
                 constexpr std::size_t roomy = AgentReader::maxHeldLineBytes + 2 * AgentReader::defaultChunkSize;
                 const std::size_t capacity = std::max(needed, std::min(std::max(capacity_ * 2, 4 * count), roomy));
-                if (capacity_ >= largePage && toLargePages(capacity) <= data_.get_deleter().bytes) {
+                if (capacity_ >= large_pages::size && large_pages::roundUp(capacity) <= data_.get_deleter().bytes) {
                     // Into the room behind: nothing moves but the content to the front.
                     std::memmove(data_.get(), data_.get() + begin_, size_);
-                    populate(data_.get() + capacity_, toLargePages(capacity) - capacity_);
-                    capacity_ = toLargePages(capacity);
+                    populate(data_.get() + capacity_, large_pages::roundUp(capacity) - capacity_);
+                    capacity_ = large_pages::roundUp(capacity);
                 } else {
                     MappedBytes grown = mapBytes(capacity, roomy);
                     if (size_ > 0) {
                         std::memcpy(grown.get(), data_.get() + begin_, size_);
                     }
-                    capacity_ =
-                        std::min(grown.get_deleter().bytes, capacity < largePage ? capacity : toLargePages(capacity));
+                    capacity_ = std::min(grown.get_deleter().bytes,
+                                         capacity < large_pages::size ? capacity : large_pages::roundUp(capacity));
                     data_ = std::move(grown);
                 }
             }

@@ -1,24 +1,22 @@
 #pragma once
 
 // A growable array of trivially copyable values whose large storage comes
-// straight from the system in whole large pages, aligned to them. A fresh
-// page costs on its first touch, and on a virtual machine whose host fills in
-// every page the guest maps it costs tens of microseconds whether or not it
-// was put in place ahead: a pass that counts tens of thousands of new records
-// would pay it thousands of times. A large page pays it once for the room of
-// 512 ordinary ones; where the system gives no large pages, the pages about
-// to be filled are put in place a few dozen at a time before they are
-// written. Growing beyond the mapping copies the values into a larger one
-// (a copied page costs a fraction of a fresh one's first touch), growing
-// within it costs nothing, and shrinking gives the pages at its end back.
-// Small arrays live on the heap like any other.
+// straight from the system in whole large pages (LargePages.h): a pass that
+// counts tens of thousands of new records would otherwise pay a first touch
+// for each of thousands of ordinary pages. Where the system gives no large
+// pages, the pages about to be filled are put in place a few dozen at a time
+// before they are written. Growing beyond the mapping copies the values into
+// a larger one (a copied page costs a fraction of a fresh one's first touch),
+// growing within it costs nothing, and shrinking gives the pages at its end
+// back. Small arrays live on the heap like any other.
+
+#include "agents/LargePages.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -134,9 +132,6 @@ public:
 
     // From this many bytes on, storage is mapped pages.
     static constexpr std::size_t mappedFromBytes = std::size_t{64} << 10;
-    // Mapped storage is taken in whole pages of this size, the large pages
-    // of the processors this runs on.
-    static constexpr std::size_t largePage = std::size_t{2} << 20;
 
 private:
     static std::size_t pageSize() {
@@ -182,26 +177,6 @@ private:
         ready_ = to;
     }
 
-    // Whole large pages for at least `bytes`, aligned to them; returns the
-    // storage and sets `size` to its bytes.
-    static T* mapLarge(std::size_t bytes, std::size_t& size) {
-        size = (bytes + largePage - 1) / largePage * largePage;
-        void* data = ::mmap(nullptr, size + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (data == MAP_FAILED) {
-            throw std::bad_alloc();
-        }
-        auto* const start = static_cast<char*>(data);
-        const std::size_t head = (largePage - reinterpret_cast<std::uintptr_t>(start) % largePage) % largePage;
-        if (head > 0) {
-            ::munmap(start, head);
-        }
-        ::munmap(start + head + size, largePage - head);
-#ifdef MADV_HUGEPAGE
-        ::madvise(start + head, size, MADV_HUGEPAGE);
-#endif
-        return reinterpret_cast<T*>(start + head);
-    }
-
     void reallocate(std::size_t count) {
         const std::size_t newBytes = count * sizeof(T);
         const std::size_t kept = std::min(size_, count) * sizeof(T);
@@ -239,8 +214,8 @@ private:
             ready_ = std::min(ready_, mappedBytes_);
             return;
         }
-        std::size_t size = 0;
-        T* grown = mapLarge(newBytes, size);
+        const std::size_t size = large_pages::roundUp(newBytes);
+        T* grown = reinterpret_cast<T*>(large_pages::map(newBytes));
         if (kept > 0) {
             std::memcpy(grown, data_, kept);
         }
