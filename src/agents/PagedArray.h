@@ -31,7 +31,11 @@ class PagedArray {
 
 public:
     PagedArray() = default;
-    PagedArray(const PagedArray& other) { append(other.data_, other.size_); }
+    // A copy holds no more than its values: it is made to be kept, not grown.
+    PagedArray(const PagedArray& other) {
+        append(other.data_, other.size_);
+        shrink_to_fit();
+    }
     PagedArray(PagedArray&& other) noexcept { swap(other); }
     PagedArray& operator=(const PagedArray& other) {
         if (this != &other) {
