@@ -97,20 +97,19 @@ public:
         }
         const std::size_t bytes = count * sizeof(T);
         if (bytes >= mappedFromBytes) {
-            if (!mapped() || bytes > mappedBytes_) {
-                // Fresh pages are zeros already: nothing of the old content
-                // is moved, and nothing is written.
+            // Fresh pages are zeros already: nothing of the old content is
+            // moved, and nothing is written. The mapping's own pages, when
+            // it is large enough, cost less to clear than fresh ones.
+            const bool fresh = !mapped() || bytes > mappedBytes_;
+            if (fresh) {
                 release();
                 reallocate(count);
-            } else {
-                // The mapping's own pages, in place already, cost less to clear than fresh ones.
-                if (bytes > ready_) {
-                    populate(ready_, roundToPages(bytes));
-                }
-                std::memset(data_, 0, bytes);
             }
             if (bytes > ready_) {
                 populate(ready_, roundToPages(bytes));
+            }
+            if (!fresh) {
+                std::memset(data_, 0, bytes);
             }
             size_ = count;
             return;
