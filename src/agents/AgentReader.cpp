@@ -1,5 +1,6 @@
 #include "agents/AgentReader.h"
 
+#include "agents/LargePages.h"
 #include "agents/LogTimestamp.h"
 #include "agents/MarkerSearch.h"
 #include "agents/TranscriptJson.h"
@@ -123,14 +124,29 @@ struct Unmap {
 };
 using MappedBytes = std::unique_ptr<char, Unmap>;
 
-// The pages are all put in place at once: one by one, as reads first touch
-// them, each would cost a fault of its own.
-MappedBytes mapBytes(std::size_t bytes) {
-    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (data == MAP_FAILED) {
-        throw std::bad_alloc();
+// Puts the pages of [data, data + bytes) in place before they are written:
+// one by one, as reads first touch them, each would cost a fault of its own.
+void populate([[maybe_unused]] char* data, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(data, bytes, MADV_POPULATE_WRITE);
+#endif
+}
+
+// Storage of at least `bytes`, its pages in place, with room to grow into up
+// to `room` bytes. Storage of a large page or more is whole large pages
+// (LargePages.h), and the room behind it is taken only as it is put in place.
+MappedBytes mapBytes(std::size_t bytes, std::size_t room) {
+    if (bytes < large_pages::size) {
+        void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (data == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        return MappedBytes(static_cast<char*>(data), Unmap{bytes});
     }
-    return MappedBytes(static_cast<char*>(data), Unmap{bytes});
+    const std::size_t size = large_pages::roundUp(std::max(bytes, room));
+    char* const data = large_pages::map(size);
+    populate(data, large_pages::roundUp(bytes));
+    return MappedBytes(data, Unmap{size});
 }
 
 // A growable byte buffer that always keeps AgentReader::linePadding readable
@@ -153,12 +169,20 @@ public:
                 // longest line that is ever kept.
                 constexpr std::size_t roomy = AgentReader::maxHeldLineBytes + 2 * AgentReader::defaultChunkSize;
                 const std::size_t capacity = std::max(needed, std::min(std::max(capacity_ * 2, 4 * count), roomy));
-                MappedBytes grown = mapBytes(capacity);
-                if (size_ > 0) {
-                    std::memcpy(grown.get(), data_.get() + begin_, size_);
+                if (capacity_ >= large_pages::size && large_pages::roundUp(capacity) <= data_.get_deleter().bytes) {
+                    // Into the room behind: nothing moves but the content to the front.
+                    std::memmove(data_.get(), data_.get() + begin_, size_);
+                    populate(data_.get() + capacity_, large_pages::roundUp(capacity) - capacity_);
+                    capacity_ = large_pages::roundUp(capacity);
+                } else {
+                    MappedBytes grown = mapBytes(capacity, roomy);
+                    if (size_ > 0) {
+                        std::memcpy(grown.get(), data_.get() + begin_, size_);
+                    }
+                    capacity_ = std::min(grown.get_deleter().bytes,
+                                         capacity < large_pages::size ? capacity : large_pages::roundUp(capacity));
+                    data_ = std::move(grown);
                 }
-                data_ = std::move(grown);
-                capacity_ = capacity;
             }
             begin_ = 0;
         }
@@ -208,6 +232,36 @@ LineBuffer& threadLineBuffer() {
     thread_local LineBuffer buffer;
     return buffer;
 }
+
+// Passes read together keep their threads' buffers from one pass to the
+// next, so that the second pass writes into pages the first put in place
+// rather than fresh ones; they are given back once the passes are over.
+thread_local int buffersKept = 0;
+
+void releaseBuffers() {
+    threadLineBuffer().release();
+    transcript_json::releaseLargeBuffers();
+}
+
+// Gives a pass's buffers back, unless passes run together keep them.
+void passBuffersDone() {
+    if (buffersKept == 0) {
+        releaseBuffers();
+    }
+}
+
+// While it lives, this thread's passes keep their buffers.
+class KeptBuffers {
+public:
+    KeptBuffers() { ++buffersKept; }
+    ~KeptBuffers() {
+        if (--buffersKept == 0) {
+            releaseBuffers();
+        }
+    }
+    KeptBuffers(const KeptBuffers&) = delete;
+    KeptBuffers& operator=(const KeptBuffers&) = delete;
+};
 
 // A copy of a line followed by zeroed padding, for parsing lines that come
 // from outside a LineBuffer. It lasts until the next call on the same thread.
@@ -736,8 +790,7 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
     // What the state keeps until the next pass holds no room to grow into.
     state.cursors.shrink_to_fit();
     state.counted.shrink_to_fit();
-    threadLineBuffer().release();
-    transcript_json::releaseLargeBuffers();
+    passBuffersDone();
     if (options.stats != nullptr) {
         *options.stats = stats;
     }
@@ -769,12 +822,8 @@ void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock
         if (crew != nullptr) {
             crew->passOver(mayWait);
         }
-        if (crew != nullptr && mayWait) {
-            // What helping took is given back as at the end of a pass.
-            threadLineBuffer().release();
-            transcript_json::releaseLargeBuffers();
-        }
     };
+    const KeptBuffers kept;
     if (options.threads == 0 && processors == 1) {
         // On one processor the passes gain nothing from sharing it.
         for (Pass& pass : passes) {
@@ -786,7 +835,10 @@ void AgentReader::readTogether(std::span<Pass> passes, std::chrono::system_clock
     std::vector<std::thread> others;
     for (std::size_t i = 1; i < passes.size(); ++i) {
         try {
-            others.emplace_back(run, std::ref(passes[i]), &crew, true);
+            others.emplace_back([&run, &pass = passes[i], &crew] {
+                const KeptBuffers keptHere;
+                run(pass, &crew, true);
+            });
         } catch (const std::system_error&) {
             run(passes[i], &crew, false);  // no thread to be had: in turn
         }
@@ -839,7 +891,7 @@ std::pair<std::uint64_t, bool> AgentReader::readLines(const LogFile& file, std::
     FoldingSink sink([&](const LineResult& result) { takeParsed(result, state, now, calendar, today); });
     ReadStats stats;
     const auto next = scan(file.path.string(), file.fileNumber, file.device, from, to, chunkSize, now, sink, stats);
-    threadLineBuffer().release();
+    passBuffersDone();
     return next;
 }
 

@@ -3,10 +3,10 @@
 #include "agents/LogTimestamp.h"
 #include "agents/TranscriptMembers.h"
 
-#include <fmt/format.h>
-
 #include <array>
+#include <charconv>
 #include <optional>
+#include <string>
 
 namespace kestrovan {
 
@@ -19,6 +19,18 @@ using transcript_json::nested;
 using transcript_json::Read;
 using transcript_json::Strictness;
 using transcript_json::text;
+
+// The file key, a tag and a number written in decimal: the id of a record
+// known by its file and its total so far ("t") or its place in the file ("@").
+template <class Number>
+std::string keyedId(std::string_view fileKey, char tag, Number number) {
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    std::string id;
+    id.reserve(fileKey.size() + 2 + static_cast<std::size_t>(written.ptr - digits));
+    id.append(fileKey).append(1, '|').append(1, tag).append(digits, written.ptr);
+    return id;
+}
 
 constexpr std::array codexSearchFolderNames{"sessions"sv, "archived_sessions"sv};
 constexpr std::array codexMarkerBytes{"token_usage"sv, "token_count"sv};
@@ -227,7 +239,7 @@ LineResult CodexReader::parsePadded(std::string_view line, const LineContext& co
         if (!id) {
             id = entry.fields.anyId();
         }
-        std::string recordId = id ? std::string(*id) : fmt::format("{}|@{}", context.fileKey, context.offset);
+        std::string recordId = id ? std::string(*id) : keyedId(context.fileKey, '@', context.offset);
         return LineResult::record(TokenRecord{std::move(recordId), *date, *output});
     }
 
@@ -241,9 +253,8 @@ LineResult CodexReader::parsePadded(std::string_view line, const LineContext& co
         if (entry.payload.info == InfoField::missing || !entry.payload.lastOutput || !date) {
             return LineResult::unknown();
         }
-        std::string recordId = entry.payload.cumulative
-                                   ? fmt::format("{}|t{}", context.fileKey, *entry.payload.cumulative)
-                                   : fmt::format("{}|@{}", context.fileKey, context.offset);
+        std::string recordId = entry.payload.cumulative ? keyedId(context.fileKey, 't', *entry.payload.cumulative)
+                                                        : keyedId(context.fileKey, '@', context.offset);
         return LineResult::record(TokenRecord{std::move(recordId), *date, *entry.payload.lastOutput});
     }
     return LineResult::other();

@@ -12,8 +12,8 @@
 // dozen. The side vector is sorted and merged into the main one, and its table
 // given back, by shrink_to_fit and erase_if, which a pass calls when it ends.
 // Entries are visited in the byte order of their keys, the order of a JSON
-// object's members. Large pools and vectors are mapped pages that grow and
-// shrink without being copied (PagedArray).
+// object's members. Large pools and vectors live in whole large pages of
+// their own (PagedArray).
 //
 // A pointer from `find` stays valid until the next insert_or_assign of a new
 // key, erase_if, clear or shrink_to_fit.

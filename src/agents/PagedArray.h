@@ -1,13 +1,16 @@
 #pragma once
 
 // A growable array of trivially copyable values whose large storage comes
-// straight from the system as whole pages. Growing it moves the pages rather
-// than copying them (mremap), shrinking it gives the pages at its end back,
-// and the pages it is about to fill are put in place a few dozen at a time
-// before they are written, instead of one fault for each page on its first
-// touch: on a virtual machine a fault costs tens of microseconds, and a pass
-// that counts tens of thousands of new records would pay thousands of them.
-// Small arrays live on the heap like any other.
+// straight from the system in whole large pages (LargePages.h): a pass that
+// counts tens of thousands of new records would otherwise pay a first touch
+// for each of thousands of ordinary pages. Where the system gives no large
+// pages, the pages about to be filled are put in place a few dozen at a time
+// before they are written. Growing beyond the mapping copies the values into
+// a larger one (a copied page costs a fraction of a fresh one's first touch),
+// growing within it costs nothing, and shrinking gives the pages at its end
+// back. Small arrays live on the heap like any other.
+
+#include "agents/LargePages.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,7 +31,11 @@ class PagedArray {
 
 public:
     PagedArray() = default;
-    PagedArray(const PagedArray& other) { append(other.data_, other.size_); }
+    // A copy holds no more than its values: it is made to be kept, not grown.
+    PagedArray(const PagedArray& other) {
+        append(other.data_, other.size_);
+        shrink_to_fit();
+    }
     PagedArray(PagedArray&& other) noexcept { swap(other); }
     PagedArray& operator=(const PagedArray& other) {
         if (this != &other) {
@@ -49,6 +56,7 @@ public:
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
         std::swap(ready_, other.ready_);
+        std::swap(mappedBytes_, other.mappedBytes_);
     }
 
     T* data() { return data_; }
@@ -87,12 +95,22 @@ public:
         if (count == 0) {
             return;
         }
-        if (count * sizeof(T) >= mappedFromBytes) {
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes >= mappedFromBytes) {
             // Fresh pages are zeros already: nothing of the old content is
-            // moved, and nothing is written.
-            release();
-            reallocate(count);
-            populate(0, heldBytes(count));
+            // moved, and nothing is written. The mapping's own pages, when
+            // it is large enough, cost less to clear than fresh ones.
+            const bool fresh = !mapped() || bytes > mappedBytes_;
+            if (fresh) {
+                release();
+                reallocate(count);
+            }
+            if (bytes > ready_) {
+                populate(ready_, roundToPages(bytes));
+            }
+            if (!fresh) {
+                std::memset(data_, 0, bytes);
+            }
             size_ = count;
             return;
         }
@@ -127,26 +145,19 @@ private:
         const std::size_t page = pageSize();
         return (bytes + page - 1) / page * page;
     }
-    bool mapped() const { return capacity_ * sizeof(T) >= mappedFromBytes; }
-    // Bytes held for a capacity, as the storage for it holds them.
-    static std::size_t heldBytes(std::size_t count) {
-        const std::size_t bytes = count * sizeof(T);
-        return bytes >= mappedFromBytes ? roundToPages(bytes) : bytes;
-    }
+    bool mapped() const { return mappedBytes_ > 0; }
+    // Bytes the storage holds.
+    std::size_t heldBytes() const { return mapped() ? mappedBytes_ : capacity_ * sizeof(T); }
 
     // Room for `count` more values, with the pages they go to in place.
     void makeRoom(std::size_t count) {
         if (count > capacity_ - size_) {
-            // Mapped storage grows fourfold: its pages are put in place as
-            // they are filled, and each move of the mapping costs the
-            // processor's translations of it.
-            const std::size_t factor = mapped() ? 4 : 2;
-            reallocate(std::max(size_ + count, std::max<std::size_t>(capacity_ * factor, 16)));
+            reallocate(std::max(size_ + count, std::max<std::size_t>(capacity_ * 2, 16)));
         }
         const std::size_t needed = (size_ + count) * sizeof(T);
         if (needed > ready_) {
             // The next pages ahead, an eighth of what is filled and at least 64 KiB.
-            const std::size_t held = heldBytes(capacity_);
+            const std::size_t held = heldBytes();
             const std::size_t target = std::min(held, std::max(needed, ready_ + std::max(mappedFromBytes, needed / 8)));
             populate(ready_, roundToPages(target));
         }
@@ -156,7 +167,7 @@ private:
     // heap's storage is taken as it is.
     void populate(std::size_t from, std::size_t to) {
         if (!mapped()) {
-            ready_ = heldBytes(capacity_);
+            ready_ = heldBytes();
             return;
         }
 #ifdef MADV_POPULATE_WRITE
@@ -171,9 +182,9 @@ private:
 
     void reallocate(std::size_t count) {
         const std::size_t newBytes = count * sizeof(T);
-        const std::size_t oldHeld = heldBytes(capacity_);
-        T* grown = nullptr;
+        const std::size_t kept = std::min(size_, count) * sizeof(T);
         if (newBytes < mappedFromBytes) {
+            T* grown = nullptr;
             if (!mapped()) {
                 grown = static_cast<T*>(std::realloc(data_, newBytes));
                 if (grown == nullptr) {
@@ -184,43 +195,40 @@ private:
                 if (grown == nullptr) {
                     throw std::bad_alloc();
                 }
-                std::memcpy(grown, data_, std::min(size_, count) * sizeof(T));
+                std::memcpy(grown, data_, kept);
                 freeStorage();
             }
             data_ = grown;
+            mappedBytes_ = 0;
             capacity_ = count;
             size_ = std::min(size_, count);
             ready_ = newBytes;
             return;
         }
-        const std::size_t newHeld = roundToPages(newBytes);
-        if (mapped()) {
-            // The pages move to their new place, or stay; none is copied.
-            void* moved = ::mremap(data_, oldHeld, newHeld, MREMAP_MAYMOVE);
-            if (moved == MAP_FAILED) {
-                throw std::bad_alloc();
+        if (mapped() && newBytes <= mappedBytes_) {
+            // Smaller: the whole pages beyond the new end go back.
+            const std::size_t held = roundToPages(newBytes);
+            if (held < mappedBytes_) {
+                ::munmap(reinterpret_cast<char*>(data_) + held, mappedBytes_ - held);
+                mappedBytes_ = held;
             }
-            grown = static_cast<T*>(moved);
-            ready_ = std::min(ready_, newHeld);
-        } else {
-            void* fresh = ::mmap(nullptr, newHeld, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (fresh == MAP_FAILED) {
-                throw std::bad_alloc();
-            }
-            grown = static_cast<T*>(fresh);
-            const std::size_t kept = std::min(size_, count) * sizeof(T);
-            if (kept > 0) {
-#ifdef MADV_POPULATE_WRITE
-                ::madvise(fresh, roundToPages(kept), MADV_POPULATE_WRITE);
-#endif
-                std::memcpy(grown, data_, kept);
-            }
-            freeStorage();
-            ready_ = roundToPages(kept);
+            capacity_ = mappedBytes_ / sizeof(T);
+            size_ = std::min(size_, count);
+            ready_ = std::min(ready_, mappedBytes_);
+            return;
         }
+        const std::size_t size = large_pages::roundUp(newBytes);
+        T* grown = reinterpret_cast<T*>(large_pages::map(newBytes));
+        if (kept > 0) {
+            std::memcpy(grown, data_, kept);
+        }
+        freeStorage();
         data_ = grown;
-        capacity_ = count;
+        mappedBytes_ = size;
+        // All of the mapping is room to grow into.
+        capacity_ = size / sizeof(T);
         size_ = std::min(size_, count);
+        ready_ = roundToPages(kept);
     }
 
     void freeStorage() {
@@ -228,7 +236,7 @@ private:
             return;
         }
         if (mapped()) {
-            ::munmap(data_, heldBytes(capacity_));
+            ::munmap(data_, mappedBytes_);
         } else {
             std::free(data_);
         }
@@ -239,12 +247,14 @@ private:
         size_ = 0;
         capacity_ = 0;
         ready_ = 0;
+        mappedBytes_ = 0;
     }
 
     T* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
-    std::size_t ready_ = 0;  // bytes from the start whose pages are in place
+    std::size_t ready_ = 0;        // bytes from the start whose pages are in place
+    std::size_t mappedBytes_ = 0;  // bytes of the mapped storage; 0 for the heap's
 };
 
 }  // namespace kestrovan

@@ -696,5 +696,60 @@ TEST(AgentReaderClaudeTest, PassesReadTogetherLendThreadsAndGiveWhatEachGivesAlo
     EXPECT_EQ(passes[0].stats.bytesRead, claudeBytes);  // each byte once, whoever read it
 }
 
+TEST(AgentReaderClaudeTest, PassesInTurnOnOneProcessorGiveWhatEachGivesAlone) {
+    // On one processor the agents' passes run one after the other on the
+    // calling thread, which keeps its buffers from one to the next: what the
+    // first leaves in them (a long line that grew them, a half-written last
+    // line held back) must change nothing of what the second reads.
+    const auto now = at("2026-03-01T12:00:00Z");
+    TranscriptFolder claudeFolder;
+    claudeFolder.write("projects/p/long.jsonl", reply("m1", 40, 3 << 20) + reply("m2", 2, 100), now);
+    const std::string halfWritten = reply("m4", 9, 100 << 10);
+    claudeFolder.write("projects/p/half.jsonl", reply("m3", 5, 100) + halfWritten.substr(0, halfWritten.size() - 20),
+                       now);
+    TranscriptFolder codexFolder;
+    std::string codexBytes;
+    for (int i = 1; i <= 3; ++i) {
+        codexBytes += fmt::format(
+            R"({{"timestamp":"2026-03-01T10:00:00Z","type":"event_msg","payload":{{"type":"token_count","info":)"
+            R"({{"total_token_usage":{{"total_tokens":{}}},"last_token_usage":{{"output_tokens":{}}}}}}}}})"
+            "\n",
+            1000 * i, 100 * i);
+    }
+    codexFolder.write("sessions/2026/03/01/rollout-a.jsonl", codexBytes, now);
+
+    const ClaudeCodeReader claude;
+    const CodexReader codex;
+    ReadState claudeAlone;
+    ReadState codexAlone;
+    claude.read(claudeFolder.root(), claudeAlone, now, Calendar::utc());
+    codex.read(codexFolder.root(), codexAlone, now, Calendar::utc());
+    ASSERT_EQ(claudeAlone.totalToday, 47);
+    ASSERT_EQ(codexAlone.totalToday, 600);
+
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed)) {
+        ++first;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
+    ReadState claudeInTurn;
+    ReadState codexInTurn;
+    AgentReader::Pass passes[] = {{&claude, claudeFolder.root(), &claudeInTurn, {}, {}},
+                                  {&codex, codexFolder.root(), &codexInTurn, {}, {}}};
+    AgentReader::readTogether(passes, now, Calendar::utc());
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+    ASSERT_EQ(passes[0].outcome, ReadOutcome::ok);
+    ASSERT_EQ(passes[1].outcome, ReadOutcome::ok);
+    EXPECT_EQ(passes[0].stats.threads, 1u);
+    EXPECT_EQ(claudeInTurn, claudeAlone);
+    EXPECT_EQ(codexInTurn, codexAlone);
+    EXPECT_EQ(claudeInTurn.cursors.at(ReadState::key("projects/p/half.jsonl")).offset, reply("m3", 5, 100).size());
+}
+
 }  // namespace
 }  // namespace kestrovan
