@@ -87,11 +87,14 @@ void EditionPage::setPage(const AppSettingsView& page) {
 }
 
 QUrl publishEditionPage(const AppSettingsView& page) {
-    // One page per run, kept for the rest of it; views in any engine find it.
+    // One page per run, kept for the rest of it; views in any engine find it
+    // (the panel's engine is made again when the panel opens after giving
+    // its views back, and a registered instance serves one engine only).
     static EditionPage* const shared = [] {
         auto* made = new EditionPage();
         QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
-        qmlRegisterSingletonInstance("Kestrovan.Direct", 1, 0, "EditionPage", made);
+        qmlRegisterSingletonType<EditionPage>("Kestrovan.Direct", 1, 0, "EditionPage",
+                                              [](QQmlEngine*, QJSEngine*) -> QObject* { return shared; });
         return made;
     }();
     shared->setPage(page);

@@ -19,13 +19,14 @@ UpgradeBadge::UpgradeBadge(QQuickItem* parent) : QQuickPaintedItem(parent) {
 }
 
 void UpgradeBadge::paint(QPainter* painter) {
+    const QRectF box = QRectF(0, 0, width(), height()).adjusted(margin(), margin(), -margin(), -margin());
     QPainterPath arrow;
-    arrow.moveTo(width() / 2, 0);
-    arrow.lineTo(width(), height());
-    arrow.lineTo(0, height());
+    arrow.moveTo(box.center().x(), box.top());
+    arrow.lineTo(box.right(), box.bottom());
+    arrow.lineTo(box.left(), box.bottom());
     arrow.closeSubpath();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPen outline(PanelStyle::bg(), 3, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    QPen outline(PanelStyle::bg(), outlineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
     outline.setMiterLimit(10);
     painter->strokePath(arrow, outline);
     painter->fillPath(arrow, PanelStyle::upgrade());

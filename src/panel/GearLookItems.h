@@ -16,13 +16,19 @@
 
 namespace kestrovan {
 
-// An upward triangle filling the item in the upgrade colour, outlined 3 pt
-// wide in the panel's ground colour.
+// An upward triangle in the upgrade colour, outlined 3 pt wide in the
+// panel's ground colour, filling the item but for `margin` on every side:
+// the outline's outer half lies there, whole, never cut square by the item's
+// edge.
 class UpgradeBadge : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(double margin READ margin CONSTANT)
 
 public:
+    static constexpr double outlineWidth = 3;
+    static double margin() { return outlineWidth / 2; }
+
     explicit UpgradeBadge(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
 };

@@ -30,11 +30,6 @@ double& sharedDeviceScale() {
     return scale;
 }
 
-double& sharedPanelScale() {
-    static double scale = 1;
-    return scale;
-}
-
 // The live instances, told when a shared scale changes (main thread). Never freed: instances may outlive the program's
 // static objects.
 std::vector<PanelStyle*>& instances() {
@@ -75,14 +70,6 @@ void PanelStyle::setDeviceScale(double scale) {
     setShared(sharedDeviceScale(), scale);
 }
 
-double PanelStyle::panelScale() {
-    return sharedPanelScale();
-}
-
-void PanelStyle::setPanelScale(double scale) {
-    setShared(sharedPanelScale(), scale);
-}
-
 QColor PanelStyle::color(PanelColor color) {
     const PanelRgb value = panelRgb(color);
     return rgb(value.r, value.g, value.b);
@@ -105,26 +92,43 @@ double PanelStyle::validScale(double scale) {
     return scale > 0 && std::isfinite(scale) ? scale : 1;
 }
 
-int PanelStyle::pixelGrids(double size, double deviceScale) {
-    const double scale = validScale(deviceScale);
-    const auto nearest = [scale](double points) {
-        return std::max(1, static_cast<int>(std::lround(points * scale / pixelGrid)));
-    };
-    const int grids = nearest(size);
-    return size >= emphasisSize ? std::max(grids, nearest(captionSize) + 1) : grids;
+namespace {
+
+constexpr int gridPixels = static_cast<int>(PanelStyle::pixelGrid);
+
+// The size the face is drawn at for `pixels`: between one grid and two the
+// step at or below it, above two grids the nearest whole grid (halves
+// downward), so that a text keeps within the room its layout grew by.
+int faceSizeFor(double pixels) {
+    if (pixels < 2 * gridPixels) {
+        const int step = PanelStyle::pixelStep;
+        return std::max(gridPixels, static_cast<int>(std::floor(pixels / step + 1e-9)) * step);
+    }
+    return static_cast<int>(std::ceil(pixels / gridPixels - 0.5 - 1e-9)) * gridPixels;
 }
+
+// The least size the face is drawn at of `pixels` or more.
+int faceSizeAtLeast(double pixels) {
+    const int step = pixels < 2 * gridPixels ? PanelStyle::pixelStep : gridPixels;
+    return std::max(gridPixels, static_cast<int>(std::ceil(pixels / step - 1e-9)) * step);
+}
+
+// The size at a scale of 1: the whole grids nearest to `size`, at least one,
+// an emphasised text at least two.
+int facePixelsAtOne(double size) {
+    const int grids = std::max(1, static_cast<int>(std::lround(size / PanelStyle::pixelGrid)));
+    return (size >= PanelStyle::emphasisSize ? std::max(grids, 2) : grids) * gridPixels;
+}
+
+}  // namespace
 
 int PanelStyle::facePixels(double size, double deviceScale) {
     const double scale = validScale(deviceScale);
-    const int whole = pixelGrids(size, scale) * static_cast<int>(pixelGrid);
-    if (size >= emphasisSize) {
-        return whole;
+    const int pixels = faceSizeFor(facePixelsAtOne(size) * scale);
+    if (size < emphasisSize) {
+        return pixels;
     }
-    // Its size at 100 % on this screen, grown by the panel's scale.
-    const double panel = std::min(validScale(panelScale()), scale);
-    const int atFull = pixelGrids(size, scale / panel) * static_cast<int>(pixelGrid);
-    const int grown = static_cast<int>(std::floor(atFull * panel / pixelStep + 1e-6)) * pixelStep;
-    return std::max(whole, grown);
+    return std::max(pixels, faceSizeAtLeast(emphasis * facePixels(captionSize, scale)));
 }
 
 double PanelStyle::pixelSize(double size, double deviceScale) {

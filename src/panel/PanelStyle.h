@@ -48,9 +48,6 @@ class PanelStyle : public QObject {
     // scale times the screen's pixel ratio. One value for the process, shown
     // by every instance; the panel's root view keeps it current.
     Q_PROPERTY(double deviceScale READ deviceScale WRITE setDeviceScale NOTIFY deviceScaleChanged)
-    // The text-size part of `deviceScale` (the panel's scale), the rest
-    // being the screen's: the small texts grow with it. Kept current with it.
-    Q_PROPERTY(double panelScale READ panelScale WRITE setPanelScale NOTIFY deviceScaleChanged)
 
 public:
     explicit PanelStyle(QObject* parent = nullptr);
@@ -92,20 +89,25 @@ public:
     // The size in points at which the pixel face is drawn at `deviceScale`
     // (facePixels), the height of one line of it.
     Q_INVOKABLE static double pixelSize(double size, double deviceScale);
-    // How many grids tall the pixel face is drawn for `size` points at
-    // `deviceScale`: the nearest whole number (at least one); a size of
-    // `emphasisSize` or more (the stat values, the titles) stays at least one
-    // grid above the captions' `captionSize`, so it keeps its emphasis where
-    // both would round alike.
+    // The captions' size, and the least size of the emphasised texts (the
+    // stat values, the titles), which stay `emphasis` times as tall as the
+    // captions at every scale.
     static constexpr double captionSize = 7;
     static constexpr double emphasisSize = 10;
-    static int pixelGrids(double size, double deviceScale);
-    // The device pixels the pixel face is drawn at for `size` points at
-    // `deviceScale`: its whole grids (pixelGrids), except that a text below
-    // `emphasisSize` grows with the panel's scale from its size at 100 % on
-    // this screen, in steps of `pixelStep` (a grid and a quarter at 125 %,
-    // a grid and a half at 150 %), where whole grids would leave it as it is.
+    static constexpr double emphasis = 1.7;
+    // The sizes the face is drawn at between one grid and two go in steps of
+    // `pixelStep` device pixels, each dot of the face 1 or 2 pixels; above
+    // two grids it is drawn at whole grids only.
     static constexpr int pixelStep = 2;
+    // The device pixels the pixel face is drawn at for `size` points at
+    // `deviceScale` (the text size times the screen's pixel ratio): its size
+    // at a scale of 1 (the whole grids nearest to `size`, at least one, and
+    // for an emphasised text at least two), times the scale, taken to the
+    // step below between one grid and two and to the nearest whole grid
+    // above; an emphasised text is then raised
+    // to `emphasis` times the captions' size where it would fall short. So
+    // the panel looks at every scale as at 1, Text size and the screen's
+    // ratio alike, and no text is smaller than at a smaller scale.
     static int facePixels(double size, double deviceScale);
     // `scale` when it is a positive finite number, else 1.
     static double validScale(double scale);
@@ -117,8 +119,6 @@ public:
     static double textSize(double size);
     static double deviceScale();
     static void setDeviceScale(double scale);
-    static double panelScale();
-    static void setPanelScale(double scale);
 
     // The process's registry over the resources' "Fonts" folder; the first
     // font asked for registers the files.

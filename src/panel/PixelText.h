@@ -1,8 +1,8 @@
 #pragma once
 
 // Text in the pixel face, drawn at its device size: the face is set at the
-// device pixels PanelStyle::facePixels gives for the panel's scale (a whole
-// number of its 8-pixel design grid, or for the small texts a step between),
+// device pixels PanelStyle::facePixels gives for the scale it is drawn at (a
+// whole number of its 8-pixel design grid, or a step between one grid and two),
 // rasterised unscaled without smoothing into a picture that the scene shows
 // texel for device pixel, so every dot of the face is a block of one colour
 // whatever the panel's scale. Laid out in points from that size.

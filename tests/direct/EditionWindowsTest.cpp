@@ -1,15 +1,19 @@
 #include "EditionQt.h"
 #include "base/JsonCodec.h"
+#include "direct/DirectText.h"
 #include "direct/EditionInfo.h"
 #include "direct/EditionViews.h"
 #include "direct/LaunchGate.h"
 #include "direct/WhatsNewWindow.h"
+#include "panel/PanelStyle.h"
+#include "panel/PixelText.h"
 #include "platform/MemoryUserDefaults.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -112,6 +116,7 @@ TEST(EditionSettings, TheSwitchFollowsTheUpdaterAndTheButtonChecks) {
     model->beforeCheck = [&] { ++closedPanel; };
     const QUrl source = publishEditionPage(AppSettingsView{model, "https://kestrovan.net/feedback?os=6.1"});
     QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setColor(QColor(18, 18, 42));
     view.setSource(source);
     ASSERT_NE(view.rootObject(), nullptr);
@@ -143,6 +148,35 @@ TEST(EditionSettings, TheSwitchFollowsTheUpdaterAndTheButtonChecks) {
     click(view, checkNow);
     EXPECT_EQ(closedPanel, 1);
     EXPECT_EQ(updater->checks, 1);
+}
+
+// The page's captions and button labels ("Help", "Check now", "Send
+// feedback") are the panel's pixel text: on the face's grid at the panel's
+// scale, growing with it; the page loads without a warning (the guard of
+// this program fails the test on one).
+TEST(EditionSettings, ThePagesLabelsAreThePanelsPixelText) {
+    testing::guiApplication();
+    auto model = std::make_shared<UpdatesSettingsModel>(
+        std::make_shared<RefusingUpdater>(), Json{{"CFBundleShortVersionString", "0.1.0"}, {"CFBundleVersion", "1"}});
+    const QUrl source = publishEditionPage(AppSettingsView{model, "https://kestrovan.net/feedback"});
+    for (const auto& [scale, pixels] : {std::pair{1.0, 8}, {1.5, 12}, {2.0, 16}}) {
+        PanelStyle::setDeviceScale(scale);
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setSource(source);
+        ASSERT_NE(view.rootObject(), nullptr) << scale;
+        QStringList labels;
+        for (auto* text : view.rootObject()->findChildren<PixelText*>()) {
+            labels.push_back(text->text());
+            EXPECT_EQ(text->pixelSize(), pixels) << text->text().toStdString() << " at " << scale;
+        }
+        const auto texts = [](DirectText::Key key) { return QString::fromStdString(DirectText::text(key)); };
+        for (const auto key : {DirectText::Key::settingsHelp, DirectText::Key::settingsCheckNow,
+                               DirectText::Key::settingsSendFeedback}) {
+            EXPECT_TRUE(labels.contains(texts(key))) << texts(key).toStdString() << " at " << scale;
+        }
+    }
+    PanelStyle::setDeviceScale(1);
 }
 
 TEST(LaunchGate, TheLiveGateRunsAndSaysWhatTheBuildLacks) {

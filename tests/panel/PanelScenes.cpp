@@ -444,7 +444,9 @@ std::optional<PixelLabel> pixelLabel(QQuickItem* item, const QRectF& rect) {
     label.name = item->objectName();
     if (auto* text = qobject_cast<PixelText*>(item)) {
         label.text = text->text();
+        label.size = text->size();
         label.pixelSize = text->pixelSize();
+        label.fitted = text->fit() && text->pixelSize() < PanelStyle::facePixels(text->size(), scale);
         label.spacing = text->spacingPixels();
         label.lines = text->lines();
         for (const QVariant& offset : text->lineOffsets()) {
@@ -506,6 +508,12 @@ PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warning
             if (!named->objectName().isEmpty() && named->isVisible()) {
                 result.items[named->objectName().toStdString()] = rect;
             }
+            if (named->isVisible() && named->opacity() > 0 && named->inherits("QQuickImage")) {
+                const double ratio = window.effectiveDevicePixelRatio();
+                result.sprites.push_back({named->property("source").toString(),
+                                          QRectF(rect.topLeft() * ratio, rect.size() * ratio),
+                                          named->property("sourceSize").toSize()});
+            }
             if (withLabels_ && named->isVisible()) {
                 const double ratio = window.effectiveDevicePixelRatio();
                 const QRectF pixels(rect.topLeft() * ratio, rect.size() * ratio);
@@ -552,7 +560,6 @@ PanelGrab PanelScenes::render(const QString& view, const QString& content, QObje
     WarningCollectorScope warnings;
     // Drawn at the panel's scale on the screen's pixel ratio (1 unless the
     // program runs with QT_SCALE_FACTOR), as the panel's root view sets it.
-    PanelStyle::setPanelScale(scale);
     PanelStyle::setDeviceScale(scale * QGuiApplication::primaryScreen()->devicePixelRatio());
     {
         // The view in the stand-in panel; a fixed content height for views

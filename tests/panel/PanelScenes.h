@@ -42,6 +42,10 @@ struct WarningCollectorScope {
 struct PixelLabel {
     QString text;
     QString name;  // the item's object name
+    // The size in points the view asks for (none for a plain Text), and
+    // whether it was stepped down to fit its place.
+    double size = 0;
+    bool fitted = false;
     // Where the item lies, in window pixels.
     QRectF rect;
     // The face's size and the letters' spacing in device pixels; the lines
@@ -59,6 +63,14 @@ struct PixelLabel {
     bool scrolledAway = false;
 };
 
+// A picture (an Image item) as the scene laid it out.
+struct SpriteShown {
+    QString source;
+    // Where it lies, in window pixels, and the picture's own size in pixels.
+    QRectF rect;
+    QSize pixels;
+};
+
 struct PanelGrab {
     QImage image;
     QStringList warnings;
@@ -68,6 +80,8 @@ struct PanelGrab {
     // picture drawn again with all of them hidden.
     std::vector<PixelLabel> labels;
     QImage withoutLabels;
+    // The pictures shown.
+    std::vector<SpriteShown> sprites;
 };
 
 class PanelScenes {

@@ -46,75 +46,80 @@ TEST(PanelStyleTest, BundledFacesResolveAndKeepTheirSizes) {
 }
 
 // The pixel face is an 8-pixel design: drawn at 7, 10 or 11 pixels its
-// strokes come out uneven ("6" reads as "G"). On screen it is drawn at the
-// whole multiple of its grid, in device pixels, nearest to the size asked.
-TEST(PanelStyleTest, ThePixelFaceKeepsToWholeMultiplesOfItsGrid) {
+// strokes come out uneven ("6" reads as "G"). It is drawn at its size at a
+// scale of 1 (whole grids) times the scale the panel is drawn at, Text size
+// and the screen's pixel ratio alike: between one grid and two the step of
+// two pixels below (each dot 1 or 2 pixels), above two grids the nearest
+// whole grid, halves downward.
+TEST(PanelStyleTest, ThePixelFaceIsSizedOnTheCombinedScale) {
     testing::guiApplication();
     const struct {
         double size;
         double scale;
-        double devicePixels;
+        int devicePixels;
     } cases[] = {
+        // At 1: the whole grids nearest, the stat values and titles two.
         {7, 1, 8},
-        // Stat values and titles stay a grid above the captions where both
-        // would round alike.
+        {6, 1, 8},
+        {8, 1, 8},
         {10, 1, 16},
         {11, 1, 16},
-        {10, 1.25, 16},
-        {10, 2, 24},
-        {13, 2, 24},
-        {6, 1, 8},
-        {12, 1, 16},
+        {13, 1, 16},
         {42, 1, 40},
-        {7, 1.25, 8},
-        {11, 1.25, 16},
-        {8, 1.5, 16},
-        {7, 1.5, 8},
-        {11, 1.5, 16},
+        // Text size 125 %, or a screen of 1.25: a grid and a quarter; the
+        // values keep 1.7 times the captions' size.
+        {7, 1.25, 10},
+        {8, 1.25, 10},
+        {10, 1.25, 24},
+        {13, 1.25, 24},
+        // A screen of 1.4 and 1.5, or Text size 150 %.
+        {7, 1.4, 10},
+        {10, 1.4, 24},
+        {7, 1.5, 12},
+        {8, 1.5, 12},
+        {10, 1.5, 24},
+        // Text size 125 or 150 % on a screen of 1.4, 1.5 or 2.
+        {7, 1.75, 14},
+        {10, 1.75, 24},
+        {7, 1.875, 14},
+        {10, 1.875, 32},
+        {7, 2.1, 16},
+        {7, 2.25, 16},
+        {10, 2.25, 32},
+        {7, 2.5, 16},
+        {10, 2.5, 40},
+        {7, 3, 24},
+        {10, 3, 48},
+        // A screen of 2.
         {7, 2, 16},
+        {8, 2, 16},
+        {10, 2, 32},
+        {13, 2, 32},
         // A broken scale is taken as 1.
         {7, 0, 8},
         {8, -1, 8},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(PanelStyle::facePixels(c.size, c.scale), c.devicePixels) << c.size << " at " << c.scale;
         const double scale = c.scale > 0 ? c.scale : 1;
-        EXPECT_NEAR(PanelStyle::pixelSize(c.size, c.scale) * scale, c.devicePixels, 1e-9)
-            << c.size << " at " << c.scale;
+        EXPECT_NEAR(PanelStyle::pixelSize(c.size, c.scale) * scale, c.devicePixels, 1e-9);
     }
-    // Whatever the size and the scale, fractional ones between the steps
-    // included, the face comes out a whole, positive number of grids.
-    for (const double scale : {1.0, 1.1, 1.25, 1.4, 1.5, 1.75, 2.0, 2.5}) {
-        for (double size = 0; size <= 40; size += 0.5) {
-            const double grids = PanelStyle::pixelSize(size, scale) * scale / PanelStyle::pixelGrid;
-            EXPECT_GE(grids, 1 - 1e-9) << size << " at " << scale;
-            EXPECT_NEAR(grids, std::round(grids), 1e-9) << size << " at " << scale;
+    // Whatever the size and the scale: a size the face is drawn at, never
+    // smaller than at a smaller scale, and a value 1.7 times its caption.
+    const std::vector<double> scales{0.5, 1.0, 1.1, 1.25, 1.4, 1.5, 1.75, 1.875, 2.0, 2.1, 2.25, 2.5, 3.0};
+    for (double size = 0; size <= 40; size += 0.5) {
+        int before = 0;
+        for (const double scale : scales) {
+            const int pixels = PanelStyle::facePixels(size, scale);
+            EXPECT_TRUE(pixels >= 8 && (pixels % 8 == 0 || (pixels < 16 && pixels % 2 == 0)))
+                << size << " at " << scale << ": " << pixels;
+            EXPECT_GE(pixels, before) << size << " at " << scale;
+            before = pixels;
+            if (size >= 10) {
+                EXPECT_GE(pixels, 1.7 * PanelStyle::facePixels(7, scale)) << size << " at " << scale;
+            }
         }
     }
-}
-
-// The texts below the stat values' size grow with the panel's scale from
-// their size at 100 % on the screen, in steps between whole grids; a screen's
-// own pixel ratio keeps to whole grids, and so do the larger texts.
-TEST(PanelStyleTest, TheSmallTextsGrowWithThePanelsScaleNotTheScreens) {
-    testing::guiApplication();
-    const struct {
-        double size;
-        double panel;
-        double screen;
-        int devicePixels;
-    } cases[] = {
-        {7, 1, 1, 8},      {7, 1.25, 1, 10}, {7, 1.5, 1, 12},     {6, 1.5, 1, 12},   {8, 1.25, 1, 10}, {8, 1.5, 1, 16},
-        {7, 1, 1.5, 8},    {7, 1, 1.25, 8},  {7, 1.25, 1.25, 10}, {7, 1.5, 1.5, 16}, {7, 1.25, 2, 20}, {7, 1.5, 2, 24},
-        {10, 1.25, 1, 16}, {10, 1.5, 1, 16}, {13, 1.5, 1, 16},    {13, 1.25, 1, 16},
-    };
-    for (const auto& c : cases) {
-        PanelStyle::setPanelScale(c.panel);
-        const double scale = c.panel * c.screen;
-        EXPECT_EQ(PanelStyle::facePixels(c.size, scale), c.devicePixels)
-            << c.size << " at " << c.panel << " on " << c.screen;
-        EXPECT_NEAR(PanelStyle::pixelSize(c.size, scale) * scale, c.devicePixels, 1e-9);
-    }
-    PanelStyle::setPanelScale(1);
 }
 
 TEST(PanelStyleTest, RegistersOnceEvenAfterFindingNothing) {

@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QColor>
+#include <QtGui/QScreen>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
@@ -323,6 +324,79 @@ TEST(PanelViewsTest, TheSkyButtonKeepsItsLabelBesideAWrappingStatus) {
         // The status's two lines.
         EXPECT_GT(status.width(), 100 * scale) << scale;
         EXPECT_LT(status.height(), 40 * scale) << scale;
+    }
+}
+
+// With the sky's block on, the Display page runs on below the tab and shows
+// its scroll mark; its rows keep clear of the mark: no control (the switches'
+// round ends, the last status icon, "Off", "150%", the sky's button) and no
+// separator is drawn under it or up against it, only the page's ground.
+TEST(PanelViewsTest, TheDisplayPageKeepsClearOfItsScrollMark) {
+    for (const double scale : {1.0, 1.25, 1.5}) {
+        const PanelGrab grab = scenes().grab("settings-display", scale);
+        ASSERT_TRUE(grab.items.count("pageScrollMark")) << scale;
+        // The items' places in the window's points, the picture in its pixels.
+        const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        const auto pixels = [ratio](const QRectF& rect) { return QRectF(rect.topLeft() * ratio, rect.size() * ratio); };
+        const QRectF mark = pixels(grab.items.at("pageScrollMark"));
+        const QRectF page = pixels(grab.items.at("pageArea"));
+        ASSERT_LT(mark.height(), page.height()) << scale;
+        ASSERT_TRUE(grab.items.count("displayPage")) << scale;
+        EXPECT_LE(pixels(grab.items.at("displayPage")).right(), mark.left()) << scale;
+        // Two device pixels left of the mark (the one beside it may take
+        // the mark's smoothed edge), above the fade at the page's foot, show
+        // the page's ground only.
+        const QRgb ground = PanelStyle::panel().rgb();
+        int drawn = 0;
+        for (int y = static_cast<int>(std::ceil(page.top())); y < static_cast<int>(page.bottom() - 16 * scale * ratio);
+             ++y) {
+            for (int x = static_cast<int>(mark.left()) - 3; x < static_cast<int>(mark.left()) - 1; ++x) {
+                drawn += grab.image.pixel(x, y) != ground ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(drawn, 0) << scale;
+    }
+}
+
+// Every picture is drawn at a whole number of points per pixel of its own,
+// each point the panel's scale in device pixels, Text size and the screen's
+// alike (run again on a screen of 2, QT_SCALE_FACTOR): the class cards'
+// heroes at two points a pixel, the History tab's run icons at one.
+TEST(PanelViewsTest, EveryPictureFollowsThePanelsScale) {
+    testing::guiApplication();
+    const double screen = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const struct {
+        const char* scene;
+        const char* kind;  // the pictures of a known scale, by their address
+        double points;
+    } cases[] = {
+        {"class-first", "/portrait/", 2},
+        {"history", "/bust/", 1},
+        {"gear", "/item/", 0},
+        {"grimoire-classes", "/", 0},
+        {"settings-display", "/status/", 1},
+    };
+    for (const double text : {1.0, 1.5}) {
+        const double scale = text * screen;
+        for (const auto& c : cases) {
+            const PanelGrab grab = scenes().grab(c.scene, text);
+            int known = 0;
+            for (const auto& sprite : grab.sprites) {
+                ASSERT_FALSE(sprite.pixels.isEmpty()) << c.scene << ": " << sprite.source.toStdString();
+                const double across = sprite.rect.width() / (sprite.pixels.width() * scale);
+                const double down = sprite.rect.height() / (sprite.pixels.height() * scale);
+                const std::string where =
+                    std::string(c.scene) + " at " + std::to_string(text) + ": " + sprite.source.toStdString();
+                EXPECT_NEAR(across, down, 1e-6) << where;
+                EXPECT_GE(across, 1 - 1e-6) << where;
+                EXPECT_NEAR(across, std::round(across), 1e-6) << where;
+                if (c.points > 0 && sprite.source.contains(QLatin1String(c.kind))) {
+                    EXPECT_NEAR(across, c.points, 1e-6) << where;
+                    ++known;
+                }
+            }
+            EXPECT_TRUE(c.points == 0 || known > 0) << c.scene;
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 // The check of the pixel face as drawn, for the scenes grabbed with
 // PanelScenes::grabLabels: every text in the face is the face rendered
 // unscaled at a whole number of its 8-pixel grid (each dot a square block
-// of one colour) or, for the small texts, at a step between whole grids
+// of one colour) or at a step between one grid and two
 // (each dot a block of whole pixels), whole (not cut by its place or
 // shortened).
 
@@ -165,9 +165,9 @@ inline std::vector<std::string> pixelFaceFaults(const PanelGrab& grab) {
             return area.contains(x, y) &&
                    std::none_of(others.begin(), others.end(), [&](const QRect& r) { return r.contains(x, y); });
         };
-        // Whole grids, or the small texts' steps above one grid.
-        const bool stepped =
-            std::fmod(label.pixelSize, PanelStyle::pixelStep) == 0 && label.pixelSize > PanelStyle::pixelGrid;
+        // Whole grids, or the steps between one grid and two.
+        const bool stepped = std::fmod(label.pixelSize, PanelStyle::pixelStep) == 0 &&
+                             label.pixelSize > PanelStyle::pixelGrid && label.pixelSize < 2 * PanelStyle::pixelGrid;
         if (std::fmod(label.pixelSize, PanelStyle::pixelGrid) != 0 && !stepped) {
             found.push_back(name + ": drawn at " + std::to_string(label.pixelSize) + " device pixels");
         }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,57 @@ TEST(PixelFaceTest, TheCaptionsGrowWithThePanelsScale) {
     for (double scale : {1.0, 1.25, 1.5}) {
         const PanelGrab grab = scenes().grabLabels("battle-fresh", scale);
         EXPECT_GT(inkRows(grab, QStringLiteral("1")), inkRows(grab, QStringLiteral("LEVEL"))) << scale;
+    }
+}
+
+// The face at 100 % on a screen of 1 for a text of `size` points: the whole
+// grids nearest, a stat value or title (10 points or more) two.
+double faceAtFull(double size) {
+    const double grids = std::max(1.0, std::round(size / 8));
+    return 8 * (size >= 10 ? std::max(grids, 2.0) : grids);
+}
+
+// Text size and the screen's scale are one to the panel: at Text size 100,
+// 125 and 150 % on this screen (run again on screens of 1.25, 1.4, 1.5 and 2,
+// QT_SCALE_FACTOR) every text of the screens below is drawn about as large,
+// against the panel, as at 100 % on a screen of 1, larger at each larger text
+// size, whole and sharp, and the stat values at least 1.7 times as tall as
+// their captions.
+TEST(PixelFaceTest, EveryTextIsSizedOnTheCombinedScale) {
+    testing::guiApplication();
+    const double screen = QGuiApplication::primaryScreen()->devicePixelRatio();
+    for (const char* scene : {"battle-fresh", "class-first", "runes", "tabbar", "settings-game", "gear"}) {
+        std::map<std::string, double> before;
+        for (const double text : {1.0, 1.25, 1.5}) {
+            const double scale = text * screen;
+            const std::string where =
+                std::string(scene) + " at " + std::to_string(text) + " on " + std::to_string(screen);
+            const PanelGrab grab = scenes().grabLabels(scene, text);
+            ASSERT_FALSE(grab.labels.empty()) << where;
+            const auto wrong = testing::pixelFaceFaults(grab);
+            EXPECT_TRUE(wrong.empty()) << where << testing::joined(wrong);
+            for (const auto& label : grab.labels) {
+                if (label.size <= 0) {
+                    continue;
+                }
+                const std::string name = label.text.toStdString();
+                const double wanted = faceAtFull(label.size) * scale;
+                // A text stepped down to fit its place keeps to the sizes
+                // below (its caption's for a value).
+                EXPECT_GE(label.pixelSize, (label.fitted ? 0.6 : 0.8) * wanted) << where << ": " << name;
+                EXPECT_LE(label.pixelSize, 1.25 * wanted) << where << ": " << name;
+                const std::string key = label.name.toStdString() + "/" + name;
+                EXPECT_GE(label.pixelSize, before[key]) << where << ": " << name;
+                before[key] = label.pixelSize;
+            }
+            if (std::string(scene) == "battle-fresh") {
+                for (const auto& [caption, value] : {std::pair{"LEVEL", "1"}, {"GOLD", "0"}, {"REST", "0 min"}}) {
+                    const int captionRows = inkRows(grab, QString::fromLatin1(caption));
+                    ASSERT_GT(captionRows, 0) << where << ": " << caption;
+                    EXPECT_GE(inkRows(grab, QString::fromLatin1(value)), 1.7 * captionRows) << where << ": " << value;
+                }
+            }
+        }
     }
 }
 

@@ -15,3 +15,16 @@ set_tests_properties(panel.qmllint PROPERTIES LABELS panel)
 add_test(NAME panel.pixelFaceOnAScaledScreen
   COMMAND test_panel --gtest_filter=PixelFaceTest.TheTabBarReadsAtEveryScale)
 set_tests_properties(panel.pixelFaceOnAScaledScreen PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=1.4)
+
+# Every text of the panel's main screens on screens of 1.25, 1.4, 1.5 and 2
+# device pixels a point, at the three text sizes on each.
+foreach(screen 1.25 1.4 1.5 2)
+  add_test(NAME panel.pixelFaceOnAScreenOf${screen}
+    COMMAND test_panel --gtest_filter=PixelFaceTest.EveryTextIsSizedOnTheCombinedScale)
+  set_tests_properties(panel.pixelFaceOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
+endforeach()
+
+# The panel's pictures on a screen of 2 device pixels a point.
+add_test(NAME panel.picturesOnAScreenOfTwo
+  COMMAND test_panel --gtest_filter=PanelViewsTest.EveryPictureFollowsThePanelsScale)
+set_tests_properties(panel.picturesOnAScreenOfTwo PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=2)

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         }
     }
     if (scales.empty()) {
-        scales = {1, 1.25, 1.5};
+        scales = {1, 1.25, 1.5, 2};
     }
     if (scenes.empty()) {
         scenes = kestrovan::PanelScenes::names();

@@ -1,5 +1,6 @@
 import QtQuick
 import Kestrovan.Direct
+import Kestrovan.Panel
 
 // The edition's settings page: the Updates group (automatic checks, check
 // now, the version line) and the Help group (send feedback). The section
@@ -9,12 +10,18 @@ Column {
     id: page
     width: 428
 
-    component Heading: Text {
-        topPadding: 6
-        bottomPadding: 6
-        textFormat: Text.PlainText
-        color: EditionPage.style.ink2
-        font: EditionPage.style.pixel(7, EditionPage.style.deviceScale)
+    // The panel's own pixel text, drawn on the face's grid at the panel's
+    // scale.
+    component Heading: Item {
+        property alias text: headingText.text
+        implicitWidth: headingText.implicitWidth
+        implicitHeight: headingText.implicitHeight + 12
+        PixelText {
+            id: headingText
+            y: 6
+            color: EditionPage.style.ink2
+            size: 7
+        }
     }
 
     // Outlined like the panel's other buttons, so it reads as one.
@@ -28,12 +35,11 @@ Column {
         color: EditionPage.style.cell
         border.width: 1
         border.color: EditionPage.style.line
-        Text {
+        PixelText {
             id: buttonText
             anchors.centerIn: parent
-            textFormat: Text.PlainText
             color: EditionPage.style.ink
-            font: EditionPage.style.pixel(7, EditionPage.style.deviceScale)
+            size: 7
         }
         MouseArea {
             anchors.fill: parent

@@ -29,7 +29,7 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 text: PanelText.ui("ui.class.title")
                 color: PanelStyle.ink
-                // Two grids, 16 device pixels, at every scale from 1 to 1.5.
+                // Two grids, 16 device pixels, at 100 %.
                 size: 13
             }
             Item {

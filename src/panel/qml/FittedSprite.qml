@@ -16,6 +16,6 @@ Item {
     SpriteImage {
         id: sprite
         anchors.centerIn: parent
-        spriteScale: PanelGeometry.wholeScale(implicitWidth, implicitHeight, fitted.box)
+        spriteScale: PanelGeometry.wholeScale(pixels.width, pixels.height, fitted.box)
     }
 }

@@ -223,12 +223,13 @@ Item {
                         source: cell.modelData.icon
                         box: Qt.size(Math.max(0, cell.width - 4), Math.max(0, cell.height - 4))
                     }
+                    // 8 x 7 pt, 3 pt in from the corner, its outline round it.
                     UpgradeBadge {
                         visible: cell.modelData.upgrade
-                        x: parent.width - width - 3
-                        y: 3
-                        width: 8
-                        height: 7
+                        x: parent.width - 8 - 3 - margin
+                        y: 3 - margin
+                        width: 8 + 2 * margin
+                        height: 7 + 2 * margin
                     }
                     MouseArea {
                         anchors.fill: parent

@@ -54,13 +54,13 @@ Item {
             PixelText {
                 text: overlay.model.title.toUpperCase()
                 color: PanelStyle.ink
-                // Two grids, 16 device pixels, at every scale from 1 to 1.5.
+                // Two grids, 16 device pixels, at 100 %.
                 size: 13
             }
             PixelText {
                 text: overlay.model.className.toUpperCase()
                 color: overlay.model.classColor
-                // Two grids, 16 device pixels, at every scale from 1 to 1.5.
+                // Two grids, 16 device pixels, at 100 %.
                 size: 13
             }
             Item {

@@ -18,13 +18,8 @@ Item {
     width: 460 * root.panelScale
     height: panelHeight * root.panelScale
 
-    // The pixel face keeps to its grid at the scale it is drawn at, and its
-    // small texts grow with the panel's scale.
-    Binding {
-        target: PanelStyle
-        property: "panelScale"
-        value: view.root.panelScale
-    }
+    // The pixel face is sized for the scale it is drawn at: the panel's
+    // times the screen's.
     Binding {
         target: PanelStyle
         property: "deviceScale"

@@ -15,8 +15,8 @@ Item {
 
     readonly property bool glowing: glow && glowSource !== ""
 
-    implicitWidth: plain.implicitWidth * spriteScale
-    implicitHeight: plain.implicitHeight * spriteScale
+    implicitWidth: plain.width
+    implicitHeight: plain.height
 
     SpriteImage {
         id: plain

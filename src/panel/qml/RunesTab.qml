@@ -49,7 +49,7 @@ ColumnLayout {
                     PixelText {
                         text: tab.model.payText
                         color: PanelStyle.yellow
-                        // Two grids, 16 device pixels, at every scale from 1 to 1.5.
+                        // Two grids, 16 device pixels, at 100 %.
                         size: 13
                     }
                     Rectangle {

@@ -144,9 +144,11 @@ ColumnLayout {
                 policy: area.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             }
 
+            // While it scrolls, the page keeps clear of the scroll mark on
+            // its right edge.
             Item {
                 id: page
-                width: area.width
+                width: area.width - (area.interactive ? pageMark.width + 4 : 0)
                 implicitHeight: tab.model.currentPage === 2 ? extra.implicitHeight
                               : tab.model.currentPage === 1 ? display.implicitHeight : game.implicitHeight
 
@@ -291,6 +293,7 @@ ColumnLayout {
             }
         }
         Rectangle {
+            id: pageMark
             objectName: "pageScrollMark"
             visible: area.interactive
             x: parent.width - width

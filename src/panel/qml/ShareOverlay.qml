@@ -30,7 +30,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: PanelText.ui("ui.share.title")
                 color: PanelStyle.ink
-                // Two grids, 16 device pixels, at every scale from 1 to 1.5.
+                // Two grids, 16 device pixels, at 100 %.
                 size: 13
             }
             GhostButton {

@@ -46,11 +46,10 @@ Row {
             ToolTip.text: tip
             ToolTip.delay: 500
 
-            Image {
+            SpriteImage {
                 anchors.centerIn: parent
                 source: "image://panelart/status/" + tile.modelData + "/"
                         + (tile.isSelected ? PanelStyle.cyan : PanelStyle.ink).toString().substring(1)
-                smooth: false
             }
             HoverHandler {
                 id: hover
