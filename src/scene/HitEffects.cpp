@@ -273,9 +273,9 @@ std::optional<std::pair<double, double>> HitEffects::clearSpot(double left, doub
     }
     // Nothing near its actor is free even then: the nearest place that covers
     // no one. A number too long for any such place (one of many digits over
-    // a crowded stage) covers actors rather than the other numbers, as soon
-    // as it can; where even that is not to be had, it is not shown, rather
-    // than run into the others or off the stage.
+    // a crowded stage) stands near its actor over others rather than over
+    // the other numbers, as soon as it can; where even that is not to be
+    // had, it is not shown, rather than run into the others or off the stage.
     for (const double x : candidates(t)) {
         if (free(x, t)) {
             return std::pair{x, t};
@@ -283,7 +283,7 @@ std::optional<std::pair<double, double>> HitEffects::clearSpot(double left, doub
     }
     for (const double wait : waits) {
         for (const double x : candidates(wait)) {
-            if (apart(x, wait)) {
+            if (nearby(x) && apart(x, wait)) {
                 return std::pair{x, wait};
             }
         }
