@@ -392,7 +392,7 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     // A number over the hero that would wait past its fall is not shown.
     // (No number waits longer than a number shows: it would tell of a blow
     // long past, and the numbers of the coming seconds would pile up behind
-    // it; where it finds no free place by then, it takes the best one left.)
+    // it; where it finds no free place by then, it is not shown.)
     if (overHero && c_.batchHeroDies && t > begin) {
         return;
     }
