@@ -154,6 +154,7 @@ double BattleScene::slideOut(const NodeRef& node, bool animate, double begin) {
     track.fillMode = FillMode::forwards;
     track.removedOnCompletion = false;
     const double end = begin + track.duration;
+    hits_.leave(node.get(), begin);
     beginTransient(node->root());
     node->root()->addAnimation(std::move(track), "leave");
     layers::Transaction::commit();

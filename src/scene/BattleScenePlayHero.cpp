@@ -29,7 +29,7 @@ void BattleScene::play(const command::HeroDeath& /*c*/, double now, double /*hit
     const double fall = bugStrike.value_or(now);
     heroDied(running, fall);
     if (running) {
-        hits_.endFrom(fall + heroFallSeconds);
+        hits_.endFrom(fall, fall + heroFallSeconds);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <tuple>
 
 namespace kestrovan {
@@ -176,8 +177,9 @@ HitEffects::FloatPath HitEffects::floatPath(double bottom, double height, int ri
     return path;
 }
 
-std::pair<double, double> HitEffects::clearSpot(double left, double width, double height, const FloatPath& path,
-                                                double begin, NodeID owner, bool along) const {
+std::optional<std::pair<double, double>> HitEffects::clearSpot(double left, double width, double height,
+                                                               const FloatPath& path, double begin, NodeID owner,
+                                                               bool along) const {
     const auto [low, high] = std::minmax_element(path.offsets.begin(), path.offsets.end());
     const double bottom = path.bottom + *low;
     const double top = path.bottom + height + *high;
@@ -185,6 +187,11 @@ std::pair<double, double> HitEffects::clearSpot(double left, double width, doubl
     const double gap = digitWidth();
     const bool overHero = owner == c_.hero.get();
     std::vector<NumberBox> others = shownNumbers_;
+    // The blow the hero falls to shows; the others' numbers born with it or
+    // later go with the fall (below) and do not keep it out.
+    if (overHero && c_.batchHeroDies) {
+        std::erase_if(others, [&](const NumberBox& b) { return b.owner != owner && b.from >= begin; });
+    }
     if (overHero && c_.healthBarKept) {
         others.push_back(healthBarBox());
     }
@@ -197,15 +204,17 @@ std::pair<double, double> HitEffects::clearSpot(double left, double width, doubl
     const auto covers = [&](const NumberBox& b, double x) {
         return x < b.right + 1 && b.left < x + width + 1 && bottom < b.top + 1 && b.bottom < top + 1;
     };
-    const auto onStage = [&](double x) { return x >= 0 && x + width <= c_.layout.visibleWidth(); };
+    // A column clear of either edge, which the stage's shake would cut.
+    const auto onStage = [&](double x) { return x >= 1 && x + width <= c_.layout.visibleWidth() - 1; };
     const auto offActors = [&](double x) {
         return onStage(x) &&
                std::none_of(actors.begin(), actors.end(), [&](const NumberBox& b) { return covers(b, x); });
     };
-    const auto free = [&](double x, double t) {
-        return offActors(x) &&
+    const auto apart = [&](double x, double t) {
+        return onStage(x) &&
                std::none_of(others.begin(), others.end(), [&](const NumberBox& b) { return clashes(b, x, t); });
     };
+    const auto free = [&](double x, double t) { return offActors(x) && apart(x, t); };
     // A number moves aside at most half its width and a digit; further off
     // it would read as another actor's, so beyond that it waits instead. Only
     // where the other actors leave it no room that near does it stand
@@ -215,7 +224,8 @@ std::pair<double, double> HitEffects::clearSpot(double left, double width, doubl
     const double ownLeft = own ? own->root()->position().x / c_.scale + own->box().minX : left;
     const double ownRight = own ? own->root()->position().x / c_.scale + own->box().maxX : left + width;
     const auto candidates = [&](double t) {
-        std::vector<double> xs{left, std::floor(ownLeft), std::ceil(ownRight) - width};
+        std::vector<double> xs{left, std::floor(ownLeft), std::ceil(ownRight) - width, 1.0,
+                               c_.layout.visibleWidth() - 1 - width};
         for (const NumberBox& b : others) {
             if (b.from < t + seconds && t < b.until) {
                 xs.push_back(b.right + gap);
@@ -233,17 +243,19 @@ std::pair<double, double> HitEffects::clearSpot(double left, double width, doubl
     const auto nearby = [&](double x) { return std::abs(x - left) <= reach; };
     const auto alongOwn = [&](double x) { return along && x < ownRight && ownLeft < x + width; };
     double t = begin;
+    std::vector<double> waits;
     for (std::size_t round = 0; round <= others.size(); ++round) {
+        waits.push_back(t);
         const std::vector<double> xs = candidates(t);
         for (const double x : xs) {
             if (nearby(x) && free(x, t)) {
-                return {x, t};
+                return std::pair{x, t};
             }
         }
         if (std::none_of(xs.begin(), xs.end(), [&](double x) { return nearby(x) && offActors(x); })) {
             for (const double x : xs) {
                 if (alongOwn(x) && free(x, t)) {
-                    return {x, t};
+                    return std::pair{x, t};
                 }
             }
         }
@@ -260,13 +272,23 @@ std::pair<double, double> HitEffects::clearSpot(double left, double width, doubl
         t = next;
     }
     // Nothing near its actor is free even then: the nearest place that covers
-    // no one, or else its own, kept on the stage.
+    // no one. A number too long for any such place (one of many digits over
+    // a crowded stage) stands near its actor over others rather than over
+    // the other numbers, as soon as it can; where even that is not to be
+    // had, it is not shown, rather than run into the others or off the stage.
     for (const double x : candidates(t)) {
         if (free(x, t)) {
-            return {x, t};
+            return std::pair{x, t};
         }
     }
-    return {std::max(0.0, std::min(left, c_.layout.visibleWidth() - width)), t};
+    for (const double wait : waits) {
+        for (const double x : candidates(wait)) {
+            if (nearby(x) && apart(x, wait)) {
+                return std::pair{x, wait};
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over, double begin, bool stagger) {
@@ -361,14 +383,16 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     } else {
         x = span->second.lo - digitWidth() - w;
     }
-    const auto [left, start] = clearSpot(x, w, h, floatPath(bottom, h, rise, steps), t, id, !besideBoss);
-    x = left;
-    t = start;
+    const auto spot = clearSpot(x, w, h, floatPath(bottom, h, rise, steps), t, id, !besideBoss);
+    if (!spot) {
+        return;
+    }
+    std::tie(x, t) = *spot;
     batchNumberBegins_[id] = t;
     // A number over the hero that would wait past its fall is not shown.
     // (No number waits longer than a number shows: it would tell of a blow
     // long past, and the numbers of the coming seconds would pile up behind
-    // it; where it finds no free place by then, it takes the best one left.)
+    // it; where it finds no free place by then, it is not shown.)
     if (overHero && c_.batchHeroDies && t > begin) {
         return;
     }
@@ -401,9 +425,28 @@ void HitEffects::floatImage(const raster::ImageRef& image, double centerX, doubl
     if (!image) {
         return;
     }
+    // Nothing is born after the hero's fall, nor over an actor once it
+    // leaves; what is shown before goes with them.
+    double until = std::numeric_limits<double>::infinity();
+    if (fall_) {
+        if (fallsWith(begin, owner)) {
+            return;
+        }
+        until = fall_->end;
+    }
+    if (const auto leaving = leaving_.find(owner); owner && leaving != leaving_.end()) {
+        until = std::min(until, leaving->second);
+    }
+    if (begin >= until) {
+        return;
+    }
     const double h = image->height();
     const double w = image->width();
-    const FloatPath path = floatPath(bottom, h, rise, steps);
+    FloatPath path = floatPath(bottom, h, rise, steps);
+    const auto room = std::ceil((until - begin) * 12 - 1e-6);
+    if (room < static_cast<double>(path.offsets.size())) {
+        path.offsets.resize(static_cast<std::size_t>(room));
+    }
     const int n = static_cast<int>(path.offsets.size());
     std::vector<double> offsets;
     for (const double o : path.offsets) {
@@ -427,8 +470,12 @@ double HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, 
     }
     const double w = image->width();
     const double h = image->height();
-    const auto [x, t] =
+    const auto spot =
         clearSpot(std::floor(centerX - w / 2), w, h, floatPath(bottom, h, rise, steps), begin, c_.hero.get(), true);
+    if (!spot) {
+        return begin;
+    }
+    const auto [x, t] = *spot;
     floatImage(image, x + w / 2, bottom, rise, steps, t, c_.hero.get());
     return t;
 }
@@ -453,17 +500,37 @@ void HitEffects::resetBatch() {
     batchNumbers_.clear();
     batchSpans_.clear();
     batchNumberBegins_.clear();
+    fall_.reset();
+    leaving_.clear();
 }
 
-void HitEffects::endFrom(double at) {
+void HitEffects::putOut(NumberBox& box, double from) {
+    const layers::LayerRef layer = box.layer.lock();
+    if (!layer || box.until <= from) {
+        return;
+    }
+    from = std::max(from, box.from);
+    layer->addAnimation(stage::outOfSight(from, box.until), "out");
+    box.until = from;
+}
+
+void HitEffects::endFrom(double fall, double at) {
+    fall_ = Fall{fall, at};
     for (NumberBox& box : shownNumbers_) {
-        const layers::LayerRef layer = box.layer.lock();
-        if (!layer || box.until <= at) {
-            continue;
+        putOut(box, fallsWith(box.from, box.owner) ? box.from : at);
+    }
+}
+
+bool HitEffects::fallsWith(double begin, NodeID owner) const {
+    return fall_ && (begin > fall_->at || (begin >= fall_->at && owner != c_.hero.get()));
+}
+
+void HitEffects::leave(NodeID owner, double from) {
+    leaving_[owner] = from;
+    for (NumberBox& box : shownNumbers_) {
+        if (box.owner == owner) {
+            putOut(box, from);
         }
-        const double from = std::max(at, box.from);
-        layer->addAnimation(stage::outOfSight(from, box.until), "out");
-        box.until = from;
     }
 }
 

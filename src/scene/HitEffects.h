@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -132,9 +133,14 @@ public:
     std::vector<NumberBox>& shownNumbers() { return shownNumbers_; }
     // Forgets the places of the batch's numbers, for a new batch.
     void resetBatch();
-    // Puts out, from `at` on, every number and word still showing then or
-    // still to show: the hero has fallen and the exchange is over.
-    void endFrom(double at);
+    // The hero falls at `fall` and the exchange is over: every number and
+    // word born after the fall (or with it, over another actor) is not
+    // shown, and the others go out at `at`;
+    // so do those the batch floats after this.
+    void endFrom(double fall, double at);
+    // `owner` leaves the stage from `from` on: its numbers go then, and the
+    // batch floats none over it after that.
+    void leave(NodeID owner, double from);
 
     std::int64_t burstCount() const { return burstCount_; }
     const std::map<NodeID, std::int64_t>& batchNumbers() const { return batchNumbers_; }
@@ -162,8 +168,22 @@ private:
     // the hero, from the health bar the stage keeps) and off every other
     // actor: it moves aside a little, or along its own actor when `along`,
     // or else waits.
-    std::pair<double, double> clearSpot(double left, double width, double height, const FloatPath& path, double begin,
-                                        NodeID owner, bool along) const;
+    // None when no place is free even after the longest wait.
+    std::optional<std::pair<double, double>> clearSpot(double left, double width, double height, const FloatPath& path,
+                                                       double begin, NodeID owner, bool along) const;
+    // Holds a number or word out of sight from `from` (or its begin, when
+    // later) to its end.
+    static void putOut(NumberBox& box, double from);
+
+    // Whether a text over `owner` begun then is not to show, the hero having
+    // fallen: it is born after the fall, or with it over another actor.
+    bool fallsWith(double begin, NodeID owner) const;
+
+    // The hero's fall in the batch, and when its fight's texts go.
+    struct Fall {
+        double at = 0;
+        double end = 0;
+    };
 
     Context c_;
     std::int64_t burstCount_ = 0;
@@ -171,6 +191,9 @@ private:
     std::map<NodeID, std::int64_t> batchNumbers_;
     std::map<NodeID, Span> batchSpans_;
     std::map<NodeID, double> batchNumberBegins_;
+    std::optional<Fall> fall_;
+    // The actors leaving in the batch, from when.
+    std::map<NodeID, double> leaving_;
 };
 
 }  // namespace kestrovan

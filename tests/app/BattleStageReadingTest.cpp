@@ -7,9 +7,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,43 @@ bool showing(const layers::Layer* layer, const layers::LayerRef& root, double t)
         }
     }
     return false;
+}
+
+// Whether the layer carries an animation under `key` that has begun by t:
+// then when it began.
+std::optional<double> begun(const layers::Layer& layer, const std::string& key, double t) {
+    const layers::Animation* a = layer.animation(key);
+    if (!a) {
+        return std::nullopt;
+    }
+    const double begin = layers::timingOf(*a).beginTime;
+    return begin <= t ? std::optional<double>(begin) : std::nullopt;
+}
+
+// Where `layer` is drawn among the layers of the tree of `root` at t: the
+// compositor's order, each layer's sublayers after it by depth and then in order.
+std::optional<std::size_t> drawnAt(const layers::LayerRef& root, const layers::Layer* layer, double t) {
+    std::size_t index = 0;
+    std::optional<std::size_t> found;
+    const std::function<void(const layers::Layer&)> walk = [&](const layers::Layer& l) {
+        if (&l == layer) {
+            found = index;
+        }
+        ++index;
+        std::vector<layers::LayerRef> order = l.sublayers();
+        std::stable_sort(order.begin(), order.end(), [&](const layers::LayerRef& a, const layers::LayerRef& b) {
+            const auto z = [&](const layers::LayerRef& x) {
+                const double v = x->presented(t).zPosition;
+                return std::isnan(v) ? 0 : v;
+            };
+            return z(a) < z(b);
+        });
+        for (const auto& sub : order) {
+            walk(*sub);
+        }
+    };
+    walk(*root);
+    return found;
 }
 
 // An automated game whose batches play on the strip's stage, or on the
@@ -59,12 +100,33 @@ public:
         StageProbe probe(scene());
         for (int step = 1; step <= seconds * 12; ++step) {
             const double t = HeadlessGame::start + step / 12.0 + 1e-4;
+            // An actor may leave the stage's care in the batch that numbers
+            // it: its root is known from before the batch.
+            std::map<const SpriteNode*, std::weak_ptr<layers::Layer>> roots;
+            const auto know = [&] {
+                for (const SpriteNode* a : actors()) {
+                    if (a) {
+                        roots[a] = a->root();
+                    }
+                }
+            };
+            know();
             game_.advanceTo(t);
             game_.timeline().tick(t);
+            know();
+            std::erase_if(texts_, [](const auto& entry) { return entry.second.layer.expired(); });
             for (const auto& n : probe.shownNumbers()) {
-                owners_[n.layer.lock().get()] = n.owner;
+                const layers::Layer* raw = n.layer.lock().get();
+                if (raw && texts_.try_emplace(raw, Text{n.owner, {}, n.layer, std::nullopt}).second && n.owner) {
+                    const auto root = roots.find(n.owner);
+                    texts_[raw].ownerRoot = root == roots.end() ? std::weak_ptr<layers::Layer>{} : root->second;
+                }
             }
-
+            for (auto& [raw, text] : texts_) {
+                if (!text.firstShown && showing(raw, scene().layer(), t)) {
+                    text.firstShown = t;
+                }
+            }
             look(t);
         }
     }
@@ -102,16 +164,22 @@ public:
     }
 
     struct Number {
+        // In the stage's art columns and rows, and where the stage draws it.
         layers::Rect box;
+        layers::Rect drawn;
         const SpriteNode* owner = nullptr;
+        // The root layer of that sprite, and when the number first showed.
+        layers::LayerRef ownerRoot;
+        double born = 0;
     };
-    // The numbers showing at t, with the sprites they stand for.
-    std::vector<Number> numbers(double t) {
+    // The numbers showing at t, with the sprites they stand for; with
+    // `words`, every text the stage floats (the level-up's, the heal's plus).
+    std::vector<Number> numbers(double t, bool words = false) {
         StageProbe probe(scene());
         std::vector<Number> shown;
         for (const auto& [raw, layer] : probe.transientLayers()) {
-            const auto owner = owners_.find(raw);
-            if (owner == owners_.end() || !owner->second || !showing(raw, scene().layer(), t)) {
+            const auto text = texts_.find(raw);
+            if (text == texts_.end() || !(text->second.owner || words) || !showing(raw, scene().layer(), t)) {
                 continue;
             }
             const double scale = probe.scale();
@@ -119,7 +187,18 @@ public:
             const layers::Point at = layer->presented(t).position;
             const double x = (frame.minX() + at.x - layer->position().x - probe.layout().bounds().minX()) / scale;
             const double y = (frame.minY() + at.y - layer->position().y - probe.layout().ground()) / scale;
-            shown.push_back({{x, y, frame.width / scale, frame.height / scale}, owner->second});
+            // The layers it stands in move it too (the stage shakes).
+            layers::Point shift{0, 0};
+            for (const layers::Layer* l = layer->superlayer().get(); l && l != scene().layer().get();
+                 l = l->superlayer().get()) {
+                shift.x += (l->presented(t).position.x - l->position().x) / scale;
+                shift.y += (l->presented(t).position.y - l->position().y) / scale;
+            }
+            shown.push_back({{x, y, frame.width / scale, frame.height / scale},
+                             {x + shift.x, y + shift.y, frame.width / scale, frame.height / scale},
+                             text->second.owner,
+                             text->second.ownerRoot.lock(),
+                             text->second.firstShown.value_or(t)});
         }
         return shown;
     }
@@ -151,7 +230,13 @@ private:
     HeadlessGame game_;
     std::shared_ptr<StageFeed> feed_;
     std::shared_ptr<BattleScene> panel_;
-    std::map<const layers::Layer*, const SpriteNode*> owners_;
+    struct Text {
+        const SpriteNode* owner = nullptr;
+        std::weak_ptr<layers::Layer> ownerRoot;
+        std::weak_ptr<layers::Layer> layer;
+        std::optional<double> firstShown;
+    };
+    std::map<const layers::Layer*, Text> texts_;
 };
 
 std::string name(const SpriteNode* node, StageProbe& probe) {
@@ -239,6 +324,91 @@ TEST(BattleStageReading, ADeathEndsTheFightAndOneBossShowsAtATime) {
         }
     }
 }
+
+// A stage, a hero level that holds its own there for a while and falls in
+// the end, and how long to watch it.
+struct Reading {
+    std::int64_t stage = 1;
+    std::int64_t level = 1;
+    int seconds = 1;
+    friend void PrintTo(const Reading& r, std::ostream* os) {
+        *os << "stage " << r.stage << ", level " << r.level << ", " << r.seconds << " s";
+    }
+};
+
+class BattleStageTexts : public ::testing::TestWithParam<Reading> {};
+
+// Every class on a stage, in the strip at one point an art pixel and in the
+// panel: the texts shown at once (numbers, the hero's words, the heal's
+// plus, the level-up's, numbers still fading out) keep a clear column or row
+// between them and stay inside the stage; none is born after the hero has
+// fallen, none stays over an actor leaving the stage, and the wave's
+// monsters walk behind the gate's waiting boss.
+TEST_P(BattleStageTexts, TextsStayApartOnTheStageAndEndWithTheFight) {
+    const Reading reading = GetParam();
+    for (const bool panel : {false, true}) {
+        for (const HeroClass c : classes) {
+            Watched w({.heroClass = c, .stage = reading.stage, .level = reading.level, .sky = false}, panel);
+            StageProbe probe(w.scene());
+            const double width = probe.layout().visibleWidth();
+            const double top = probe.layout().artSize().height - HiBitLayout::groundRows;
+            // The first time each rule is broken, with what broke it.
+            std::map<std::string, std::string> broken;
+            std::size_t seen = 0;
+            const auto text = [](const Watched::Number& n) {
+                return fmt::format("[{}..{} x {}..{}]", n.box.minX(), n.box.maxX(), n.box.minY(), n.box.maxY());
+            };
+            w.play(reading.seconds, [&](double t) {
+                const auto fail = [&](const std::string& rule, const std::string& what) {
+                    broken.try_emplace(rule, fmt::format("at {:.3f}: {}", t - HeadlessGame::start, what));
+                };
+                const auto texts = w.numbers(t, true);
+                seen += texts.size();
+                for (std::size_t i = 0; i < texts.size(); ++i) {
+                    const layers::Rect& a = texts[i].box;
+                    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                        const layers::Rect& b = texts[j].box;
+                        const double columns = std::max(a.minX() - b.maxX(), b.minX() - a.maxX());
+                        const double rows = std::max(a.minY() - b.maxY(), b.minY() - a.maxY());
+                        if (columns < 1 && rows < 1) {
+                            fail("two texts touch", text(texts[i]) + " and " + text(texts[j]));
+                        }
+                    }
+                    const layers::Rect& d = texts[i].drawn;
+                    if (d.minX() < 0 || d.maxX() > width || d.minY() < -HiBitLayout::groundRows || d.maxY() > top) {
+                        fail("a text leaves the stage", text(texts[i]));
+                    }
+                }
+                const auto fell = begun(*probe.hero()->root(), "death", t);
+                for (const auto& n : texts) {
+                    if (fell && n.born > *fell + 0.5 / 12) {
+                        fail("a text is born after the hero's fall", text(n));
+                    }
+                    if (n.ownerRoot && begun(*n.ownerRoot, "leave", t)) {
+                        fail("a number stays over its leaving actor", text(n));
+                    }
+                }
+                const layers::LayerRef& silhouette = probe.readyCue().body();
+                if (showing(silhouette.get(), w.scene().layer(), t)) {
+                    const auto behind = drawnAt(w.scene().layer(), silhouette.get(), t);
+                    for (const auto& [slot, node] : probe.monsters()) {
+                        if (w.actor(node.get(), t) && drawnAt(w.scene().layer(), node->root().get(), t) > behind) {
+                            fail("a monster walks in front of the waiting boss", node->sprite());
+                        }
+                    }
+                }
+            });
+            EXPECT_EQ(broken, (std::map<std::string, std::string>{}))
+                << rawValue(c) << " on stage " << reading.stage << (panel ? " in the panel" : " in the strip");
+            EXPECT_GT(seen, 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, BattleStageTexts,
+                         ::testing::Values(Reading{1, 1, 20}, Reading{20, 400, 25}, Reading{40, 2000, 30},
+                                           Reading{300, 300000, 8}),
+                         [](const auto& info) { return fmt::format("stage{}", info.param.stage); });
 
 }  // namespace
 }  // namespace kestrovan
