@@ -37,6 +37,7 @@ void CoverWatch::watch() {
     stateAtom_ = root->atom("_NET_WM_STATE");
     desktopAtom_ = root->atom("_NET_WM_DESKTOP");
     wmStateAtom_ = root->atom("WM_STATE");
+    changeStateAtom_ = root->atom("_KDE_WM_CHANGE_STATE");
     asksLeft_ = maxAsks;
     if (window_.handle() != nullptr) {
         root->addEvents(static_cast<xcb_window_t>(window_.winId()),
@@ -102,6 +103,12 @@ bool CoverWatch::nativeEventFilter(const QByteArray& eventType, void* message, q
             coveredChanged(notify->state == XCB_VISIBILITY_FULLY_OBSCURED);
         }
         return false;
+    }
+    if (type == XCB_CLIENT_MESSAGE) {
+        // Messages for the window manager about our window, heard on the root.
+        const auto* sent = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        return sent->window == ours && sent->type != XCB_ATOM_NONE &&
+               (sent->type == changeStateAtom_ || sent->type == stateAtom_ || sent->type == desktopAtom_);
     }
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);

@@ -12,6 +12,10 @@
 // took over as the window was mapped anew may), the window asks for them
 // again, when it is covered and whenever its states change. Its owner hears
 // whether it is still wholly covered.
+// Listening on the root, the program also hears the messages that go to the
+// window manager about its window (openbox tells of every map in one meant
+// for KDE's manager, and the window's own requests for its states come back);
+// they are kept from Qt, which would warn of each on the error output.
 
 #include <QAbstractNativeEventFilter>
 
@@ -65,6 +69,7 @@ private:
     std::uint32_t stateAtom_ = 0;
     std::uint32_t desktopAtom_ = 0;
     std::uint32_t wmStateAtom_ = 0;
+    std::uint32_t changeStateAtom_ = 0;
 };
 
 }  // namespace kestrovan

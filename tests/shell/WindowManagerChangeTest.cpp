@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <csignal>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,57 @@ TEST(WindowManagerChangeTest, xfwm4ReplacedTwentyTimesLeavesTheStripOnTopAndItsH
     EXPECT_TRUE(onTop());
     EXPECT_EQ(testing::screenshot(stripPixels, "strip-xfwm4-replaced-twenty.png").pixel(20, 10), stripColour)
         << "the strip's picture lies over the window";
+}
+
+// What Qt's X11 platform says while the object lives.
+class QtPlatformWarnings {
+public:
+    QtPlatformWarnings() { previous_ = qInstallMessageHandler(&QtPlatformWarnings::heard); }
+    ~QtPlatformWarnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& said() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+private:
+    static void heard(QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (context.category != nullptr && std::string(context.category).rfind("qt.qpa", 0) == 0) {
+            said().push_back(text.toStdString());
+        }
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Openbox tells every client that listens on the root of each window it
+// maps, in a message for other window managers; Qt, finding one of its own
+// windows named there, would warn on the program's error output each time.
+// Neither the strip's maps nor the panel's opens make Qt say anything.
+TEST(WindowManagerChangeTest, underOpenboxMapsOfTheStripAndThePanelLeaveQtNothingToSay) {
+    KESTROVAN_NEEDS_DISPLAY();
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, true);
+    QtPlatformWarnings warnings;
+    QtStripWindow strip;
+    QtPanelWindow panel(QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
+    strip.place(stripPlace, 0);
+    strip.showFrame(plainFrame(), std::numeric_limits<double>::infinity());
+    for (int shown = 0; shown < 3; ++shown) {
+        strip.orderFront();
+        ASSERT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).viewable && strip.isOnScreen(); }));
+        panel.open(panelPlace, shown % 2 == 1);
+        ASSERT_TRUE(testing::waitFor([&] { return testing::xGeometry(panel).viewable; }));
+        // Openbox has told of the maps when the window manager says the windows are its own.
+        ASSERT_TRUE(testing::waitFor([&] {
+            const std::vector<unsigned long> managed = windowList("_NET_CLIENT_LIST");
+            return std::count(managed.begin(), managed.end(), panel.winId()) == 1 &&
+                   std::count(managed.begin(), managed.end(), strip.winId()) == 1;
+        }));
+        testing::settle(200);
+        panel.close();
+        strip.orderOut();
+        ASSERT_TRUE(testing::waitFor([&] { return !testing::xGeometry(strip).viewable; }));
+    }
+    EXPECT_EQ(QtPlatformWarnings::said(), std::vector<std::string>{});
 }
 
 }  // namespace
