@@ -59,6 +59,8 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
     connect(this, &QWindow::activeChanged, this, [this] {
         if (!isActive() && resignedKey) {
             resignedKey();
+        } else if (isActive() && becameKey) {
+            becameKey();
         }
     });
     // A window manager may put the new window elsewhere than asked (i3 lays a
