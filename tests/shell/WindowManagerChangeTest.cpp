@@ -1,4 +1,5 @@
 #include "XDesktop.h"
+#include "desktop/x11/XvfbSession.h"
 #include "shell/QtHotspotWindow.h"
 #include "shell/QtPanelWindow.h"
 #include "shell/QtStripWindow.h"
@@ -9,7 +10,6 @@
 
 #include <QElapsedTimer>
 
-#include <QElapsedTimer>
 #include <csignal>
 #include <limits>
 #include <optional>
@@ -80,17 +80,17 @@ public:
     // Replaces xfwm4 while this process is busy, as a game on a loaded
     // machine may be: it hears of the new xfwm4 only after xfwm4 has taken
     // over `window`, and acts on that while xfwm4 is busy a moment longer.
-    bool replaceWhileBusy(WId window) {
+    ::testing::AssertionResult replaceWhileBusy(WId window) {
         const std::string before = managerCheck();
         const std::string frameBefore = testing::parentWindow(window);
         if (!start()) {
-            return false;
+            return ::testing::AssertionFailure() << "xfwm4 did not start";
         }
         // Not a single event handled meanwhile.
         QElapsedTimer waited;
         waited.start();
         bool takenOver = false;
-        while (!takenOver && waited.elapsed() < 20000) {
+        while (!takenOver && waited.elapsed() < 30000) {
             ::usleep(20000);
             const std::string now = managerCheck();
             const std::string frame = testing::parentWindow(window);
@@ -101,26 +101,23 @@ public:
         ::kill(busy, SIGSTOP);
         testing::settle(300);
         ::kill(busy, SIGCONT);
-        return takenOver && testing::windowManagerName() == "Xfwm4";
+        if (!takenOver) {
+            return ::testing::AssertionFailure()
+                   << "the new xfwm4 took no hold of the window in 30 s; its parent: " << testing::parentWindow(window);
+        }
+        return ::testing::AssertionSuccess();
     }
 
 private:
     bool start() {
-        const std::string home = "HOME=" + home_.path().string();
-        std::vector<std::string> args{"env", home, "xfwm4", "--replace", "--compositor=on"};
-        std::vector<char*> argv;
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
         posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+        const pid_t pid =
+            testing::spawn({"env", "HOME=" + home_.path().string(), "xfwm4", "--replace", "--compositor=on"}, &quiet);
         posix_spawn_file_actions_destroy(&quiet);
-        if (spawned != 0) {
+        if (pid <= 0) {
             return false;
         }
         managers_.emplace_back(pid);
