@@ -153,7 +153,6 @@ void askAboveEverywhere(const QWindow& window) {
         event.format = 32;
         event.window = static_cast<xcb_window_t>(window.winId());
         event.type = root->atom(type);
-        // The source of the request is an application (1).
         event.data.data32[0] = a;
         event.data.data32[1] = b;
         event.data.data32[2] = 0;
@@ -162,6 +161,7 @@ void askAboveEverywhere(const QWindow& window) {
                        reinterpret_cast<const char*>(&event));
     };
     constexpr std::uint32_t add = 1;
+    // The request comes from an application (its source indication).
     constexpr std::uint32_t application = 1;
     send("_NET_WM_STATE", add, root->atom("_NET_WM_STATE_ABOVE"), application);
     send("_NET_WM_STATE", add, root->atom("_NET_WM_STATE_STICKY"), application);
