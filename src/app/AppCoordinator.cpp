@@ -194,6 +194,7 @@ AppCoordinator::~AppCoordinator() {
     strip_->moved = nullptr;
     strip_->onVisibilityChange = nullptr;
     panel_->resignedKey = nullptr;
+    panel_->becameKey = nullptr;
     if (services_.reduceMotion) {
         services_.reduceMotion->onChange = [](bool) {};
     }
@@ -255,7 +256,8 @@ void AppCoordinator::wirePanel() {
         return coordinator && (*coordinator)->services_.panelState->holdsOpen();
     };
     panel_->openSettings = whileRunning([](AppCoordinator& c) { c.services_.panelState->showSettings(); });
-    panel_->resignedKey = toRules(&PanelWindowRules::scheduleClose);
+    panel_->resignedKey = toRules(&PanelWindowRules::keyResigned);
+    panel_->becameKey = toRules(&PanelWindowRules::keyTaken);
     services_.panelState->onOverlayClosed = toRules(&PanelWindowRules::scheduleClose);
     services_.panelState->onNewGame = weakly(&AppCoordinator::gameStarted);
 }
@@ -365,6 +367,7 @@ void AppCoordinator::stop() {
     strip_->stopObserving();
     panelRules_->stop();
     panel_->resignedKey = nullptr;
+    panel_->becameKey = nullptr;
     if (services_.reduceMotion) {
         services_.reduceMotion->onChange = [](bool) {};
     }

@@ -101,10 +101,24 @@ void PanelWindowRules::panelHover(bool inside) {
 }
 
 void PanelWindowRules::scheduleClose() {
+    closeForKey_ = false;
     if (!parts_.panel->isOpen() || promptUp_ || overHotspot_ || overPanel_ || closeTimer_) {
         return;
     }
     after(closeTimer_, closeDelay, &PanelWindowRules::closeFired);
+}
+
+void PanelWindowRules::keyResigned() {
+    const bool pending = closeTimer_ != nullptr;
+    scheduleClose();
+    closeForKey_ = !pending && closeTimer_ != nullptr;
+}
+
+void PanelWindowRules::keyTaken() {
+    if (closeForKey_) {
+        cancel(closeTimer_);
+    }
+    closeForKey_ = false;
 }
 
 void PanelWindowRules::closeFired() {

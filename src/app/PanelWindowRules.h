@@ -6,7 +6,9 @@
 //   `hoverDelay`; a click or the menu opens it with the keyboard at once.
 // - Leaving the hotspot and the panel closes it after `closeDelay`, unless
 //   the pointer came back, an overlay of the panel holds it open or the
-//   location prompt is up.
+//   location prompt is up. So does the panel's loss of the keyboard, unless
+//   it has the keyboard back by then (a window manager that maps the panel
+//   as a menu closes may hand the keyboard to it, away and back again).
 // - The folder picker, a dialog of the panel's and the location prompt set
 //   the panel aside; when they go, it comes back where it was, with the
 //   keyboard, if it still has an anchor (the strip, the tray or the status
@@ -77,6 +79,9 @@ public:
     void close();
     // Closes after the delay unless something holds the panel open.
     void scheduleClose();
+    // The panel lost the keyboard, or took it (back).
+    void keyResigned();
+    void keyTaken();
     // The folder picker or a dialog came up or went.
     void pickerShown(bool up);
     // The location prompt came up or went.
@@ -116,6 +121,8 @@ private:
     bool promptUp_ = false;
     bool noteSeen_ = false;
     bool stopped_ = false;
+    // The close pending is for the loss of the keyboard alone.
+    bool closeForKey_ = false;
     std::shared_ptr<RepeatingTimer> hoverTimer_;
     std::shared_ptr<RepeatingTimer> closeTimer_;
     std::shared_ptr<PanelWindowRules*> self_ = std::make_shared<PanelWindowRules*>(this);

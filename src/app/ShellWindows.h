@@ -87,6 +87,8 @@ public:
     std::function<void()> openSettings;
     // The panel stopped being the window that takes the keyboard.
     std::function<void()> resignedKey;
+    // The panel became the window that takes the keyboard.
+    std::function<void()> becameKey;
 
     // The panel's size at scale 1.
     static constexpr Size size{460, 380};

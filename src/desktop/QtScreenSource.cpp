@@ -120,7 +120,9 @@ std::optional<QRect> QtScreenSource::dockWorkArea(const QRect& monitor) const {
         std::vector<std::uint32_t> strut = values(ask.partial);
         std::vector<std::uint32_t> plain = values(ask.whole);
         const auto attributes = ownedReply(xcb_get_window_attributes_reply(c, ask.attributes, nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+        // A bar its window manager hides in its frame (i3 under a full-screen
+        // window) keeps its place: it is back as soon as the full screen ends.
+        if (!attributes || attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
             continue;
         }
         if (strut.size() < 12) {

@@ -11,6 +11,13 @@
 
 namespace kestrovan {
 
+namespace {
+
+// Times a window asks again for its states between two shows.
+constexpr int maxAsks = 3;
+
+}  // namespace
+
 CoverWatch::CoverWatch(QWindow& window, std::string what) : window_(window), what_(std::move(what)) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -27,8 +34,14 @@ void CoverWatch::watch() {
         return;
     }
     root_ = root->root();
+    stateAtom_ = root->atom("_NET_WM_STATE");
+    desktopAtom_ = root->atom("_NET_WM_DESKTOP");
+    wmStateAtom_ = root->atom("WM_STATE");
+    changeStateAtom_ = root->atom("_KDE_WM_CHANGE_STATE");
+    asksLeft_ = maxAsks;
     if (window_.handle() != nullptr) {
-        root->addEvents(static_cast<xcb_window_t>(window_.winId()), XCB_EVENT_MASK_VISIBILITY_CHANGE);
+        root->addEvents(static_cast<xcb_window_t>(window_.winId()),
+                        XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE);
     }
     // The root's property changes tell of a new window manager, its
     // structure changes of windows shown or restacked over ours.
@@ -48,6 +61,29 @@ bool CoverWatch::raise() {
     return true;
 }
 
+void CoverWatch::keepStates() {
+    if (bypasses() || !window_.isVisible() || asksLeft_ <= 0 || X11Session::keptAboveEverywhere(window_)) {
+        return;
+    }
+    --asksLeft_;
+    noticeOnce(saidStates_, "the window manager dropped the " + what_ + "'s place above other windows; it asks again");
+    X11Session::askAboveEverywhere(window_);
+}
+
+void CoverWatch::checkStatesSoon() {
+    if (checkPending_) {
+        return;
+    }
+    checkPending_ = true;
+    QMetaObject::invokeMethod(
+        &window_,
+        [this] {
+            checkPending_ = false;
+            keepStates();
+        },
+        Qt::QueuedConnection);
+}
+
 bool CoverWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || window_.handle() == nullptr) {
         return false;
@@ -60,11 +96,25 @@ bool CoverWatch::nativeEventFilter(const QByteArray& eventType, void* message, q
         if (notify->window != ours) {
             return false;
         }
-        if (notify->state != XCB_VISIBILITY_UNOBSCURED) {
-            raise();
+        if (notify->state != XCB_VISIBILITY_UNOBSCURED && !raise()) {
+            checkStatesSoon();
         }
         if (coveredChanged) {
             coveredChanged(notify->state == XCB_VISIBILITY_FULLY_OBSCURED);
+        }
+        return false;
+    }
+    if (type == XCB_CLIENT_MESSAGE) {
+        // Messages for the window manager about our window, heard on the root.
+        const auto* sent = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        return sent->window == ours && sent->type != XCB_ATOM_NONE &&
+               (sent->type == changeStateAtom_ || sent->type == stateAtom_ || sent->type == desktopAtom_);
+    }
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == ours && notify->atom != XCB_ATOM_NONE &&
+            (notify->atom == stateAtom_ || notify->atom == desktopAtom_ || notify->atom == wmStateAtom_)) {
+            checkStatesSoon();
         }
         return false;
     }

@@ -7,7 +7,15 @@
 // top level (the server does not always tell a window that a new frame covers
 // it); while the window bypasses the manager and a frame lies over it, it
 // goes back just over the frames, though never over other programs' menus
-// and tooltips. Its owner hears whether it is still wholly covered.
+// and tooltips. A window the manager holds is kept above and on every
+// workspace by the manager: when the manager dropped those states (one that
+// took over as the window was mapped anew may), the window asks for them
+// again, when it is covered and whenever its states change. Its owner hears
+// whether it is still wholly covered.
+// Listening on the root, the program also hears the messages that go to the
+// window manager about its window (openbox tells of every map in one meant
+// for KDE's manager, and the window's own requests for its states come back);
+// they are kept from Qt, which would warn of each on the error output.
 
 #include <QAbstractNativeEventFilter>
 
@@ -42,6 +50,10 @@ private:
     bool bypasses() const;
     // Back over the frames that lie over it, if any; true when it moved.
     bool raise();
+    // A managed window asks again for the states its manager dropped.
+    void keepStates();
+    // Looks at the window's states from the event loop.
+    void checkStatesSoon();
 
     QWindow& window_;
     std::string what_;
@@ -49,6 +61,15 @@ private:
     // A look at the stacking waits for the event loop: a restart maps many windows at once.
     bool pending_ = false;
     bool said_ = false;
+    bool checkPending_ = false;
+    // How often the window asks again for its states before it is shown anew:
+    // a manager that will not keep them is not asked for ever.
+    int asksLeft_ = 0;
+    bool saidStates_ = false;
+    std::uint32_t stateAtom_ = 0;
+    std::uint32_t desktopAtom_ = 0;
+    std::uint32_t wmStateAtom_ = 0;
+    std::uint32_t changeStateAtom_ = 0;
 };
 
 }  // namespace kestrovan

@@ -3,6 +3,7 @@
 #include "desktop/Notice.h"
 #include "desktop/ScreenSpace.h"
 #include "platform/FreeMemory.h"
+#include "shell/NoticeOnce.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/X11Session.h"
 #include "viewdata/PanelPalette.h"
@@ -58,6 +59,8 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
     connect(this, &QWindow::activeChanged, this, [this] {
         if (!isActive() && resignedKey) {
             resignedKey();
+        } else if (isActive() && becameKey) {
+            becameKey();
         }
     });
     // A window manager may put the new window elsewhere than asked (i3 lays a
@@ -76,6 +79,8 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
     connect(&releaseTimer_, &QTimer::timeout, this, &QtPanelWindow::releaseContent);
     withdrawalWait_.setInterval(withdrawalPoll);
     connect(&withdrawalWait_, &QTimer::timeout, this, &QtPanelWindow::withdrawn);
+    mapTimer_.setInterval(mapCheck);
+    connect(&mapTimer_, &QTimer::timeout, this, &QtPanelWindow::checkMapped);
 }
 
 QtPanelWindow::QtPanelWindow(ContentFactory content) : QtPanelWindow(QUrl()) {
@@ -198,6 +203,8 @@ void QtPanelWindow::showClosed(bool activateIt) {
     // Out of task bars and pagers, as the strip it hangs from.
     X11Session::prepareToMap(*this);
     show();
+    mapChecksLeft_ = mapChecks;
+    mapTimer_.start();
     // Mapped again, a window that places itself keeps its old place in the
     // stacking order, which a restarted i3's frames have covered.
     if (flags().testFlag(Qt::X11BypassWindowManagerHint)) {
@@ -216,6 +223,19 @@ void QtPanelWindow::withdrawn() {
     }
     withdrawalWait_.stop();
     showClosed(std::exchange(keyWhenShown_, false));
+}
+
+void QtPanelWindow::checkMapped() {
+    if (--mapChecksLeft_ <= 0 || !isVisible()) {
+        mapTimer_.stop();
+    }
+    // xfwm4 replaced by another loses now and then a map request that comes
+    // as it hands over; the window is then never shown, though Qt takes it
+    // for shown.
+    if (X11Session::mapAgainIfLost(*this)) {
+        static bool said = false;
+        noticeOnce(said, "the panel's window was left unmapped by the window manager; it asks again");
+    }
 }
 
 void QtPanelWindow::activate() {
@@ -254,6 +274,7 @@ bool QtPanelWindow::isOpen() const {
 
 void QtPanelWindow::close() {
     withdrawalWait_.stop();
+    mapTimer_.stop();
     keyWhenShown_ = false;
     hide();
     if (loaded_) {

@@ -80,6 +80,8 @@ private:
     // Asked while an open waits: shows the window once the window manager
     // has withdrawn it, or has had long enough.
     void withdrawn();
+    // For a while after each show: maps the window again when its map was lost.
+    void checkMapped();
     // Lets the window take the keyboard and asks for it.
     void takeKeyboard();
     // The window's shape: the body's rounded rectangle at the window's size.
@@ -88,6 +90,8 @@ private:
     static constexpr int maxCorrections = 2;
     static constexpr std::chrono::milliseconds withdrawalPoll{5};
     static constexpr std::chrono::milliseconds maxWithdrawalWait{1000};
+    static constexpr std::chrono::milliseconds mapCheck{150};
+    static constexpr int mapChecks = 10;
 
     // Where the panel was last asked to be, and how often it was put back there since it was shown.
     QPoint wantedPosition_;
@@ -109,6 +113,9 @@ private:
     QTimer withdrawalWait_;
     QElapsedTimer waitingSince_;
     bool keyWhenShown_ = false;
+    // After each show, the checks that the server maps the window.
+    QTimer mapTimer_;
+    int mapChecksLeft_ = 0;
     // Where it bypasses the window manager (i3), it stays over the frames a
     // restarted manager makes.
     CoverWatch cover_{*this, "panel"};

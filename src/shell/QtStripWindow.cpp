@@ -27,6 +27,11 @@ constexpr int positionCheckMs = 300;
 constexpr int mapChecks = 16;
 constexpr int mapCheckMs = 300;
 
+// How often and how long a map waits for the window manager to withdraw the
+// window it held.
+constexpr int withdrawalPollMs = 5;
+constexpr qint64 maxWithdrawalWaitMs = 1000;
+
 // Qt's xcb platform reads a window's _NET_WM_WINDOW_TYPE from this dynamic
 // property when it creates the native window; 4 is the dock type.
 constexpr const char* windowTypeProperty = "_q_xcb_wm_window_type";
@@ -59,6 +64,8 @@ QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()), 
     connect(&positionTimer_, &QTimer::timeout, this, &QtStripWindow::checkPosition);
     mapTimer_.setInterval(mapCheckMs);
     connect(&mapTimer_, &QTimer::timeout, this, &QtStripWindow::checkMapped);
+    withdrawalWait_.setInterval(withdrawalPollMs);
+    connect(&withdrawalWait_, &QTimer::timeout, this, &QtStripWindow::withdrawn);
     // Where the strip places itself nothing else keeps it on top; until it is
     // back there it counts as covered.
     cover_.coveredChanged = [this](bool fullyCovered) {
@@ -78,7 +85,6 @@ QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()), 
     connect(this, &QWindow::yChanged, this, movedBySystem);
     if (auto root = XcbRoot::fromQt()) {
         windowManagerCheckAtom_ = root->atom("_NET_SUPPORTING_WM_CHECK");
-        windowManagerCheck_ = root->windowManagerCheck();
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 }
@@ -231,26 +237,57 @@ void QtStripWindow::stopObserving() {
 void QtStripWindow::applyMapping() {
     const bool mapped = shown_ && !(hideInFullscreen_ && fullscreenActive_);
     if (mapped && !isVisible()) {
-        if (X11Session::windowManagerRunning()) {
-            if (const auto step = escalation_.reach(X11Session::windowManagerName())) {
-                takeStep(*step);
+        // Unmapped a moment ago, the window may still be the window manager's:
+        // its handling of that unmap, coming after the states and the map
+        // asked for now, would take the states away again (xfwm4 then keeps
+        // the strip neither above other windows nor on every workspace), or
+        // lose the map (icewm). It is mapped once the manager let it go.
+        if (!withdrawalWait_.isActive()) {
+            if (X11Session::heldByWindowManager(*this)) {
+                waitingSince_.start();
+                withdrawalWait_.start();
+            } else {
+                mapNow();
             }
         }
-        X11Session::prepareToMap(*this);
-        covered_ = false;
-        show();
-        cover_.watch();
-        if (placedOnce_) {
-            positionTimer_.start();
+    } else if (!mapped) {
+        withdrawalWait_.stop();
+        if (isVisible()) {
+            positionTimer_.stop();
+            mapTimer_.stop();
+            hide();
         }
-        mapChecksLeft_ = mapChecks;
-        mapTimer_.start();
-    } else if (!mapped && isVisible()) {
-        positionTimer_.stop();
-        mapTimer_.stop();
-        hide();
     }
     updateOnScreen();
+}
+
+void QtStripWindow::withdrawn() {
+    // A manager that never says it let the window go gets a time limit.
+    if (X11Session::heldByWindowManager(*this) && waitingSince_.elapsed() < maxWithdrawalWaitMs) {
+        return;
+    }
+    withdrawalWait_.stop();
+    if (shown_ && !(hideInFullscreen_ && fullscreenActive_) && !isVisible()) {
+        mapNow();
+    }
+    updateOnScreen();
+}
+
+void QtStripWindow::mapNow() {
+    if (X11Session::windowManagerRunning()) {
+        if (const auto step = escalation_.reach(X11Session::windowManagerName())) {
+            takeStep(*step);
+        }
+    }
+    X11Session::prepareToMap(*this);
+    covered_ = false;
+    show();
+    cover_.watch();
+    if (placedOnce_) {
+        positionTimer_.start();
+    }
+    mapChecksLeft_ = mapChecks;
+    mapTimer_.start();
 }
 
 void QtStripWindow::updateOnScreen() {
@@ -282,16 +319,9 @@ void QtStripWindow::checkMapped() {
     if (--mapChecksLeft_ <= 0) {
         mapTimer_.stop();
     }
-    auto root = XcbRoot::fromQt();
-    if (!root || !isVisible() || !handle()) {
-        return;
-    }
-    const auto id = static_cast<xcb_window_t>(winId());
-    if (!root->mapped(id)) {
+    if (X11Session::mapAgainIfLost(*this)) {
         static bool said = false;
         noticeOnce(said, "the strip was left unmapped as the window manager started; it asks again");
-        xcb_map_window(root->connection(), id);
-        xcb_flush(root->connection());
     }
 }
 
@@ -355,8 +385,11 @@ bool QtStripWindow::nativeEventFilter(const QByteArray& eventType, void* message
     const int type = event->response_type & 0x7f;
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        // Every window manager that starts writes the property, also one that
+        // makes its check window with the id of the last one's (a manager
+        // restarting in place may).
         if (notify->atom == windowManagerCheckAtom_ && windowManagerCheckAtom_ != XCB_ATOM_NONE &&
-            !managerChangePending_) {
+            notify->state == XCB_PROPERTY_NEW_VALUE && !managerChangePending_) {
             // Handled from the event loop: it may make the native window again.
             managerChangePending_ = true;
             QMetaObject::invokeMethod(this, &QtStripWindow::windowManagerChanged, Qt::QueuedConnection);
@@ -372,11 +405,15 @@ void QtStripWindow::windowManagerChanged() {
         return;
     }
     const std::uint32_t now = root->windowManagerCheck();
-    if (now == windowManagerCheck_ || now == XCB_WINDOW_NONE) {
-        windowManagerCheck_ = now;
+    if (now == XCB_WINDOW_NONE) {
         return;
     }
-    windowManagerCheck_ = now;
+    // A map waiting for the last manager to let go of the window goes on
+    // waiting for the new one; then the new one takes it as a new window.
+    if (withdrawalWait_.isActive()) {
+        waitingSince_.start();
+        return;
+    }
     if (!isVisible()) {
         return;
     }

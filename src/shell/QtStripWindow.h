@@ -15,6 +15,7 @@
 #include "shell/X11Session.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainterPath>
 #include <QRasterWindow>
@@ -64,6 +65,11 @@ private:
     // Makes the native window again for the escalation's step; the next show maps it.
     void takeStep(PositionEscalation::Step step);
     void applyMapping();
+    // Maps the window, its states set first.
+    void mapNow();
+    // Asked while a map waits: maps the window once the window manager has
+    // withdrawn it, or has had long enough.
+    void withdrawn();
     void updateOnScreen();
     void scheduleFrame();
     void paintNow();
@@ -82,6 +88,10 @@ private:
     QTimer positionTimer_;
     QTimer mapTimer_;
     int mapChecksLeft_ = 0;
+    // A map waiting for the window manager to withdraw the window unmapped
+    // just before.
+    QTimer withdrawalWait_;
+    QElapsedTimer waitingSince_;
     Rect placed_;
     double cap_ = 0;
     bool placedOnce_ = false;
@@ -100,7 +110,6 @@ private:
     CoverWatch cover_;
     // A window manager's change waits for the event loop.
     bool managerChangePending_ = false;
-    std::uint32_t windowManagerCheck_ = 0;
     std::uint32_t windowManagerCheckAtom_ = 0;
     bool frameOverdue_ = false;
     bool statesSet_ = false;

@@ -16,6 +16,9 @@ namespace kestrovan::X11Session {
 
 namespace {
 
+// _NET_WM_DESKTOP's "every workspace".
+constexpr std::uint32_t everyDesktop = 0xFFFFFFFF;
+
 // Qt's display seen from its root; none (said once) off xcb.
 std::optional<XcbRoot> display() {
     std::optional<XcbRoot> root = XcbRoot::fromQt();
@@ -99,9 +102,70 @@ void prepareToMap(QWindow& window) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, root->atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(states.size()), states.data());
     // Managers that do not know the sticky state still honour this.
-    const std::uint32_t allDesktops = 0xFFFFFFFF;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, root->atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
-                        &allDesktops);
+                        &everyDesktop);
+    xcb_flush(c);
+}
+
+namespace {
+
+// Whether a manager that runs holds the window: it is mapped and has its
+// WM_STATE Normal.
+bool managedAndShown(XcbRoot& root, xcb_window_t id) {
+    const xcb_atom_t wmState = root.atom("WM_STATE");
+    if (root.windowManagerCheck() == XCB_WINDOW_NONE || wmState == XCB_ATOM_NONE || !root.mapped(id)) {
+        return false;
+    }
+    const std::vector<std::uint32_t> state = root.items(id, "WM_STATE", wmState);
+    constexpr std::uint32_t normal = 1;
+    return !state.empty() && state.front() == normal;
+}
+
+}  // namespace
+
+bool keptAboveEverywhere(const QWindow& window) {
+    if (!window.handle() || window.flags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        return true;
+    }
+    auto root = display();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    if (!root || !managedAndShown(*root, id)) {
+        return true;
+    }
+    const std::vector<std::uint32_t> states = root->items(id, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    const auto has = [&](const char* name) {
+        return std::find(states.begin(), states.end(), root->atom(name)) != states.end();
+    };
+    const std::vector<std::uint32_t> desktop = root->items(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
+    return has("_NET_WM_STATE_ABOVE") &&
+           (has("_NET_WM_STATE_STICKY") || (!desktop.empty() && desktop.front() == everyDesktop));
+}
+
+void askAboveEverywhere(const QWindow& window) {
+    auto root = display();
+    if (!root || !window.handle()) {
+        return;
+    }
+    xcb_connection_t* c = root->connection();
+    const auto send = [&](const char* type, std::uint32_t a, std::uint32_t b, std::uint32_t d) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(window.winId());
+        event.type = root->atom(type);
+        event.data.data32[0] = a;
+        event.data.data32[1] = b;
+        event.data.data32[2] = 0;
+        event.data.data32[3] = d;
+        xcb_send_event(c, 0, root->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    };
+    constexpr std::uint32_t add = 1;
+    // The request comes from an application (its source indication).
+    constexpr std::uint32_t application = 1;
+    send("_NET_WM_STATE", add, root->atom("_NET_WM_STATE_ABOVE"), application);
+    send("_NET_WM_STATE", add, root->atom("_NET_WM_STATE_STICKY"), application);
+    send("_NET_WM_DESKTOP", everyDesktop, application, 0);
     xcb_flush(c);
 }
 
@@ -149,6 +213,20 @@ bool heldByWindowManager(const QWindow& window) {
         root->items(static_cast<xcb_window_t>(window.winId()), "WM_STATE", wmState);
     constexpr std::uint32_t withdrawn = 0;
     return !state.empty() && state.front() != withdrawn;
+}
+
+bool mapAgainIfLost(const QWindow& window) {
+    auto root = display();
+    if (!root || !window.isVisible() || !window.handle()) {
+        return false;
+    }
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    if (root->mapped(id)) {
+        return false;
+    }
+    xcb_map_window(root->connection(), id);
+    xcb_flush(root->connection());
+    return true;
 }
 
 void takeFocus(QWindow& window) {

@@ -38,6 +38,16 @@ std::optional<QRect> rootGeometry(const QWindow& window);
 // not know that state. Qt keeps the states when it adds its own.
 void prepareToMap(QWindow& window);
 
+// Whether the window manager keeps the window, mapped and managed, above
+// other windows and on every workspace (by the sticky state, or by
+// _NET_WM_DESKTOP for managers that keep it there alone). True for a window
+// that bypasses the manager, one not mapped, and without a manager.
+bool keptAboveEverywhere(const QWindow& window);
+
+// Asks the window manager, as a mapped window does, to keep the window above
+// others and on every workspace.
+void askAboveEverywhere(const QWindow& window);
+
 // Takes WM_TAKE_FOCUS out of the window's protocols. With the input hint
 // false as well, a window manager has no way to give the window the keyboard
 // (some, offered that protocol, take the keyboard from the focused window
@@ -54,6 +64,12 @@ void offerNoFocus(QWindow& window);
 // after the new map request, lets the window go and never maps it. False for
 // a window that bypasses the window manager, and without a manager.
 bool heldByWindowManager(const QWindow& window);
+
+// Maps again a window Qt shows that the server has not mapped: a map request
+// may be lost to a window manager that is taking over the display or leaving
+// it (openbox starting, an xfwm4 replaced), which neither maps the window nor
+// says so. True when the window was mapped again.
+bool mapAgainIfLost(const QWindow& window);
 
 // Gives the shown window the keyboard on the user's click, as a client may:
 // a window manager that already counts the window as focused (its focus

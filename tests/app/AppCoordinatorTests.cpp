@@ -161,6 +161,32 @@ TEST_F(Coordinator, ThePanelOpenedFromTheMenuMapsTakingTheKeyboard) {
     EXPECT_EQ(shell->panel->shownWithKeyboard, (std::vector<bool>{true, false}));
 }
 
+// A window manager may take the keyboard from the panel the menu opened and
+// hand it back a moment later (openbox as the menu's grab ends): the panel
+// stays open. A loss that lasts closes it after the delay; a pointer that
+// left closes it though the keyboard comes back.
+TEST_F(Coordinator, APanelThatHasTheKeyboardBackInTimeStaysOpen) {
+    start();
+    shell->tray->openPanel();
+    shell->panel->resignedKey();
+    advance(0.2);
+    shell->panel->becameKey();
+    advance(1);
+    EXPECT_TRUE(shell->panel->isOpen());
+
+    shell->panel->resignedKey();
+    advance(0.45);
+    EXPECT_FALSE(shell->panel->isOpen());
+
+    shell->tray->openPanel();
+    shell->panel->hoverChanged(true);
+    shell->panel->hoverChanged(false);
+    shell->panel->resignedKey();
+    shell->panel->becameKey();
+    advance(0.45);
+    EXPECT_FALSE(shell->panel->isOpen());
+}
+
 TEST_F(Coordinator, ThePointerOverThePanelOrAnOverlayHoldsItOpen) {
     start();
     shell->hotspot->clicked();

@@ -1,0 +1,280 @@
+#include "XDesktop.h"
+#include "desktop/x11/XvfbSession.h"
+#include "shell/QtHotspotWindow.h"
+#include "shell/QtPanelWindow.h"
+#include "shell/QtStripWindow.h"
+#include "support/OtherProgramWindow.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <csignal>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrovan {
+namespace {
+
+using testing::xdotool;
+
+// The strip's place on the private screen without a top panel: Qt's (850, 6).
+constexpr Rect stripPlace{850, 1080 - 6 - 35, 220, 35};
+const QRect stripPixels(850, 6, 220, 35);
+// The panel under it: Qt's (730, 50).
+constexpr Rect panelPlace{730, 1080 - 50 - 300, 460, 300};
+constexpr QRgb stripColour = qRgb(220, 0, 0);
+
+raster::ImageRef plainFrame() {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(220 * 35 * 4));
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        bytes[i] = 220;
+        bytes[i + 3] = 255;
+    }
+    return raster::Image::make(220, 35, std::move(bytes));
+}
+
+// The ids of a root property listing windows, in its order.
+std::vector<unsigned long> windowList(const char* property) {
+    const std::string line = testing::output("xprop", {"-root", property});
+    std::vector<unsigned long> ids;
+    for (auto at = line.find("0x"); at != std::string::npos; at = line.find("0x", at + 2)) {
+        ids.push_back(std::stoul(line.substr(at), nullptr, 16));
+    }
+    return ids;
+}
+
+std::string netWmState(WId window) {
+    return testing::output("xprop", {"-id", QString::number(window), "_NET_WM_STATE"});
+}
+
+// The window manager's check window, empty without one.
+std::string managerCheck() {
+    const std::string line = testing::output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    const auto at = line.find("0x");
+    return at == std::string::npos ? std::string() : line.substr(at);
+}
+
+// xfwm4 with its compositor, started and replaced by new copies of itself as
+// `xfwm4 --replace` does it; its settings daemon runs for as long as the object.
+class ReplacedXfwm4 {
+public:
+    ReplacedXfwm4()
+        : settings_("sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh --settings-only", [] {
+              return testing::output("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                                                   "org.freedesktop.DBus.NameHasOwner", "string:org.xfce.Xfconf"})
+                         .find("true") != std::string::npos;
+          }) {}
+    bool settingsRunning() const { return settings_.running(); }
+
+    // Starts a new xfwm4 over the running one and waits until it announces
+    // itself in the old one's place.
+    bool replace() {
+        const std::string before = managerCheck();
+        return start() && announcedAfter(before);
+    }
+
+    // Replaces xfwm4 while this process is busy, as a game on a loaded
+    // machine may be: it hears of the new xfwm4 only after xfwm4 has taken
+    // over `window`, and acts on that while xfwm4 is busy a moment longer.
+    ::testing::AssertionResult replaceWhileBusy(WId window) {
+        const std::string before = managerCheck();
+        const std::string frameBefore = testing::parentWindow(window);
+        if (!start()) {
+            return ::testing::AssertionFailure() << "xfwm4 did not start";
+        }
+        // Not a single event handled meanwhile.
+        QElapsedTimer waited;
+        waited.start();
+        bool takenOver = false;
+        while (!takenOver && waited.elapsed() < 30000) {
+            ::usleep(20000);
+            const std::string now = managerCheck();
+            const std::string frame = testing::parentWindow(window);
+            takenOver = !now.empty() && now != before && frame != frameBefore &&
+                        frame.find("the root window") == std::string::npos;
+        }
+        const pid_t busy = managers_.back().pid();
+        ::kill(busy, SIGSTOP);
+        testing::settle(300);
+        ::kill(busy, SIGCONT);
+        if (!takenOver) {
+            return ::testing::AssertionFailure()
+                   << "the new xfwm4 took no hold of the window in 30 s; its parent: " << testing::parentWindow(window);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    bool start() {
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        const pid_t pid =
+            testing::spawn({"env", "HOME=" + home_.path().string(), "xfwm4", "--replace", "--compositor=on"}, &quiet);
+        posix_spawn_file_actions_destroy(&quiet);
+        if (pid <= 0) {
+            return false;
+        }
+        managers_.emplace_back(pid);
+        return true;
+    }
+
+    // Until a window manager other than the one whose check window was
+    // `before` announces itself, as xfwm4.
+    static bool announcedAfter(const std::string& before) {
+        return testing::waitFor(
+            [&] {
+                const std::string now = managerCheck();
+                return !now.empty() && now != before && testing::windowManagerName() == "Xfwm4";
+            },
+            20000);
+    }
+
+    testing::DesktopProgram settings_;
+    testing::TempFolder home_;
+    std::vector<testing::Child> managers_;
+};
+
+// xfwm4 replaced by itself again and again (now and then while the game is
+// busy and hears of it late), now and then with the panel open,
+// and each time a window over the strip's place made the active one: the
+// strip stays kept above and on every workspace, lies over that window and
+// takes the pointer, so its hover opens the panel every time.
+TEST(WindowManagerChangeTest, xfwm4ReplacedTwentyTimesLeavesTheStripOnTopAndItsHoverOpensThePanel) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("xfwm4")) {
+        GTEST_SKIP() << "xfwm4 is not installed";
+    }
+    ReplacedXfwm4 xfwm4;
+    ASSERT_TRUE(xfwm4.settingsRunning());
+    ASSERT_TRUE(xfwm4.replace());
+
+    QtStripWindow strip;
+    QtHotspotWindow hotspot(strip);
+    QtPanelWindow panel(QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
+    int hovers = 0;
+    hotspot.hoverBegan = [&] {
+        ++hovers;
+        if (!panel.isOpen()) {
+            panel.open(panelPlace, false);
+        }
+    };
+    strip.place(stripPlace, 0);
+    strip.setShape(StripShape::forPlacement(stripPlace.height, false));
+    strip.showFrame(plainFrame(), std::numeric_limits<double>::infinity());
+    strip.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] {
+        const testing::XGeometry at = testing::xGeometry(strip);
+        return strip.isOnScreen() && at.viewable && at.rect == stripPixels;
+    }));
+    // A terminal, say, over the strip's place.
+    testing::OtherProgramWindow window(700, 0, 520, 400);
+
+    const auto onTop = [&] {
+        const std::string states = netWmState(strip.winId());
+        if (states.find("_NET_WM_STATE_ABOVE") == std::string::npos ||
+            states.find("_NET_WM_STATE_STICKY") == std::string::npos) {
+            return false;
+        }
+        const std::vector<unsigned long> order = windowList("_NET_CLIENT_LIST_STACKING");
+        const auto ours = std::find(order.begin(), order.end(), strip.winId());
+        const auto theirs = std::find(order.begin(), order.end(), window.id());
+        return ours != order.end() && theirs != order.end() && ours > theirs;
+    };
+    const auto panelViewable = [&] { return testing::xGeometry(panel).viewable; };
+    // The pointer comes from elsewhere onto the strip.
+    const auto hover = [&] {
+        const int before = hovers;
+        xdotool({"mousemove", "100", "900"});
+        xdotool({"mousemove", "960", "20"});
+        return testing::waitFor([&] { return hovers > before; }) && testing::waitFor(panelViewable);
+    };
+
+    for (int replaced = 1; replaced <= 20; ++replaced) {
+        SCOPED_TRACE("replace " + std::to_string(replaced));
+        const bool withPanel = replaced % 4 == 2;
+        if (withPanel) {
+            ASSERT_TRUE(hover()) << "the panel is open as xfwm4 is replaced";
+        }
+        // Now and then the strip hears of the new manager late, as it has taken over the strip already.
+        if (replaced % 5 == 0) {
+            ASSERT_TRUE(xfwm4.replaceWhileBusy(strip.winId()));
+        } else {
+            ASSERT_TRUE(xfwm4.replace());
+        }
+        xdotool({"windowactivate", QString::number(window.id())});
+        EXPECT_TRUE(testing::waitFor([&] { return testing::activeWindow() == window.id(); }, 10000));
+        EXPECT_TRUE(testing::waitFor(onTop)) << netWmState(strip.winId());
+        if (withPanel) {
+            EXPECT_TRUE(testing::waitFor(panelViewable)) << "the open panel is still shown";
+            panel.close();
+            ASSERT_TRUE(testing::waitFor([&] { return !panelViewable(); }));
+        }
+        EXPECT_TRUE(hover()) << "the strip takes the pointer and opens the panel";
+        panel.close();
+        ASSERT_TRUE(testing::waitFor([&] { return !panelViewable(); }));
+    }
+    xdotool({"mousemove", "100", "900"});
+    EXPECT_TRUE(onTop());
+    EXPECT_EQ(testing::screenshot(stripPixels, "strip-xfwm4-replaced-twenty.png").pixel(20, 10), stripColour)
+        << "the strip's picture lies over the window";
+}
+
+// What Qt's X11 platform says while the object lives.
+class QtPlatformWarnings {
+public:
+    QtPlatformWarnings() { previous_ = qInstallMessageHandler(&QtPlatformWarnings::heard); }
+    ~QtPlatformWarnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& said() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+private:
+    static void heard(QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (context.category != nullptr && std::string(context.category).rfind("qt.qpa", 0) == 0) {
+            said().push_back(text.toStdString());
+        }
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Openbox tells every client that listens on the root of each window it
+// maps, in a message for other window managers; Qt, finding one of its own
+// windows named there, would warn on the program's error output each time.
+// Neither the strip's maps nor the panel's opens make Qt say anything.
+TEST(WindowManagerChangeTest, underOpenboxMapsOfTheStripAndThePanelLeaveQtNothingToSay) {
+    KESTROVAN_NEEDS_DISPLAY();
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, true);
+    QtPlatformWarnings warnings;
+    QtStripWindow strip;
+    QtPanelWindow panel(QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
+    strip.place(stripPlace, 0);
+    strip.showFrame(plainFrame(), std::numeric_limits<double>::infinity());
+    for (int shown = 0; shown < 3; ++shown) {
+        strip.orderFront();
+        ASSERT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).viewable && strip.isOnScreen(); }));
+        panel.open(panelPlace, shown % 2 == 1);
+        ASSERT_TRUE(testing::waitFor([&] { return testing::xGeometry(panel).viewable; }));
+        // Openbox has told of the maps when the window manager says the windows are its own.
+        ASSERT_TRUE(testing::waitFor([&] {
+            const std::vector<unsigned long> managed = windowList("_NET_CLIENT_LIST");
+            return std::count(managed.begin(), managed.end(), panel.winId()) == 1 &&
+                   std::count(managed.begin(), managed.end(), strip.winId()) == 1;
+        }));
+        testing::settle(200);
+        panel.close();
+        strip.orderOut();
+        ASSERT_TRUE(testing::waitFor([&] { return !testing::xGeometry(strip).viewable; }));
+    }
+    EXPECT_EQ(QtPlatformWarnings::said(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kestrovan
