@@ -15,6 +15,7 @@
 #include <limits>
 #include <numbers>
 #include <tuple>
+#include <variant>
 
 namespace kestrovan {
 
@@ -456,14 +457,34 @@ void HitEffects::resetBatch() {
 }
 
 void HitEffects::endFrom(double at) {
+    // Each leaves the tree as it leaves sight. Kept in the tree out of sight
+    // until its rise would have ended, it would be taken out then, an edit
+    // that draws the picture again with nothing new in it.
     for (NumberBox& box : shownNumbers_) {
-        const layers::LayerRef layer = box.layer.lock();
+        const LayerRef layer = box.layer.lock();
         if (!layer || box.until <= at) {
             continue;
         }
-        const double from = std::max(at, box.from);
-        layer->addAnimation(stage::outOfSight(from, box.until), "out");
-        box.until = from;
+        const LayerRef parent = layer->superlayer();
+        const layers::Animation* shown = layer->animation("oneShot");
+        const auto* rise = shown != nullptr ? std::get_if<AnimationGroup>(shown) : nullptr;
+        if (parent && rise != nullptr && box.from < at) {
+            // Shown at `at`: a copy in its place plays the rise up to `at`
+            // and leaves when that ends.
+            AnimationGroup cut = *rise;
+            cut.duration = at - cut.beginTime;
+            const LayerRef copy = Layer::make();
+            copy->setContents(layer->contents());
+            stage::nearest(copy);
+            copy->setFrame(layer->frame());
+            c_.transient(copy, std::move(cut), parent);
+            parent->insertSublayerAbove(copy, layer);
+            box.layer = copy;
+        }
+        // The layer's own completion then finds nothing left to take out.
+        layer->removeAllAnimations();
+        layer->removeFromSuperlayer();
+        box.until = std::max(at, box.from);
     }
 }
 
