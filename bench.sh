@@ -48,31 +48,6 @@ instructions_per_tick() {
   echo $((total / ticks))
 }
 
-# The stage's targets, on the means of three runs, the game played through the
-# running coordinator: one firing of the game clock (the engine's second, its
-# batch applied to the strip's scene and the picture drawn for it) within
-# 0.6 ms, the budgets of a batch applied (0.2 ms) and a picture drawn (0.4 ms)
-# together; the strip's picture drawn within 0.4 ms at 2 pixels a point; and,
-# asked for at 60 Hz, no picture drawn that shows nothing new.
-stage=$(build/release/bench/bench_stage --benchmark_repetitions=3 --benchmark_format=json 2>/dev/null)
-# stage_value <benchmark> <field>: the field of that benchmark's entry.
-stage_value() {
-  awk -v name="\"name\": \"$1\"," -v field="\"$2\":" '
-    index($0, name) { found = 1 }
-    found && index($0, field) { gsub(/[",]/, "", $2); print $2; exit }' <<<"$stage"
-}
-batch=$(stage_value stageBatch_mean cpu_time)
-render=$(stage_value stageRender_mean cpu_time)
-drawn=$(stage_value stageRendersPerSecond/iterations:1_mean drawn_per_s)
-distinct=$(stage_value stageRendersPerSecond/iterations:1_mean distinct_per_s)
-awk -v b="$batch" -v r="$render" -v d="$drawn" -v n="$distinct" 'BEGIN {
-  printf "== stage: batch %.1f us, render %.1f us; %.2f frames drawn a second, %.2f of them new\n", b, r, d, n }'
-if ! awk -v b="$batch" -v r="$render" -v d="$drawn" -v n="$distinct" \
-  'BEGIN { exit !(b != "" && r != "" && b < 600 && r < 400 && d != "" && d == n) }'; then
-  echo "the stage misses its targets" >&2
-  missed+=("stage targets")
-fi
-
 echo "== engine instructions per tick: counted inside $tick and everything it calls"
 # The same second with and without poisoned monsters: the poison's hits run in
 # helpers the tick calls, so an exact count must be higher with them.

@@ -14,10 +14,13 @@
 //   there before the first open;
 // - a hover opens it again (the reopen after the release).
 // Three launches (--rounds=N for another number), each figure as the
-// smallest, middle and largest of them, the middle one held to its goal:
-// after the release within 8 MB of the size before the first open and no more
-// threads than then; a reopen before the release within 30 ms of the dwell,
-// after it within 150 ms. --program=PATH measures another build of the game.
+// smallest, middle and largest of them. Every launch is held to the memory
+// goals: after the release within 8 MB of the size before the first open and
+// no more threads than then, since a launch that keeps more has kept
+// something. The opening times are held by their median: a reopen before the
+// release within 30 ms of the dwell, after it within 150 ms, where one
+// launch's time may be stretched by the machine's other work.
+// --program=PATH measures another build of the game.
 
 #include "ProcessFigures.h"
 
@@ -324,7 +327,6 @@ int main(int argc, char** argv) {
     fs::remove_all(home);
 
     const auto figures = [&](auto of) { return Spread::of(runs, of); };
-    const auto middle = [](const Spread& values) { return values.middle(); };
     const auto spread = [](const Spread& values, int decimals) { return values.text(decimals); };
     fmt::print(
         "panel memory: {} runs of {}, each figure min / median / max; load average {:.2f} before, {:.2f} after\n",
@@ -340,15 +342,17 @@ int main(int argc, char** argv) {
     fmt::print("RSS after the release            {} MB (anonymous {} MB)\n",
                spread(figures([](const Round& r) { return r.rssReleased; }), 1),
                spread(figures([](const Round& r) { return r.anonReleased; }), 1));
-    fmt::print("  over the size before the open  {} MB (target at most 8 MB: {})\n", spread(overBefore, 1),
-               verdict(middle(overBefore) <= 8));
+    const auto atMost = [](double goal) { return [goal](double figure) { return figure <= goal; }; };
+    fmt::print("  over the size before the open  {} MB (target at most 8 MB {}: {})\n", spread(overBefore, 1),
+               named(Holds::everyRun), verdict(overBefore.values, Holds::everyRun, atMost(8)));
     fmt::print("threads before the first open    {}\n",
                spread(figures([](const Round& r) { return r.threadsBefore; }), 0));
     fmt::print("threads after one open           {}\n",
                spread(figures([](const Round& r) { return r.threadsOpened; }), 0));
     const auto moreThreads = figures([](const Round& r) { return r.threadsReleased - r.threadsBefore; });
-    fmt::print("threads after the release        {} more than before the open (target 0: {}); left: {}\n",
-               spread(moreThreads, 0), verdict(middle(moreThreads) <= 0), runs[runs.size() / 2].threadsLeft);
+    fmt::print("threads after the release        {} more than before the open (target 0 {}: {}); left: {}\n",
+               spread(moreThreads, 0), named(Holds::everyRun), verdict(moreThreads.values, Holds::everyRun, atMost(0)),
+               runs[runs.size() / 2].threadsLeft);
     // Times in milliseconds after the dwell; a panel never drawn counts as
     // slower than any.
     const auto milliseconds = [&](std::optional<double> Round::*time) {
@@ -357,18 +361,20 @@ int main(int argc, char** argv) {
     const auto unseen = std::count_if(runs.begin(), runs.end(),
                                       [](const Round& r) { return !r.firstOpen || !r.reopenBefore || !r.reopenAfter; });
     if (unseen > 0) {
+        // Whatever the times' median, a hover that opens nothing misses.
         fmt::print(
-            "the panel was not seen drawn within 5 s of a hover in {} of the runs ({} hovers found it still shown)\n",
-            unseen, watch.stillShown());
+            "the panel was not seen drawn within 5 s of a hover in {} of the runs ({} hovers found it still "
+            "shown; target: drawn after every hover: {})\n",
+            unseen, watch.stillShown(), verdict(false));
     }
     const auto firstOpen = milliseconds(&Round::firstOpen);
     const auto reopenBefore = milliseconds(&Round::reopenBefore);
     const auto reopenAfter = milliseconds(&Round::reopenAfter);
     fmt::print("first open, drawn after the dwell {} ms\n", spread(firstOpen, 0));
-    fmt::print("reopen before the release         {} ms (target at most 30 ms: {})\n", spread(reopenBefore, 0),
-               verdict(middle(reopenBefore) <= 30));
-    fmt::print("reopen after the release          {} ms (target at most 150 ms: {})\n", spread(reopenAfter, 0),
-               verdict(middle(reopenAfter) <= 150));
+    fmt::print("reopen before the release         {} ms (target at most 30 ms {}: {})\n", spread(reopenBefore, 0),
+               named(Holds::median), verdict(reopenBefore.values, Holds::median, atMost(30)));
+    fmt::print("reopen after the release          {} ms (target at most 150 ms {}: {})\n", spread(reopenAfter, 0),
+               named(Holds::median), verdict(reopenAfter.values, Holds::median, atMost(150)));
     const bool exited = std::all_of(runs.begin(), runs.end(), [](const Round& r) { return r.exitedCleanly; });
     fmt::print("exit after SIGTERM                {}\n", exited ? "status 0 every time" : "NOT status 0 every time");
     const bool met = exited && missesPrinted() == 0;

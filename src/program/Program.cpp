@@ -3,7 +3,6 @@
 #include "app/AppCoordinator.h"
 #include "app/ProgramEntry.h"
 #include "base/Resources.h"
-#include "desktop/X11Display.h"
 #include "direct/DirectSelfCheck.h"
 #include "direct/DirectText.h"
 #include "direct/EditionInfo.h"
@@ -22,10 +21,14 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace kestrovan {
 
@@ -91,24 +94,68 @@ private:
     static inline std::thread::id mainThread_;
 };
 
-// Whether the display the application is about to open can be reached; says
-// on standard error why not.
-bool displayReachable() {
-    // Without a display Qt would abort with a page about plugins.
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb") {
-        return true;
-    }
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::cerr << "kestrovan: no X display to show the game on (DISPLAY is not set).\n";
-        return false;
-    }
-    if (!x11DisplayReachable()) {
-        std::cerr << "kestrovan: the X display named by DISPLAY (" << qgetenv("DISPLAY").toStdString()
-                  << ") cannot be reached.\n";
-        return false;
-    }
-    return true;
+// Whether the game shows on the X display that DISPLAY names (the platform
+// is ours to choose or was chosen as "xcb"), rather than on a platform set
+// for it.
+bool onOurDisplay() {
+    return !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "xcb";
 }
+
+// Qt's messages while the application opens its display, held: handed on
+// as they came when the display answered, dropped when it refused, since the
+// program then says so in one line of its own rather than in Qt's warnings
+// about its plugins. A fatal message is never held.
+class HeldMessages {
+public:
+    HeldMessages() { passOn_ = qInstallMessageHandler(&HeldMessages::hold); }
+    ~HeldMessages() { release(false); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    // Whether the X connection was refused, as Qt's xcb platform reports it.
+    static bool displayRefused() {
+        return std::any_of(held_.begin(), held_.end(), [](const Message& m) { return m.category == "qt.qpa.xcb"; });
+    }
+
+    // Ends the hold; the messages held are handed on when `handOn`.
+    void release(bool handOn) {
+        if (passOn_ == nullptr) {
+            return;
+        }
+        qInstallMessageHandler(passOn_);
+        std::vector<Message> messages = std::exchange(held_, {});
+        if (handOn) {
+            for (const Message& m : messages) {
+                const QMessageLogContext context(m.file.c_str(), m.line, m.function.c_str(), m.category.c_str());
+                passOn_(m.type, context, m.text);
+            }
+        }
+        passOn_ = nullptr;
+    }
+
+private:
+    struct Message {
+        QtMsgType type;
+        std::string file;
+        int line;
+        std::string function;
+        std::string category;
+        QString text;
+    };
+
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtFatalMsg) {
+            passOn_(type, context, text);
+            return;
+        }
+        const auto text0 = [](const char* s) { return std::string(s != nullptr ? s : ""); };
+        held_.push_back(
+            {type, text0(context.file), context.line, text0(context.function), text0(context.category), text});
+    }
+
+    static inline QtMessageHandler passOn_ = nullptr;
+    static inline std::vector<Message> held_;
+};
 
 // Held for the whole run, so that every part shares this one store.
 std::shared_ptr<FileUserDefaults> userDefaults() {
@@ -123,9 +170,18 @@ std::shared_ptr<FileUserDefaults> userDefaults() {
 // The application: the game, then the edition's additions to it, then the
 // event loop; every callback reaches the game's coordinator directly.
 int application(int argc, char** argv) {
-    setPlatformUnlessSet("xcb");
-    if (!displayReachable()) {
+    const bool ourDisplay = onOurDisplay();
+    // Without a display Qt would abort with a page about plugins.
+    if (ourDisplay && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::cerr << "kestrovan: no X display to show the game on (DISPLAY is not set).\n";
         return 1;
+    }
+    // The display is checked on the application's own connection: with
+    // "offscreen" after it, Qt falls back to a platform that shows nothing
+    // when the display does not answer (or refuses it) instead of aborting,
+    // and the program then says so.
+    if (ourDisplay) {
+        qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
     }
     // Every window is drawn in software: no GPU context to start or keep.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -135,7 +191,28 @@ int application(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) {
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     }
+    std::optional<HeldMessages> held;
+    if (ourDisplay) {
+        held.emplace();
+    }
     QApplication app(argc, argv);
+    if (ourDisplay) {
+        // Processes the program starts are handed "xcb", the platform it shows on.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        const bool shown = QGuiApplication::platformName() == QStringLiteral("xcb");
+        const bool refused = !shown && HeldMessages::displayRefused();
+        // Qt's own account stays when the platform failed for another reason.
+        held->release(!refused);
+        if (refused) {
+            std::cerr << "kestrovan: the X display named by DISPLAY (" << qgetenv("DISPLAY").toStdString()
+                      << ") cannot be reached.\n";
+            return 1;
+        }
+        if (!shown) {
+            std::cerr << "kestrovan: Qt's X11 platform could not start.\n";
+            return 1;
+        }
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setApplicationName(QStringLiteral("Kestrovan"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrovan"));

@@ -16,6 +16,7 @@
 #include <numbers>
 #include <optional>
 #include <tuple>
+#include <variant>
 
 namespace kestrovan {
 
@@ -505,12 +506,33 @@ void HitEffects::resetBatch() {
 }
 
 void HitEffects::putOut(NumberBox& box, double from) {
-    const layers::LayerRef layer = box.layer.lock();
+    const LayerRef layer = box.layer.lock();
     if (!layer || box.until <= from) {
         return;
     }
     from = std::max(from, box.from);
-    layer->addAnimation(stage::outOfSight(from, box.until), "out");
+    // It leaves the tree as it leaves sight. Kept in the tree out of sight
+    // until its rise would have ended, it would be taken out then, an edit
+    // that draws the picture again with nothing new in it.
+    const LayerRef parent = layer->superlayer();
+    const layers::Animation* shown = layer->animation("oneShot");
+    const auto* rise = shown != nullptr ? std::get_if<AnimationGroup>(shown) : nullptr;
+    if (parent && rise != nullptr && box.from < from) {
+        // Shown at `from`: a copy in its place plays the rise up to `from`
+        // and leaves when that ends.
+        AnimationGroup cut = *rise;
+        cut.duration = from - cut.beginTime;
+        const LayerRef copy = Layer::make();
+        copy->setContents(layer->contents());
+        stage::nearest(copy);
+        copy->setFrame(layer->frame());
+        c_.transient(copy, std::move(cut), parent);
+        parent->insertSublayerAbove(copy, layer);
+        box.layer = copy;
+    }
+    // The layer's own completion then finds nothing left to take out.
+    layer->removeAllAnimations();
+    layer->removeFromSuperlayer();
     box.until = from;
 }
 

@@ -173,7 +173,7 @@ private:
                                                        double begin, NodeID owner, bool along) const;
     // Holds a number or word out of sight from `from` (or its begin, when
     // later) to its end.
-    static void putOut(NumberBox& box, double from);
+    void putOut(NumberBox& box, double from);
 
     // Whether a text over `owner` begun then is not to show, the hero having
     // fallen: it is born after the fall, or with it over another actor.

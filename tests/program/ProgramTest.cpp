@@ -172,6 +172,8 @@ TEST_F(InstalledProgram, WithoutADisplayTheProgramSaysSoInOneLine) {
         {nullptr, "kestrovan: no X display to show the game on (DISPLAY is not set).\n"},
         // A display number no server listens on.
         {":99999", "kestrovan: the X display named by DISPLAY (:99999) cannot be reached.\n"},
+        // A name no display can have.
+        {"no-display", "kestrovan: the X display named by DISPLAY (no-display) cannot be reached.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.display ? c.display : "unset");

@@ -4,6 +4,7 @@
 #include "backdrop/SkyBakes.h"
 #include "core/Rules.h"
 #include "hibit/LookModel.h"
+#include "layers/Render.h"
 #include "scene/MonsterArt.h"
 #include "scene/SpiritLayer.h"
 #include "sky/SkyPalette.h"
@@ -338,6 +339,43 @@ TEST(BattleStagePlayback, AHeroBackWithTheNextBossLeavesItsTomb) {
     EXPECT_FALSE(probe.tomb());
     EXPECT_TRUE(probe.boss());
     EXPECT_EQ(probe.hero()->root()->opacity(), 1);
+}
+
+// The numbers of a fight the hero loses go as it falls: one shown then
+// leaves the tree as it vanishes, those not begun never show, and the
+// picture is drawn only when it changes.
+TEST(BattleStagePlayback, AFallenHerosNumbersLeaveWhenTheyVanish) {
+    Stage st;
+    BattleScene& s = *st;
+    StageProbe probe(s);
+    s.sync(wave({alive()}), false);
+    s.setRunning(true);
+    st.runTo(39);
+    layers::FrameRenderer renderer;
+    renderer.frame(s.layer(), 39, 1, layers::Color{0, 0, 0, 1});
+    const std::size_t before = probe.effects()->sublayers().size();
+    // A number over the hero, then a batch whose numbers over the rat come
+    // with the hero's fall: the hero's, shown at the fall, shows until the
+    // fall ends, half a second on; those born with the fall never show.
+    s.apply({Number{std::nullopt, 1, NumberStyle::Kind::normal}}, 39.9);
+    s.apply({Number{0, 2, NumberStyle::Kind::normal}, Number{0, 3, NumberStyle::Kind::normal}, HeroDeath{}}, 40);
+    ASSERT_GT(probe.effects()->sublayers().size(), before);
+    const LayerRef first = probe.effects()->sublayers()[before];
+    raster::ImageRef previous;
+    int drawn = 0;
+    for (int i = 0; i <= 3 * 60; ++i) {
+        const double t = 40 + i / 60.0;
+        st.runTo(t);
+        const raster::ImageRef image = renderer.frame(s.layer(), t, 1, layers::Color{0, 0, 0, 1});
+        if (renderer.drewLastFrame()) {
+            ++drawn;
+            EXPECT_TRUE(!previous || !(*image == *previous)) << "drew an unchanged picture at " << t;
+        }
+        previous = image;
+        EXPECT_TRUE(first->superlayer() == (t < 40.5 - 1e-9 ? probe.effects() : nullptr)) << t;
+    }
+    EXPECT_GT(drawn, 1);
+    EXPECT_EQ(first->presented(40.25).opacity, 1);
 }
 
 TEST(BattleStagePlayback, DeathsWalkTheSurvivorsUp) {
