@@ -126,7 +126,10 @@ private:
             const auto running = [] {
                 return run({"sh", "-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"});
             };
-            for (int tries = 0; windowManager_ > 0 && !running() && tries < 100; ++tries) {
+            // As long as the waits below: a busy machine starts it slowly.
+            QElapsedTimer elapsed;
+            elapsed.start();
+            while (windowManager_ > 0 && !running() && elapsed.elapsed() < 20000) {
                 usleep(50000);
             }
             if (windowManager_ <= 0 || !running()) {
