@@ -4,6 +4,8 @@
 // the QGuiApplication on it, both made on first use and ended at exit; and
 // the helpers the tests run against it (xprop, openbox).
 
+#include "support/WindowManagerCaughtUp.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
 
@@ -132,7 +134,9 @@ private:
             while (windowManager_ > 0 && !running() && elapsed.elapsed() < 20000) {
                 usleep(50000);
             }
-            if (windowManager_ <= 0 || !running()) {
+            // Announced, it may still drop the windows mapped at once: it
+            // has taken one in.
+            if (windowManager_ <= 0 || !running() || !windowManagerCaughtUp([] { usleep(10000); })) {
                 return;
             }
         }
