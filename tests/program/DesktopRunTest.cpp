@@ -454,7 +454,10 @@ TEST(DesktopRun, UnderOpenboxOtherWindowsAtTheTopAndInFullScreen) {
     // The active window goes full screen, and back.
     terminal.activate();
     terminal.setFullScreen(true);
-    EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); })) << "the strip leaves the full screen";
+    EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); }))
+        << "the strip leaves the full screen; the window's states: "
+        << testing::output("xprop", {"-id", QString::number(terminal.id()), "_NET_WM_STATE"}) << "; the game said:\n"
+        << kestrovan::testing::readText(log);
     terminal.setFullScreen(false);
     EXPECT_TRUE(testing::waitFor(stripShown)) << "and comes back after it";
 

@@ -648,8 +648,8 @@ TEST_P(StripUnderManager, isShownOnceInPlaceAndANewWindowAtTheTopLiesUnderIt) {
         return false;
     }));
     window.activate();
-    // The manager has raised the window and made it active.
-    ASSERT_TRUE(testing::waitFor([&] { return testing::activeWindow() == window.id(); }));
+    // The manager has dealt with the request: raised the window, and made it
+    // active if it would (fluxbox may not).
     ASSERT_TRUE(testing::windowManagerCaughtUp());
     probe.refresh();
     EXPECT_FALSE(probe.tallWindowOverTop());
