@@ -27,6 +27,11 @@ constexpr int positionCheckMs = 300;
 constexpr int mapChecks = 16;
 constexpr int mapCheckMs = 300;
 
+// How often a show waiting for the window manager to withdraw the hidden
+// window looks, and for how long at the most.
+constexpr int withdrawalPollMs = 5;
+constexpr int maxWithdrawalWaitMs = 1000;
+
 // Qt's xcb platform reads a window's _NET_WM_WINDOW_TYPE from this dynamic
 // property when it creates the native window; 4 is the dock type.
 constexpr const char* windowTypeProperty = "_q_xcb_wm_window_type";
@@ -59,6 +64,8 @@ QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()), 
     connect(&positionTimer_, &QTimer::timeout, this, &QtStripWindow::checkPosition);
     mapTimer_.setInterval(mapCheckMs);
     connect(&mapTimer_, &QTimer::timeout, this, &QtStripWindow::checkMapped);
+    withdrawalWait_.setInterval(withdrawalPollMs);
+    connect(&withdrawalWait_, &QTimer::timeout, this, &QtStripWindow::applyMapping);
     // Where the strip places itself nothing else keeps it on top; until it is
     // back there it counts as covered.
     cover_.coveredChanged = [this](bool fullyCovered) {
@@ -230,7 +237,26 @@ void QtStripWindow::stopObserving() {
 
 void QtStripWindow::applyMapping() {
     const bool mapped = shown_ && !(hideInFullscreen_ && fullscreenActive_);
+    if (!mapped) {
+        withdrawalWait_.stop();
+    }
     if (mapped && !isVisible()) {
+        // Hidden a moment ago, the window may still be the window manager's:
+        // withdrawing it after the new map request, the manager would drop
+        // the states set for that map (xfwm4 then keeps a strip shown anew
+        // for it on one workspace). It is mapped once the manager has let it
+        // go, or has had long enough.
+        if (X11Session::heldByWindowManager(*this)) {
+            if (!withdrawalWait_.isActive()) {
+                waitingSince_.start();
+                withdrawalWait_.start();
+            }
+            if (waitingSince_.elapsed() < maxWithdrawalWaitMs) {
+                updateOnScreen();
+                return;
+            }
+        }
+        withdrawalWait_.stop();
         if (X11Session::windowManagerRunning()) {
             if (const auto step = escalation_.reach(X11Session::windowManagerName())) {
                 takeStep(*step);

@@ -15,6 +15,7 @@
 #include "shell/X11Session.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainterPath>
 #include <QRasterWindow>
@@ -82,6 +83,10 @@ private:
     QTimer positionTimer_;
     QTimer mapTimer_;
     int mapChecksLeft_ = 0;
+    // Shown again while the window manager still holds the hidden window:
+    // the map waits for the manager to let it go, this long at the most.
+    QTimer withdrawalWait_;
+    QElapsedTimer waitingSince_;
     Rect placed_;
     double cap_ = 0;
     bool placedOnce_ = false;

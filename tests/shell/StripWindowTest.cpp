@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <limits>
 #include <memory>
 #include <optional>
@@ -311,6 +313,41 @@ TEST(StripWindowTest, movedAwayAfterMappingItBecomesADockInPlace) {
     EXPECT_EQ(testing::xGeometry(strip).rect, QRect(40, 400, 220, 35));
     EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::dock);
     EXPECT_EQ(strip.placedFrame(), (Rect{40, 1080 - 435, 220, 35})) << "the placement it has";
+}
+
+// Hidden and shown again before the window manager has let the window go
+// (held here, as a busy one is for a moment), the strip still comes back
+// with its states: the manager drops the states of a window it withdraws,
+// and withdrawing it after the new map took them from the strip (xfwm4, on
+// a strip shown anew for it, left it on one workspace).
+TEST(StripWindowTest, shownAgainBeforeTheManagerLetItGoItKeepsItsStates) {
+    KESTROVAN_NEEDS_DISPLAY();
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, true);
+    QtStripWindow strip;
+    QtHotspotWindow hotspot(strip);
+    Events events;
+    show(strip, hotspot, events);
+    ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
+    ASSERT_TRUE(pastThePositionCheck());
+    const QString id = QString::number(strip.winId());
+    const auto states = [&] { return testing::output("xprop", {"-id", id, "_NET_WM_STATE"}); };
+    ASSERT_NE(states().find("_NET_WM_STATE_ABOVE"), std::string::npos) << states();
+
+    ::kill(openbox->pid(), SIGSTOP);
+    strip.orderOut();
+    strip.orderFront();
+    ASSERT_TRUE(testing::xEventsHandled());
+    ::kill(openbox->pid(), SIGCONT);
+    EXPECT_TRUE(testing::waitFor([&] {
+        const testing::XGeometry at = testing::xGeometry(strip);
+        return at.viewable && at.rect == QRect(850, 6, 220, 35);
+    })) << "shown again in its place";
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
+    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"}) {
+        EXPECT_NE(states().find(state), std::string::npos) << state << " in " << states();
+    }
+    EXPECT_EQ(testing::output("xprop", {"-id", id, "_NET_WM_DESKTOP"}), "_NET_WM_DESKTOP(CARDINAL) = 4294967295");
 }
 
 // A window manager in the middle of its start: it has taken the root's map
