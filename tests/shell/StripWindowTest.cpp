@@ -325,10 +325,9 @@ TEST(StripWindowTest, shownAgainBeforeTheManagerLetItGoItKeepsItsStates) {
     std::optional<testing::Openbox> openbox;
     KESTROVAN_WINDOW_MANAGER(openbox, true);
     QtStripWindow strip;
-    QtHotspotWindow hotspot(strip);
-    Events events;
-    show(strip, hotspot, events);
-    ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
+    strip.place(stripFrame(), 0);
+    strip.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).rect == QRect(850, 6, 220, 35); }));
     ASSERT_TRUE(pastThePositionCheck());
     const QString id = QString::number(strip.winId());
     const auto states = [&] { return testing::output("xprop", {"-id", id, "_NET_WM_STATE"}); };
