@@ -298,11 +298,15 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     testing::xdotool({"key", "Escape"});
     EXPECT_TRUE(testing::waitFor([] { return !panelShown(); })) << "Escape closes the panel";
 
-    // Without a tray the status menu opens from the strip.
+    // Without a tray the status menu opens from the strip, at the pointer.
+    // (The hover may open the panel as well, or have opened it already.)
     testing::xdotool({"mousemove", "960", "20"});
-    const std::size_t before = shownWindows().size();
     testing::xdotool({"click", "3"});
-    EXPECT_TRUE(testing::waitFor([before] { return shownWindows().size() > before; })) << "no menu";
+    EXPECT_TRUE(testing::waitFor([] {
+        const auto shown = shownWindows();
+        return std::ranges::any_of(shown,
+                                   [](const RootWindow& window) { return window.geometry.ends_with("+960+20"); });
+    })) << "no menu";
     testing::screenshot(QRect(660, 0, 600, 430), "strip-menu.png");
     testing::xdotool({"key", "Escape"});
     testing::xdotool({"mousemove", "100", "900"});
