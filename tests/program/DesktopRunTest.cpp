@@ -440,7 +440,15 @@ TEST(DesktopRun, UnderOpenboxOtherWindowsAtTheTopAndInFullScreen) {
     const TempFolder home;
     useHome(home);
     const std::string log = (home.path() / "log").string();
+    // An ordinary window of openbox's, in a frame of its own.
+    const auto framed = [](const OtherProgramWindow& window) {
+        const std::string frame = testing::parentWindow(window.id());
+        return !frame.empty() && frame.find("root window") == std::string::npos;
+    };
     OtherProgramWindow terminal(0, 0, 1210, 700);
+    ASSERT_TRUE(testing::waitFor([&] { return framed(terminal); }))
+        << testing::parentWindow(terminal.id()) << "; "
+        << testing::output("xwininfo", {"-id", QString::number(terminal.id())});
     terminal.activate();
     const pid_t game = launch(log);
     ASSERT_GT(game, 0);
@@ -467,10 +475,7 @@ TEST(DesktopRun, UnderOpenboxOtherWindowsAtTheTopAndInFullScreen) {
 
     // A window made full screen and then active, once openbox has taken it in.
     OtherProgramWindow player(400, 300, 640, 360);
-    ASSERT_TRUE(testing::waitFor([&] {
-        const std::string frame = testing::parentWindow(player.id());
-        return !frame.empty() && frame.find("root window") == std::string::npos;
-    }));
+    ASSERT_TRUE(testing::waitFor([&] { return framed(player); }));
     player.setFullScreen(true);
     player.activate();
     EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); }));
