@@ -9,6 +9,7 @@
 #include "support/TempFolder.h"
 
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusVariant>
 #include <QtDBus/QDBusVirtualObject>
@@ -141,7 +142,9 @@ TEST(PortalReduceMotion, FollowsTheDesktopsAnimationSwitch) {
         std::vector<bool> told;
         source.onChange = [&](bool reduce) { told.push_back(reduce); };
         ASSERT_TRUE(testing::runEventsUntil([&] { return source.reduceMotion(); })) << "animations are off";
-        testing::runEventsUntil([] { return false; }, 100);  // let the match rule settle
+        // The bus has taken the match rule: it handles a connection's
+        // messages in order, and has answered a call made after it.
+        ASSERT_TRUE(client.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")).value());
 
         const auto changed = [&](const QString& group, const QString& key, bool value) {
             QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),

@@ -8,6 +8,7 @@
 #include "QtTestSupport.h"
 
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusObjectPath>
 #include <QtDBus/QDBusVirtualObject>
@@ -72,7 +73,9 @@ TEST(LoginManagerBusTest, SleepAndLockSignalsReachTheActivityOnTheMainThread) {
         auto center = std::make_shared<DesktopActivityNotifications>(loginManager, nullptr);
         ActivityObservers observers(activity, center);
         observers.start();
-        testing::runEventsUntil([] { return false; }, 100);  // let the match rules settle
+        // The bus has taken the match rules: it handles a connection's
+        // messages in order, and has answered a call made after them.
+        ASSERT_TRUE(client.interface()->isServiceRegistered(loginService).value());
 
         const auto sendSignal = [&fake](const QString& path, const QString& interface, const QString& name,
                                         std::optional<bool> argument) {
@@ -96,10 +99,13 @@ TEST(LoginManagerBusTest, SleepAndLockSignalsReachTheActivityOnTheMainThread) {
             ASSERT_TRUE(testing::runEventsUntil([&] { return seen.size() == i + 1; })) << "step " << i;
             EXPECT_EQ(seen.back(), steps[i].second) << "step " << i;
         }
-        // Another session's lock is not ours.
+        // Another session's lock is not ours: the sleep sent after it is the
+        // next change heard (the signals come in the order sent).
         sendSignal(QStringLiteral("/org/freedesktop/login1/session/_2"), session, "Lock", std::nullopt);
-        testing::runEventsUntil([] { return false; }, 200);
-        EXPECT_EQ(seen.size(), steps.size());
+        sendSignal(managerPath, manager, "PrepareForSleep", true);
+        ASSERT_TRUE(testing::runEventsUntil([&] { return seen.size() > steps.size(); }));
+        EXPECT_EQ(seen.size(), steps.size() + 1);
+        EXPECT_EQ(seen.back(), ActivityState::rest(RestReason::systemAsleep));
         EXPECT_TRUE(allOnMainThread);
     }
     fake.unregisterObject(managerPath);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace kestrovan {
 namespace {
@@ -28,11 +29,37 @@ protected:
         testing::qtApplication();
     }
 
+    // Milliseconds since `start` on the calling thread's own clock: what
+    // passed, less what the thread spent ready to run while the machine ran
+    // other work. On a busy machine that is what the thread itself took.
+    class ThreadClock {
+    public:
+        ThreadClock() { restart(); }
+        qint64 elapsed() const { return wall_.elapsed() - (waitedForAProcessor() - waited_) / 1000000; }
+        qint64 restart() {
+            const qint64 took = wall_.isValid() ? elapsed() : 0;
+            wall_.start();
+            waited_ = waitedForAProcessor();
+            return took;
+        }
+
+    private:
+        // Nanoseconds this thread has spent on a run queue (its schedstat's
+        // second field), 0 where the system does not say.
+        static qint64 waitedForAProcessor() {
+            std::ifstream stat("/proc/thread-self/schedstat");
+            qint64 running = 0;
+            qint64 waiting = 0;
+            return stat >> running >> waiting ? waiting : 0;
+        }
+        QElapsedTimer wall_;
+        qint64 waited_ = 0;
+    };
+
     // The longest time the main thread went without running its event loop.
     class StallMeter {
     public:
         StallMeter() {
-            clock_.start();
             timer_.setInterval(5);
             QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
             timer_.start();
@@ -40,7 +67,7 @@ protected:
         qint64 longestMilliseconds() const { return longest_; }
 
     private:
-        QElapsedTimer clock_;
+        ThreadClock clock_;
         QTimer timer_;
         qint64 longest_ = 0;
     };
@@ -56,8 +83,7 @@ TEST_F(WithoutGeoClue, ServicesAreOffWithinASecondAndTheMainThreadKeepsRunning) 
     EXPECT_EQ(service.status(), LocationAuth::granted);
 
     StallMeter meter;
-    QElapsedTimer elapsed;
-    elapsed.start();
+    ThreadClock elapsed;
     bool done = false;
     service.refreshServicesEnabled([&] { done = true; });
     EXPECT_FALSE(done) << "never answered inside the call";

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -230,7 +231,7 @@ pid_t launchFromATerminal(const std::string& log) {
 // Whether the game's strip comes, 220 × 35 at the top centre of a bare
 // 1920 × 1080 screen, within 20 s; when not, with what the game said.
 ::testing::AssertionResult stripAppears(const std::string& log) {
-    if (testing::waitFor([] { return shownAt("220x35+850+6").has_value(); }, 20000)) {
+    if (testing::waitFor([] { return shownAt("220x35+850+6").has_value(); })) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "no strip; the game said:\n" << kestrovan::testing::readText(log);
@@ -264,16 +265,16 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     // How fast it comes is the program benchmark's figure; here, under the
     // sanitizers and beside the rest of the suite, it may take longer.
     ASSERT_TRUE(stripAppears(log));
-    testing::settle(500);
-    const QImage first = testing::screenshot(QRect(850, 6, 220, 35), "strip-first.png");
+    const QImage first = testing::screenshotShowing(QRect(850, 6, 220, 35), "strip-first.png",
+                                                    [](const QImage& shot) { return colours(shot) > 40u; });
     EXPECT_GT(colours(first), 40u) << "the strip draws its scene, not a blank";
-    testing::settle(1000);
-    const QImage later = testing::screenshot(QRect(850, 6, 220, 35), "strip-later.png");
+    const QImage later = testing::screenshotShowing(QRect(850, 6, 220, 35), "strip-later.png",
+                                                    [&](const QImage& shot) { return shot != first; });
     EXPECT_NE(first, later) << "the battle moves";
 
     // Hovering opens the panel under the strip without the keyboard.
     testing::xdotool({"mousemove", "960", "20"});
-    ASSERT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "no panel";
+    ASSERT_TRUE(testing::waitFor([] { return panelShown().has_value(); })) << "no panel";
     const unsigned long panel = *panelShown();
     testing::settle();
     EXPECT_NE(testing::focusedWindow(), panel) << "a hover does not take the keyboard";
@@ -282,34 +283,38 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     // A click inside gives it the keyboard; Escape closes it.
     testing::xdotool({"mousemove", "960", "200"});
     testing::xdotool({"click", "1"});
-    EXPECT_TRUE(testing::waitFor([panel] { return testing::focusedWindow() == panel; }, 10000))
+    EXPECT_TRUE(testing::waitFor([panel] { return testing::focusedWindow() == panel; }))
         << "the click focuses the panel";
 
     // The Settings tab (the gear at the tab bar's right end) takes the
     // panel's whole height and shows its footer with the version.
     testing::xdotool({"mousemove", "1167", "61"});
     testing::xdotool({"click", "1"});
-    EXPECT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }, 10000))
+    EXPECT_TRUE(testing::waitFor([] { return shownAt("460x380+730+41").has_value(); }))
         << "the Settings tab takes the whole height";
-    testing::settle();
-    const QImage settings = testing::screenshot(QRect(730, 41, 460, 380), "panel-settings.png");
+    const QImage settings = testing::screenshotShowing(QRect(730, 41, 460, 380), "panel-settings.png",
+                                                       [](const QImage& shot) { return colours(shot) > 40u; });
     EXPECT_GT(colours(settings), 40u) << "the Settings tab shows its page";
     testing::xdotool({"key", "Escape"});
-    EXPECT_TRUE(testing::waitFor([] { return !panelShown(); }, 10000)) << "Escape closes the panel";
+    EXPECT_TRUE(testing::waitFor([] { return !panelShown(); })) << "Escape closes the panel";
 
-    // Without a tray the status menu opens from the strip.
+    // Without a tray the status menu opens from the strip, at the pointer.
+    // (The hover may open the panel as well, or have opened it already.)
     testing::xdotool({"mousemove", "960", "20"});
-    const std::size_t before = shownWindows().size();
     testing::xdotool({"click", "3"});
-    EXPECT_TRUE(testing::waitFor([before] { return shownWindows().size() > before; }, 10000)) << "no menu";
+    EXPECT_TRUE(testing::waitFor([] {
+        const auto shown = shownWindows();
+        return std::ranges::any_of(shown,
+                                   [](const RootWindow& window) { return window.geometry.ends_with("+960+20"); });
+    })) << "no menu";
     testing::screenshot(QRect(660, 0, 600, 430), "strip-menu.png");
     testing::xdotool({"key", "Escape"});
     testing::xdotool({"mousemove", "100", "900"});
-    EXPECT_TRUE(testing::waitFor([] { return !panelShown(); }, 10000));
+    EXPECT_TRUE(testing::waitFor([] { return !panelShown(); }));
 
     // A second launch hands over to the first, which opens its panel.
     EXPECT_TRUE(testing::run({program})) << "the second launch exits with 0";
-    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "the running game opens its panel";
+    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); })) << "the running game opens its panel";
     EXPECT_TRUE(shownAt("220x35+850+6").has_value());
 
     // SIGTERM ends it with its exit save.
@@ -346,14 +351,31 @@ TEST(DesktopRun, APinnedStageAndAHeldLandReachTheGameWhichWritesNothing) {
     const auto before = contents(saveFolder);
     const std::string log = (home.path() / "log").string();
 
+    // The strips the game would draw, beside which the screen is judged: the
+    // beach at stage 40 (its boss up), every other land at that stage and the
+    // beach at the saved game's stage 1.
+    const std::vector<raster::ImageRef> pinned = stripsOf(Land::beach, 40);
+    ASSERT_TRUE(pinned.front());
+    std::vector<std::pair<std::string, std::vector<raster::ImageRef>>> otherStrips{
+        {"the beach at stage 1", stripsOf(Land::beach, 1)}};
+    for (const Land land : allCases<Land>()) {
+        if (land != Land::beach) {
+            otherStrips.emplace_back(std::string(rawValue(land)) + " at stage 40", stripsOf(land, 40));
+        }
+    }
+    const auto likeThePinnedStage = [&](const QImage& shot) {
+        const double shown = nearest(shot, pinned);
+        return std::ranges::all_of(otherStrips, [&](const auto& other) { return shown < nearest(shot, other.second); });
+    };
+
     const pid_t game = launch(log, {"--debug-stage", "40", "--debug-land", "beach"});
     ASSERT_GT(game, 0);
     ASSERT_TRUE(stripAppears(log));
-    testing::settle(1500);
-    const QImage strip = testing::screenshot(QRect(850, 6, 220, 35), "pinned-stage-strip.png");
+    const QImage strip =
+        testing::screenshotShowing(QRect(850, 6, 220, 35), "pinned-stage-strip.png", likeThePinnedStage);
     // Opening the panel is when an agent would be read at the latest.
     testing::xdotool({"mousemove", "960", "20"});
-    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "no panel";
+    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); })) << "no panel";
     testing::settle(1500);
     testing::screenshot(QRect(660, 0, 600, 430), "pinned-stage-beach.png");
     EXPECT_TRUE(terminate(game)) << "the game said:\n" << kestrovan::testing::readText(log);
@@ -363,23 +385,13 @@ TEST(DesktopRun, APinnedStageAndAHeldLandReachTheGameWhichWritesNothing) {
     EXPECT_NE(said.find("land is held at beach"), std::string::npos) << said;
     EXPECT_EQ(contents(saveFolder), before) << "the save folder is left as it was";
 
-    // What reached the screen: the strip is nearer the beach at stage 40 (its
-    // boss up), as the game draws it, than every other land at that stage and
-    // than the beach at the saved game's stage 1.
-    const std::vector<raster::ImageRef> pinned = stripsOf(Land::beach, 40);
-    ASSERT_TRUE(pinned.front());
+    // What reached the screen: the strip is nearer the beach at stage 40, as
+    // the game draws it, than every other.
     EXPECT_FALSE(writeFileAtomically(fs::path(KESTROVAN_SHELL_SHOTS_DIR) / "pinned-stage-strip-drawn.png",
                                      raster::encodePng(*pinned.front())));
     const double shown = nearest(strip, pinned);
-    std::vector<std::pair<std::string, double>> others{
-        {"the beach at stage 1", nearest(strip, stripsOf(Land::beach, 1))}};
-    for (const Land land : allCases<Land>()) {
-        if (land != Land::beach) {
-            others.emplace_back(std::string(rawValue(land)) + " at stage 40", nearest(strip, stripsOf(land, 40)));
-        }
-    }
-    for (const auto& [name, away] : others) {
-        EXPECT_LT(shown, away) << "the strip looks more like " << name;
+    for (const auto& [name, pictures] : otherStrips) {
+        EXPECT_LT(shown, nearest(strip, pictures)) << "the strip looks more like " << name;
     }
 }
 
@@ -394,17 +406,23 @@ TEST(DesktopRun, TheFirstClassChoiceLeadsIntoTheTabs) {
     ASSERT_GT(game, 0);
     ASSERT_TRUE(stripAppears(log));
     testing::xdotool({"mousemove", "960", "20"});
-    ASSERT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 10000)) << "no panel";
-    testing::settle();
-    testing::screenshot(QRect(730, 41, 460, 380), "panel-first-launch.png");
-    // The warrior's card, then the Gear, Runes and Battle tabs.
+    ASSERT_TRUE(testing::waitFor([] { return panelShown().has_value(); })) << "no panel";
+    const QRect panelArea(730, 41, 460, 380);
+    const QImage choice = testing::screenshotShowing(panelArea, "panel-first-launch.png",
+                                                     [](const QImage& shot) { return colours(shot) > 40u; });
+    // The warrior's card, then the Gear, Runes and Battle tabs, each click
+    // taken once the panel shows what the one before it did.
     testing::xdotool({"mousemove", "785", "220"});
     testing::xdotool({"click", "1"});
-    testing::settle();
+    EXPECT_TRUE(testing::waitFor([&] { return testing::screenshot(panelArea, "panel-chosen.png") != choice; }))
+        << "the choice leads on";
+    const QRect tabBar(730, 41, 460, 40);
     for (const char* x : {"885", "1002", "765"}) {
+        const QImage before = testing::screenshot(tabBar, "tab-bar-before.png");
         testing::xdotool({"mousemove", x, "61"});
         testing::xdotool({"click", "1"});
-        testing::settle();
+        EXPECT_TRUE(testing::waitFor([&] { return testing::screenshot(tabBar, "tab-bar-after.png") != before; }))
+            << "the tab at " << x << " is chosen";
     }
     EXPECT_TRUE(panelShown().has_value());
     testing::screenshot(QRect(730, 41, 460, 380), "panel-after-tabs.png");
@@ -422,37 +440,47 @@ TEST(DesktopRun, UnderOpenboxOtherWindowsAtTheTopAndInFullScreen) {
     const TempFolder home;
     useHome(home);
     const std::string log = (home.path() / "log").string();
+    // An ordinary window of openbox's, in a frame of its own.
+    const auto framed = [](const OtherProgramWindow& window) {
+        const std::string frame = testing::parentWindow(window.id());
+        return !frame.empty() && frame.find("root window") == std::string::npos;
+    };
     OtherProgramWindow terminal(0, 0, 1210, 700);
+    ASSERT_TRUE(testing::waitFor([&] { return framed(terminal); }))
+        << testing::parentWindow(terminal.id()) << "; "
+        << testing::output("xwininfo", {"-id", QString::number(terminal.id())});
     terminal.activate();
     const pid_t game = launch(log);
     ASSERT_GT(game, 0);
     const auto stripShown = [] { return shownAnywhere("220x35+", 850, 6); };
-    ASSERT_TRUE(testing::waitFor(stripShown, 20000)) << "no strip; the game said:\n"
-                                                     << kestrovan::testing::readText(log);
+    ASSERT_TRUE(testing::waitFor(stripShown)) << "no strip; the game said:\n" << kestrovan::testing::readText(log);
 
     // The first open makes the panel's views: in a sanitized build on a
     // loaded machine that takes seconds.
     testing::xdotool({"mousemove", "960", "20"});
-    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }, 20000))
+    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); }))
         << "a window under the strip does not keep the panel closed";
     testing::xdotool({"mousemove", "100", "900"});
-    ASSERT_TRUE(testing::waitFor([] { return !panelShown(); }, 10000));
+    ASSERT_TRUE(testing::waitFor([] { return !panelShown(); }));
 
     // The active window goes full screen, and back.
     terminal.activate();
     terminal.setFullScreen(true);
-    EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); }, 5000)) << "the strip leaves the full screen";
+    EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); }))
+        << "the strip leaves the full screen; the window's states: "
+        << testing::output("xprop", {"-id", QString::number(terminal.id()), "_NET_WM_STATE"}) << "; the game said:\n"
+        << kestrovan::testing::readText(log);
     terminal.setFullScreen(false);
-    EXPECT_TRUE(testing::waitFor(stripShown, 5000)) << "and comes back after it";
+    EXPECT_TRUE(testing::waitFor(stripShown)) << "and comes back after it";
 
-    // A window made full screen and then active.
+    // A window made full screen and then active, once openbox has taken it in.
     OtherProgramWindow player(400, 300, 640, 360);
-    testing::settle();
+    ASSERT_TRUE(testing::waitFor([&] { return framed(player); }));
     player.setFullScreen(true);
     player.activate();
-    EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); }, 5000));
+    EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); }));
     player.setFullScreen(false);
-    EXPECT_TRUE(testing::waitFor(stripShown, 5000));
+    EXPECT_TRUE(testing::waitFor(stripShown));
     EXPECT_TRUE(terminate(game)) << "the game said:\n" << kestrovan::testing::readText(log);
 }
 
@@ -467,7 +495,7 @@ public:
         if (started) {
             child_ = std::move(started->first);
         }
-        running_ = testing::waitFor([] { return shownAnywhere("1920x20+", 0, 0); }, 10000);
+        running_ = testing::waitFor([] { return shownAnywhere("1920x20+", 0, 0); });
     }
     bool running() const { return running_; }
 
@@ -491,13 +519,13 @@ TEST(DesktopRun, UnderI3TheStripSitsBelowTheBar) {
     const std::string log = (home.path() / "log").string();
     const pid_t game = launch(log);
     ASSERT_GT(game, 0);
-    EXPECT_TRUE(testing::waitFor([] { return shownAnywhere("220x35+", 850, 26); }, 20000))
+    EXPECT_TRUE(testing::waitFor([] { return shownAnywhere("220x35+", 850, 26); }))
         << "no strip below the bar; the game said:\n"
         << kestrovan::testing::readText(log);
     testing::settle(1000);
     testing::screenshot(QRect(660, 0, 600, 80), "i3-strip.png");
     testing::xdotool({"mousemove", "960", "40"});
-    EXPECT_TRUE(testing::waitFor([] { return shownAnywhere("460x", 730, 61); }, 20000)) << "no panel under the strip";
+    EXPECT_TRUE(testing::waitFor([] { return shownAnywhere("460x", 730, 61); })) << "no panel under the strip";
     testing::settle();
     testing::screenshot(QRect(660, 0, 600, 450), "i3-panel.png");
     EXPECT_TRUE(terminate(game));

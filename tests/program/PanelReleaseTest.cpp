@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 
 Q_IMPORT_QML_PLUGIN(Kestrovan_PanelPlugin)
 
@@ -55,19 +56,35 @@ TEST(PanelRelease, TheGamesPanelGivesBackItsViewsAndRootAndOpensAgainOnTheSameTa
     const Rect frame{730, 1080 - 41 - PanelRoot::fullPanelHeight, PanelRoot::width, PanelRoot::fullPanelHeight};
     // The tab bar, which shows the chosen tab.
     const QRect tabBar(730, 41, 460, 40);
+    // The tab bar once drawn: its tabs in more than a handful of colours, the
+    // same in two screenshots in a row.
+    const auto drawnTabBar = [&](const std::string& name) {
+        QImage last;
+        return testing::screenshotShowing(tabBar, name, [&](const QImage& shot) {
+            std::set<QRgb> colours;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    colours.insert(shot.pixel(x, y));
+                }
+            }
+            const bool same = shot == last;
+            last = shot;
+            return same && colours.size() > 8;
+        });
+    };
     const auto openAndShoot = [&](const std::string& name) {
         panel.open(frame, false);
         state.setIsOpen(true);
         EXPECT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
-        testing::settle(500);
-        return testing::screenshot(tabBar, name);
+        return drawnTabBar(name);
     };
 
     const QImage battle = openAndShoot("release-battle.png");
     ASSERT_NE(root, nullptr);
     state.setTab(PanelTab::gear);
-    testing::settle(300);
-    const QImage gear = testing::screenshot(tabBar, "release-gear.png");
+    EXPECT_TRUE(testing::waitFor([&] { return testing::screenshot(tabBar, "release-gear.png") != battle; }))
+        << "the tab bar shows the chosen tab";
+    const QImage gear = drawnTabBar("release-gear.png");
     EXPECT_NE(gear, battle) << "the tab bar shows the chosen tab";
     const QPointer<QQuickItem> views = panel.content();
 
@@ -84,8 +101,9 @@ TEST(PanelRelease, TheGamesPanelGivesBackItsViewsAndRootAndOpensAgainOnTheSameTa
     EXPECT_EQ(root->tab(), static_cast<int>(PanelTab::gear));
     EXPECT_EQ(again, gear);
     state.setTab(PanelTab::battle);
-    testing::settle(300);
-    EXPECT_EQ(testing::screenshot(tabBar, "release-battle-again.png"), battle);
+    EXPECT_EQ(testing::screenshotShowing(tabBar, "release-battle-again.png",
+                                         [&](const QImage& shot) { return shot == battle; }),
+              battle);
     panel.close();
     state.setIsOpen(false);
     EXPECT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; }));

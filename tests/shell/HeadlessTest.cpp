@@ -44,7 +44,8 @@ bool inertWithoutDisplay() {
         hotspot.orderFront();
         panel.open({730, 700, 460, 300}, true);
         panel.setHeight(200);
-        QTest::qWait(400);
+        // The strip's first frame comes due, drawn or not.
+        static_cast<void>(QTest::qWaitFor([&] { return due > 0; }, 20000));
         tray.popUpMenu({900, 1060});
         tray.menu().close();
         if (X11Session::connection() || X11Session::windowManagerRunning() || X11Session::compositorRunning() ||

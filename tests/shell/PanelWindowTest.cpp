@@ -110,9 +110,12 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     const Rect frame{730, 1080 - 50 - 300, 460, 300};
     panel.open(frame, false);
     ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
-    testing::settle(500);
     ASSERT_NE(panel.content(), nullptr);
-    EXPECT_EQ(testing::xGeometry(panel).rect, QRect(730, 50, 460, 300));
+    EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(panel).rect == QRect(730, 50, 460, 300); }))
+        << "at " << testing::xGeometry(panel).rect.x() << ", " << testing::xGeometry(panel).rect.y();
+    const QImage shot =
+        testing::screenshotShowing(QRect(730, 50, 460, 300), "panel-" + manager + ".png",
+                                   [](const QImage& shown) { return shown.pixel(60, 40) == qRgb(255, 59, 117); });
     EXPECT_FALSE(panel.isKey());
     EXPECT_TRUE(other->isActive());
     const std::string states = testing::output("xprop", {"-id", QString::number(panel.winId()), "_NET_WM_STATE"});
@@ -123,7 +126,6 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     if (withWindowManager) {
         EXPECT_NE(testing::activeWindow(), panel.winId());
     }
-    const QImage shot = testing::screenshot(QRect(730, 50, 460, 300), "panel-" + manager + ".png");
     EXPECT_EQ(shot.pixel(60, 40), qRgb(255, 59, 117)) << "the content is drawn";
     EXPECT_EQ(shot.pixel(0, 0), OtherWindow::colour) << "the corner is cut away";
     EXPECT_EQ(shot.pixel(12, 12), qRgb(0x12, 0x12, 0x30)) << "inside the rounded body";
@@ -141,15 +143,16 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     xdotool({"click", "1"});
     EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
     EXPECT_TRUE(testing::waitFor([&] { return testing::focusedWindow() == panel.winId(); }));
-    // Under i3 the panel places itself: i3 does not manage it.
+    // Under i3 the panel places itself: i3 does not manage it. (The manager
+    // names the active window a moment after the focus moves.)
     if (withWindowManager && manager != "i3") {
-        EXPECT_EQ(testing::activeWindow(), panel.winId());
+        EXPECT_TRUE(testing::waitFor([&] { return testing::activeWindow() == panel.winId(); }));
     }
 
     events.overlay = true;
     xdotool({"key", "Escape"});
     EXPECT_TRUE(testing::waitFor([&] { return events.overlaysClosed == 1; }));
-    testing::settle(100);
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_EQ(events.escapes, 0) << "the first Escape closes only the overlay";
     xdotool({"key", "Escape"});
     EXPECT_TRUE(testing::waitFor([&] { return events.escapes == 1; }));
@@ -163,7 +166,7 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     xdotool({"key", "ctrl+comma"});
     xdotool({"key", "Caps_Lock"});
     EXPECT_TRUE(testing::waitFor([&] { return events.settings == 2; })) << "Caps Lock does not count";
-    testing::settle(100);
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_EQ(events.settings, 2);
 
     // Shorter, keeping its top edge.
@@ -205,7 +208,8 @@ TEST_P(PanelOnDisplay, reopenedBeforeTheWindowManagerLetItGoShowsWithTheKeyboard
     holdManager(true);
     panel.close();
     panel.open(frame, true);
-    testing::settle(200);
+    // All the server told of the close is heard; the manager, held, tells nothing.
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_TRUE(panel.isOpen());
     holdManager(false);
     EXPECT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
@@ -221,9 +225,11 @@ TEST_P(PanelOnDisplay, reopenedBeforeTheWindowManagerLetItGoShowsWithTheKeyboard
     panel.open(frame, true);
     panel.close();
     holdManager(false);
-    testing::settle(300);
+    // The manager has handled the requests it held, and the panel what it heard of them.
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_FALSE(panel.isOpen());
-    EXPECT_FALSE(testing::xGeometry(panel).viewable);
+    EXPECT_TRUE(testing::waitFor([&] { return !testing::xGeometry(panel).viewable; }));
 }
 
 // i3 ignores keep-above and stacks its floating windows by their focus: a
@@ -251,10 +257,13 @@ TEST(PanelWindowTest, underI3AHoverPanelShowsAboveALargeFloatingWindow) {
     const Rect frame{730, 1080 - 50 - 300, 460, 300};
     panel.open(frame, false);
     ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
-    testing::settle(500);
-    EXPECT_TRUE(testing::xGeometry(panel).viewable);
-    EXPECT_EQ(testing::xGeometry(panel).rect, QRect(730, 50, 460, 300));
-    const QImage shot = testing::screenshot(QRect(730, 50, 460, 300), "panel-i3-floating.png");
+    EXPECT_TRUE(testing::waitFor([&] {
+        const testing::XGeometry at = testing::xGeometry(panel);
+        return at.viewable && at.rect == QRect(730, 50, 460, 300);
+    }));
+    const QImage shot =
+        testing::screenshotShowing(QRect(730, 50, 460, 300), "panel-i3-floating.png",
+                                   [](const QImage& shown) { return shown.pixel(60, 40) == qRgb(255, 59, 117); });
     EXPECT_EQ(shot.pixel(60, 40), qRgb(255, 59, 117)) << "the panel's content, not the window under it";
     EXPECT_EQ(testing::focusedWindow(), other.winId());
     xdotool({"mousemove", "960", "300"});
@@ -278,12 +287,12 @@ TEST(PanelWindowTest, underI3AHoverPanelShowsAboveALargeFloatingWindow) {
     // Opened again after i3 restarted.
     panel.close();
     ASSERT_TRUE(testing::restartI3(other.winId()));
-    testing::settle(500);
     panel.open(frame, false);
     ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
-    testing::settle(500);
-    EXPECT_EQ(testing::screenshot(QRect(730, 50, 460, 300), "panel-i3-restarted.png").pixel(60, 40), qRgb(255, 59, 117))
-        << "over the new frames";
+    EXPECT_TRUE(testing::waitFor([&] {
+        return testing::screenshot(QRect(730, 50, 460, 300), "panel-i3-restarted.png").pixel(60, 40) ==
+               qRgb(255, 59, 117);
+    })) << "over the new frames";
 }
 
 // Content that, once made, asks `window` (set once the window exists) for `height`.
@@ -341,28 +350,32 @@ TEST(PanelWindowTest, ClosedForItsDelayItGivesBackItsContentAndMakesItAgainAtThe
         QQmlComponent component(&made, QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
         return qobject_cast<QQuickItem*>(component.create());
     });
-    panel.setReleaseDelay(std::chrono::milliseconds(400));
     const Rect frame{730, 1080 - 50 - 300, 460, 300};
     const auto openAndShoot = [&](const std::string& name) {
         panel.open(frame, false);
         EXPECT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
-        testing::settle(300);
-        return testing::screenshot(QRect(730, 50, 460, 300), name);
+        return testing::screenshotShowing(QRect(730, 50, 460, 300), name, [](const QImage& shown) {
+            return shown.pixel(60, 40) == qRgb(255, 59, 117) && shown.pixel(0, 0) == OtherWindow::colour;
+        });
     };
 
     const QImage first = openAndShoot("panel-before-release.png");
     const QPointer<QQuickItem> content = panel.content();
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(threadRuns("QQmlThread"));
-    // Open longer than the delay, then closed for less: nothing is given back.
-    testing::settle(600);
+    // Open longer than the delay, then closed for less: nothing is given
+    // back. (A delay a busy machine cannot outlast while the panel is closed.)
+    const int longDelay = 2000;
+    panel.setReleaseDelay(std::chrono::milliseconds(longDelay));
+    ASSERT_TRUE(testing::timersPast(longDelay));
     panel.close();
-    testing::settle(100);
+    ASSERT_TRUE(testing::xEventsHandled());
     panel.open(frame, false);
-    testing::settle(600);
+    ASSERT_TRUE(testing::timersPast(longDelay));
     EXPECT_EQ(panel.content(), content);
     EXPECT_EQ(panel.contentsMade(), 1);
 
+    panel.setReleaseDelay(std::chrono::milliseconds(400));
     panel.close();
     ASSERT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; }));
     EXPECT_TRUE(content.isNull());
@@ -390,7 +403,9 @@ TEST(PanelWindowTest, ReadiedItMakesItsContentUnshownForTheOpenOrGivesItBackAfte
     QtPanelWindow* window = nullptr;
     QtPanelWindow panel(contentAskingFor(window, 285));
     window = &panel;
-    panel.setReleaseDelay(std::chrono::milliseconds(300));
+    // A delay a busy machine cannot outlast between the readying and the open.
+    const int longDelay = 2000;
+    panel.setReleaseDelay(std::chrono::milliseconds(longDelay));
 
     panel.prepare();
     panel.prepare();
@@ -398,14 +413,15 @@ TEST(PanelWindowTest, ReadiedItMakesItsContentUnshownForTheOpenOrGivesItBackAfte
     ASSERT_NE(panel.content(), nullptr);
     EXPECT_FALSE(panel.isOpen());
     const QPointer<QQuickItem> content = panel.content();
-    testing::settle(100);
+    ASSERT_TRUE(testing::xEventsHandled());
     const Rect frame{730, 1080 - 41 - 380, 460, 380};
     panel.open(frame, false);
     EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(panel).rect == QRect(730, 41, 460, 285); }))
         << testing::xGeometry(panel).rect.height();
-    testing::settle(500);
+    ASSERT_TRUE(testing::timersPast(longDelay));
     EXPECT_EQ(panel.content(), content) << "the open keeps what was made for it";
     EXPECT_EQ(panel.contentsMade(), 1);
+    panel.setReleaseDelay(std::chrono::milliseconds(300));
     panel.close();
     EXPECT_TRUE(testing::waitFor([&] { return panel.content() == nullptr; }));
 
@@ -439,15 +455,19 @@ TEST(PanelWindowTest, WithoutACompositorItsRoundedCornersShowTheBodyOrWhatLiesBe
                         static_cast<double>(height)},
                    false);
         ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
-        testing::settle(500);
         // The screenshot is in device pixels.
         const double ratio = panel.devicePixelRatio();
         const QRect area(
             QPoint(static_cast<int>(std::lround(300 * ratio)), static_cast<int>(std::lround(50 * ratio))),
             QSize(static_cast<int>(std::lround(width * ratio)), static_cast<int>(std::lround(height * ratio))));
-        const QImage shot =
-            testing::screenshot(area, "panel-corners-" + std::to_string(static_cast<int>(panelScale * 100)) + "-" +
-                                          std::to_string(static_cast<int>(ratio * 100)) + ".png");
+        // Taken once the panel is drawn over the window behind it.
+        const QImage shot = testing::screenshotShowing(
+            area,
+            "panel-corners-" + std::to_string(static_cast<int>(panelScale * 100)) + "-" +
+                std::to_string(static_cast<int>(ratio * 100)) + ".png",
+            [&](const QImage& shown) {
+                return shown.size() == area.size() && shown.pixel(shown.width() / 2, shown.height() / 2) == body;
+            });
         ASSERT_EQ(shot.size(), area.size());
         EXPECT_EQ(shot.pixel(0, 0), OtherWindow::colour) << "the corner is cut away";
         EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() / 2), body);

@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <limits>
 #include <memory>
 #include <optional>
@@ -33,6 +35,26 @@ namespace {
 using testing::xdotool;
 
 constexpr double resting = std::numeric_limits<double>::infinity();
+
+// Runs Qt's events past the strip's check of where the window manager put it,
+// made this long after it is shown or placed.
+bool pastThePositionCheck() {
+    return testing::timersPast(300);
+}
+
+// Whether every probe of `shot` has its colour.
+struct Probe {
+    int x, y;
+    QRgb rgb;
+};
+bool shows(const QImage& shot, const std::vector<Probe>& probes) {
+    for (const auto& probe : probes) {
+        if (!shot.valid(probe.x, probe.y) || shot.pixel(probe.x, probe.y) != probe.rgb) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The strip's rectangle on the private screen, from the placement rules.
 Rect stripFrame() {
@@ -127,9 +149,9 @@ TEST_P(StripOnDisplay, showsTheFramePlacedAndUnfocusedAndTakesThePointer) {
     Events events;
     const Rect frame = show(strip, hotspot, events);
     ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
-    testing::settle(600);
+    ASSERT_TRUE(pastThePositionCheck());
 
-    EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
+    EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).rect == QRect(850, 6, 220, 35); }));
     EXPECT_EQ(strip.placedFrame(), frame);
     EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::managed);
     EXPECT_TRUE(strip.isOnScreen());
@@ -149,21 +171,14 @@ TEST_P(StripOnDisplay, showsTheFramePlacedAndUnfocusedAndTakesThePointer) {
         // On every workspace.
         xdotool({"set_desktop", "2"});
         EXPECT_TRUE(testing::waitFor([] { return testing::output("xdotool", {"get_desktop"}) == "2"; }));
-        testing::settle();
+        ASSERT_TRUE(testing::windowManagerCaughtUp()) << "the manager has shown and hidden what the workspace asks";
         EXPECT_TRUE(testing::xGeometry(strip).viewable);
         xdotool({"set_desktop", "0"});
     } else {
         EXPECT_NE(states.find("_NET_WM_STATE_STICKY"), std::string::npos) << states;
     }
 
-    const QImage shot =
-        testing::screenshot(QRect(850, 6, 220, 35), withWindowManager ? "strip-openbox.png" : "strip-bare.png");
-    ASSERT_EQ(shot.size(), QSize(220, 35));
-    struct Probe {
-        int x, y;
-        QRgb rgb;
-    };
-    const Probe probes[] = {
+    const std::vector<Probe> probes = {
         {20, 10, qRgb(220, 0, 0)},
         {200, 10, qRgb(0, 0, 230)},
         {60, 31, qRgb(0, 200, 0)},
@@ -173,6 +188,10 @@ TEST_P(StripOnDisplay, showsTheFramePlacedAndUnfocusedAndTakesThePointer) {
         {0, 0, qRgb(0, 0, 0)},
         {219, 34, qRgb(0, 0, 0)},
     };
+    const QImage shot =
+        testing::screenshotShowing(QRect(850, 6, 220, 35), withWindowManager ? "strip-openbox.png" : "strip-bare.png",
+                                   [&](const QImage& shown) { return shows(shown, probes); });
+    ASSERT_EQ(shot.size(), QSize(220, 35));
     for (const auto& probe : probes) {
         EXPECT_EQ(shot.pixel(probe.x, probe.y), probe.rgb) << probe.x << "," << probe.y;
     }
@@ -202,21 +221,21 @@ TEST(StripWindowTest, asksForFramesOnlyWhileOnScreenAndHidesForFullScreen) {
     strip.place(stripFrame(), 0);
 
     strip.showFrame(testFrame(220, 35), 0.05);
-    testing::settle(200);
+    ASSERT_TRUE(testing::timersPast(50));
     EXPECT_EQ(due, 0) << "not on screen yet";
     strip.orderFront();
     EXPECT_TRUE(testing::waitFor([&] { return due == 1; }));
 
     strip.showFrame(testFrame(220, 35), resting);
-    testing::settle(200);
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_EQ(due, 1) << "a resting picture asks for nothing";
 
     strip.showFrame(testFrame(220, 35), 0.1);
     strip.setFullscreenActive(true);
     EXPECT_FALSE(strip.isOnScreen());
-    testing::settle(400);
+    ASSERT_TRUE(testing::timersPast(100));
     EXPECT_EQ(due, 1) << "nothing is drawn for a hidden strip";
-    EXPECT_FALSE(testing::xGeometry(strip).viewable);
+    EXPECT_TRUE(testing::waitFor([&] { return !testing::xGeometry(strip).viewable; }));
 
     strip.setHideInFullscreen(false);
     EXPECT_TRUE(strip.isOnScreen());
@@ -229,13 +248,18 @@ TEST(StripWindowTest, asksForFramesOnlyWhileOnScreenAndHidesForFullScreen) {
         green[i + 1] = 180;
         green[i + 3] = 255;
     }
-    testing::settle();
+    // The paints of the showing are done: its exposure heard, and the update
+    // Qt asks for a few milliseconds after.
+    ASSERT_TRUE(testing::xEventsHandled());
+    ASSERT_TRUE(testing::timersPast(20));
     const int painted = strip.paintCount();
     const raster::ImageRef greenFrame = raster::Image::make(220, 35, std::move(green));
     strip.showFrame(greenFrame, resting);
     EXPECT_EQ(strip.paintCount(), painted + 1) << "painted before showFrame returns";
-    testing::settle(100);
-    EXPECT_EQ(testing::screenshot(QRect(850, 6, 220, 35), "strip-second-frame.png").pixel(100, 20), qRgb(0, 180, 0));
+    EXPECT_EQ(testing::screenshotShowing(QRect(850, 6, 220, 35), "strip-second-frame.png",
+                                         [](const QImage& shown) { return shown.pixel(100, 20) == qRgb(0, 180, 0); })
+                  .pixel(100, 20),
+              qRgb(0, 180, 0));
     EXPECT_EQ(strip.paintCount(), painted + 1) << "one frame, one paint";
 
     // The scene had nothing new when its frame came due: the same picture
@@ -249,7 +273,7 @@ TEST(StripWindowTest, asksForFramesOnlyWhileOnScreenAndHidesForFullScreen) {
         ASSERT_TRUE(testing::waitFor([&] { return due == before + 1; }));
         EXPECT_GE(waited.elapsed(), 120) << "round " << round;
     }
-    testing::settle(100);
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_EQ(strip.paintCount(), painted + 1) << "nothing new, nothing painted";
 
     strip.setSessionLocked(true);
@@ -273,8 +297,8 @@ TEST(StripWindowTest, movedAwayAfterMappingItBecomesADockInPlace) {
     xdotool({"windowmove", QString::number(strip.winId()), "40", "400"});
     ASSERT_TRUE(testing::waitFor([&] { return strip.escalation().step() == PositionEscalation::Step::dock; }));
     ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
-    testing::settle(600);
-    EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
+    ASSERT_TRUE(pastThePositionCheck());
+    EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).rect == QRect(850, 6, 220, 35); }));
     const auto types = X11Session::windowTypes(strip);
     ASSERT_FALSE(types.empty());
     EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DOCK") << "the type a window manager reads first";
@@ -285,10 +309,44 @@ TEST(StripWindowTest, movedAwayAfterMappingItBecomesADockInPlace) {
     strip.moved = [&] { ++moves; };
     xdotool({"windowmove", QString::number(strip.winId()), "40", "400"});
     EXPECT_TRUE(testing::waitFor([&] { return moves >= 1; }));
-    testing::settle(600);
+    ASSERT_TRUE(pastThePositionCheck());
     EXPECT_EQ(testing::xGeometry(strip).rect, QRect(40, 400, 220, 35));
     EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::dock);
     EXPECT_EQ(strip.placedFrame(), (Rect{40, 1080 - 435, 220, 35})) << "the placement it has";
+}
+
+// Hidden and shown again before the window manager has let the window go
+// (held here, as a busy one is for a moment), the strip still comes back
+// with its states: the manager drops the states of a window it withdraws,
+// and withdrawing it after the new map took them from the strip (xfwm4, on
+// a strip shown anew for it, left it on one workspace).
+TEST(StripWindowTest, shownAgainBeforeTheManagerLetItGoItKeepsItsStates) {
+    KESTROVAN_NEEDS_DISPLAY();
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, true);
+    QtStripWindow strip;
+    strip.place(stripFrame(), 0);
+    strip.orderFront();
+    ASSERT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).rect == QRect(850, 6, 220, 35); }));
+    ASSERT_TRUE(pastThePositionCheck());
+    const QString id = QString::number(strip.winId());
+    const auto states = [&] { return testing::output("xprop", {"-id", id, "_NET_WM_STATE"}); };
+    ASSERT_NE(states().find("_NET_WM_STATE_ABOVE"), std::string::npos) << states();
+
+    ::kill(openbox->pid(), SIGSTOP);
+    strip.orderOut();
+    strip.orderFront();
+    ASSERT_TRUE(testing::xEventsHandled());
+    ::kill(openbox->pid(), SIGCONT);
+    EXPECT_TRUE(testing::waitFor([&] {
+        const testing::XGeometry at = testing::xGeometry(strip);
+        return at.viewable && at.rect == QRect(850, 6, 220, 35);
+    })) << "shown again in its place";
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
+    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"}) {
+        EXPECT_NE(states().find(state), std::string::npos) << state << " in " << states();
+    }
+    EXPECT_EQ(testing::output("xprop", {"-id", id, "_NET_WM_DESKTOP"}), "_NET_WM_DESKTOP(CARDINAL) = 4294967295");
 }
 
 // A window manager in the middle of its start: it has taken the root's map
@@ -384,7 +442,7 @@ TEST(StripWindowTest, aWindowManagerStartingAsTheStripIsMappedStillShowsIt) {
             const testing::XGeometry at = testing::xGeometry(*strip);
             return at.viewable && at.rect == QRect(850, 6, 220, 35);
         };
-        EXPECT_TRUE(testing::waitFor(shownInPlace, 3000)) << "the manager started " << lead << " ms before the strip";
+        EXPECT_TRUE(testing::waitFor(shownInPlace)) << "the manager started " << lead << " ms before the strip";
         strip.reset();
         manager.stop();
         testing::waitFor([&] { return !managerRunning(); }, 2000);
@@ -425,15 +483,8 @@ TEST(StripWindowTest, underACompositorShowsThePictureWithClearCornersAndTakesThe
     Events events;
     show(strip, hotspot, events);
     ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
-    testing::settle(600);
 
-    const QImage shot = testing::screenshot(QRect(850, 6, 220, 35), "strip-compositor.png");
-    ASSERT_EQ(shot.size(), QSize(220, 35));
-    struct Probe {
-        int x, y;
-        QRgb rgb;
-    };
-    const Probe probes[] = {
+    const std::vector<Probe> probes = {
         {20, 10, qRgb(220, 0, 0)},
         {200, 10, qRgb(0, 0, 230)},
         {110, 15, qRgb(255, 255, 255)},
@@ -443,6 +494,10 @@ TEST(StripWindowTest, underACompositorShowsThePictureWithClearCornersAndTakesThe
         {0, 34, behind},
         {219, 34, behind},
     };
+    // Taken once the compositor has drawn the strip.
+    const QImage shot = testing::screenshotShowing(QRect(850, 6, 220, 35), "strip-compositor.png",
+                                                   [&](const QImage& shown) { return shows(shown, probes); });
+    ASSERT_EQ(shot.size(), QSize(220, 35));
     for (const auto& probe : probes) {
         EXPECT_EQ(shot.pixel(probe.x, probe.y), probe.rgb) << probe.x << "," << probe.y;
     }
@@ -482,11 +537,13 @@ TEST(StripWindowTest, afterI3RestartsTheStripIsOnTopAndTakesThePointer) {
     ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
     EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
 
+    // Back when i3 has made and mapped its new frames and answers again.
     ASSERT_TRUE(testing::restartI3(backdrop.winId()));
-    // The new frames are made and mapped.
-    testing::settle(1000);
     EXPECT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
-    const QImage shot = testing::screenshot(QRect(850, 6, 220, 35), "strip-i3-restarted.png");
+    const QImage shot =
+        testing::screenshotShowing(QRect(850, 6, 220, 35), "strip-i3-restarted.png", [](const QImage& shown) {
+            return shown.pixel(20, 10) == qRgb(220, 0, 0) && shown.pixel(200, 10) == qRgb(0, 0, 230);
+        });
     EXPECT_EQ(shot.pixel(20, 10), qRgb(220, 0, 0)) << "the strip's picture, not the tiled window";
     EXPECT_EQ(shot.pixel(200, 10), qRgb(0, 0, 230));
     xdotool({"mousemove", "900", "20"});
@@ -508,22 +565,20 @@ TEST(StripWindowTest, i3StartedAfterTheStripIsLeftToPlaceItself) {
     strip.showFrame(testFrame(220, 35), resting);
     strip.orderFront();
     ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
-    // Past the check of its position.
-    testing::settle(600);
+    ASSERT_TRUE(pastThePositionCheck());
     EXPECT_EQ(strip.escalation().step(), PositionEscalation::Step::managed);
 
     testing::DesktopProgram i3("i3 -c /dev/null", testing::windowManagerAnnounced);
     ASSERT_TRUE(i3.running());
-    EXPECT_TRUE(testing::waitFor([&] { return strip.escalation().step() == PositionEscalation::Step::bypass; }, 10000));
+    EXPECT_TRUE(testing::waitFor([&] { return strip.escalation().step() == PositionEscalation::Step::bypass; }));
     EXPECT_TRUE(testing::waitFor([&] {
         const testing::XGeometry at = testing::xGeometry(strip);
         return at.viewable && at.rect == QRect(850, 6, 220, 35);
     }));
-    testing::settle(500);
-    EXPECT_EQ(
-        testing::output("xprop", {"-root", "_NET_CLIENT_LIST"}).find(QString::number(strip.winId(), 16).toStdString()),
-        std::string::npos)
-        << "i3 manages it no more";
+    EXPECT_TRUE(testing::waitFor([&] {
+        return testing::output("xprop", {"-root", "_NET_CLIENT_LIST"})
+                   .find(QString::number(strip.winId(), 16).toStdString()) == std::string::npos;
+    })) << "i3 manages it no more";
     EXPECT_TRUE(strip.isOnScreen());
 }
 
@@ -544,8 +599,8 @@ TEST(StripWindowTest, afterXfwm4ReplacesOpenboxTheStripIsOnEveryWorkspace) {
     Events events;
     show(strip, hotspot, events);
     ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
-    // Past the check of its position.
-    testing::settle(600);
+    ASSERT_TRUE(pastThePositionCheck());
+    const std::string openboxFrame = testing::parentWindow(strip.winId());
 
     // Running at once: openbox still announces itself until xfwm4 has taken over.
     testing::DesktopProgram xfwm4("sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh --no-panel --replace",
@@ -556,18 +611,26 @@ TEST(StripWindowTest, afterXfwm4ReplacesOpenboxTheStripIsOnEveryWorkspace) {
         return testing::output("xprop", {"-root", "_NET_NUMBER_OF_DESKTOPS"}) ==
                "_NET_NUMBER_OF_DESKTOPS(CARDINAL) = 4";
     }));
-    // Time for xfwm4 to take over the windows there are.
-    testing::settle(1000);
+    // xfwm4 has taken the strip over: it lies in a frame of xfwm4's.
+    ASSERT_TRUE(testing::waitFor([&] {
+        const std::string frame = testing::parentWindow(strip.winId());
+        return !frame.empty() && frame != openboxFrame && frame.find("root window") == std::string::npos;
+    }));
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
     const QString id = QString::number(strip.winId());
-    EXPECT_NE(testing::output("xprop", {"-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_STICKY"), std::string::npos);
+    EXPECT_TRUE(testing::waitFor([&] {
+        return testing::output("xprop", {"-id", id, "_NET_WM_STATE"}).find("_NET_WM_STATE_STICKY") != std::string::npos;
+    }));
     EXPECT_EQ(testing::output("xprop", {"-id", id, "_NET_WM_DESKTOP"}), "_NET_WM_DESKTOP(CARDINAL) = 4294967295");
     for (const char* workspace : {"0", "3", "1", "0"}) {
         SCOPED_TRACE(std::string("workspace ") + workspace);
         xdotool({"set_desktop", workspace});
         ASSERT_TRUE(testing::waitFor([&] { return testing::output("xdotool", {"get_desktop"}) == workspace; }));
-        EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).viewable; }, 2000));
+        EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).viewable; }));
         EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
-        EXPECT_EQ(testing::screenshot(QRect(850, 6, 220, 35), std::string("strip-xfwm4-replaced-") + workspace + ".png")
+        EXPECT_EQ(testing::screenshotShowing(QRect(850, 6, 220, 35),
+                                             std::string("strip-xfwm4-replaced-") + workspace + ".png",
+                                             [](const QImage& shown) { return shown.pixel(20, 10) == qRgb(220, 0, 0); })
                       .pixel(20, 10),
                   qRgb(220, 0, 0));
         EXPECT_TRUE(strip.isOnScreen());
@@ -601,10 +664,9 @@ TEST_P(StripUnderManager, isShownOnceInPlaceAndANewWindowAtTheTopLiesUnderIt) {
     strip.orderFront();
     const WId first = strip.winId();
     ASSERT_TRUE(testing::waitFor([&] { return strip.isOnScreen(); }));
-    // Past the check of its position.
-    testing::settle(800);
+    ASSERT_TRUE(pastThePositionCheck());
     EXPECT_EQ(strip.winId(), first) << "never made again after it was seen";
-    EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
+    EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(strip).rect == QRect(850, 6, 220, 35); }));
     EXPECT_EQ(strip.escalation().step(),
               manager == "fluxbox" ? PositionEscalation::Step::dock : PositionEscalation::Step::managed);
 
@@ -622,10 +684,14 @@ TEST_P(StripUnderManager, isShownOnceInPlaceAndANewWindowAtTheTopLiesUnderIt) {
         return false;
     }));
     window.activate();
-    testing::settle(500);
+    // The manager has dealt with the request: raised the window, and made it
+    // active if it would (fluxbox may not).
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
     probe.refresh();
     EXPECT_FALSE(probe.tallWindowOverTop());
-    EXPECT_EQ(testing::screenshot(QRect(850, 6, 220, 35), "strip-over-new-window-" + manager + ".png").pixel(20, 10),
+    EXPECT_EQ(testing::screenshotShowing(QRect(850, 6, 220, 35), "strip-over-new-window-" + manager + ".png",
+                                         [](const QImage& shown) { return shown.pixel(20, 10) == qRgb(220, 0, 0); })
+                  .pixel(20, 10),
               qRgb(220, 0, 0))
         << "the strip lies over the new window";
 }
@@ -666,7 +732,7 @@ TEST(StripWindowTest, onTwoMonitorsOnlyAFullScreenWindowOnItsOwnHidesTheStrip) {
     // request for a moment it knows nothing of).
     const auto activated = [&](const testing::OtherProgramWindow& window) {
         xdotool({"windowactivate", QString::number(window.id())});
-        return testing::waitFor([&] { return testing::activeWindow() == window.id(); }, 10000);
+        return testing::waitFor([&] { return testing::activeWindow() == window.id(); });
     };
     // Measured now, not when the notice of the change comes.
     const auto stripShown = [&] {
@@ -676,21 +742,24 @@ TEST(StripWindowTest, onTwoMonitorsOnlyAFullScreenWindowOnItsOwnHidesTheStrip) {
 
     film.setFullScreen(true);
     ASSERT_TRUE(activated(film));
-    ASSERT_TRUE(testing::waitFor([&] { return frame(film) == QRect(0, 0, 1920, 1080); }, 10000))
+    ASSERT_TRUE(testing::waitFor([&] { return frame(film) == QRect(0, 0, 1920, 1080); }))
         << "the film fills the left monitor";
     EXPECT_TRUE(testing::waitFor([&] { return !stripShown(); })) << "the film hides the strip";
 
     ASSERT_TRUE(activated(work));
-    testing::settle(300);
+    // What xfwm4 does for it done, and heard.
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_FALSE(stripShown()) << "the film still fills the strip's monitor";
 
     film.setFullScreen(false);
     EXPECT_TRUE(testing::waitFor(stripShown)) << "the film's end brings the strip back";
 
     work.setFullScreen(true);
-    ASSERT_TRUE(testing::waitFor([&] { return frame(work) == QRect(1920, 0, 1920, 1080); }, 10000))
+    ASSERT_TRUE(testing::waitFor([&] { return frame(work) == QRect(1920, 0, 1920, 1080); }))
         << "the work fills the right monitor";
-    testing::settle(300);
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_TRUE(stripShown()) << "full screen on the other monitor";
     EXPECT_EQ(testing::xGeometry(strip).rect, QRect(850, 6, 220, 35));
 }

@@ -123,7 +123,8 @@ TEST(TrayTest, registersWithAWatcherThatComesLateOrRestarts) {
     QtStatusTray tray(library(), StatusIcon::mage, 200);
     int opened = 0;
     tray.openPanel = [&] { ++opened; };
-    testing::settle(600);
+    ASSERT_TRUE(testing::timersPast(200));
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_FALSE(tray.isShown()) << "no tray yet";
 
     auto watcher = std::make_unique<WatcherOnBus>();
@@ -203,7 +204,7 @@ TEST(TrayTest, xfcePanelGetsTheGamesMenuOverTheBus) {
     tray.isPaused = [&] { return paused; };
     tray.setPaused = [&](bool value) { pausedTo.push_back(value); };
     tray.extraItems = {{"Check for Updates…", [] {}}};
-    ASSERT_TRUE(testing::waitFor([&] { return tray.isShown(); }, 20000));
+    ASSERT_TRUE(testing::waitFor([&] { return tray.isShown(); }));
 
     const QString watcher = "org.kde.StatusNotifierWatcher";
     QStringList items;
@@ -295,7 +296,7 @@ TEST(TrayTest, xfcePanelDrawsTheIconSharpAtItsSize) {
     XfcePanel panel;
     ASSERT_TRUE(panel.running());
     QtStatusTray tray(library(), StatusIcon::mage);
-    ASSERT_TRUE(testing::waitFor([&] { return tray.isShown(); }, 20000));
+    ASSERT_TRUE(testing::waitFor([&] { return tray.isShown(); }));
     const PanelRgb ink = panelRgb(PanelColor::ink);
     const PanelRgb edge = panelRgb(PanelColor::bg);
     const QRgb fill = qRgb(ink.r, ink.g, ink.b);
@@ -356,16 +357,23 @@ TEST(TrayTest, xfcePanelDrawsTheIconSharpAtItsSize) {
             }
             return filled > 0;
         };
-        ASSERT_TRUE(testing::waitFor(look, 5000)) << "the icon is drawn";
-        testing::settle(800);
-        look();
-        EXPECT_EQ(blended, 0) << "pixels blended from the picture's colours";
         int scale = 1;
-        while ((scale + 1) * (scale + 1) * inkPixels <= filled) {
-            ++scale;
-        }
+        const auto wholeScale = [&] {
+            scale = 1;
+            while ((scale + 1) * (scale + 1) * inkPixels <= filled) {
+                ++scale;
+            }
+            return filled == inkPixels * scale * scale;
+        };
+        const int leastScale = c.panelSize >= 40 ? 2 : 1;
+        ASSERT_TRUE(testing::waitFor(look)) << "the icon is drawn";
+        // The panel draws the icon again as it takes the new size: what it
+        // ends at, or what it shows when that never comes.
+        testing::waitFor([&] { return look() && blended == 0 && wholeScale() && scale >= leastScale; });
+        wholeScale();
+        EXPECT_EQ(blended, 0) << "pixels blended from the picture's colours";
         EXPECT_EQ(filled, inkPixels * scale * scale) << "the ink at a whole scale";
-        EXPECT_GE(scale, c.panelSize >= 40 ? 2 : 1);
+        EXPECT_GE(scale, leastScale);
     }
 }
 
@@ -434,11 +442,13 @@ private:
 TEST(TrayTest, anXEmbedTrayStartingLateGetsTheIconAtOnce) {
     KESTROVAN_NEEDS_DISPLAY();
     QtStatusTray tray(library(), StatusIcon::mage, 100);
-    testing::settle(600);
+    ASSERT_TRUE(testing::timersPast(100));
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_FALSE(tray.created()) << "no tray yet";
 
+    // Told by the tray's announcement alone: the icon does not look again by itself.
     FakeXEmbedTray xembed;
-    EXPECT_TRUE(testing::waitFor([&] { return tray.created(); }, 1500));
+    EXPECT_TRUE(testing::waitFor([&] { return tray.created(); }));
     EXPECT_TRUE(tray.isShown());
 }
 
@@ -628,6 +638,11 @@ TEST(TrayTest, menuIsRebuiltFromTheCallbacksEachTimeItOpens) {
     EXPECT_EQ(extras[1], 1);
 }
 
+// Whether the tray's menu is on the screen.
+bool menuExposed(QtStatusTray& tray) {
+    return tray.menu().windowHandle() != nullptr && tray.menu().windowHandle()->isExposed();
+}
+
 // While the menu is open it holds the keyboard; the settings entry still
 // answers Ctrl+, and the quit entry Ctrl+Q, closing the menu.
 TEST(TrayTest, theMenusShortcutsActWhileItIsOpen) {
@@ -645,14 +660,15 @@ TEST(TrayTest, theMenusShortcutsActWhileItIsOpen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         tray.popUpMenu({900, 20});
-        ASSERT_TRUE(testing::waitFor([&] { return tray.menu().isVisible(); }));
-        testing::settle(200);
+        // Shown on the screen, where it takes the keyboard.
+        ASSERT_TRUE(testing::waitFor([&] { return tray.menu().isVisible() && menuExposed(tray); }));
+        ASSERT_TRUE(testing::xEventsHandled());
         testing::xdotool({"key", c.keys});
-        EXPECT_TRUE(testing::waitFor([&] { return !tray.menu().isVisible(); }, 2000)) << "the menu closes";
+        EXPECT_TRUE(testing::waitFor([&] { return !tray.menu().isVisible(); })) << "the menu closes";
         EXPECT_EQ(settings, c.settings);
         EXPECT_EQ(quits, c.quits);
         tray.menu().close();
-        testing::settle(100);
+        ASSERT_TRUE(testing::xEventsHandled());
     }
 }
 
@@ -670,15 +686,15 @@ TEST(TrayTest, withoutATrayTheStripsRightClickOpensTheMenu) {
     strip.place({850, 1039, 220, 35}, 0);
     strip.orderFront();
     ASSERT_TRUE(testing::waitFor([&] { return strip.isExposed(); }));
-    testing::settle(300);
+    ASSERT_TRUE(testing::timersPast(100));
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_FALSE(tray.created()) << "no icon without a tray";
     EXPECT_FALSE(tray.isShown());
 
     testing::xdotool({"mousemove", "900", "20"});
-    testing::settle(100);
+    ASSERT_TRUE(testing::xEventsHandled());
     testing::xdotool({"click", "3"});
-    ASSERT_TRUE(testing::waitFor([&] { return tray.menu().isVisible(); }));
-    testing::settle(300);
+    ASSERT_TRUE(testing::waitFor([&] { return tray.menu().isVisible() && menuExposed(tray); }));
     const QRect at = tray.menu().geometry();
     EXPECT_EQ(at.topLeft(), QPoint(900, 20));
     testing::screenshot(QRect(840, 0, 400, 250), "menu-no-tray.png");

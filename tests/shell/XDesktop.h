@@ -6,6 +6,9 @@
 // windows with. Each test runs in its own process (ctest), so each has a
 // fresh display.
 
+#include "support/WindowManagerCaughtUp.h"
+#include "support/XEventsHandled.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <fcntl.h>
@@ -252,13 +256,33 @@ inline QApplication& application() {
         ::kestrovan::testing::application();                        \
     } while (false)
 
-inline bool waitFor(const std::function<bool()>& done, int milliseconds = 5000) {
+// Runs Qt's events until `done`; false when it did not come in time. A wait
+// waits for the value it means, so the time is long: on two processors busy
+// with the whole sanitized suite a window manager has taken seconds to
+// answer.
+inline bool waitFor(const std::function<bool()>& done, int milliseconds = 20000) {
     return QTest::qWaitFor(done, milliseconds);
 }
 
-// Lets the X server and Qt catch up with what was just done.
+// Runs Qt's events for a while: for a look at the screen, or a chance for
+// something that must not happen, never as a wait for what should.
 inline void settle(int milliseconds = 300) {
     QTest::qWait(milliseconds);
+}
+
+// Runs Qt's events until a timer of `milliseconds` started now has fired:
+// every timer of as long started before it has fired by then (Qt fires them
+// in order; the 5 % added covers a coarse timer's slack).
+inline bool timersPast(int milliseconds) {
+    const auto fired = std::make_shared<bool>(false);
+    QTimer::singleShot(milliseconds + milliseconds / 20 + 1, Qt::PreciseTimer, [fired] { *fired = true; });
+    return waitFor([&] { return *fired; }, milliseconds + 20000);
+}
+
+// Whether the running window manager has handled everything sent to it so
+// far (see support/WindowManagerCaughtUp.h), Qt's events running meanwhile.
+inline bool windowManagerCaughtUp() {
+    return windowManagerCaughtUp([] { QTest::qWait(10); });
 }
 
 // The window manager, for as long as the object lives.
@@ -278,7 +302,8 @@ public:
                    root.find("_NET_CLIENT_LIST(WINDOW)") != std::string::npos &&
                    root.find("_OB_THEME(UTF8_STRING)") != std::string::npos;
         });
-        settle(300);
+        // And it has begun to take windows in.
+        running_ = running_ && windowManagerCaughtUp();
     }
     bool running() const { return running_; }
     pid_t pid() const { return child_.pid(); }
@@ -316,10 +341,9 @@ public:
         auto started = spawnReportingLine({"sh", "-c", "echo started >&{fd}; HOME='" + home_ + "' exec " + command});
         if (started) {
             child_ = std::move(started->first);
-            running_ = waitFor(ready);
+            // A window manager handles map requests by then.
+            running_ = waitFor(ready) && windowManagerCaughtUp();
         }
-        // Time to handle the first map requests.
-        settle(500);
     }
     ~DesktopProgram() {
         child_.stop();
@@ -431,6 +455,18 @@ inline QImage screenshot(const QRect& area, const std::string& name) {
     const QImage shot = QImage(QString::fromStdString(taken)).convertToFormat(QImage::Format_RGB32);
     std::error_code ignored;
     std::filesystem::rename(taken, file, ignored);
+    return shot;
+}
+
+// A screenshot of `area` taken once it `shows` what is awaited, or the last
+// one taken when it never did; kept as `name`.
+inline QImage screenshotShowing(const QRect& area, const std::string& name,
+                                const std::function<bool(const QImage&)>& shows) {
+    QImage shot;
+    waitFor([&] {
+        shot = screenshot(area, name);
+        return shows(shot);
+    });
     return shot;
 }
 

@@ -5,6 +5,7 @@
 #include "desktop/X11WindowSource.h"
 #include "placement/PlacementProbe.h"
 #include "platform/Clocks.h"
+#include "support/XEventsHandled.h"
 #include "x11/XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -111,11 +112,14 @@ TEST_F(X11Sources, TheProbeOnABareScreenPutsThePillAtTheTopCentre) {
     const QRect primary = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(toQt(reports[0].placed()->rect, primary), QRectF(850, 6, 220, 35));
 
-    // A top panel appearing moves the pill below it, through the work-area notice.
+    // A top panel appearing moves the pill below it, through the work-area
+    // notice. (A notice of the properties cleared above may come first.)
     ASSERT_TRUE(setRoot("_NET_WORKAREA", "32c", "0,30,1920,1050"));
-    ASSERT_TRUE(XvfbSession::waitUntil([&] { return reports.size() >= 2; }));
-    ASSERT_TRUE(reports.back().placed());
-    EXPECT_EQ(toQt(reports.back().placed()->rect, primary), QRectF(850, 36, 220, 35));
+    const auto lastPlace = [&] {
+        return reports.back().placed() ? toQt(reports.back().placed()->rect, primary) : QRectF();
+    };
+    EXPECT_TRUE(XvfbSession::waitUntil([&] { return lastPlace() == QRectF(850, 36, 220, 35); }))
+        << "the last report puts it at " << lastPlace().x() << ", " << lastPlace().y();
     probe.stop();
 }
 
@@ -135,7 +139,7 @@ TEST_F(X11Sources, RootPropertyChangesReachTheNotices) {
     // Unrelated properties tell nobody; a removed observer hears nothing.
     notices.remove(token);
     ASSERT_TRUE(setRoot("KESTROVAN_TEST", "32c", "1"));
-    XvfbSession::waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_EQ(screens, 2);
     ASSERT_TRUE(setRoot("_NET_CURRENT_DESKTOP", "32c", "0"));
     ASSERT_TRUE(XvfbSession::waitUntil([&] { return screens == 3; }));
@@ -177,8 +181,9 @@ TEST_F(X11Sources, TheActiveWindowsOwnStateReachesTheNotices) {
     const std::string title = "a title";
     xcb_change_property(other, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(title.size()), title.data());
-    xcb_flush(other);
-    XvfbSession::waitUntil([] { return false; }, 300);
+    // Done by the server (a round trip of the other connection), and all it told heard.
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    ASSERT_TRUE(testing::xEventsHandled());
     EXPECT_EQ(windows, 3);
     removeRoot("_NET_ACTIVE_WINDOW");
     xcb_disconnect(other);

@@ -4,6 +4,8 @@
 // the QGuiApplication on it, both made on first use and ended at exit; and
 // the helpers the tests run against it (xprop, openbox).
 
+#include "support/WindowManagerCaughtUp.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
 
@@ -126,10 +128,15 @@ private:
             const auto running = [] {
                 return run({"sh", "-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"});
             };
-            for (int tries = 0; windowManager_ > 0 && !running() && tries < 100; ++tries) {
+            // As long as the waits below: a busy machine starts it slowly.
+            QElapsedTimer elapsed;
+            elapsed.start();
+            while (windowManager_ > 0 && !running() && elapsed.elapsed() < 20000) {
                 usleep(50000);
             }
-            if (windowManager_ <= 0 || !running()) {
+            // Announced, it may still drop the windows mapped at once: it
+            // has taken one in.
+            if (windowManager_ <= 0 || !running() || !windowManagerCaughtUp([] { usleep(10000); })) {
                 return;
             }
         }

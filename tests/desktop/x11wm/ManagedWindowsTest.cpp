@@ -2,12 +2,16 @@
 #include "desktop/X11DesktopNotices.h"
 #include "desktop/X11WindowSource.h"
 #include "support/OtherProgramWindow.h"
+#include "support/XEventsHandled.h"
 #include "x11/XvfbSession.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+
+#include <algorithm>
+#include <vector>
 
 namespace kestrovan {
 namespace {
@@ -28,6 +32,22 @@ int otherProgramWindows(X11WindowSource& source) {
 std::vector<std::uint32_t> activeWindow() {
     auto root = XcbRoot::fromQt();
     return root ? root->rootItems("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW) : std::vector<std::uint32_t>{};
+}
+
+// Whether the root names `window` the active one. (Openbox names no window
+// for a moment while the focus passes from one to another.)
+bool isActive(const OtherProgramWindow& window) {
+    return activeWindow() == std::vector<std::uint32_t>{window.id()};
+}
+
+// Whether the window manager stacks `upper` over `lower`.
+bool stackedOver(const OtherProgramWindow& upper, const OtherProgramWindow& lower) {
+    auto root = XcbRoot::fromQt();
+    const auto stacking =
+        root ? root->rootItems("_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW) : std::vector<std::uint32_t>{};
+    const auto up = std::find(stacking.begin(), stacking.end(), upper.id());
+    const auto low = std::find(stacking.begin(), stacking.end(), lower.id());
+    return up != stacking.end() && low != stacking.end() && up > low;
 }
 
 TEST(ManagedX11Sources, AnotherWindowIsListedWithItsProcessAndFrameAndFullScreenIsSeen) {
@@ -65,7 +85,10 @@ TEST(ManagedX11Sources, AnotherWindowIsListedWithItsProcessAndFrameAndFullScreen
         window.setFullScreen(true);
         window.activate();
         ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen; }));
-        EXPECT_EQ(source.windows().frontPID, static_cast<std::int32_t>(OtherProgramWindow::pid));
+        // The state may come a moment before the window is made active.
+        EXPECT_TRUE(XvfbSession::waitUntil([&] {
+            return source.windows().frontPID == static_cast<std::int32_t>(OtherProgramWindow::pid);
+        })) << "the full-screen window is in front";
         // The manager may set the state a moment before it lays the frame out.
         EXPECT_TRUE(XvfbSession::waitUntil([&] { return toQt(listed()->bounds, primary) == QRectF(0, 0, 1920, 1080); }))
             << "the frame fills the screen";
@@ -89,15 +112,13 @@ TEST(ManagedX11Sources, AFullScreenWindowCountsWhetherOrNotItIsActive) {
         ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 1; }));
         film.setFullScreen(true);
         film.activate();
-        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen; }));
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen && isActive(film); }));
 
-        const auto filmActive = activeWindow();
         OtherProgramWindow work(1300, 700, 400, 300);
         ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 2; }));
         work.activate();
-        ASSERT_TRUE(XvfbSession::waitUntil([&] { return activeWindow() != filmActive; }))
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return isActive(work) && stackedOver(work, film); }))
             << "the other window is active";
-        QCoreApplication::processEvents();
         EXPECT_TRUE(source.windows().fullScreen) << "the film still covers the monitor";
 
         film.setFullScreen(false);
@@ -124,21 +145,20 @@ TEST(ManagedX11Sources, AWindowThatIsNotActiveIsHeardLeavingFullScreen) {
         OtherProgramWindow film(100, 100, 640, 360);
         ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 1; }));
         film.setFullScreen(true);
-        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen && !activeWindow().empty(); }));
-        const auto filmActive = activeWindow();
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return source.windows().fullScreen && isActive(film); }));
         OtherProgramWindow work(1300, 700, 400, 300);
         ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 2; }));
         work.activate();
-        ASSERT_TRUE(XvfbSession::waitUntil([&] { return !activeWindow().empty() && activeWindow() != filmActive; }));
-        const auto workActive = activeWindow();
+        // The window manager's own changes for it: the focus, and the film
+        // put back among the ordinary windows under it.
+        ASSERT_TRUE(XvfbSession::waitUntil([&] { return isActive(work) && stackedOver(work, film); }));
 
-        // Let the window manager's own changes settle before counting.
-        XvfbSession::waitUntil([] { return false; }, 300);
+        // What those changes told is heard before counting.
+        ASSERT_TRUE(testing::xEventsHandled());
         windowNotices = 0;
         film.setFullScreen(false);
-        EXPECT_TRUE(XvfbSession::waitUntil([&] { return windowNotices > 0; }, 5000));
-        EXPECT_FALSE(source.windows().fullScreen);
-        EXPECT_EQ(activeWindow(), workActive) << "the other window stayed active";
+        EXPECT_TRUE(XvfbSession::waitUntil([&] { return windowNotices > 0 && !source.windows().fullScreen; }));
+        EXPECT_TRUE(isActive(work)) << "the other window stayed active";
     }
     ASSERT_TRUE(XvfbSession::waitUntil([&] { return listedCount() == 0; }));
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+// For the tests on an X display with a window manager: a wait for the manager
+// to have dealt with what it was sent, which holds however slowly a busy
+// machine runs it.
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace kestrovan::testing {
+
+// Whether the running window manager has handled everything sent to it so
+// far: a window mapped now, which takes no focus, lies in a frame of the
+// manager's within `milliseconds` (a manager handles its requests in order),
+// `meanwhile` run between the looks. The window goes again. True at once
+// without a manager.
+inline bool windowManagerCaughtUp(const std::function<void()>& meanwhile, int milliseconds = 20000) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 40, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return found;
+    };
+    // A manager runs when the root names a window that names itself.
+    const auto checkWindow = [&](xcb_window_t on) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, on, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+        const xcb_window_t named = reply != nullptr && xcb_get_property_value_length(reply) == 4
+                                       ? *static_cast<const xcb_window_t*>(xcb_get_property_value(reply))
+                                       : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(reply);
+        return named;
+    };
+    const xcb_window_t check = checkWindow(screen->root);
+    const bool managed = check != XCB_WINDOW_NONE && checkWindow(check) == check;
+    bool caughtUp = !managed;
+    if (managed) {
+        // No input (its hints), no focus on mapping (a user time of 0).
+        const std::uint32_t hints[9] = {1, 0};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        const std::uint32_t never = 0;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe, atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1,
+                            &never);
+        // A manager still starting drops the map requests it takes: the
+        // request is made again until the window is taken in.
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto asked = start - std::chrono::seconds(1);
+        while (!caughtUp && Clock::now() - start < std::chrono::milliseconds(milliseconds)) {
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+            caughtUp = tree != nullptr && tree->parent != screen->root;
+            std::free(tree);
+            if (!caughtUp && Clock::now() - asked > std::chrono::milliseconds(500)) {
+                xcb_map_window(c, probe);
+                xcb_flush(c);
+                asked = Clock::now();
+            }
+            if (!caughtUp) {
+                meanwhile();
+            }
+        }
+    }
+    xcb_destroy_window(c, probe);
+    xcb_disconnect(c);
+    return caughtUp;
+}
+
+}  // namespace kestrovan::testing
