@@ -124,14 +124,6 @@ struct Unmap {
 };
 using MappedBytes = std::unique_ptr<char, Unmap>;
 
-// Puts the pages of [data, data + bytes) in place before they are written:
-// one by one, as reads first touch them, each would cost a fault of its own.
-void populate([[maybe_unused]] char* data, [[maybe_unused]] std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(data, bytes, MADV_POPULATE_WRITE);
-#endif
-}
-
 // Storage of at least `bytes`, its pages in place, with room to grow into up
 // to `room` bytes. Storage of a large page or more is whole large pages
 // (LargePages.h), and the room behind it is taken only as it is put in place.
@@ -145,7 +137,7 @@ MappedBytes mapBytes(std::size_t bytes, std::size_t room) {
     }
     const std::size_t size = large_pages::roundUp(std::max(bytes, room));
     char* const data = large_pages::map(size);
-    populate(data, large_pages::roundUp(bytes));
+    large_pages::populate(data, large_pages::roundUp(bytes));
     return MappedBytes(data, Unmap{size});
 }
 
@@ -172,7 +164,7 @@ public:
                 if (capacity_ >= large_pages::size && large_pages::roundUp(capacity) <= data_.get_deleter().bytes) {
                     // Into the room behind: nothing moves but the content to the front.
                     std::memmove(data_.get(), data_.get() + begin_, size_);
-                    populate(data_.get() + capacity_, large_pages::roundUp(capacity) - capacity_);
+                    large_pages::populate(data_.get() + capacity_, large_pages::roundUp(capacity) - capacity_);
                     capacity_ = large_pages::roundUp(capacity);
                 } else {
                     MappedBytes grown = mapBytes(capacity, roomy);

@@ -44,4 +44,14 @@ inline char* map(std::size_t bytes) {
     return start + head;
 }
 
+// Puts the pages of [data, data + bytes) in place before they are written,
+// `data` at the start of a page: one by one, as writes first touch them,
+// each would cost a fault of its own. A kernel without the request leaves
+// them to be faulted in.
+inline void populate([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(data, bytes, MADV_POPULATE_WRITE);
+#endif
+}
+
 }  // namespace kestrovan::large_pages

@@ -170,13 +170,10 @@ private:
             ready_ = heldBytes();
             return;
         }
-#ifdef MADV_POPULATE_WRITE
         const std::size_t start = from / pageSize() * pageSize();
         if (to > start) {
-            // A kernel without it leaves the pages to be faulted in one by one.
-            ::madvise(reinterpret_cast<char*>(data_) + start, to - start, MADV_POPULATE_WRITE);
+            large_pages::populate(reinterpret_cast<char*>(data_) + start, to - start);
         }
-#endif
         ready_ = to;
     }
 

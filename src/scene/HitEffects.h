@@ -171,8 +171,8 @@ private:
     // None when no place is free even after the longest wait.
     std::optional<std::pair<double, double>> clearSpot(double left, double width, double height, const FloatPath& path,
                                                        double begin, NodeID owner, bool along) const;
-    // Holds a number or word out of sight from `from` (or its begin, when
-    // later) to its end.
+    // Ends a number or word at `from` (or its begin, when later): it leaves
+    // the tree as it leaves sight.
     void putOut(NumberBox& box, double from);
 
     // Whether a text over `owner` begun then is not to show, the hero having

@@ -77,8 +77,6 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
     releaseTimer_.setSingleShot(true);
     releaseTimer_.setInterval(releaseDelay);
     connect(&releaseTimer_, &QTimer::timeout, this, &QtPanelWindow::releaseContent);
-    withdrawalWait_.setInterval(withdrawalPoll);
-    connect(&withdrawalWait_, &QTimer::timeout, this, &QtPanelWindow::withdrawn);
     mapTimer_.setInterval(mapCheck);
     connect(&mapTimer_, &QTimer::timeout, this, &QtPanelWindow::checkMapped);
 }
@@ -172,16 +170,9 @@ void QtPanelWindow::open(const Rect& frame, bool activateIt) {
         }
         return;
     }
-    // Closed a moment ago, the window may still be the window manager's:
-    // mapped again before the manager has withdrawn it, it could be lost
-    // (icewm forgets it and never maps it). It shows once the manager has
-    // let it go.
-    if (withdrawalWait_.isActive() || X11Session::heldByWindowManager(*this)) {
+    // Closed a moment ago, the window may still be the window manager's.
+    if (withdrawal_.isActive() || withdrawal_.waitIfHeld()) {
         keyWhenShown_ = keyWhenShown_ || activateIt;
-        if (!withdrawalWait_.isActive()) {
-            waitingSince_.start();
-            withdrawalWait_.start();
-        }
         return;
     }
     showClosed(activateIt);
@@ -217,11 +208,6 @@ void QtPanelWindow::showClosed(bool activateIt) {
 }
 
 void QtPanelWindow::withdrawn() {
-    // A manager that never says it let the window go gets a time limit.
-    if (X11Session::heldByWindowManager(*this) && waitingSince_.elapsed() < maxWithdrawalWait.count()) {
-        return;
-    }
-    withdrawalWait_.stop();
     showClosed(std::exchange(keyWhenShown_, false));
 }
 
@@ -241,7 +227,7 @@ void QtPanelWindow::checkMapped() {
 void QtPanelWindow::activate() {
     if (isVisible()) {
         takeKeyboard();
-    } else if (withdrawalWait_.isActive()) {
+    } else if (withdrawal_.isActive()) {
         keyWhenShown_ = true;
     }
 }
@@ -269,11 +255,11 @@ void QtPanelWindow::resizeEvent(QResizeEvent* event) {
 }
 
 bool QtPanelWindow::isOpen() const {
-    return isVisible() || withdrawalWait_.isActive();
+    return isVisible() || withdrawal_.isActive();
 }
 
 void QtPanelWindow::close() {
-    withdrawalWait_.stop();
+    withdrawal_.stop();
     mapTimer_.stop();
     keyWhenShown_ = false;
     hide();

@@ -12,8 +12,8 @@
 
 #include "app/ShellWindows.h"
 #include "shell/CoverWatch.h"
+#include "shell/WithdrawalWait.h"
 
-#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
@@ -77,8 +77,7 @@ private:
     void releaseContent();
     // Shows the closed window where it was placed; with `activate` it takes the keyboard.
     void showClosed(bool activate);
-    // Asked while an open waits: shows the window once the window manager
-    // has withdrawn it, or has had long enough.
+    // An open that waited for the window manager to withdraw the window shows it.
     void withdrawn();
     // For a while after each show: maps the window again when its map was lost.
     void checkMapped();
@@ -88,8 +87,6 @@ private:
     void applyShape();
 
     static constexpr int maxCorrections = 2;
-    static constexpr std::chrono::milliseconds withdrawalPoll{5};
-    static constexpr std::chrono::milliseconds maxWithdrawalWait{1000};
     static constexpr std::chrono::milliseconds mapCheck{150};
     static constexpr int mapChecks = 10;
 
@@ -110,8 +107,7 @@ private:
     std::optional<int> heightWhileLoading_;
     // An open waiting for the window manager to withdraw the window closed
     // just before, and whether it asked for the keyboard.
-    QTimer withdrawalWait_;
-    QElapsedTimer waitingSince_;
+    WithdrawalWait withdrawal_{*this, [this] { withdrawn(); }};
     bool keyWhenShown_ = false;
     // After each show, the checks that the server maps the window.
     QTimer mapTimer_;

@@ -27,11 +27,6 @@ constexpr int positionCheckMs = 300;
 constexpr int mapChecks = 16;
 constexpr int mapCheckMs = 300;
 
-// How often and how long a map waits for the window manager to withdraw the
-// window it held.
-constexpr int withdrawalPollMs = 5;
-constexpr qint64 maxWithdrawalWaitMs = 1000;
-
 // Qt's xcb platform reads a window's _NET_WM_WINDOW_TYPE from this dynamic
 // property when it creates the native window; 4 is the dock type.
 constexpr const char* windowTypeProperty = "_q_xcb_wm_window_type";
@@ -64,8 +59,6 @@ QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()), 
     connect(&positionTimer_, &QTimer::timeout, this, &QtStripWindow::checkPosition);
     mapTimer_.setInterval(mapCheckMs);
     connect(&mapTimer_, &QTimer::timeout, this, &QtStripWindow::checkMapped);
-    withdrawalWait_.setInterval(withdrawalPollMs);
-    connect(&withdrawalWait_, &QTimer::timeout, this, &QtStripWindow::withdrawn);
     // Where the strip places itself nothing else keeps it on top; until it is
     // back there it counts as covered.
     cover_.coveredChanged = [this](bool fullyCovered) {
@@ -237,21 +230,12 @@ void QtStripWindow::stopObserving() {
 void QtStripWindow::applyMapping() {
     const bool mapped = shown_ && !(hideInFullscreen_ && fullscreenActive_);
     if (mapped && !isVisible()) {
-        // Unmapped a moment ago, the window may still be the window manager's:
-        // its handling of that unmap, coming after the states and the map
-        // asked for now, would take the states away again (xfwm4 then keeps
-        // the strip neither above other windows nor on every workspace), or
-        // lose the map (icewm). It is mapped once the manager let it go.
-        if (!withdrawalWait_.isActive()) {
-            if (X11Session::heldByWindowManager(*this)) {
-                waitingSince_.start();
-                withdrawalWait_.start();
-            } else {
-                mapNow();
-            }
+        // Unmapped a moment ago, the window may still be the window manager's.
+        if (!withdrawal_.isActive() && !withdrawal_.waitIfHeld()) {
+            mapNow();
         }
     } else if (!mapped) {
-        withdrawalWait_.stop();
+        withdrawal_.stop();
         if (isVisible()) {
             positionTimer_.stop();
             mapTimer_.stop();
@@ -262,11 +246,6 @@ void QtStripWindow::applyMapping() {
 }
 
 void QtStripWindow::withdrawn() {
-    // A manager that never says it let the window go gets a time limit.
-    if (X11Session::heldByWindowManager(*this) && waitingSince_.elapsed() < maxWithdrawalWaitMs) {
-        return;
-    }
-    withdrawalWait_.stop();
     if (shown_ && !(hideInFullscreen_ && fullscreenActive_) && !isVisible()) {
         mapNow();
     }
@@ -410,8 +389,8 @@ void QtStripWindow::windowManagerChanged() {
     }
     // A map waiting for the last manager to let go of the window goes on
     // waiting for the new one; then the new one takes it as a new window.
-    if (withdrawalWait_.isActive()) {
-        waitingSince_.start();
+    if (withdrawal_.isActive()) {
+        withdrawal_.restartClock();
         return;
     }
     if (!isVisible()) {

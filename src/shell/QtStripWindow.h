@@ -12,10 +12,10 @@
 #include "app/ShellWindows.h"
 #include "shell/CoverWatch.h"
 #include "shell/PositionEscalation.h"
+#include "shell/WithdrawalWait.h"
 #include "shell/X11Session.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainterPath>
 #include <QRasterWindow>
@@ -67,8 +67,8 @@ private:
     void applyMapping();
     // Maps the window, its states set first.
     void mapNow();
-    // Asked while a map waits: maps the window once the window manager has
-    // withdrawn it, or has had long enough.
+    // A map that waited for the window manager to withdraw the window maps
+    // it, if it is still to be shown.
     void withdrawn();
     void updateOnScreen();
     void scheduleFrame();
@@ -90,8 +90,7 @@ private:
     int mapChecksLeft_ = 0;
     // A map waiting for the window manager to withdraw the window unmapped
     // just before.
-    QTimer withdrawalWait_;
-    QElapsedTimer waitingSince_;
+    WithdrawalWait withdrawal_{*this, [this] { withdrawn(); }};
     Rect placed_;
     double cap_ = 0;
     bool placedOnce_ = false;
