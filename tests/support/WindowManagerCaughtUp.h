@@ -11,8 +11,43 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace kestrovan::testing {
+
+// The probes' connection to the display DISPLAY names, kept for the
+// process's life. A connection closed frees its range of window ids for the
+// next client that connects: that client's first window would bear the last
+// probe's id while the window manager is still letting the probe go, and the
+// manager's undoing of the probe's frame (back to the root, unmapped, at the
+// probe's size) would fall on that window instead.
+inline xcb_connection_t* probeConnection() {
+    struct Connections {
+        std::map<std::string, xcb_connection_t*> open;
+        ~Connections() {
+            for (const auto& [display, c] : open) {
+                xcb_disconnect(c);
+            }
+        }
+    };
+    static Connections connections;
+    const char* display = std::getenv("DISPLAY");
+    xcb_connection_t*& c = connections.open[display != nullptr ? display : ""];
+    if (c != nullptr) {
+        // A round trip tells whether the server it went to is still there.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    if (c != nullptr && xcb_connection_has_error(c) != 0) {
+        // That server is gone; another may run there now.
+        xcb_disconnect(c);
+        c = nullptr;
+    }
+    if (c == nullptr) {
+        c = xcb_connect(nullptr, nullptr);
+    }
+    return c;
+}
 
 // Whether the running window manager has handled everything sent to it so
 // far: a window mapped now, which takes no focus, lies in a frame of the
@@ -20,7 +55,7 @@ namespace kestrovan::testing {
 // `meanwhile` run between the looks. The window goes again. True at once
 // without a manager.
 inline bool windowManagerCaughtUp(const std::function<void()>& meanwhile, int milliseconds = 20000) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* c = probeConnection();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t probe = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 40, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -72,7 +107,7 @@ inline bool windowManagerCaughtUp(const std::function<void()>& meanwhile, int mi
         }
     }
     xcb_destroy_window(c, probe);
-    xcb_disconnect(c);
+    xcb_flush(c);
     return caughtUp;
 }
 
