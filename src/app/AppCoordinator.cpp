@@ -377,8 +377,9 @@ void AppCoordinator::saveWithoutDisplay() {
     if (stopped_) {
         return;
     }
-    controller_->closeRestSpan();
-    controller_->saveNow();
+    // Nothing is shown any more, and what the views read (their text
+    // catalogues among it) may already be gone with the process's statics.
+    controller_->saveUntold();
     stopped_ = true;
 }
 

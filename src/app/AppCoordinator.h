@@ -68,8 +68,9 @@ public:
 
     // Shuts everything down and saves once; later calls do nothing.
     void stop();
-    // The exit save alone, touching no window, for a process about to end
-    // without its display; the game counts as stopped afterwards.
+    // The exit save alone, touching no window and telling no view, for a
+    // process about to end without its display; the game counts as stopped
+    // afterwards.
     void saveWithoutDisplay();
     // Hides the panel; nothing once stopped.
     void closePanel();

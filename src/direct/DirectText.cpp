@@ -75,8 +75,11 @@ const std::filesystem::path& bundle() {
     return found;
 }
 
+// Never destroyed, as the game's own catalogues: a text may still be asked
+// for while exit() runs its handlers.
 const TextCatalog& catalog() {
-    static const TextCatalog table = TextCatalog::load(bundle(), "Localizable", preferredLanguages());
+    static const TextCatalog& table =
+        *new TextCatalog(TextCatalog::load(bundle(), "Localizable", preferredLanguages()));
     return table;
 }
 

@@ -227,28 +227,36 @@ void GameController::focusResumed() {
 }
 
 void GameController::closeRestSpan() {
+    if (creditRestSpan()) {
+        notify(Field::rest);
+        publish();
+    }
+}
+
+bool GameController::creditRestSpan() {
     if (!restStart_) {
-        return;
+        return false;
     }
     const MonotonicInstant now = clock_->now();
     const auto span = now - *restStart_;
     restStart_ = now;
     rest_.accrue(seconds(span), Rules::standard());
-    notify(Field::rest);
-    publish();
+    return true;
+}
+
+std::size_t GameController::dropStaleRunEndDates() {
+    std::set<std::int64_t> kept;
+    for (const RunRecord& record : engine_->state.history) {
+        kept.insert(record.number);
+    }
+    return std::erase_if(runEndDates_, [&kept](const auto& entry) { return !kept.contains(entry.first); });
 }
 
 void GameController::saveNow() {
     if (!engine_) {
         return;
     }
-    std::set<std::int64_t> kept;
-    for (const RunRecord& record : engine_->state.history) {
-        kept.insert(record.number);
-    }
-    const auto dropped =
-        std::erase_if(runEndDates_, [&kept](const auto& entry) { return !kept.contains(entry.first); });
-    if (dropped > 0) {
+    if (dropStaleRunEndDates() > 0) {
         notify(Field::runEndDates);
     }
     if (!store_) {
@@ -260,6 +268,15 @@ void GameController::saveNow() {
     } else if (message_ == AppMessage::writeFailing()) {
         setMessage(std::nullopt);
     }
+}
+
+void GameController::saveUntold() {
+    creditRestSpan();
+    if (!engine_ || !store_) {
+        return;
+    }
+    dropStaleRunEndDates();
+    store_->save(SaveFile(now_(), engine_->state, rest_, runEndDates_, appearance_, mana_));
 }
 
 void GameController::handle(const GameEvents& events, bool save) {

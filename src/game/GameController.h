@@ -27,6 +27,7 @@
 #include "platform/ObserverList.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -97,6 +98,10 @@ public:
 
     // Writes the game through the store, if there is one.
     void saveNow();
+    // The save of a process that is ending without its views: credits the
+    // open rest span and writes the game, telling no observer or sink, which
+    // may be gone already. Nothing published afterwards shows that credit.
+    void saveUntold();
 
     const std::optional<Engine>& engine() const { return engine_; }
     const RestLedger& rest() const { return rest_; }
@@ -119,6 +124,11 @@ public:
 private:
     void handle(const GameEvents& events, bool save);
     void publish();
+    // Credits the open rest span up to now and keeps it open from now on;
+    // whether one was open.
+    bool creditRestSpan();
+    // Forgets the end dates of runs the history no longer holds; how many.
+    std::size_t dropStaleRunEndDates();
     template <class Action>
     void act(Action action, bool save);
     void setMessage(std::optional<AppMessage> message);

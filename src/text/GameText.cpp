@@ -41,8 +41,11 @@ std::string Key::with(std::string_view key, const std::vector<Argument>& argumen
     return result;
 }
 
+// Never destroyed: a text may still be asked for while exit() runs its
+// handlers, after the statics made late in the run are gone.
 const TextCatalog& catalog() {
-    static const TextCatalog table = TextCatalog::load(TextCatalog::resourceDirectory(), "game", preferredLanguages());
+    static const TextCatalog& table =
+        *new TextCatalog(TextCatalog::load(TextCatalog::resourceDirectory(), "game", preferredLanguages()));
     return table;
 }
 

@@ -5,8 +5,11 @@
 
 namespace kestrovan::UIText {
 
+// Never destroyed: a text may still be asked for while exit() runs its
+// handlers, after the statics made late in the run are gone.
 const TextCatalog& catalog() {
-    static const TextCatalog table = TextCatalog::load(TextCatalog::resourceDirectory(), "ui", preferredLanguages());
+    static const TextCatalog& table =
+        *new TextCatalog(TextCatalog::load(TextCatalog::resourceDirectory(), "ui", preferredLanguages()));
     return table;
 }
 

@@ -12,12 +12,15 @@
 #include "raster/Png.h"
 #include "scene/StageProbe.h"
 #include "support/TempFolder.h"
+#include "text/UIText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -64,6 +67,22 @@ protected:
     // The probe reports the placement it has, with these flags.
     void report(bool known, bool tall) { app->probe().onChange(*app->probe().result(), known, tall); }
     void advance(double seconds) { shell->advance(seconds); }
+
+    // The exit save as the program's handler runs it from exit(), checked
+    // there: the process has no later point to look at the file.
+    static void saveAtExit() {
+        exiting->app->saveWithoutDisplay();
+        const std::optional<SaveFile> save = SaveStore(exiting->folder.path()).peek();
+        if (save && save->rest.balance > 0 && save->rest == exiting->app->controller()->rest()) {
+            std::cerr << "the rest span is in the save\n";
+        }
+        std::filesystem::remove_all(exiting->folder.path());
+    }
+    static inline Coordinator* exiting = nullptr;
+    static constexpr GameController::Field allFields[] = {
+        GameController::Field::engine,        GameController::Field::rest,        GameController::Field::mana,
+        GameController::Field::agentStatuses, GameController::Field::runEndDates, GameController::Field::appearance,
+        GameController::Field::snapshot,      GameController::Field::message};
 
     testing::TempFolder folder;
     std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
@@ -604,12 +623,25 @@ TEST_F(Coordinator, TheSaveWithoutADisplayIsTheOnlySaveAndTheGameCountsAsStopped
     start();
     newGame();
     advance(2);
+    shell->idle->set(120);
+    advance(Activity::pollInterval);
+    ASSERT_TRUE(app->controller()->restSpanOpen());
+    advance(600);
     app->openPanel(false);
     ASSERT_TRUE(shell->panel->isOpen());
+    int told = 0;
+    for (const auto field : allFields) {
+        app->controller()->observe(field, [&told] { ++told; });
+    }
     app->saveWithoutDisplay();
+    // The open rest span is credited in the save, and no view is told of it:
+    // nothing is shown any more.
     const std::optional<SaveFile> save = SaveStore(folder.path()).peek();
     ASSERT_TRUE(save);
     EXPECT_EQ(save->game.totalTicks, app->controller()->engine()->state.totalTicks);
+    EXPECT_EQ(save->rest, app->controller()->rest());
+    EXPECT_GT(save->rest.balance, 0);
+    EXPECT_EQ(told, 0);
     const auto saved = contents(folder.path());
 
     // No window is touched, and neither a stop nor the panel does anything afterwards.
@@ -619,6 +651,31 @@ TEST_F(Coordinator, TheSaveWithoutADisplayIsTheOnlySaveAndTheGameCountsAsStopped
     app->stop();
     EXPECT_TRUE(shell->panel->isOpen());
     EXPECT_EQ(contents(folder.path()), saved);
+}
+
+// When the display goes away the process ends in exit(), which destroys the
+// statics made after the exit save's handler was registered before it runs
+// the handler: the save must reach none of them, such as the interface's text
+// catalogue a view read first while the game went on.
+TEST_F(Coordinator, TheSaveWithoutADisplayHoldsWhenExitRunsItAfterTheLaterStaticsAreGone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            start();
+            newGame();
+            advance(2);
+            shell->idle->set(120);
+            advance(Activity::pollInterval);
+            advance(600);
+            exiting = this;
+            std::atexit(&Coordinator::saveAtExit);
+            // A view that reads its text when the game changes, first now.
+            const auto read = [] { static_cast<void>(UIText::text(UIText::Key::battleRest)); };
+            app->controller()->observe(GameController::Field::snapshot, read);
+            read();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "the rest span is in the save");
 }
 
 TEST_F(Coordinator, AMissingServiceIsRefusedAtConstructionByName) {

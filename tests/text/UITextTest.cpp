@@ -1,3 +1,4 @@
+#include "text/GameText.h"
 #include "text/TextArgument.h"
 #include "text/TextCatalog.h"
 #include "text/UIText.h"
@@ -9,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -213,6 +216,24 @@ TEST(UITextCatalogTest, EveryKeyHasATextAndNoTextLacksAKey) {
 
 // Each formatted text takes its arguments exactly once each, in kind; each
 // plain text holds no placeholder and no "%%", since it is shown as stored.
+// What a handler exit() runs reads: by then exit() has destroyed the statics
+// made after the handler's registration.
+void readTextsAtExit() {
+    std::cerr << UIText::text(Key::tabBattle) << " / " << GameText::text("achievement.bugBash.name") << '\n';
+}
+
+TEST(UITextCatalogTest, TheCataloguesReadFirstAfterAnExitHandlerStillAnswerIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(&readTextsAtExit);
+            static_cast<void>(UIText::text(Key::tabBattle));
+            static_cast<void>(GameText::text("achievement.bugBash.name"));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Battle / Bug Bash");
+}
+
 TEST(UITextCatalogTest, PlaceholdersMatchTheArguments) {
     const Locale en{"en"};
     for (const auto& key : Key::all()) {
