@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -72,9 +74,15 @@ public:
 
     // Starts a new xfwm4 over the running one and waits until it announces
     // itself in the old one's place.
-    bool replace() {
+    ::testing::AssertionResult replace() {
         const std::string before = managerCheck();
-        return start() && announcedAfter(before);
+        if (!start()) {
+            return ::testing::AssertionFailure() << "xfwm4 did not start";
+        }
+        if (!announcedAfter(before)) {
+            return ::testing::AssertionFailure() << "no new xfwm4 announced itself in 20 s; " << lastManager();
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // Replaces xfwm4 while this process is busy, as a game on a loaded
@@ -103,17 +111,34 @@ public:
         ::kill(busy, SIGCONT);
         if (!takenOver) {
             return ::testing::AssertionFailure()
-                   << "the new xfwm4 took no hold of the window in 30 s; its parent: " << testing::parentWindow(window);
+                   << "the new xfwm4 took no hold of the window in 30 s; its parent: " << testing::parentWindow(window)
+                   << " (before it: " << frameBefore << "); the manager's check window " << managerCheck()
+                   << " (before it: " << before << "); " << lastManager();
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // Whether the newest xfwm4 still runs, and what it said.
+    std::string lastManager() {
+        // Looked at, not reaped: it is still stopped and waited for at the end.
+        siginfo_t ended{};
+        const bool gone =
+            ::waitid(P_PID, static_cast<id_t>(managers_.back().pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid != 0;
+        std::string said =
+            gone ? "the new xfwm4 ended with status " + std::to_string(ended.si_status) : "the new xfwm4 still runs";
+        std::ifstream log(logOf(managers_.size()));
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        return said + ", having said: " + text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
     }
 
 private:
     bool start() {
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
+        const std::string log = logOf(managers_.size() + 1);
         posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const pid_t pid =
             testing::spawn({"env", "HOME=" + home_.path().string(), "xfwm4", "--replace", "--compositor=on"}, &quiet);
         posix_spawn_file_actions_destroy(&quiet);
@@ -123,6 +148,9 @@ private:
         managers_.emplace_back(pid);
         return true;
     }
+
+    // Where the n-th xfwm4 started writes what it says.
+    std::string logOf(std::size_t n) const { return (home_.path() / ("xfwm4-" + std::to_string(n) + ".log")).string(); }
 
     // Until a window manager other than the one whose check window was
     // `before` announces itself, as xfwm4.
@@ -154,7 +182,11 @@ TEST(WindowManagerChangeTest, xfwm4ReplacedTwentyTimesLeavesTheStripOnTopAndItsH
     ASSERT_TRUE(xfwm4.settingsRunning());
     ASSERT_TRUE(xfwm4.replace());
 
+    // Each new manager has the strip shown anew: hidden, then shown once the
+    // manager has let it go. (Counted until the strip is gone.)
+    int shows = 0;
     QtStripWindow strip;
+    QObject::connect(&strip, &QWindow::visibleChanged, [&shows](bool visible) { shows += visible ? 1 : 0; });
     QtHotspotWindow hotspot(strip);
     QtPanelWindow panel(QUrl::fromLocalFile(KESTROVAN_SHELL_TEST_DIR "/PanelProbe.qml"));
     int hovers = 0;
@@ -201,12 +233,18 @@ TEST(WindowManagerChangeTest, xfwm4ReplacedTwentyTimesLeavesTheStripOnTopAndItsH
         if (withPanel) {
             ASSERT_TRUE(hover()) << "the panel is open as xfwm4 is replaced";
         }
+        const int showsBefore = shows;
         // Now and then the strip hears of the new manager late, as it has taken over the strip already.
         if (replaced % 5 == 0) {
             ASSERT_TRUE(xfwm4.replaceWhileBusy(strip.winId()));
         } else {
             ASSERT_TRUE(xfwm4.replace());
         }
+        // What follows is asked of the strip as the new manager has it, not
+        // of the strip the new manager took over before the game heard of it
+        // (hidden a moment later, it would be unmapped as the next replace
+        // comes, and the next manager would have nothing to take over).
+        ASSERT_TRUE(testing::waitFor([&] { return shows > showsBefore; })) << "the strip is shown anew";
         xdotool({"windowactivate", QString::number(window.id())});
         EXPECT_TRUE(testing::waitFor([&] { return testing::activeWindow() == window.id(); }, 10000));
         EXPECT_TRUE(testing::waitFor(onTop)) << netWmState(strip.winId());
