@@ -29,10 +29,10 @@ build_bench() {
 # programs' own code, which mostly drives the libraries, goes without line
 # tables and mostly unoptimised, and the panel's QML is read when loaded
 # instead of compiled to C++ (the release build compiles it). Unity batches of
-# eight sources share the headers' parsing and the templates' code generation.
-# LLVM's linker links the large instrumented programs several times faster
-# than the system's. The benchmarks are built and run by bench.sh's release
-# build, not here.
+# thirty-two sources share the headers' parsing and the templates' code
+# generation. LLVM's linker links the large instrumented programs several times
+# faster than the system's. The benchmarks are built and run by bench.sh's
+# release build, not here.
 configure_check() {
   local folder=build/check
   # A folder configured earlier with another compiler cannot switch to clang.
@@ -42,7 +42,7 @@ configure_check() {
   fi
   CC=clang CXX=clang++ cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 \
     -DKESTROVAN_FUZZ=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=OFF -DKESTROVAN_TESTS_LEAN=ON \
     -DKESTROVAN_QML_CACHEGEN=OFF \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld

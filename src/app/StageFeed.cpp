@@ -13,7 +13,7 @@ namespace kestrovan {
 
 namespace {
 
-bool holdsRebirth(const GameEvents& events) {
+bool eventsHoldRebirth(const GameEvents& events) {
     return std::any_of(events.begin(), events.end(),
                        [](const GameEvent& event) { return std::holds_alternative<event::Rebirthed>(event); });
 }
@@ -99,7 +99,7 @@ void StageFeed::play(const GameEvents& events, const GameState& state) {
     const Snapshot* snapshot = controller && controller->snapshot() ? &*controller->snapshot() : nullptr;
     stage_->apply(choreographer_.commands(events, state, snapshot ? snapshot->heroMaxHealth : 0),
                   stage::onStep(environment_.now()));
-    if (kind_.syncAfterRebirth && holdsRebirth(events)) {
+    if (kind_.syncAfterRebirth && eventsHoldRebirth(events)) {
         stage_->sync(state, resting_);
     }
     if (kind_.badges && snapshot) {

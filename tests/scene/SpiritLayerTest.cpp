@@ -12,7 +12,7 @@ namespace {
 
 using layers::LayerRef;
 using layers::Point;
-using Mode = SpiritLayer::Mode;
+using SpiritMode = SpiritLayer::Mode;
 using testing::BattleFixture;
 using testing::StageProbe;
 
@@ -24,11 +24,11 @@ TEST(SpiritLayer, OnlyDrawnSpiritsInDrawnOrder) {
     StageProbe probe = f.probe();
     SpiritLayer& spirits = probe.spirits();
     EXPECT_EQ(&spirits, &probe.spirits());
-    spirits.sync({SpiritID::shardpoint, SpiritID::twinmote}, Mode::fight);
+    spirits.sync({SpiritID::shardpoint, SpiritID::twinmote}, SpiritMode::fight);
     EXPECT_TRUE(spirits.nodes().empty());
     EXPECT_TRUE(spirits.spirits().empty());
 
-    spirits.sync({}, Mode::fight);
+    spirits.sync({}, SpiritMode::fight);
     spirits.change({knot, ember, knot}, false, 1);
     EXPECT_EQ(spirits.spirits(), (std::vector<SpiritID>{ember, knot}));
     EXPECT_EQ(spirits.shown(), (std::vector<SpiritID>{ember, knot}));
@@ -52,7 +52,7 @@ TEST(SpiritLayer, HiddenKeepsTheListAndFightSummons) {
     EXPECT_EQ(spirits.spirits(), std::vector<SpiritID>{ember});
     EXPECT_TRUE(spirits.nodes().empty());
 
-    spirits.setMode(Mode::fight, true, 2);
+    spirits.setMode(SpiritMode::fight, true, 2);
     const auto node = spirits.nodes().at(ember);
     const auto* summon = testing::keyframes(node->root(), "summon");
     ASSERT_NE(summon, nullptr);
@@ -68,8 +68,8 @@ TEST(SpiritLayer, RestModeSitsAtTheCampWithoutArrival) {
     BattleScene& s = *f.scene;
     StageProbe probe(s);
     SpiritLayer& spirits = probe.spirits();
-    spirits.sync({ember}, Mode::fight);
-    spirits.setMode(Mode::rest, true, 1);
+    spirits.sync({ember}, SpiritMode::fight);
+    spirits.setMode(SpiritMode::rest, true, 1);
     const auto node = spirits.nodes().at(ember);
     EXPECT_EQ(node->loopName(), "rest");
     EXPECT_FLOAT_EQ(node->glowStrength(), 0.45f);
@@ -98,11 +98,11 @@ TEST(SpiritLayer, LeavingFadesAndCompletesAfterTheFade) {
     BattleScene& s = *f.scene;
     StageProbe probe(s);
     SpiritLayer& spirits = probe.spirits();
-    spirits.sync({ember, knot}, Mode::fight);
+    spirits.sync({ember, knot}, SpiritMode::fight);
     const LayerRef root = spirits.nodes().at(ember)->root();
     const LayerRef light = spirits.lights().at(ember);
     f.runTo(1);
-    spirits.setMode(Mode::hidden, true, 2);
+    spirits.setMode(SpiritMode::hidden, true, 2);
     EXPECT_TRUE(spirits.nodes().empty());
     const auto* flicker = testing::keyframes(light, "leave");
     ASSERT_NE(flicker, nullptr);
@@ -121,7 +121,7 @@ TEST(SpiritLayer, LeavingFadesAndCompletesAfterTheFade) {
     EXPECT_TRUE(probe.transientLayers().empty());
 
     // Leaving without animation is immediate; a spirit without a sprite leaves nothing.
-    spirits.setMode(Mode::fight, false, 3);
+    spirits.setMode(SpiritMode::fight, false, 3);
     const LayerRef knotRoot = spirits.nodes().at(knot)->root();
     spirits.change({ember}, false, 3);
     EXPECT_EQ(knotRoot->superlayer(), nullptr);
@@ -162,9 +162,9 @@ TEST(SpiritLayer, AttackTimesTheShot) {
     StageProbe probe(s);
     SpiritLayer& spirits = probe.spirits();
     EXPECT_FALSE(spirits.attack(knot, {{100, 5}}, 1));  // not on stage
-    spirits.sync({knot, ember}, Mode::rest);
+    spirits.sync({knot, ember}, SpiritMode::rest);
     EXPECT_FALSE(spirits.attack(knot, {{100, 5}}, 1));  // resting
-    spirits.setMode(Mode::fight, false, 1);
+    spirits.setMode(SpiritMode::fight, false, 1);
     EXPECT_FALSE(spirits.attack(knot, {}, 1));
     EXPECT_TRUE(spirits.shots().empty());
 
