@@ -11,8 +11,16 @@ cd "$(dirname "$0")"
 ./tools/check-format.sh || { echo "sources above are not formatted: run tools/check-format.sh --fix" >&2; exit 1; }
 
 # GCC's warnings, which the clang build below does not give, on the sources
-# where GCC has warned: a player's release build is a GCC build.
-./tools/gcc-warnings.sh
+# where GCC has warned: a player's release build is a GCC build. They compile
+# beside the build and the tests on the processor time those leave unused
+# (the idle scheduling class, or the lowest priority where that is refused),
+# and are waited for and reported at the end.
+gcc_log=$(mktemp)
+if chrt --idle 0 true 2>/dev/null; then idle=(chrt --idle 0); else idle=(nice -n 19); fi
+# A session of its own, so that an early end stops every compile of it.
+setsid "${idle[@]}" ./tools/gcc-warnings.sh >"$gcc_log" 2>&1 &
+gcc_pid=$!
+trap 'kill -- "-$gcc_pid" 2>/dev/null || true; rm -f "$gcc_log"' EXIT
 
 # Tests and fuzz targets, all in one sanitized build (tools/build.sh).
 build_check
@@ -35,5 +43,12 @@ printf '%s\0' build/check/fuzz/fuzz_* | xargs -0 -n 1 -P "$(nproc)" bash -c 'fuz
   || { echo "a fuzz target failed" >&2; exit 1; }
 echo "fuzz targets ran clean"
 
+tests=0
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/check --output-on-failure -j "$(nproc)"
+  ctest --test-dir build/check --output-on-failure -j "$(nproc)" || tests=$?
+
+gcc=0
+wait "$gcc_pid" || gcc=$?
+cat "$gcc_log"
+[ "$gcc" -eq 0 ] || { echo "GCC's warnings failed (above)" >&2; exit 1; }
+exit "$tests"

@@ -306,7 +306,8 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
         const auto shown = shownWindows();
         return std::ranges::any_of(shown,
                                    [](const RootWindow& window) { return window.geometry.ends_with("+960+20"); });
-    })) << "no menu";
+    })) << "no menu; the game said:\n"
+        << kestrovan::testing::readText(log);
     testing::screenshot(QRect(660, 0, 600, 430), "strip-menu.png");
     testing::xdotool({"key", "Escape"});
     testing::xdotool({"mousemove", "100", "900"});
