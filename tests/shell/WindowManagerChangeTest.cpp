@@ -10,12 +10,14 @@
 
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kestrovan {
@@ -106,9 +108,16 @@ public:
                         frame.find("the root window") == std::string::npos;
         }
         const pid_t busy = managers_.back().pid();
+        // Resumed from a thread of its own: stopped while it holds the
+        // server, the manager keeps the strip's round trips waiting, and with
+        // them this thread, which could then never resume it.
         ::kill(busy, SIGSTOP);
+        std::thread resume([busy] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(busy, SIGCONT);
+        });
         testing::settle(300);
-        ::kill(busy, SIGCONT);
+        resume.join();
         if (!takenOver) {
             return ::testing::AssertionFailure()
                    << "the new xfwm4 took no hold of the window in 30 s; its parent: " << testing::parentWindow(window)
