@@ -43,9 +43,11 @@ printf '%s\0' build/check/fuzz/fuzz_* | xargs -0 -n 1 -P "$(nproc)" bash -c 'fuz
   || { echo "a fuzz target failed" >&2; exit 1; }
 echo "fuzz targets ran clean"
 
+# A test that hangs fails after ten minutes, its output shown, instead of
+# holding the run; the longest takes about seventy seconds on two processors.
 tests=0
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/check --output-on-failure -j "$(nproc)" || tests=$?
+  ctest --test-dir build/check --output-on-failure --timeout 600 -j "$(nproc)" || tests=$?
 
 gcc=0
 wait "$gcc_pid" || gcc=$?
