@@ -26,8 +26,8 @@ build_bench() {
 # targets share: clang, AddressSanitizer and UBSan, libFuzzer's coverage
 # instrumentation, warnings as errors. -O1 with line tables (-g1) is all the
 # sanitizers' reports need, and builds much faster than -O2 -g; the test
-# programs' own code, which mostly drives the libraries, goes without line
-# tables and mostly unoptimised, and the panel's QML is read when loaded
+# programs' and the review tools' own code, which mostly drives the libraries,
+# goes without line tables and mostly unoptimised, and the panel's QML is read when loaded
 # instead of compiled to C++ (the release build compiles it). Unity batches of
 # thirty-two sources share the headers' parsing and the templates' code
 # generation. LLVM's linker links the large instrumented programs several times

@@ -1,6 +1,7 @@
 #include "panel/BattleTabModel.h"
 
 #include "panel/PanelStyle.h"
+#include "panel/QtText.h"
 #include "text/UIText.h"
 #include "viewdata/PanelModel.h"
 
@@ -12,12 +13,8 @@ namespace kestrovan {
 
 namespace {
 
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QString ui(std::string_view key, const std::vector<TextArgument>& arguments, const Locale& locale) {
-    return q(UIText::text(key, arguments, locale));
+    return toQString(UIText::text(key, arguments, locale));
 }
 
 // The boss that guards the land of a stage.
@@ -65,14 +62,14 @@ void BattleTabModel::setSnapshot(const Snapshot& snapshot) {
 
     const auto mana = PanelModel::manaLine(snapshot.manaSeconds, snapshot.agentStatuses, rules);
     hasMana_ = mana.has_value();
-    manaTotal_ = mana ? q(mana->total) : QString();
+    manaTotal_ = mana ? toQString(mana->total) : QString();
     manaSpirits_.clear();
     if (mana) {
         for (const auto& spirit : mana->spirits) {
             QVariantMap entry;
             entry["spirit"] = static_cast<int>(spirit.spirit);
             entry["fraction"] = spirit.fraction;
-            entry["text"] = q(spirit.text);
+            entry["text"] = toQString(spirit.text);
             manaSpirits_.push_back(entry);
         }
     }
@@ -89,13 +86,13 @@ void BattleTabModel::setSnapshot(const Snapshot& snapshot) {
         stageLines_.push_back(ui(snapshot.onBeatenBossStage ? Key::battleBossBeaten : Key::battleNextBoss,
                                  textArguments(count(snapshot.nextBossStage)), locale));
     }
-    goldText_ = q(PanelModel::number(run.gold, locale));
+    goldText_ = toQString(PanelModel::number(run.gold, locale));
     forgeText_ = ui(Key::battleForge, textArguments(count(run.forgeLevel)), locale);
-    restText_ = q(PanelModel::restText(snapshot.restBalance, locale));
+    restText_ = toQString(PanelModel::restText(snapshot.restBalance, locale));
     restLine_ =
         snapshot.restBalance >= 1
             ? ui(Key::battleRestBonus, textArguments(count(static_cast<std::int64_t>(rules.restMultiplier))), locale)
-            : q(UIText::text(Key::battleRestNone));
+            : toQString(UIText::text(Key::battleRestNone));
 
     card_ = snapshot.atBossGate ? BossCard : snapshot.stalledHours ? StallCard : NoCard;
     bossPortrait_ = QStringLiteral("image://panelart/portrait/%1")
@@ -104,7 +101,8 @@ void BattleTabModel::setSnapshot(const Snapshot& snapshot) {
     if (run.bossFight) {
         bossText_ = ui(Key::battleBossFighting, textArguments(count(run.bossFight->secondsLeft)), locale);
     } else if (run.lastBossLoss) {
-        bossText_ = q(UIText::text(Key::battleBossLost(run.lastBossLoss->tier(rules), run.lastBossLoss->escaped)));
+        bossText_ =
+            toQString(UIText::text(Key::battleBossLost(run.lastBossLoss->tier(rules), run.lastBossLoss->escaped)));
     } else {
         bossText_ = ui(Key::battleBossReady, textArguments(count(rules.bossTimerSeconds)), locale);
     }

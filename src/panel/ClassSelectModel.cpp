@@ -7,6 +7,7 @@
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelLayout.h"
 #include "panel/PanelStyle.h"
+#include "panel/QtText.h"
 #include "text/GameText.h"
 #include "text/UIText.h"
 
@@ -15,10 +16,6 @@
 namespace kestrovan {
 
 namespace {
-
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 using Field = GameController::Field;
 
@@ -42,11 +39,11 @@ ClassSelectModel::~ClassSelectModel() {
 void ClassSelectModel::refresh() {
     const Locale locale = Locale::current();
     if (mode_ == ClassSelectMode::firstLaunch) {
-        intro_ = q(UIText::text(UIText::Key::classFirstLaunch));
+        intro_ = toQString(UIText::text(UIText::Key::classFirstLaunch));
     } else if (const auto& snapshot = controller_.snapshot()) {
         std::string runes(1, '+');
         runes += GameText::currency(snapshot->runesForRebirth, locale);
-        intro_ = q(UIText::text(
+        intro_ = toQString(UIText::text(
             UIText::Key::classRebirth,
             textArguments(TextArgument::count(RunesModel::rebirthStartStage(snapshot->state, Rules::standard())),
                           TextArgument::text(std::move(runes))),
@@ -62,8 +59,8 @@ void ClassSelectModel::refresh() {
         const std::string sprite(rawValue(heroClass));
         QVariantMap card;
         card["heroClass"] = static_cast<int>(heroClass);
-        card["name"] = q(GameText::name(heroClass));
-        card["summary"] = q(GameText::summary(heroClass, locale));
+        card["name"] = toQString(GameText::name(heroClass));
+        card["summary"] = toQString(GameText::summary(heroClass, locale));
         card["color"] = PanelStyle::color(heroClass);
         card["portrait"] = provider_.portraitAddress(sprite, remap, false);
         cards_.push_back(card);

@@ -3,6 +3,7 @@
 #include "base/Enum.h"
 #include "core/Rules.h"
 #include "panel/PanelStyle.h"
+#include "panel/QtText.h"
 #include "text/GameText.h"
 #include "text/UIText.h"
 #include "viewdata/PanelModel.h"
@@ -11,12 +12,8 @@ namespace kestrovan {
 
 namespace {
 
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QString itemIcon(Slot slot, std::int64_t typeIndex) {
-    return QStringLiteral("image://panelart/item/%1/%2").arg(q(std::string(rawValue(slot)))).arg(typeIndex);
+    return QStringLiteral("image://panelart/item/%1/%2").arg(toQString(std::string(rawValue(slot)))).arg(typeIndex);
 }
 
 }  // namespace
@@ -59,12 +56,12 @@ void GearTabModel::setSnapshot(const Snapshot& snapshot, const std::optional<Gea
         const auto& worn = run.equipment[slot];
         QVariantMap card;
         card["key"] = gearHoverKey(GearHover::slot(slot));
-        card["label"] = q(GameText::name(slot));
+        card["label"] = toQString(GameText::name(slot));
         card["hasItem"] = worn.has_value();
         card["icon"] = itemIcon(slot, worn ? worn->typeIndex : 0);
-        card["name"] = worn ? q(GameText::itemName(*worn)) : QString();
+        card["name"] = worn ? toQString(GameText::itemName(*worn)) : QString();
         card["nameColor"] = worn ? PanelStyle::color(worn->rarity) : PanelStyle::ink3();
-        card["bonus"] = worn ? q(PanelModel::bonusText(slot, worn->power)) : QString();
+        card["bonus"] = worn ? toQString(PanelModel::bonusText(slot, worn->power)) : QString();
         card["border"] = worn ? PanelStyle::color(worn->rarity) : PanelStyle::gap();
         slotCards_.push_back(card);
     }
@@ -82,10 +79,11 @@ void GearTabModel::setSnapshot(const Snapshot& snapshot, const std::optional<Gea
         cells_.push_back(entry);
     }
 
-    backpackHeader_ = q(UIText::text(UIText::Key::gearBackpack,
-                                     textArguments(TextArgument::count(static_cast<std::int64_t>(run.backpack.size())),
-                                                   TextArgument::count(rules.backpackCapacity)),
-                                     locale));
+    backpackHeader_ =
+        toQString(UIText::text(UIText::Key::gearBackpack,
+                               textArguments(TextArgument::count(static_cast<std::int64_t>(run.backpack.size())),
+                                             TextArgument::count(rules.backpackCapacity)),
+                               locale));
     forge_ = GearModel::forgeBox(run.gold, run.forgeLevel);
     shownHovered_ = shownHovered ? gearHoverKey(*shownHovered) : QString();
     Q_EMIT changed();
@@ -103,10 +101,11 @@ QVariantMap GearTabModel::hoverCard(const QString& key) const {
     const Item& item = hovered->item;
     QVariantList lines;
     for (const GearCardLine& line : GearModel::lines(item, hovered->equipped, hovered->inBackpack)) {
-        lines.push_back(QVariantMap{{"text", q(line.text)}, {"color", PanelStyle::color(GearModel::color(line.tone))}});
+        lines.push_back(
+            QVariantMap{{"text", toQString(line.text)}, {"color", PanelStyle::color(GearModel::color(line.tone))}});
     }
     return {{"icon", itemIcon(item.slot, item.typeIndex)},
-            {"title", q(GameText::itemName(item))},
+            {"title", toQString(GameText::itemName(item))},
             {"color", PanelStyle::color(item.rarity)},
             {"lines", lines}};
 }

@@ -3,14 +3,11 @@
 #include "base/Enum.h"
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelStyle.h"
+#include "panel/QtText.h"
 
 namespace kestrovan {
 
 namespace {
-
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QColor tint(const PanelTint& value) {
     return std::visit([](const auto& v) { return PanelStyle::color(v); }, value);
@@ -54,18 +51,19 @@ QString GrimoireTabModel::icon(const GrimoireEntry& entry) const {
     const GrimoireSprite sprite = GrimoireCell::sprite(entry, bossEvery_);
     const QString base = QStringLiteral("image://%1/").arg(QString::fromLatin1(PanelArtProvider::name));
     if (const auto* portrait = std::get_if<grimoire_sprite::Portrait>(&sprite)) {
-        return base + QStringLiteral("portrait/") + q(portrait->sprite);
+        return base + QStringLiteral("portrait/") + toQString(portrait->sprite);
     }
     if (std::holds_alternative<grimoire_sprite::Star>(sprite)) {
         return base + QStringLiteral("star");
     }
     if (const auto* heroClass = std::get_if<HeroClass>(&sprite)) {
         const ArtRemap remap = HeroLook::remap(*heroClass, appearance_, state_ ? &*state_ : nullptr);
-        return base +
-               QStringLiteral("bust/%1/%2").arg(q(std::string(rawValue(*heroClass)))).arg(provider_.remember(remap));
+        return base + QStringLiteral("bust/%1/%2")
+                          .arg(toQString(std::string(rawValue(*heroClass))))
+                          .arg(provider_.remember(remap));
     }
     if (const auto* boss = std::get_if<BossKind>(&sprite)) {
-        return base + QStringLiteral("bosshead/") + q(std::string(rawValue(*boss)));
+        return base + QStringLiteral("bosshead/") + toQString(std::string(rawValue(*boss)));
     }
     return {};
 }
@@ -87,18 +85,18 @@ void GrimoireTabModel::setSnapshot(const Snapshot& snapshot, const Appearance& a
             const bool pictured = entry.discovered && !hint;
             const auto* boss = std::get_if<grimoire::Boss>(&entry.content);
             tiles.push_back(QVariantMap{{"tile", tileName({s, e})},
-                                        {"key", q(entry.key)},
+                                        {"key", toQString(entry.key)},
                                         {"discovered", entry.discovered},
                                         {"hoverable", GrimoireModel::hoverable(entry)},
                                         {"hint", hint},
                                         {"icon", pictured ? icon(entry) : QString()},
                                         {"border", tint(GrimoireCell::border(entry))},
                                         {"badge", pictured && boss ? QString::number(boss->stage) : QString()},
-                                        {"label", q(GrimoireCell::label(entry, bossEvery_))}});
+                                        {"label", toQString(GrimoireCell::label(entry, bossEvery_))}});
         }
         sections_.push_back(
             QVariantMap{{"kind", static_cast<int>(section.kind)},
-                        {"header", q(GrimoireModel::header(section))},
+                        {"header", toQString(GrimoireModel::header(section))},
                         // The first section has no space above its caption.
                         {"topSpace", s > 0},
                         {"noBosses", section.kind == GrimoireSection::Kind::bosses && section.entries.empty()},
@@ -118,10 +116,10 @@ QVariantMap GrimoireTabModel::hoverCard(const QString& name) const {
     const auto plain = GrimoireCard::plainBorder(*shownEntry);
     QVariantList lines;
     for (const GrimoireLine& line : GrimoireCard::lines(*shownEntry, *state_, bossEvery_)) {
-        lines.push_back(QVariantMap{{"text", q(line.text)}, {"color", PanelStyle::color(line.color)}});
+        lines.push_back(QVariantMap{{"text", toQString(line.text)}, {"color", PanelStyle::color(line.color)}});
     }
     return {{"icon", icon(*shownEntry)},
-            {"title", q(GrimoireCard::name(*shownEntry, bossEvery_))},
+            {"title", toQString(GrimoireCard::name(*shownEntry, bossEvery_))},
             {"color", color},
             {"border", plain ? PanelStyle::color(*plain) : faded(color, 0.6)},
             {"lines", lines}};

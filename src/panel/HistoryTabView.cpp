@@ -2,6 +2,7 @@
 
 #include "base/Enum.h"
 #include "panel/HistoryPainting.h"
+#include "panel/QtText.h"
 #include "text/GameText.h"
 #include "text/UIText.h"
 #include "viewdata/HistoryColors.h"
@@ -16,24 +17,21 @@ namespace kestrovan {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QVariantList barList(const std::vector<ImpactBar>& bars, const Locale& locale) {
     QVariantList list;
     for (const auto& bar : bars) {
-        list.push_back(QVariantMap{{"key", qs(bar.source.encoded())},
-                                   {"name", qs(GameText::name(bar.source))},
+        list.push_back(QVariantMap{{"key", toQString(bar.source.encoded())},
+                                   {"name", toQString(GameText::name(bar.source))},
                                    {"fraction", bar.fraction},
                                    {"color", historyColor(HistoryColors::color(bar.source))},
-                                   {"percent", qs(HistoryTabModel::wholePercent(bar.share, locale))}});
+                                   {"percent", toQString(HistoryTabModel::wholePercent(bar.share, locale))}});
     }
     return list;
 }
 
 QVariantMap tile(std::string_view label, const std::string& value, const std::string& below = {}) {
-    return QVariantMap{{"label", qs(UIText::text(label))}, {"value", qs(value)}, {"below", qs(below)}};
+    return QVariantMap{
+        {"label", toQString(UIText::text(label))}, {"value", toQString(value)}, {"below", toQString(below)}};
 }
 
 }  // namespace
@@ -54,14 +52,14 @@ void HistoryTabView::setSnapshot(const Snapshot& snapshot, const std::map<std::i
                                        QString::fromLatin1(rawValue(row.heroClass).data(),
                                                            static_cast<qsizetype>(rawValue(row.heroClass).size()));
         runs_.push_back(QVariantMap{{"number", static_cast<double>(row.number)},
-                                    {"title", qs(row.title)},
-                                    {"stageLevel", qs(row.stageLevel)},
-                                    {"focusLine", qs(row.focusLine)},
+                                    {"title", toQString(row.title)},
+                                    {"stageLevel", toQString(row.stageLevel)},
+                                    {"focusLine", toQString(row.focusLine)},
                                     {"on", row.on},
                                     {"bust", bust}});
     }
 
-    headline_ = qs(HistoryTabModel::headline(shown_, open, locale));
+    headline_ = toQString(HistoryTabModel::headline(shown_, open, locale));
     const auto tiles = RunStatsModel::tiles(shown_, open, locale);
     namespace key = UIText::Key;
     tiles_ = {tile(key::historyTileDeaths, tiles.deaths), tile(key::historyTileBosses, tiles.bosses),
@@ -73,8 +71,9 @@ void HistoryTabView::setSnapshot(const Snapshot& snapshot, const std::map<std::i
     support_ = barList(bars.support, locale);
     kills_.clear();
     for (const auto& kind : RunStatsModel::killsByKind(shown_)) {
-        kills_.push_back(QVariantMap{{"name", qs(GameText::name(kind.kind))},
-                                     {"count", qs(PanelModel::number(static_cast<double>(kind.count), locale))}});
+        kills_.push_back(
+            QVariantMap{{"name", toQString(GameText::name(kind.kind))},
+                        {"count", toQString(PanelModel::number(static_cast<double>(kind.count), locale))}});
     }
     Q_EMIT changed();
 }

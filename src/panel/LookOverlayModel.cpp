@@ -4,6 +4,7 @@
 #include "game/GameController.h"
 #include "panel/PanelState.h"
 #include "panel/PanelStyle.h"
+#include "panel/QtText.h"
 #include "text/GameText.h"
 #include "text/UIText.h"
 #include "viewdata/LookModel.h"
@@ -11,10 +12,6 @@
 namespace kestrovan {
 
 namespace {
-
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QColor shade(const RGBA& c) {
     return QColor(c.r, c.g, c.b, c.a);
@@ -53,11 +50,11 @@ LookOverlayModel::~LookOverlayModel() {
 }
 
 QString LookOverlayModel::title() const {
-    return q(UIText::text(UIText::Key::lookTitle));
+    return toQString(UIText::text(UIText::Key::lookTitle));
 }
 
 QString LookOverlayModel::className() const {
-    return q(GameText::name(heroClass_));
+    return toQString(GameText::name(heroClass_));
 }
 
 QColor LookOverlayModel::classColor() const {
@@ -81,13 +78,14 @@ void LookOverlayModel::refresh() {
         for (const LookModel::Swatch& swatch : row.swatches) {
             const auto& colors = swatch.color.ramp.colors;
             swatches.push_back(QVariantMap{
-                {"id", q(swatch.color.id)},
+                {"id", toQString(swatch.color.id)},
                 {"locked", swatch.locked},
                 {"selected", swatch.selected},
                 {"bands", QVariantList{shade(colors[1]), shade(colors[2]), shade(colors[3]), shade(colors[4])}}});
         }
-        rows_.push_back(
-            QVariantMap{{"id", q(row.region.id)}, {"label", q(LookModel::name(row.region))}, {"swatches", swatches}});
+        rows_.push_back(QVariantMap{{"id", toQString(row.region.id)},
+                                    {"label", toQString(LookModel::name(row.region))},
+                                    {"swatches", swatches}});
     }
     Q_EMIT changed();
 }
@@ -95,7 +93,7 @@ void LookOverlayModel::refresh() {
 QVariantMap LookOverlayModel::infoLine(const QString& hovered) const {
     const LookModel::InfoLine line =
         LookModel::infoLine(shown_->rows, hovered.isEmpty() ? std::nullopt : std::optional(hovered.toStdString()));
-    return {{"text", q(line.text)}, {"color", PanelStyle::color(line.color)}};
+    return {{"text", toQString(line.text)}, {"color", PanelStyle::color(line.color)}};
 }
 
 QColor LookOverlayModel::swatchBorder(int row, int swatch, const QString& hovered) const {

@@ -2,6 +2,7 @@
 
 #include "base/Enum.h"
 #include "panel/PanelLayout.h"
+#include "panel/QtText.h"
 #include "text/GameText.h"
 #include "text/UIText.h"
 
@@ -11,14 +12,6 @@
 
 namespace kestrovan {
 
-namespace {
-
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
-
 void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
     const GameState& state = snapshot.state;
     const Locale locale = Locale::current();
@@ -26,17 +19,18 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
     worthIt_ = snapshot.canRebirth && snapshot.rebirthWorthNow;
     std::string pay(1, '+');
     pay += GameText::currency(snapshot.runesForRebirth, locale);
-    payText_ = q(pay);
+    payText_ = toQString(pay);
     if (snapshot.canRebirth) {
         const Rules& rules = Rules::standard();
-        bodyText_ = q(UIText::text(UIText::Key::runesRebirthBody,
+        bodyText_ =
+            toQString(UIText::text(UIText::Key::runesRebirthBody,
                                    textArguments(TextArgument::count(RunesModel::rebirthStartStage(state, rules)),
                                                  TextArgument::count(RunesModel::runePowerPercent(rules))),
                                    locale));
     } else {
-        bodyText_ = q(UIText::text(UIText::Key::runesLocked));
+        bodyText_ = toQString(UIText::text(UIText::Key::runesLocked));
     }
-    runesText_ = q(GameText::currency(state.runes, locale));
+    runesText_ = toQString(GameText::currency(state.runes, locale));
     rows_.clear();
     for (RuneID rune : allCases<RuneID>()) {
         const auto found = state.runeLevels.find(rune);
@@ -47,10 +41,11 @@ void RunesTabModel::setSnapshot(const Snapshot& snapshot) {
             cost == snapshot.runeCosts.end() ? std::numeric_limits<std::int64_t>::max() : cost->second;
         QVariantMap row;
         row["rune"] = static_cast<int>(rune);
-        row["name"] = q(GameText::name(rune));
-        row["summary"] = q(GameText::summary(rune, locale));
-        row["level"] = q(UIText::text(UIText::Key::runesLevel, textArguments(TextArgument::count(level)), locale));
-        row["price"] = q(GameText::currency(price, locale));
+        row["name"] = toQString(GameText::name(rune));
+        row["summary"] = toQString(GameText::summary(rune, locale));
+        row["level"] =
+            toQString(UIText::text(UIText::Key::runesLevel, textArguments(TextArgument::count(level)), locale));
+        row["price"] = toQString(GameText::currency(price, locale));
         row["affordable"] = state.runes >= price;
         rows_.push_back(row);
     }

@@ -2,6 +2,7 @@
 
 #include "base/Enum.h"
 #include "game/Snapshot.h"
+#include "panel/QtText.h"
 #include "text/UIText.h"
 
 #include <QtCore/QDateTime>
@@ -14,10 +15,6 @@
 namespace kestrovan {
 
 namespace {
-
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The entry of a list at a QML index, none outside it.
 template <class List>
@@ -87,15 +84,15 @@ void SettingsTabModel::refresh() {
     pageTitles_.clear();
     const auto entries = SettingsPage::entries(hasExtra());
     for (const auto& entry : entries) {
-        pageTitles_.push_back(qt(SectionBar::title(entry, extraTitle)));
+        pageTitles_.push_back(toQString(SectionBar::title(entry, extraTitle)));
     }
     const SettingsPage current =
         SectionBar::current(state_.settingsSection(), hasExtra(), state_.settingsExtraSelected());
     currentPage_ = static_cast<int>(std::find(entries.begin(), entries.end(), current) - entries.begin());
     const AppVersion version = appVersion();
-    versionLabel_ =
-        qt(UIText::text(UIText::Key::settingsVersion,
-                        {TextArgument::text(SettingsTab::versionText(version.shortVersion, version.identifier))}));
+    versionLabel_ = toQString(
+        UIText::text(UIText::Key::settingsVersion,
+                     {TextArgument::text(SettingsTab::versionText(version.shortVersion, version.identifier))}));
     const SettingsTab::StripPicker picker = SettingsTab::stripPicker(settings_, screenHasNotch, trayShown());
     stripEnabled_.clear();
     for (const bool enabled : picker.enabled) {
@@ -103,7 +100,7 @@ void SettingsTabModel::refresh() {
     }
     QStringList notes;
     for (const std::string_view key : picker.notes) {
-        notes.push_back(qt(UIText::text(key)));
+        notes.push_back(toQString(UIText::text(key)));
     }
     stripNote_ = notes.join(QLatin1Char('\n'));
     rebuildSky();
@@ -150,7 +147,7 @@ QUrl SettingsTabModel::extraContent() const {
 QStringList SettingsTabModel::profileTitles() const {
     QStringList titles;
     for (auto profile : SettingsTab::profiles) {
-        titles.push_back(qt(SettingsTab::profileTitle(profile)));
+        titles.push_back(toQString(SettingsTab::profileTitle(profile)));
     }
     return titles;
 }
@@ -163,7 +160,7 @@ int SettingsTabModel::profile() const {
 QStringList SettingsTabModel::stripTitles() const {
     QStringList titles;
     for (auto choice : stripChoices) {
-        titles.push_back(qt(SettingsTab::stripTitle(choice)));
+        titles.push_back(toQString(SettingsTab::stripTitle(choice)));
     }
     return titles;
 }
@@ -171,7 +168,7 @@ QStringList SettingsTabModel::stripTitles() const {
 QStringList SettingsTabModel::statusIcons() const {
     QStringList names;
     for (auto icon : allCases<StatusIcon>()) {
-        names.push_back(qt(std::string(rawValue(icon))));
+        names.push_back(toQString(std::string(rawValue(icon))));
     }
     return names;
 }
@@ -179,7 +176,7 @@ QStringList SettingsTabModel::statusIcons() const {
 QStringList SettingsTabModel::statusIconTips() const {
     QStringList tips;
     for (auto icon : allCases<StatusIcon>()) {
-        tips.push_back(qt(UIText::text(UIText::Key::statusIcon(rawValue(icon)))));
+        tips.push_back(toQString(UIText::text(UIText::Key::statusIcon(rawValue(icon)))));
     }
     return tips;
 }
@@ -187,7 +184,7 @@ QStringList SettingsTabModel::statusIconTips() const {
 QStringList SettingsTabModel::scaleTitles() const {
     QStringList titles;
     for (double scale : DisplaySettings::panelScales) {
-        titles.push_back(qt(SettingsTab::textSizeTitle(scale)));
+        titles.push_back(toQString(SettingsTab::textSizeTitle(scale)));
     }
     return titles;
 }
@@ -199,11 +196,11 @@ int SettingsTabModel::scale() const {
 }
 
 QString SettingsTabModel::skyText() const {
-    return sky_ ? qt(sky_->text) : QString();
+    return sky_ ? toQString(sky_->text) : QString();
 }
 
 QString SettingsTabModel::skyButtonTitle() const {
-    return sky_ ? qt(SkySettings::buttonTitle(sky_->button)) : QString();
+    return sky_ ? toQString(SkySettings::buttonTitle(sky_->button)) : QString();
 }
 
 bool SettingsTabModel::skyButtonShown() const {

@@ -5,6 +5,7 @@
 #include "panel/PanelArt.h"
 #include "panel/PanelArtProvider.h"
 #include "panel/PanelStyle.h"
+#include "panel/QtText.h"
 #include "text/GameText.h"
 #include "text/UIText.h"
 #include "viewdata/HistoryColors.h"
@@ -33,14 +34,10 @@ constexpr double cardHeight = ShareCard::size.height;
 constexpr double sideMargin = 44;
 constexpr double topMargin = 39;
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // A whole number with the locale's grouping ("12,345" in English).
 QString grouped(std::int64_t value, const Locale& locale) {
-    const QLocale qt =
-        locale.identifier.empty() ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(qs(locale.identifier));
+    const QLocale qt = locale.identifier.empty() ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                 : QLocale(toQString(locale.identifier));
     return qt.toString(static_cast<qlonglong>(value));
 }
 
@@ -161,11 +158,11 @@ void drawChipLabel(QPainter& painter, const QString& name, const QRectF& chip) {
     }
 }
 
-QString choiceName(const Choice& choice) {
+QString choiceChipLabel(const Choice& choice) {
     if (const auto* evolution = std::get_if<choice::Evolution>(&choice)) {
-        return qs(GameText::name(evolution->id));
+        return toQString(GameText::name(evolution->id));
     }
-    return qs(GameText::name(std::get<choice::Upgrade>(choice).id));
+    return toQString(GameText::name(std::get<choice::Upgrade>(choice).id));
 }
 
 bool isEvolution(const Choice& choice) {
@@ -229,7 +226,7 @@ void drawStrip(QPainter& painter, const std::vector<Choice>& path, const QImage&
             painter.setPen(Qt::NoPen);
             painter.setBrush(historyColor(HistoryColors::color(choice)));
             painter.drawRoundedRect(box, 12, 12);
-            drawChipLabel(painter, choiceName(choice), box);
+            drawChipLabel(painter, choiceChipLabel(choice), box);
             if (isEvolution(choice)) {
                 QColor ring = PanelStyle::yellow();
                 ring.setAlphaF(0.45F);
@@ -280,14 +277,14 @@ QImage ShareCardPainter::image(const ShareCard& card) const {
     drawPortrait(painter, art_.portrait(std::string(rawValue(card.heroClass)), remap_));
 
     const auto text = [&](std::string_view key, auto... arguments) {
-        return qs(UIText::text(key, textArguments(arguments...), locale_));
+        return toQString(UIText::text(key, textArguments(arguments...), locale_));
     };
     using Key = std::string_view;
     namespace key = UIText::Key;
     double y = topMargin;
 
     // Brand and run.
-    const Line brand{{qs(UIText::text(key::shareBrand)).toUpper(), PanelStyle::cyan()},
+    const Line brand{{toQString(UIText::text(key::shareBrand)).toUpper(), PanelStyle::cyan()},
                      {QStringLiteral("  ") + text(key::historyRun, TextArgument::count(card.runNumber)).toUpper() +
                           QStringLiteral(" \u00b7 ") + text(key::shareLevel, TextArgument::count(card.level)).toUpper(),
                       PanelStyle::ink3()}};
@@ -306,10 +303,11 @@ QImage ShareCardPainter::image(const ShareCard& card) const {
 
     // The stats, 39 apart, shrinking to 0.6 of their size together.
     const auto stat = [&](const QString& value, Key label) {
-        return Line{{value, PanelStyle::ink()}, {QStringLiteral(" ") + qs(UIText::text(label)), PanelStyle::ink2()}};
+        return Line{{value, PanelStyle::ink()},
+                    {QStringLiteral(" ") + toQString(UIText::text(label)), PanelStyle::ink2()}};
     };
     const std::vector<Line> stats{
-        stat(qs(card.focus), key::shareFocus),
+        stat(toQString(card.focus), key::shareFocus),
         stat(grouped(card.bosses, locale_), card.bosses == 1 ? key::shareBoss : key::shareBosses),
         stat(grouped(card.kills, locale_), card.kills == 1 ? key::shareBug : key::shareBugs),
         stat(QStringLiteral("+") + grouped(card.runes, locale_), card.runes == 1 ? key::shareRune : key::shareRunes),
@@ -341,16 +339,16 @@ QImage ShareCardPainter::image(const ShareCard& card) const {
     // The sources that carried the run.
     if (!card.top.empty()) {
         y += 22;
-        Line carried{{qs(UIText::text(key::shareCarriedBy)) + QStringLiteral(" "), PanelStyle::ink()}};
+        Line carried{{toQString(UIText::text(key::shareCarriedBy)) + QStringLiteral(" "), PanelStyle::ink()}};
         for (std::size_t i = 0; i < card.top.size(); ++i) {
             const auto& top = card.top[i];
             if (i > 0) {
-                carried.push_back(
-                    {QStringLiteral(" ") + qs(UIText::text(key::shareAnd)) + QStringLiteral(" "), PanelStyle::ink()});
+                carried.push_back({QStringLiteral(" ") + toQString(UIText::text(key::shareAnd)) + QStringLiteral(" "),
+                                   PanelStyle::ink()});
             }
-            carried.push_back({qs(top.name), carriedColor(top.source)});
-            carried.push_back(
-                {QStringLiteral(" ") + qs(HistoryTabModel::wholePercent(top.share, locale_)), PanelStyle::ink()});
+            carried.push_back({toQString(top.name), carriedColor(top.source)});
+            carried.push_back({QStringLiteral(" ") + toQString(HistoryTabModel::wholePercent(top.share, locale_)),
+                               PanelStyle::ink()});
         }
         y += drawLine(painter, carried, fontAt(textFace, 37.5), sideMargin, y, contentWidth);
     }

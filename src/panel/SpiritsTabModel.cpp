@@ -5,6 +5,7 @@
 #include "core/Rules.h"
 #include "game/Snapshot.h"
 #include "panel/PanelStyle.h"
+#include "panel/QtText.h"
 #include "viewdata/PanelModel.h"
 #include "viewdata/SpiritsSettings.h"
 
@@ -13,10 +14,6 @@
 namespace kestrovan {
 
 namespace {
-
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // An agent from QML, only one the tab offers.
 std::optional<Agent> offered(int index) {
@@ -71,30 +68,30 @@ void SpiritsTabModel::refresh() {
     const Rules& rules = Rules::standard();
 
     const ManaLine line = PanelModel::manaSummary(balance_, statuses_, rules);
-    manaTotal_ = qt(line.total);
+    manaTotal_ = toQString(line.total);
     manaSpirits_.clear();
     for (const auto& spirit : line.spirits) {
         manaSpirits_.push_back(QVariantMap{{QStringLiteral("color"), PanelStyle::color(spirit.spirit)},
                                            {QStringLiteral("fraction"), spirit.fraction},
-                                           {QStringLiteral("text"), qt(spirit.text)}});
+                                           {QStringLiteral("text"), toQString(spirit.text)}});
     }
     const std::string today = ReadState::dayOf(now, Calendar::current());
-    earned_ = qt(PanelModel::earnedText(PanelModel::earnedToday(ledger_, today, rules), rules));
+    earned_ = toQString(PanelModel::earnedText(PanelModel::earnedToday(ledger_, today, rules), rules));
 
     rows_.clear();
     for (const SpiritRow& row : SpiritsSettings::rows(statuses_, state_.agentNotices(), now)) {
         const SpiritID spirit = kestrovan::spirit(row.agent);
         rows_.push_back(QVariantMap{
             {QStringLiteral("agent"), static_cast<int>(row.agent)},
-            {QStringLiteral("agentName"), qt(row.agentName)},
-            {QStringLiteral("spiritName"), qt(row.spiritName)},
-            {QStringLiteral("status"), qt(row.status)},
+            {QStringLiteral("agentName"), toQString(row.agentName)},
+            {QStringLiteral("spiritName"), toQString(row.spiritName)},
+            {QStringLiteral("status"), toQString(row.status)},
             {QStringLiteral("tone"), static_cast<int>(row.tone)},
             {QStringLiteral("connected"), row.button == SpiritButton::disconnect},
-            {QStringLiteral("buttonTitle"), qt(SpiritsSettings::buttonTitle(row.button))},
-            {QStringLiteral("notice"), qt(row.notice.value_or(""))},
+            {QStringLiteral("buttonTitle"), toQString(SpiritsSettings::buttonTitle(row.button))},
+            {QStringLiteral("notice"), toQString(row.notice.value_or(""))},
             {QStringLiteral("portrait"),
-             QStringLiteral("image://panelart/portrait/") + qt(std::string(rawValue(spirit)))},
+             QStringLiteral("image://panelart/portrait/") + toQString(std::string(rawValue(spirit)))},
             {QStringLiteral("spiritColor"), PanelStyle::color(spirit)},
         });
     }
@@ -103,14 +100,15 @@ void SpiritsTabModel::refresh() {
 
 QString SpiritsTabModel::privacyText() const {
     // The link's title keeps together on one line.
-    QString title = qt(SpiritsSettings::readsLinkTitle()).toHtmlEscaped();
+    QString title = toQString(SpiritsSettings::readsLinkTitle()).toHtmlEscaped();
     title.replace(QLatin1Char(' '), QChar(0x00A0));
-    return qt(SpiritsSettings::privacyText()).toHtmlEscaped() + QStringLiteral(" <a href=\"") +
-           qt(SpiritsSettings::readsURL()).toHtmlEscaped() + QStringLiteral("\">") + title + QStringLiteral("</a>");
+    return toQString(SpiritsSettings::privacyText()).toHtmlEscaped() + QStringLiteral(" <a href=\"") +
+           toQString(SpiritsSettings::readsURL()).toHtmlEscaped() + QStringLiteral("\">") + title +
+           QStringLiteral("</a>");
 }
 
 QString SpiritsTabModel::howManaText() const {
-    return qt(SpiritsSettings::howManaText());
+    return toQString(SpiritsSettings::howManaText());
 }
 
 void SpiritsTabModel::connectAgent(int agent) {

@@ -2,6 +2,7 @@
 
 #include "core/Catalog.h"
 #include "panel/PanelStyle.h"
+#include "panel/QtText.h"
 #include "text/GameText.h"
 #include "text/UIText.h"
 
@@ -13,10 +14,6 @@
 namespace kestrovan {
 
 namespace {
-
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 std::string choiceName(const Choice& choice) {
     if (const auto* upgrade = std::get_if<choice::Upgrade>(&choice)) {
@@ -51,7 +48,7 @@ std::string categoryName(const Choice& choice) {
         return UIText::text(UIText::Key::upgradesEvolution);
     }
     if (const auto* owner = std::get_if<upgrade_category::ClassUpgrade>(&category)) {
-        QString name = q(GameText::name(owner->heroClass)).toLower();
+        QString name = toQString(GameText::name(owner->heroClass)).toLower();
         return name.toStdString();
     }
     return UIText::text(UIText::Key::upgradesGeneral);
@@ -75,19 +72,20 @@ void UpgradesTabModel::setSnapshot(const Snapshot& snapshot, const std::optional
     const RunState& run = snapshot.state.run;
     const Locale locale = Locale::current();
     header_ = run.pendingChoices <= 1
-                  ? q(UIText::text(UIText::Key::upgradesChooseOne))
-                  : q(UIText::text(UIText::Key::upgradesChooseWaiting,
-                                   textArguments(TextArgument::count(run.pendingChoices - 1)), locale));
-    levelText_ = q(UIText::text(UIText::Key::upgradesLevel, textArguments(TextArgument::count(run.level)), locale));
+                  ? toQString(UIText::text(UIText::Key::upgradesChooseOne))
+                  : toQString(UIText::text(UIText::Key::upgradesChooseWaiting,
+                                           textArguments(TextArgument::count(run.pendingChoices - 1)), locale));
+    levelText_ =
+        toQString(UIText::text(UIText::Key::upgradesLevel, textArguments(TextArgument::count(run.level)), locale));
 
     offers_.clear();
     offerCount_ = 0;
     if (run.currentOffer) {
         for (const Choice& choice : *run.currentOffer) {
             QVariantMap card;
-            card["name"] = q(choiceName(choice));
-            card["summary"] = q(choiceSummary(choice, locale));
-            card["footer"] = q(offerFooter(choice, run.upgradeLevels));
+            card["name"] = toQString(choiceName(choice));
+            card["summary"] = toQString(choiceSummary(choice, locale));
+            card["footer"] = toQString(offerFooter(choice, run.upgradeLevels));
             card["color"] = categoryColor(choice);
             offers_.push_back(card);
         }
@@ -100,7 +98,7 @@ void UpgradesTabModel::setSnapshot(const Snapshot& snapshot, const std::optional
     for (std::size_t i = 0; i < ownedEntries_.size(); ++i) {
         const OwnedUpgrade& entry = ownedEntries_[i];
         QVariantMap cell;
-        cell["name"] = q(choiceName(entry.choice));
+        cell["name"] = toQString(choiceName(entry.choice));
         cell["color"] = categoryColor(entry.choice);
         cell["level"] = entry.level ? static_cast<double>(std::clamp<std::int64_t>(*entry.level, 0, 5)) : 0.0;
         cell["hasLevel"] = entry.level.has_value();
@@ -115,15 +113,15 @@ void UpgradesTabModel::setSnapshot(const Snapshot& snapshot, const std::optional
     nextEvolutionNeeds_.clear();
     if (snapshot.nextEvolution) {
         const auto [a, b] = Catalog::recipe(*snapshot.nextEvolution);
-        nextEvolutionLead_ = q(UIText::text(UIText::Key::upgradesNextEvolution) + " ");
-        nextEvolutionName_ = q(GameText::name(*snapshot.nextEvolution));
+        nextEvolutionLead_ = toQString(UIText::text(UIText::Key::upgradesNextEvolution) + " ");
+        nextEvolutionName_ = toQString(GameText::name(*snapshot.nextEvolution));
         std::string needs(1, ' ');
         needs +=
             UIText::text(UIText::Key::upgradesNextEvolutionNeeds,
                          textArguments(TextArgument::text(GameText::name(a)), TextArgument::count(Catalog::maxLevel),
                                        TextArgument::text(GameText::name(b)), TextArgument::count(Catalog::maxLevel)),
                          locale);
-        nextEvolutionNeeds_ = q(needs);
+        nextEvolutionNeeds_ = toQString(needs);
     }
     Q_EMIT changed();
 }
@@ -136,13 +134,13 @@ QVariantMap UpgradesTabModel::hoverCard(int index) const {
     const UpgradeCard card = PanelModel::upgradeCard(entry, Locale::current());
     QStringList lines;
     for (const auto& line : card.lines) {
-        lines.push_back(q(line));
+        lines.push_back(toQString(line));
     }
     QVariantMap result;
-    result["title"] = q(card.title);
-    result["level"] = q(card.level);
+    result["title"] = toQString(card.title);
+    result["level"] = toQString(card.level);
     result["lines"] = lines;
-    result["footer"] = q(card.footer);
+    result["footer"] = toQString(card.footer);
     result["color"] = categoryColor(entry.choice);
     return result;
 }

@@ -4,6 +4,8 @@
 
 namespace kestrovan {
 namespace {
+// A namespace of its own: the command names opened below stay in this file.
+namespace battle_plan {
 
 using namespace command;
 using C = std::vector<SceneCommand>;
@@ -113,5 +115,6 @@ TEST(BattlePlan, ResolveAndSlides) {
     EXPECT_EQ(plan::rankX(7), 182);
 }
 
+}  // namespace battle_plan
 }  // namespace
 }  // namespace kestrovan

@@ -13,6 +13,8 @@
 
 namespace kestrovan {
 namespace {
+// A namespace of its own: the command names opened below stay in this file.
+namespace battle_stage {
 
 using layers::LayerRef;
 using testing::AnimationArt;
@@ -621,5 +623,6 @@ TEST(BattleStageStrikes, AStrikeLightsAndNumbersItsLiveTargets) {
                 target->glow()->animation("spiritDeath"));
 }
 
+}  // namespace battle_stage
 }  // namespace
 }  // namespace kestrovan

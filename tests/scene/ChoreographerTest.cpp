@@ -12,6 +12,8 @@
 
 namespace kestrovan {
 namespace {
+// A namespace of its own: the command names opened below stay in this file.
+namespace choreographer {
 
 using namespace command;
 using Commands = std::vector<SceneCommand>;
@@ -344,5 +346,6 @@ TEST(Choreographer, RoundingIsHalfAwayFromZeroAndTotal) {
     EXPECT_EQ(Choreographer::rounded(-1e300), std::numeric_limits<std::int64_t>::min());
 }
 
+}  // namespace choreographer
 }  // namespace
 }  // namespace kestrovan

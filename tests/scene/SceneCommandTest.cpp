@@ -9,6 +9,8 @@
 
 namespace kestrovan {
 namespace {
+// A namespace of its own: the command names opened below stay in this file.
+namespace scene_commands {
 
 using namespace command;
 
@@ -111,5 +113,6 @@ TEST(NumberStyle, SpiritStylesCarryTheirSpirit) {
     EXPECT_THROW(NumberStyle{NumberStyle::Kind::spirit}, std::invalid_argument);
 }
 
+}  // namespace scene_commands
 }  // namespace
 }  // namespace kestrovan
