@@ -27,8 +27,8 @@ build_bench() {
 # instrumentation, warnings as errors. -O1 with line tables (-g1) is all the
 # sanitizers' reports need, and builds much faster than -O2 -g; the test
 # programs' and the review tools' own code, which mostly drives the libraries,
-# goes without line tables and mostly unoptimised, and the panel's QML is read when loaded
-# instead of compiled to C++ (the release build compiles it). Unity batches of
+# goes without line tables and mostly unoptimised, and the panel's QML is read
+# when loaded instead of compiled to C++ (the release build compiles it). Unity batches of
 # thirty-two sources share the headers' parsing and the templates' code
 # generation. LLVM's linker links the large instrumented programs several times
 # faster than the system's. The benchmarks are built and run by bench.sh's

@@ -304,19 +304,18 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     testing::xdotool({"click", "3"});
     // Every window shown while waiting, and where, tells a menu that closed
     // again or opened elsewhere from none at all.
-    std::set<std::string> seen;
-    std::string seenList;
-    EXPECT_TRUE(testing::waitFor([&] {
+    std::string seen;
+    EXPECT_TRUE(testing::waitFor([&seen] {
         const auto shown = shownWindows();
         for (const RootWindow& window : shown) {
-            if (seen.insert(window.geometry).second) {
-                seenList += window.geometry + " ";
+            if (seen.find(window.geometry + " ") == std::string::npos) {
+                seen += window.geometry + " ";
             }
         }
         return std::ranges::any_of(shown,
                                    [](const RootWindow& window) { return window.geometry.ends_with("+960+20"); });
     })) << "no menu; the windows shown meanwhile: "
-        << seenList << "; the pointer: " << testing::output("xdotool", {"getmouselocation"}) << "; the game said:\n"
+        << seen << "; the pointer: " << testing::output("xdotool", {"getmouselocation"}) << "; the game said:\n"
         << kestrovan::testing::readText(log);
     testing::screenshot(QRect(660, 0, 600, 430), "strip-menu.png");
     testing::xdotool({"key", "Escape"});
