@@ -298,9 +298,14 @@ TEST(DesktopRun, TheGameRunsOnABareScreen) {
     testing::xdotool({"key", "Escape"});
     EXPECT_TRUE(testing::waitFor([] { return !panelShown(); })) << "Escape closes the panel";
 
-    // Without a tray the status menu opens from the strip, at the pointer.
-    // (The hover may open the panel as well, or have opened it already.)
+    // Without a tray the status menu opens from the strip, at the pointer,
+    // right-clicked as a person would: with the pointer come to rest there,
+    // so that its hover has opened the panel. Qt hears that the keyboard has
+    // left the closed panel only a tenth of a second after the panel went,
+    // and then closes any popup the program has open; a right-click that
+    // comes sooner, as the tool's can, may find its menu closed at once.
     testing::xdotool({"mousemove", "960", "20"});
+    EXPECT_TRUE(testing::waitFor([] { return panelShown().has_value(); })) << "the hover opens the panel again";
     testing::xdotool({"click", "3"});
     // Every window shown while waiting, and where, tells a menu that closed
     // again or opened elsewhere from none at all.
