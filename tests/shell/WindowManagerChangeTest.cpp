@@ -228,12 +228,27 @@ TEST(WindowManagerChangeTest, xfwm4ReplacedTwentyTimesLeavesTheStripOnTopAndItsH
         return ours != order.end() && theirs != order.end() && ours > theirs;
     };
     const auto panelViewable = [&] { return testing::xGeometry(panel).viewable; };
-    // The pointer comes from elsewhere onto the strip.
-    const auto hover = [&] {
+    // The pointer comes from elsewhere onto the strip; when the panel does
+    // not show, how the window manager holds it says where it went.
+    const auto hover = [&]() -> ::testing::AssertionResult {
         const int before = hovers;
         xdotool({"mousemove", "100", "900"});
         xdotool({"mousemove", "960", "20"});
-        return testing::waitFor([&] { return hovers > before; }) && testing::waitFor(panelViewable);
+        if (!testing::waitFor([&] { return hovers > before; })) {
+            return ::testing::AssertionFailure() << "the strip heard no hover";
+        }
+        if (testing::waitFor(panelViewable)) {
+            return ::testing::AssertionSuccess();
+        }
+        const QString id = QString::number(panel.winId());
+        const std::string info = testing::output("xwininfo", {"-id", id});
+        const auto state = info.find("Map State:");
+        return ::testing::AssertionFailure()
+               << "the panel is not viewable: "
+               << (state == std::string::npos ? info : info.substr(state, info.find('\n', state) - state)) << "; "
+               << testing::parentWindow(panel.winId()) << "; "
+               << testing::output("xprop", {"-id", id, "WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP"}) << "; "
+               << testing::output("xprop", {"-root", "_NET_CURRENT_DESKTOP"}) << "; " << xfwm4.lastManager();
     };
 
     for (int replaced = 1; replaced <= 20; ++replaced) {
