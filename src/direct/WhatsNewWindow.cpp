@@ -46,6 +46,9 @@ void settle(QQuickItem* item) {
 WhatsNewWindow::WhatsNewWindow(const std::string& version, const std::vector<ReleaseNotes::Block>& notes)
     : style_(new PanelStyle(this)) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Under a scale factor Qt would hint an unset base size as a negative
+    // one, which fluxbox answers with a window 65534 pixels square.
+    setBaseSize(QSize(0, 0));
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeViewToRootObject);
     QQmlContext* context = rootContext();

@@ -40,6 +40,8 @@ constexpr double bodyRadius = 12;
 
 QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()), url_(std::move(content)) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // No negative base size in the hints under a scale factor (see the strip's).
+    setBaseSize(QSize(0, 0));
     if (X11Session::compositorRunning()) {
         // A visual with alpha: the compositor shows the content's rounded
         // corners clear and smooth.

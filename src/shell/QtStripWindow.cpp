@@ -43,6 +43,10 @@ QtStripWindow::QtStripWindow() : translucent_(X11Session::compositorRunning()), 
     }
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setProperty("_q_showWithoutActivating", true);
+    // Under a scale factor Qt hints the window's base size from an unset one
+    // as a negative size; fluxbox then grows the window to 65534 pixels
+    // square. A base of zero is left out of the hints.
+    setBaseSize(QSize(0, 0));
     resize(220, 24);
     frameTimer_.setSingleShot(true);
     // A coarse timer may fire a little before the picture changes; the frame

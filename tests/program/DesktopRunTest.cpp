@@ -548,6 +548,35 @@ TEST(DesktopRun, UnderI3TheStripSitsBelowTheBar) {
         << kestrovan::testing::readText(log);
 }
 
+// Under a scale factor Qt hints the windows' sizes in steps from a base
+// size, which must not be negative: fluxbox grew such a strip to 65534 pixels
+// square (and the game drew all of it). At 1.5 the strip is 330 pixels wide
+// and 52 or 53 high (the manager rounds to the steps) at the top centre, and
+// its hover opens the panel, 690 wide, under it.
+TEST(DesktopRun, UnderFluxboxAtOneAndAHalfTheWindowsKeepTheirSizes) {
+    KESTROVAN_NEEDS_DISPLAY();
+    if (!testing::onPath("fluxbox")) {
+        GTEST_SKIP() << "fluxbox is not installed";
+    }
+    const TempFolder home;
+    useHome(home);
+    const testing::DesktopProgram fluxbox("fluxbox", testing::windowManagerAnnounced);
+    ASSERT_TRUE(fluxbox.running());
+    const std::string log = (home.path() / "log").string();
+    setenv("QT_SCALE_FACTOR", "1.5", 1);
+    const pid_t game = launch(log);
+    unsetenv("QT_SCALE_FACTOR");
+    ASSERT_GT(game, 0);
+    const auto windows = [&log] {
+        return testing::output("xwininfo", {"-root", "-tree"}) + "; the game said:\n" +
+               kestrovan::testing::readText(log);
+    };
+    EXPECT_TRUE(testing::waitFor([] { return shownAnywhere("330x5", 795, 9); })) << windows();
+    testing::xdotool({"mousemove", "960", "30"});
+    EXPECT_TRUE(testing::waitFor([] { return shownAnywhere("690x", 615, 62); })) << windows();
+    EXPECT_TRUE(terminate(game));
+}
+
 // Every way the program is ended from outside leaves the game saved at that
 // moment: Ctrl-C and a closed terminal as a quit (status 0), and a display
 // that goes away (a logout ends the session's X server) with the save
