@@ -91,6 +91,16 @@ public:
     // machine may be: it hears of the new xfwm4 only after xfwm4 has taken
     // over `window`, and acts on that while xfwm4 is busy a moment longer.
     ::testing::AssertionResult replaceWhileBusy(WId window) {
+        // First the window as the running manager holds it, in a frame: shown
+        // anew a moment ago it may not be mapped yet, and while no event is
+        // handled below it would stay so, with nothing for the new one to take.
+        if (!testing::waitFor([&] {
+                const std::string frame = testing::parentWindow(window);
+                return !frame.empty() && frame.find("the root window") == std::string::npos;
+            })) {
+            return ::testing::AssertionFailure()
+                   << "the window is in no frame before the replace; its parent: " << testing::parentWindow(window);
+        }
         const std::string before = managerCheck();
         const std::string frameBefore = testing::parentWindow(window);
         if (!start()) {
