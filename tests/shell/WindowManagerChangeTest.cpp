@@ -94,15 +94,12 @@ public:
         // First the window as the running manager holds it, in a frame: shown
         // anew a moment ago it may not be mapped yet, and while no event is
         // handled below it would stay so, with nothing for the new one to take.
-        if (!testing::waitFor([&] {
-                const std::string frame = testing::parentWindow(window);
-                return !frame.empty() && frame.find("the root window") == std::string::npos;
-            })) {
+        std::string frameBefore;
+        if (!testing::waitFor([&] { return framed(frameBefore = testing::parentWindow(window)); })) {
             return ::testing::AssertionFailure()
-                   << "the window is in no frame before the replace; its parent: " << testing::parentWindow(window);
+                   << "the window is in no frame before the replace; its parent: " << frameBefore;
         }
         const std::string before = managerCheck();
-        const std::string frameBefore = testing::parentWindow(window);
         if (!start()) {
             return ::testing::AssertionFailure() << "xfwm4 did not start";
         }
@@ -114,8 +111,7 @@ public:
             ::usleep(20000);
             const std::string now = managerCheck();
             const std::string frame = testing::parentWindow(window);
-            takenOver = !now.empty() && now != before && frame != frameBefore &&
-                        frame.find("the root window") == std::string::npos;
+            takenOver = !now.empty() && now != before && frame != frameBefore && framed(frame);
         }
         const pid_t busy = managers_.back().pid();
         // Resumed from a thread of its own: stopped while it holds the
@@ -152,6 +148,12 @@ public:
     }
 
 private:
+    // Whether a window's parent, as `testing::parentWindow` gives it, is a
+    // manager's frame rather than the root.
+    static bool framed(const std::string& parent) {
+        return !parent.empty() && parent.find("the root window") == std::string::npos;
+    }
+
     bool start() {
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
