@@ -4,9 +4,9 @@
 # on two processors. Read by ctest after the test programs' lists, which is
 # when their tests exist; a name no program has is passed over.
 set_tests_properties([=[MenuOpen.UnderOpenboxAndTint2ThePanelOpenedFromTheMenuStaysOpenWithTheKeyboard]=] PROPERTIES COST 70)
-set_tests_properties([=[EngineLongRun.SameClassAndSeedReplayExactlyThroughSavesForAMillionSeconds]=] PROPERTIES COST 45)
+set_tests_properties([=[EngineLongRun.*]=] PROPERTIES COST 50)
 set_tests_properties([=[PanelViewsTest.EveryViewLoadsWithoutWarningsAtEveryScale]=] PROPERTIES COST 30)
 set_tests_properties([=[WindowManagerChangeTest.xfwm4ReplacedTwentyTimesLeavesTheStripOnTopAndItsHoverOpensThePanel]=] PROPERTIES COST 27)
-set_tests_properties([=[BattleStageLong.TwoHoursOfPlayStayBounded]=] PROPERTIES COST 26)
-set_tests_properties([=[GameLongRunTest.DayOfWorkAndRestReloadedAtRandomContinuesExactly]=] PROPERTIES COST 17)
+set_tests_properties([=[BattleStageLong.*]=] PROPERTIES COST 26)
+set_tests_properties([=[GameLongRunTest.*]=] PROPERTIES COST 17)
 set_tests_properties([=[PixelFaceTest.EveryScreenReadsOnAScreenOfOnePointFour]=] PROPERTIES COST 12)
