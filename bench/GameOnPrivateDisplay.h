@@ -122,11 +122,22 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE;
 };
 
-// Counts the pictures put into some windows: the X server's damage reports,
-// each taken back at once so the next drawing reports again.
+// Counts the pictures put into some windows from the X server's damage
+// reports, in one of two ways:
+// - whenDrawn: a report when a window's damage becomes non-empty, taken back
+//   at once so that the next drawing reports again. Right for a window that
+//   puts one frame as several rectangles, but each report taken back is a
+//   request of ours the X server wakes for, about as often as the game draws:
+//   the server's share measured meanwhile holds our share too.
+// - eachPicture: a report for every drawing, nothing asked back; one picture
+//   drawn by one request counts once. Right for the strip, which puts each
+//   frame whole in one request, and leaves the server's share the game's own.
 class FrameCounter {
 public:
-    explicit FrameCounter(std::vector<std::uint32_t> windows) : connection_(xcb_connect(nullptr, nullptr)) {
+    enum class Reports { whenDrawn, eachPicture };
+
+    explicit FrameCounter(std::vector<std::uint32_t> windows, Reports reports = Reports::whenDrawn)
+        : connection_(xcb_connect(nullptr, nullptr)), reports_(reports) {
         if (xcb_connection_has_error(connection_) != 0) {
             return;
         }
@@ -140,7 +151,9 @@ public:
         for (const std::uint32_t window : windows) {
             works_ = works_ && window != 0;
             const xcb_damage_damage_t id = xcb_generate_id(connection_);
-            xcb_damage_create(connection_, id, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            xcb_damage_create(connection_, id, window,
+                              reports_ == Reports::eachPicture ? XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES
+                                                               : XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
             damages_.push_back(id);
         }
         xcb_flush(connection_);
@@ -161,10 +174,12 @@ public:
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
                 std::free(event);
             }
-            for (const xcb_damage_damage_t damage : damages_) {
-                xcb_damage_subtract(connection_, damage, XCB_NONE, XCB_NONE);
+            if (reports_ == Reports::whenDrawn) {
+                for (const xcb_damage_damage_t damage : damages_) {
+                    xcb_damage_subtract(connection_, damage, XCB_NONE, XCB_NONE);
+                }
+                xcb_flush(connection_);
             }
-            xcb_flush(connection_);
         }
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         for (auto now = Clock::now(); now < end; now = Clock::now()) {
@@ -179,9 +194,15 @@ public:
                 if ((event->response_type & 0x7f) == firstEvent_ + XCB_DAMAGE_NOTIFY) {
                     const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
                     const auto which = std::find(damages_.begin(), damages_.end(), notify->damage);
-                    if (which != damages_.end()) {
+                    // Reported for each picture, a drawing of several
+                    // rectangles reports each, all but the last marked as
+                    // having more to come.
+                    const bool last = reports_ == Reports::whenDrawn || (notify->level & moreToCome) == 0;
+                    if (which != damages_.end() && last) {
                         ++frames[static_cast<std::size_t>(which - damages_.begin())];
-                        xcb_damage_subtract(connection_, *which, XCB_NONE, XCB_NONE);
+                        if (reports_ == Reports::whenDrawn) {
+                            xcb_damage_subtract(connection_, *which, XCB_NONE, XCB_NONE);
+                        }
                     }
                 }
                 std::free(event);
@@ -192,7 +213,11 @@ public:
     }
 
 private:
+    // The damage extension's flag on a report that more of the same drawing follow.
+    static constexpr std::uint8_t moreToCome = 0x80;
+
     xcb_connection_t* connection_;
+    Reports reports_;
     std::vector<xcb_damage_damage_t> damages_;
     std::uint8_t firstEvent_ = 0;
     bool works_ = false;

@@ -39,14 +39,15 @@ namespace kestrovan::bench {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// --rounds=N: launches of the game measured, 3 unless given; --program=PATH:
+// --rounds=N: launches of the game measured, the benchmark's own number (3
+// unless it says otherwise) unless given; --program=PATH:
 // another build of the game to measure than the one built beside the benchmark.
 struct RunOptions {
     int rounds = 3;
     std::string program;
 
-    static RunOptions of(int argc, char** argv, std::string program) {
-        RunOptions options{3, std::move(program)};
+    static RunOptions of(int argc, char** argv, std::string program, int rounds = 3) {
+        RunOptions options{rounds, std::move(program)};
         for (int i = 1; i < argc; ++i) {
             const std::string_view argument(argv[i]);
             if (argument.starts_with("--rounds=")) {

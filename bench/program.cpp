@@ -5,7 +5,7 @@
 //   report that the strip's window is mapped in its place;
 // - CPU share of the game and of the X server while the battle animates,
 //   apart in the first seconds (2 to 12 s after launch) and in the steady
-//   state (15 to 35 s), with its frames and wake-ups a second;
+//   state (15 to 55 s), with its frames and wake-ups a second;
 // - the idle rest: the player has not touched the keyboard or the pointer for
 //   a minute, the screen is still on and the strip keeps its campfire, letters
 //   and glow looping: frames a second (the strip window's damage events),
@@ -20,10 +20,13 @@
 //   its first pass over them, before the panel was ever opened: each launch
 //   starts without agents.json, so that its pass reads every transcript, and
 //   is measured once the pass has written agents.json and settled.
-// Three launches (--rounds=N for another number; --program=PATH launches
+// Five launches (--rounds=N for another number; --program=PATH launches
 // another build of the game, to set one beside the other), each figure given as the
 // smallest, middle and largest of them and the middle one held to its target;
-// a share is held to it as printed, to a hundredth of a per cent.
+// a share is held to it as printed, to a hundredth of a per cent. What the
+// battle shows differs from launch to launch, and with it the share playing:
+// five launches and forty seconds of the steady state keep its middle from
+// turning on one launch's fights or on the X server's few clock ticks.
 // Targets: first frame within 0.5 s, playing at most 1 % of a core in the
 // first seconds and in the steady state alike, the stopped rest 0 wake-ups
 // and 0 frames a second, at most 60 MB before the panel opens (with the
@@ -58,7 +61,7 @@ using namespace kestrovan::bench;
 struct Run {
     double firstFrame = -1;  // seconds from the exec to the strip viewable, or -1
     Share first;             // playing, 2 to 12 s after launch
-    Share steady;            // playing, 15 to 35 s after launch
+    Share steady;            // playing, 15 to 55 s after launch
     Share idle;
     Share stopped;
     double rssBefore = 0;
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--login-session") {
         return runLoginSession(argc, argv);
     }
-    const RunOptions options = RunOptions::of(argc, argv, KESTROVAN_GAME_PROGRAM);
+    const RunOptions options = RunOptions::of(argc, argv, KESTROVAN_GAME_PROGRAM, 5);
     const int rounds = options.rounds;
     const std::string& program = options.program;
     const double loadBefore = loadAverage();
@@ -104,14 +107,14 @@ int main(int argc, char** argv) {
             const auto launch = desktop.launch(program);
             const pid_t game = launch->game();
             run.firstFrame = launch->firstFrame();
-            FrameCounter frames({launch->strip()});
+            FrameCounter frames({launch->strip()}, FrameCounter::Reports::eachPicture);
             run.framesWork = frames.works();
 
             // Playing: the first seconds, then the steady state.
             launch->sleepUntil(2);
             run.first = measure(game, desktop.server(), 10, frames);
             launch->sleepUntil(15);
-            run.steady = measure(game, desktop.server(), 20, frames);
+            run.steady = measure(game, desktop.server(), 40, frames);
             run.rssBefore = rssMegabytes(game);
             // The user is away after a minute without input; give the activity poll its round.
             launch->sleepUntil(72);
@@ -189,7 +192,7 @@ int main(int argc, char** argv) {
                    spread(figures([&](const Run& run) { return (run.*stretch).wakeups; }), 1));
     };
     playing("2-12 s after launch", &Run::first);
-    playing("15-35 s after launch", &Run::steady);
+    playing("15-55 s after launch", &Run::steady);
     if (!framesWork) {
         std::puts("frames: the strip's window was not found or the X server has no damage extension");
     }
