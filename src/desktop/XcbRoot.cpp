@@ -65,13 +65,23 @@ std::string XcbRoot::atomName(xcb_atom_t atom) {
 }
 
 std::vector<std::uint32_t> XcbRoot::items(xcb_window_t window, const std::string& property, xcb_atom_t type) {
+    return itemsAnswer(askItems(window, property, type));
+}
+
+XcbRoot::ItemsAsked XcbRoot::askItems(xcb_window_t window, const std::string& property, xcb_atom_t type) {
     const xcb_atom_t name = atom(property);
     if (name == XCB_ATOM_NONE) {
+        return {std::nullopt, type};
+    }
+    return {xcb_get_property(connection_, 0, window, name, type, 0, maxItems), type};
+}
+
+std::vector<std::uint32_t> XcbRoot::itemsAnswer(const ItemsAsked& asked) {
+    if (!asked.cookie) {
         return {};
     }
-    const auto cookie = xcb_get_property(connection_, 0, window, name, type, 0, maxItems);
-    const auto reply = ownedReply(xcb_get_property_reply(connection_, cookie, nullptr));
-    if (!reply || reply->type != type || reply->format != 32) {
+    const auto reply = ownedReply(xcb_get_property_reply(connection_, *asked.cookie, nullptr));
+    if (!reply || reply->type != asked.type || reply->format != 32) {
         return {};
     }
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));

@@ -48,6 +48,14 @@ public:
     // A property of 32-bit items (cardinals, windows, atoms); empty when the
     // window has none of that type or is gone.
     std::vector<std::uint32_t> items(xcb_window_t window, const std::string& property, xcb_atom_t type);
+    // The same asked now and read later, so that many questions share one
+    // round trip: every one asked must be read (itemsAnswer), in any order.
+    struct ItemsAsked {
+        std::optional<xcb_get_property_cookie_t> cookie;  // none for a property the server has no atom for
+        xcb_atom_t type = XCB_ATOM_NONE;
+    };
+    ItemsAsked askItems(xcb_window_t window, const std::string& property, xcb_atom_t type);
+    std::vector<std::uint32_t> itemsAnswer(const ItemsAsked& asked);
     std::vector<std::uint32_t> rootItems(const std::string& property, xcb_atom_t type) {
         return items(root_, property, type);
     }
