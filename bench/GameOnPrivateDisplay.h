@@ -169,7 +169,8 @@ public:
         std::vector<long long> frames(damages_.size(), 0);
         if (works_) {
             // What was drawn before now does not count: a round trip brings
-            // every report sent so far, and the damage is taken back.
+            // every report sent so far, and the damage reported when drawn is
+            // taken back.
             std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
                 std::free(event);

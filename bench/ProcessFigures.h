@@ -39,8 +39,8 @@ namespace kestrovan::bench {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// --rounds=N: launches of the game measured, the benchmark's own number (3
-// unless it says otherwise) unless given; --program=PATH:
+// --rounds=N: how many launches of the game to measure, instead of the
+// benchmark's own number (3 unless it names another); --program=PATH:
 // another build of the game to measure than the one built beside the benchmark.
 struct RunOptions {
     int rounds = 3;
