@@ -12,7 +12,7 @@ namespace kestrovan {
 
 void BattleScene::play(const command::HeroPlus& /*c*/, double now, double /*hit*/) {
     if (const auto image = icon("plus", [] { return EffectArt::buffer(EffectArt::plus(), 2); })) {
-        hits_.floatOverHero(image, 30, hero->box().maxY - 8, 4, 9, now);
+        hits_.heroPlus(image, 30, hero->box().maxY - 8, 4, 9, now);
     }
 }
 

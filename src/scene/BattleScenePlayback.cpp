@@ -84,6 +84,15 @@ void BattleScene::apply(const std::vector<SceneCommand>& commands, double now) {
         }
     }
     resetBatch(list);
+    // The heal's plus takes its place by the hero before the batch's numbers
+    // take theirs, so that they make way for it.
+    if (running) {
+        for (const SceneCommand& c : list) {
+            if (const auto* plus = std::get_if<command::HeroPlus>(&c)) {
+                play(*plus, now, hit);
+            }
+        }
+    }
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (const auto* join = std::get_if<command::MonsterJoin>(&list[i])) {
             const bool fadesLater =
@@ -105,6 +114,7 @@ void BattleScene::apply(const std::vector<SceneCommand>& commands, double now) {
                        [](const command::HeroSpecialCandidate&) {},
                        [](const command::HeroAttack&) {},
                        [](const command::SporeCloud&) {},
+                       [](const command::HeroPlus&) {},
                        [&](const auto& c) { play(c, now, hit); },
                    },
                    static_cast<const SceneCommand::variant&>(list[i]));

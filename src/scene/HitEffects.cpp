@@ -30,6 +30,8 @@ namespace {
 
 // How long a number or word shows.
 constexpr double numberSeconds = 1;
+// How many columns the heal's plus may step aside from its place.
+constexpr double plusAside = 3;
 
 using stage::fill;
 using stage::group;
@@ -180,7 +182,7 @@ HitEffects::FloatPath HitEffects::floatPath(double bottom, double height, int ri
 
 std::optional<std::pair<double, double>> HitEffects::clearSpot(double left, double width, double height,
                                                                const FloatPath& path, double begin, NodeID owner,
-                                                               bool along) const {
+                                                               bool along, std::optional<double> anchor) const {
     const auto [low, high] = std::minmax_element(path.offsets.begin(), path.offsets.end());
     const double bottom = path.bottom + *low;
     const double top = path.bottom + height + *high;
@@ -220,13 +222,17 @@ std::optional<std::pair<double, double>> HitEffects::clearSpot(double left, doub
     // it would read as another actor's, so beyond that it waits instead. Only
     // where the other actors leave it no room that near does it stand
     // further along its own actor's columns.
-    const double reach = width / 2 + gap;
+    const double reach = anchor ? *anchor : width / 2 + gap;
     const SpriteNode* own = owner;
     const double ownLeft = own ? own->root()->position().x / c_.scale + own->box().minX : left;
     const double ownRight = own ? own->root()->position().x / c_.scale + own->box().maxX : left + width;
     const auto candidates = [&](double t) {
         std::vector<double> xs{left, std::floor(ownLeft), std::ceil(ownRight) - width, 1.0,
                                c_.layout.visibleWidth() - 1 - width};
+        for (double d = 1; anchor && d <= *anchor; ++d) {
+            xs.push_back(left + d);
+            xs.push_back(left - d);
+        }
         for (const NumberBox& b : others) {
             if (b.from < t + seconds && t < b.until) {
                 xs.push_back(b.right + gap);
@@ -242,7 +248,7 @@ std::optional<std::pair<double, double>> HitEffects::clearSpot(double left, doub
         return xs;
     };
     const auto nearby = [&](double x) { return std::abs(x - left) <= reach; };
-    const auto alongOwn = [&](double x) { return along && x < ownRight && ownLeft < x + width; };
+    const auto alongOwn = [&](double x) { return along && !anchor && x < ownRight && ownLeft < x + width; };
     double t = begin;
     std::vector<double> waits;
     for (std::size_t round = 0; round <= others.size(); ++round) {
@@ -271,6 +277,9 @@ std::optional<std::pair<double, double>> HitEffects::clearSpot(double left, doub
             break;
         }
         t = next;
+    }
+    if (anchor) {
+        return std::nullopt;
     }
     // Nothing near its actor is free even then: the nearest place that covers
     // no one. A number too long for any such place (one of many digits over
@@ -384,8 +393,23 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     } else {
         x = span->second.lo - digitWidth() - w;
     }
-    const auto spot = clearSpot(x, w, h, floatPath(bottom, h, rise, steps), t, id, !besideBoss);
+    ++numberPlacings_.asked;
+    auto spot = clearSpot(x, w, h, floatPath(bottom, h, rise, steps), t, id, !besideBoss);
+    // The heal's plus keeps its place by the hero: a number over the hero it
+    // holds back stands one clear row over it or under it instead, when it
+    // shows sooner there.
+    if (overHero && (!spot || spot->second > t)) {
+        for (const auto& [rowBottom, rowRise] : rowsByPlus(x, w, h, steps, t)) {
+            const auto moved = clearSpot(x, w, h, floatPath(rowBottom, h, rowRise, steps), t, id, true);
+            if (moved && (!spot || moved->second < spot->second)) {
+                spot = moved;
+                bottom = rowBottom;
+                rise = rowRise;
+            }
+        }
+    }
     if (!spot) {
+        ++numberPlacings_.unplaced;
         return;
     }
     std::tie(x, t) = *spot;
@@ -403,6 +427,34 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
         span->second = {std::min(span->second.lo, x), std::max(span->second.hi, x + w)};
     }
     floatImage(image, x + w / 2, bottom, rise, steps, t, id);
+}
+
+std::vector<std::pair<double, int>> HitEffects::rowsByPlus(double left, double width, double height, int steps,
+                                                           double begin) const {
+    const double gap = digitWidth();
+    std::optional<std::pair<double, double>> rows;
+    for (const NumberBox& b : shownNumbers_) {
+        if (b.plus && b.from < begin + steps / 12.0 && begin < b.until && left < b.right + gap &&
+            b.left < left + width + gap) {
+            rows = rows ? std::pair{std::min(rows->first, b.bottom), std::max(rows->second, b.top)}
+                        : std::pair{b.bottom, b.top};
+        }
+    }
+    std::vector<std::pair<double, int>> found;
+    if (!rows) {
+        return found;
+    }
+    // Over it, rising where the canvas leaves room; under it, still.
+    const double over = rows->second + 1;
+    const double headroom = c_.layout.artSize().height - 3 - (over + height);
+    if (headroom >= 0) {
+        found.emplace_back(over, headroom >= 2 ? 6 : 0);
+    }
+    const double under = rows->first - 1 - height;
+    if (under >= 0) {
+        found.emplace_back(under, 0);
+    }
+    return found;
 }
 
 std::pair<double, int> HitEffects::heroNumberSpot(double height) const {
@@ -479,6 +531,30 @@ double HitEffects::floatOverHero(const raster::ImageRef& image, double centerX, 
     const auto [x, t] = *spot;
     floatImage(image, x + w / 2, bottom, rise, steps, t, c_.hero.get());
     return t;
+}
+
+void HitEffects::heroPlus(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
+                          double begin) {
+    if (!image) {
+        return;
+    }
+    ++plusPlacings_.asked;
+    const double w = image->width();
+    const double h = image->height();
+    // It keeps to its own place by the hero: a few columns aside at most,
+    // or later. The batch's numbers come after it and make way.
+    const auto spot = clearSpot(std::floor(centerX - w / 2), w, h, floatPath(bottom, h, rise, steps), begin,
+                                c_.hero.get(), false, plusAside);
+    if (!spot) {
+        ++plusPlacings_.unplaced;
+        return;
+    }
+    const auto [x, t] = *spot;
+    const std::size_t before = shownNumbers_.size();
+    floatImage(image, x + w / 2, bottom, rise, steps, t, c_.hero.get());
+    if (shownNumbers_.size() > before) {
+        shownNumbers_.back().plus = true;
+    }
 }
 
 void HitEffects::mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin) {

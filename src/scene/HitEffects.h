@@ -59,6 +59,8 @@ public:
         double until = 0;
         NodeID owner = nullptr;
         std::weak_ptr<layers::Layer> layer;
+        // Whether it is the heal's plus, which keeps its place by the hero.
+        bool plus = false;
     };
 
     // What the effects take from the stage; the references outlive them.
@@ -118,6 +120,8 @@ public:
     // it begins to show.
     double floatOverHero(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,
                          double begin);
+    // Shows the heal's plus rising over the hero from its own place.
+    void heroPlus(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps, double begin);
     void mark(const raster::ImageRef& image, const SpriteNode& over, int steps, double begin);
     void coin(double x, double begin);
     void streak(int muzzle, double begin);
@@ -141,6 +145,15 @@ public:
     // `owner` leaves the stage from `from` on: its numbers go then, and the
     // batch floats none over it after that.
     void leave(NodeID owner, double from);
+
+    // How many texts of one kind the batches asked for, and how many of them
+    // found no free place in time and were not shown.
+    struct Placings {
+        std::int64_t asked = 0;
+        std::int64_t unplaced = 0;
+    };
+    const Placings& numberPlacings() const { return numberPlacings_; }
+    const Placings& plusPlacings() const { return plusPlacings_; }
 
     std::int64_t burstCount() const { return burstCount_; }
     const std::map<NodeID, std::int64_t>& batchNumbers() const { return batchNumbers_; }
@@ -167,10 +180,17 @@ private:
     // over `owner` keeps apart from every number shown meanwhile (and, over
     // the hero, from the health bar the stage keeps) and off every other
     // actor: it moves aside a little, or along its own actor when `along`,
-    // or else waits.
+    // or else waits. With an `anchor` it moves aside at most that many
+    // columns and otherwise waits.
     // None when no place is free even after the longest wait.
     std::optional<std::pair<double, double>> clearSpot(double left, double width, double height, const FloatPath& path,
-                                                       double begin, NodeID owner, bool along) const;
+                                                       double begin, NodeID owner, bool along,
+                                                       std::optional<double> anchor = std::nullopt) const;
+    // The rows, with how far to rise, that keep a text over the hero at these
+    // columns and times one clear row over or under the heal's pluses it
+    // would meet, where the stage has room for it; none when it meets none.
+    std::vector<std::pair<double, int>> rowsByPlus(double left, double width, double height, int steps,
+                                                   double begin) const;
     // Ends a number or word at `from` (or its begin, when later): it leaves
     // the tree as it leaves sight.
     void putOut(NumberBox& box, double from);
@@ -187,6 +207,8 @@ private:
 
     Context c_;
     std::int64_t burstCount_ = 0;
+    Placings numberPlacings_;
+    Placings plusPlacings_;
     std::vector<NumberBox> shownNumbers_;
     std::map<NodeID, std::int64_t> batchNumbers_;
     std::map<NodeID, Span> batchSpans_;

@@ -171,11 +171,14 @@ public:
         // The root layer of that sprite, and when the number first showed.
         layers::LayerRef ownerRoot;
         double born = 0;
+        // Whether it is the heal's plus.
+        bool plus = false;
     };
     // The numbers showing at t, with the sprites they stand for; with
     // `words`, every text the stage floats (the level-up's, the heal's plus).
     std::vector<Number> numbers(double t, bool words = false) {
         StageProbe probe(scene());
+        const auto plus = probe.icons().find("plus");
         std::vector<Number> shown;
         for (const auto& [raw, layer] : probe.transientLayers()) {
             const auto text = texts_.find(raw);
@@ -198,7 +201,8 @@ public:
                              {x + shift.x, y + shift.y, frame.width / scale, frame.height / scale},
                              text->second.owner,
                              text->second.ownerRoot.lock(),
-                             text->second.firstShown.value_or(t)});
+                             text->second.firstShown.value_or(t),
+                             plus != probe.icons().end() && layer->contents() == plus->second});
         }
         return shown;
     }
@@ -331,6 +335,8 @@ struct Reading {
     std::int64_t stage = 1;
     std::int64_t level = 1;
     int seconds = 1;
+    // Whether the cleric lives to heal there.
+    bool heals = true;
     friend void PrintTo(const Reading& r, std::ostream* os) {
         *os << "stage " << r.stage << ", level " << r.level << ", " << r.seconds << " s";
     }
@@ -338,14 +344,28 @@ struct Reading {
 
 class BattleStageTexts : public ::testing::TestWithParam<Reading> {};
 
+// The heal's plus rises by the hero from its centre column and eight rows
+// under the top of the hero's box, stepping aside at most a few columns.
+constexpr double plusCenter = 30;
+constexpr double plusRise = 4;
+constexpr double plusAside = 3;
+// The numbers (or pluses) in a thousand that may find no free place in
+// time: about ten do on the busiest stages.
+constexpr std::int64_t unplacedPerMille = 15;
+
 // Every class on a stage, in the strip at one point an art pixel and in the
 // panel: the texts shown at once (numbers, the hero's words, the heal's
 // plus, the level-up's, numbers still fading out) keep a clear column or row
-// between them and stay inside the stage; none is born after the hero has
+// between them and stay inside the stage, and hardly a number or plus the
+// batches ask for finds no place; the plus stands by the hero at its own
+// place, whatever stands there before it; none is born after the hero has
 // fallen, none stays over an actor leaving the stage, and the wave's
 // monsters walk behind the gate's waiting boss.
 TEST_P(BattleStageTexts, TextsStayApartOnTheStageAndEndWithTheFight) {
     const Reading reading = GetParam();
+    HitEffects::Placings numbers;
+    HitEffects::Placings pluses;
+    std::size_t plusFrames = 0;
     for (const bool panel : {false, true}) {
         for (const HeroClass c : classes) {
             Watched w({.heroClass = c, .stage = reading.stage, .level = reading.level, .sky = false}, panel);
@@ -381,6 +401,15 @@ TEST_P(BattleStageTexts, TextsStayApartOnTheStageAndEndWithTheFight) {
                 }
                 const auto fell = begun(*probe.hero()->root(), "death", t);
                 for (const auto& n : texts) {
+                    if (n.plus) {
+                        ++plusFrames;
+                        const double left = std::floor(plusCenter - n.box.width / 2);
+                        const double bottom = probe.hero()->box().maxY - 8;
+                        if (std::abs(n.box.minX() - left) > plusAside || n.box.minY() < bottom ||
+                            n.box.minY() > bottom + plusRise) {
+                            fail("the plus leaves its place by the hero", text(n));
+                        }
+                    }
                     if (fell && n.born > *fell + 0.5 / 12) {
                         fail("a text is born after the hero's fall", text(n));
                     }
@@ -401,13 +430,24 @@ TEST_P(BattleStageTexts, TextsStayApartOnTheStageAndEndWithTheFight) {
             EXPECT_EQ(broken, (std::map<std::string, std::string>{}))
                 << rawValue(c) << " on stage " << reading.stage << (panel ? " in the panel" : " in the strip");
             EXPECT_GT(seen, 0u);
+            numbers.asked += probe.numberPlacings().asked;
+            numbers.unplaced += probe.numberPlacings().unplaced;
+            pluses.asked += probe.plusPlacings().asked;
+            pluses.unplaced += probe.plusPlacings().unplaced;
         }
+    }
+    // A number or a plus the batches ask for finds no free place in time only
+    // now and then.
+    EXPECT_LE(numbers.unplaced * 1000, numbers.asked * unplacedPerMille) << numbers.unplaced << " of " << numbers.asked;
+    EXPECT_LE(pluses.unplaced * 1000, pluses.asked * unplacedPerMille) << pluses.unplaced << " of " << pluses.asked;
+    if (reading.heals) {
+        EXPECT_GT(plusFrames, 0u);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, BattleStageTexts,
                          ::testing::Values(Reading{1, 1, 20}, Reading{20, 400, 25}, Reading{40, 2000, 30},
-                                           Reading{300, 300000, 8}),
+                                           Reading{300, 300000, 8, false}),
                          [](const auto& info) { return fmt::format("stage{}", info.param.stage); });
 
 }  // namespace

@@ -353,6 +353,56 @@ TEST(HitEffects, BossNumbersStayOffABossAsTallAsTheStrip) {
     }
 }
 
+// The heal's plus keeps its own place by the hero on a strip-high and a
+// panel-high stage: the hero's number of its batch makes way for it, over it
+// or under it, without waiting, and a second plus soon after waits for the
+// first; whatever shows at the same moment keeps apart.
+TEST(HitEffects, TheHealsPlusKeepsItsPlaceByTheHero) {
+    using K = NumberStyle::Kind;
+    // A hero as tall as the game's, whose number stands where the plus rises.
+    std::vector<testing::AnimationArt> animations = testing::battleArt();
+    for (auto& art : animations) {
+        if (art.name == "warrior.idle") {
+            art.anchorY = 24;
+            for (auto& frame : art.frames) {
+                frame.rows = testing::block(13, 24, 'O');
+            }
+        }
+    }
+    const testing::ArtFixture art(animations);
+    for (const double rows : {35.0, 72.0}) {
+        testing::ManualTimeline time;
+        BattleScene s(2, {0, 0, 440, rows * 2}, *art.library, false, [] { return layers::Timeline::current().now(); });
+        StageProbe probe(s);
+        s.setBadges({0, false, BossKind::walkingTower, false, 0.5, 0.3});
+        s.setRunning(true);
+        s.apply({command::Number{std::nullopt, 2631, K::critical}, command::HeroPlus{}}, 5);
+        s.apply({command::HeroPlus{}}, 5.5);
+        const auto& shown = probe.shownNumbers();
+        ASSERT_EQ(shown.size(), 3u) << rows << " rows";
+        const double gap = StageProbe::digitWidth();
+        int pluses = 0;
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+            const HitEffects::NumberBox& box = shown[a];
+            if (box.plus) {
+                ++pluses;
+                EXPECT_LE(std::abs(box.left - std::floor(30 - (box.right - box.left) / 2)), 3) << rows << " rows";
+                EXPECT_EQ(box.bottom, probe.hero()->box().maxY - 8) << rows << " rows";
+            } else {
+                EXPECT_EQ(box.from, 5) << "the hero's number waits, " << rows << " rows";
+            }
+            for (std::size_t b = a + 1; b < shown.size(); ++b) {
+                const HitEffects::NumberBox& other = shown[b];
+                const bool together = box.from < other.until && other.from < box.until;
+                const bool apart = box.left >= other.right + gap || other.left >= box.right + gap ||
+                                   box.bottom >= other.top + 1 || other.bottom >= box.top + 1;
+                EXPECT_TRUE(!together || apart) << a << " and " << b << " touch, " << rows << " rows";
+            }
+        }
+        EXPECT_EQ(pluses, 2) << rows << " rows";
+    }
+}
+
 TEST(HitEffects, HeroWordsHoldBackTheHeroText) {
     struct Case {
         NumberStyle::Kind word;

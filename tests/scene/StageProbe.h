@@ -146,6 +146,9 @@ public:
     // The numbers and words shown or still to show, with the sprites they stand for.
     const std::vector<HitEffects::NumberBox>& shownNumbers() { return s_.hits_.shownNumbers(); }
     double heroTextUntil() const { return s_.heroTextUntil; }
+    // The numbers and heal pluses asked for, and those that found no place.
+    const HitEffects::Placings& numberPlacings() const { return s_.hits_.numberPlacings(); }
+    const HitEffects::Placings& plusPlacings() const { return s_.hits_.plusPlacings(); }
 
     // ---- The batch being played ----
 
