@@ -317,10 +317,14 @@ bool AgentWatcher::Core::store(ReadState&& state, Agent agent) {
     if (found != states_.end() && found->second == state) {
         return false;
     }
-    // Kept as a copy made here: the pass built the state on its reading
-    // threads, its entries scattered among the pass's freed buffers in their
-    // heaps; the copy lies together, and those heaps can go back whole.
-    states_.insert_or_assign(agent, ReadState(state));
+    // The pass built the state on its reading threads, its small tables
+    // scattered among the pass's freed buffers in their heaps: they move to
+    // this thread's heap, and those heaps can go back whole. The large ones
+    // are pages of their own and stay as they are: a copy of them would hold
+    // a large history's tables twice at once.
+    state.cursors.moveToThisHeap();
+    state.counted.moveToThisHeap();
+    states_.insert_or_assign(agent, std::move(state));
     return true;
 }
 

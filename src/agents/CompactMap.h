@@ -142,6 +142,15 @@ public:
         settled_.shrink_to_fit();
     }
 
+    // What the map holds on the heap moves to the calling thread's heap
+    // (PagedArray::moveToThisHeap); nothing is copied of its mapped pages.
+    void moveToThisHeap() {
+        pool_.moveToThisHeap();
+        settled_.moveToThisHeap();
+        recent_.moveToThisHeap();
+        slots_.moveToThisHeap();
+    }
+
     // Calls visit(key, value) for every entry in the byte order of the keys.
     template <class Visit>
     void forEach(Visit visit) const {

@@ -23,9 +23,21 @@ inline std::size_t roundUp(std::size_t bytes) {
     return (bytes + size - 1) / size * size;
 }
 
+// Asks for large pages in [data, data + bytes), whole large pages from the
+// start of one.
+inline void useLarge([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    ::madvise(data, bytes, MADV_HUGEPAGE);
+#endif
+}
+
+// The pages a fresh mapping takes: large ones, or ordinary ones except where
+// useLarge asks for large ones later.
+enum class Pages { large, ordinary };
+
 // A mapping of `roundUp(bytes)` bytes that starts at a large page; nothing of
 // it is in place yet. Give it back with munmap. Throws std::bad_alloc.
-inline char* map(std::size_t bytes) {
+inline char* map(std::size_t bytes, Pages pages = Pages::large) {
     const std::size_t length = roundUp(bytes);
     void* data = ::mmap(nullptr, length + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) {
@@ -38,9 +50,14 @@ inline char* map(std::size_t bytes) {
         ::munmap(start, head);
     }
     ::munmap(start + head + length, size - head);
-#ifdef MADV_HUGEPAGE
-    ::madvise(start + head, length, MADV_HUGEPAGE);
+    if (pages == Pages::large) {
+        useLarge(start + head, length);
+    } else {
+#ifdef MADV_NOHUGEPAGE
+        // Where the system puts large pages everywhere unasked.
+        ::madvise(start + head, length, MADV_NOHUGEPAGE);
 #endif
+    }
     return start + head;
 }
 

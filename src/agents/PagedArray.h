@@ -1,12 +1,15 @@
 #pragma once
 
 // A growable array of trivially copyable values whose large storage comes
-// straight from the system in whole large pages (LargePages.h): a pass that
-// counts tens of thousands of new records would otherwise pay a first touch
-// for each of thousands of ordinary pages. Where the system gives no large
-// pages, the pages about to be filled are put in place a few dozen at a time
-// before they are written. Growing beyond the mapping copies the values into
-// a larger one (a copied page costs a fraction of a fresh one's first touch),
+// straight from the system, in a mapping of whole large pages (LargePages.h)
+// whose pages about to be filled are put in place a few dozen at a time
+// before they are written: a pass that counts tens of thousands of new
+// records would otherwise pay a first touch for each of thousands of
+// ordinary pages. A part of the mapping the array fills a whole large page
+// of at once, as a very large array grows, takes a large page; the rest
+// takes ordinary ones, so that an array of a megabyte holds a megabyte and
+// not a large page. Growing beyond the mapping copies the values into a
+// larger one (a copied page costs a fraction of a fresh one's first touch),
 // growing within it costs nothing, and shrinking gives the pages at its end
 // back. Small arrays live on the heap like any other.
 
@@ -133,6 +136,15 @@ public:
         }
     }
 
+    // Storage from the heap moves to a fresh block of the calling thread's
+    // heap; mapped storage belongs to no heap and stays as it is.
+    void moveToThisHeap() {
+        if (!mapped() && data_ != nullptr) {
+            PagedArray moved(*this);
+            swap(moved);
+        }
+    }
+
     // From this many bytes on, storage is mapped pages.
     static constexpr std::size_t mappedFromBytes = std::size_t{64} << 10;
 
@@ -156,10 +168,15 @@ private:
         }
         const std::size_t needed = (size_ + count) * sizeof(T);
         if (needed > ready_) {
-            // The next pages ahead, an eighth of what is filled and at least 64 KiB.
-            const std::size_t held = heldBytes();
-            const std::size_t target = std::min(held, std::max(needed, ready_ + std::max(mappedFromBytes, needed / 8)));
-            populate(ready_, roundToPages(target));
+            // The next pages ahead, an eighth of what is filled and at least
+            // 64 KiB; once the array fills four large pages, up to the end of
+            // one, so that it grows in large pages and holds at most a
+            // quarter more than it fills.
+            std::size_t target = std::max(needed, ready_ + std::max(mappedFromBytes, needed / 8));
+            if (needed >= 4 * large_pages::size) {
+                target = large_pages::roundUp(target);
+            }
+            populate(ready_, roundToPages(std::min(heldBytes(), target)));
         }
     }
 
@@ -170,11 +187,24 @@ private:
             ready_ = heldBytes();
             return;
         }
-        const std::size_t start = from / pageSize() * pageSize();
-        if (to > start) {
-            large_pages::populate(reinterpret_cast<char*>(data_) + start, to - start);
-        }
+        putInPlace(reinterpret_cast<char*>(data_), from, to);
         ready_ = to;
+    }
+    // Puts the pages of bytes [from, to) of a mapping in place. A large page
+    // goes only where the range covers one whole, nothing of it in place yet:
+    // a large page half filled would hold a megabyte for nothing, and a pass
+    // over tens of thousands of files has several arrays of about that size.
+    static void putInPlace(char* data, std::size_t from, std::size_t to) {
+        const std::size_t start = from / pageSize() * pageSize();
+        if (to <= start) {
+            return;
+        }
+        const std::size_t firstWhole = large_pages::roundUp(start);
+        const std::size_t endWhole = to / large_pages::size * large_pages::size;
+        if (endWhole > firstWhole) {
+            large_pages::useLarge(data + firstWhole, endWhole - firstWhole);
+        }
+        large_pages::populate(data + start, to - start);
     }
 
     void reallocate(std::size_t count) {
@@ -215,8 +245,10 @@ private:
             return;
         }
         const std::size_t size = large_pages::roundUp(newBytes);
-        T* grown = reinterpret_cast<T*>(large_pages::map(newBytes));
+        T* grown = reinterpret_cast<T*>(large_pages::map(newBytes, large_pages::Pages::ordinary));
         if (kept > 0) {
+            // In place before the copy writes them, rather than a fault for each page.
+            putInPlace(reinterpret_cast<char*>(grown), 0, roundToPages(kept));
             std::memcpy(grown, data_, kept);
         }
         freeStorage();

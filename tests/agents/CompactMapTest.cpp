@@ -124,7 +124,10 @@ TEST(CompactMapTest, AMapOfADayOfRecordsKeepsItsEntriesThroughGrowthCopiesAndShr
     EXPECT_EQ(entriesOf(compact), entriesOf(model));
     CompactMap<std::int64_t> moved = std::move(compact);
     EXPECT_EQ(entriesOf(moved), entriesOf(model));
-    moved = copy;  // a mapped map copied over a small one
+    moved.moveToThisHeap();  // small: a fresh block of the heap
+    EXPECT_EQ(entriesOf(moved), entriesOf(model));
+    moved = copy;            // a mapped map copied over a small one
+    moved.moveToThisHeap();  // mapped: stays as it is
     EXPECT_EQ(moved, copy);
 }
 
