@@ -164,7 +164,7 @@ public:
     XfcePanel()
         : program_(std::in_place, "sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh", watcherUp),
           // The panel starts slowly on a busy machine.
-          running_(program_->running() || testing::waitFor(watcherUp, 20000)) {}
+          running_(program_->running() || testing::waitFor(watcherUp)) {}
     // The panel's watcher leaves the bus a moment after the panel is told to
     // stop: the next test starts without it.
     ~XfcePanel() {
@@ -208,15 +208,12 @@ TEST(TrayTest, xfcePanelGetsTheGamesMenuOverTheBus) {
 
     const QString watcher = "org.kde.StatusNotifierWatcher";
     QStringList items;
-    ASSERT_TRUE(testing::waitFor(
-        [&] {
-            const QDBusMessage reply = ask(watcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
-                                           {watcher, "RegisteredStatusNotifierItems"});
-            items = reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
-            return !items.isEmpty();
-        },
-        20000))
-        << "the panel's watcher has the item";
+    ASSERT_TRUE(testing::waitFor([&] {
+        const QDBusMessage reply = ask(watcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+                                       {watcher, "RegisteredStatusNotifierItems"});
+        items = reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
+        return !items.isEmpty();
+    })) << "the panel's watcher has the item";
     const QString service = items.front().section('/', 0, 0);
     const auto property = [&](const QString& name) {
         return ask(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",

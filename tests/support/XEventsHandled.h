@@ -6,6 +6,8 @@
 // for something that must not happen waits for this, not for a while: what
 // has not been heard by then was never sent.
 
+#include "support/HangGuard.h"
+
 #include <xcb/xcb.h>
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QCoreApplication>
@@ -69,7 +71,7 @@ private:
 // been handled then, since a connection's events come in order. Then waits
 // for a call queued behind whatever that handling queued. False when there
 // is no X display or the mark did not come back in time.
-inline bool xEventsHandled(int milliseconds = 20000) {
+inline bool xEventsHandled(int milliseconds = hangGuardMilliseconds) {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     const auto* x11 =
         application != nullptr ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
