@@ -53,4 +53,16 @@ gcc=0
 wait "$gcc_pid" || gcc=$?
 cat "$gcc_log"
 [ "$gcc" -eq 0 ] || { echo "GCC's warnings failed (above)" >&2; exit 1; }
+
+# A test that skips did not run, yet ctest passes the run (and a suite run
+# in one process with it). The tests name what they lacked: under CI
+# (CI=true) a skip fails the run, and otherwise the run ends by listing them.
+skips=$(./tools/skipped-tests.sh build/check/Testing/Temporary/LastTest.log) || exit 1
+if [ -n "$skips" ]; then
+  if [ "${CI:-}" = true ]; then
+    printf '\nThese tests skipped, which fails a run under CI:\n%s\n' "$skips" >&2
+    exit 1
+  fi
+  printf '\nThese tests skipped and did not run:\n%s\n' "$skips"
+fi
 exit "$tests"

@@ -30,9 +30,17 @@ if(NOT suites)
   message(FATAL_ERROR "${TEST_EXECUTABLE} lists no tests:\n${listing}")
 endif()
 
+# ctest reads every program's list into one scope: a suite of the same name
+# in two programs would be one test there, run twice with the labels mixed.
+# It stops with the names instead.
+get_filename_component(program "${TEST_EXECUTABLE}" NAME)
 set(content "")
 foreach(suite IN LISTS suites)
   string(APPEND content
+    "if(DEFINED kestrovan_suite_${suite})\n"
+    "  message(FATAL_ERROR \"the suite ${suite} is in ${program} and in \${kestrovan_suite_${suite}}: rename one\")\n"
+    "endif()\n"
+    "set(kestrovan_suite_${suite} [==[${program}]==])\n"
     "add_test([==[${suite}.*]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}.*]==] PROPERTIES LABELS [==[${TEST_LABEL}]==] WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==])\n")
 endforeach()

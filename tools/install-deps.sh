@@ -9,9 +9,11 @@ packages=(
   nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata
   libsimdjson-dev libssl-dev openssl libpng-dev libpixman-1-dev libicu-dev
   qt6-base-dev qt6-positioning-dev libx11-dev libxext-dev libxss-dev pkg-config dbus qt6-declarative-dev libxcb1-dev libxcb-damage0-dev
-  desktop-file-utils
-  qml6-module-qtquick xvfb xauth xdotool x11-utils imagemagick openbox i3-wm picom icewm fluxbox
-  xfwm4 xfce4-panel xfconf xserver-xorg-core xserver-xorg-video-dummy
+  desktop-file-utils qml6-module-qtquick
+  # What the display tests start: a test that finds one missing skips, and
+  # under CI a skip fails the run.
+  xvfb xauth xdotool x11-utils imagemagick openbox i3-wm picom icewm fluxbox
+  xfwm4 xfce4-panel xfconf xserver-xorg-core xserver-xorg-video-dummy tint2
   qml6-module-qtquick-window qml6-module-qtqml-workerscript fontconfig
   qml6-module-qtquick-layouts qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtqml
   "$@"

@@ -237,7 +237,7 @@ TEST(SkyMixer, MixesBakeToRecordedPixels) {
     }
 }
 
-TEST(StaticArt, GroundStripsAreSolidBelowAndOpenAbove) {
+TEST(BackdropArt, GroundStripsAreSolidBelowAndOpenAbove) {
     for (const Land land : landOrder()) {
         for (const SkyKey key : {SkyKey::night, SkyKey::noon}) {
             const auto ground = Backdrops::forLand(land).ground(shippedLandPalettes().palette(land, key));
@@ -254,7 +254,7 @@ TEST(StaticArt, GroundStripsAreSolidBelowAndOpenAbove) {
     }
 }
 
-TEST(StaticArt, PoolAndRing) {
+TEST(BackdropArt, PoolAndRing) {
     EXPECT_FALSE(StaticArt::pool(5, 5, 0, 2, "#ffffff"));
     const auto pool = StaticArt::pool(10.5, 4.5, 3, 2, "#204060");
     ASSERT_TRUE(pool);

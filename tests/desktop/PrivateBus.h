@@ -2,6 +2,7 @@
 
 // A dbus-daemon of our own for the tests that talk over D-Bus.
 
+#include "support/HangGuard.h"
 #include "support/TempFolder.h"
 
 #include <QtCore/QString>
@@ -81,7 +82,7 @@ public:
         pollfd wait{fds[0], POLLIN, 0};
         std::string line;
         char c = 0;
-        while (pid_ > 0 && ::poll(&wait, 1, 5000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
+        while (pid_ > 0 && ::poll(&wait, 1, hangGuardMilliseconds) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
             line += c;
         }
         ::close(fds[0]);

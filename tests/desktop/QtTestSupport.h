@@ -3,6 +3,8 @@
 // The Qt application object the desktop tests need, and a wait that runs
 // Qt's event loop until a condition holds.
 
+#include "support/HangGuard.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
@@ -20,8 +22,9 @@ inline QCoreApplication& qtApplication() {
     return application;
 }
 
-// Runs the event loop until `done` or `milliseconds` passed; returns done().
-inline bool runEventsUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+// Runs the event loop until `done` or `milliseconds` passed (by default
+// long: support/HangGuard.h); returns done().
+inline bool runEventsUntil(const std::function<bool()>& done, int milliseconds = hangGuardMilliseconds) {
     qtApplication();
     QElapsedTimer elapsed;
     elapsed.start();

@@ -4,6 +4,7 @@
 // for each test run: no key is ever stored in the repository.
 
 #include "panel/PanelTestSupport.h"
+#include "support/HangGuard.h"
 
 #include <QElapsedTimer>
 #include <QSslCertificate>
@@ -23,7 +24,9 @@
 
 namespace kestrovan::testing {
 
-inline bool runEventsUntil(const std::function<bool()>& done, int milliseconds = 10000) {
+// Runs the events until `done` or `milliseconds` passed (by default long:
+// support/HangGuard.h); returns done().
+inline bool runEventsUntil(const std::function<bool()>& done, int milliseconds = hangGuardMilliseconds) {
     guiApplication();
     QElapsedTimer elapsed;
     elapsed.start();

@@ -4,6 +4,7 @@
 #include "direct/UpdateFeed.h"
 #include "direct/UpdateVerifier.h"
 #include "platform/MemoryUserDefaults.h"
+#include "support/HangGuard.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -212,7 +213,7 @@ TEST(SignUpdateTool, PrintsAnItemTheUpdaterAccepts) {
                {"--key", QString::fromStdString(keyFile.string()), "--build", "07", "--version", "0.7 beta",
                 "--minimum-system", "6.02", "--url", "https://kestrovan.net/u/Kestrovan-0.7.tar.gz",
                 QString::fromStdString((folder / "Kestrovan-0.7.tar.gz").string())});
-    ASSERT_TRUE(tool.waitForFinished(20000));
+    ASSERT_TRUE(tool.waitForFinished(testing::hangGuardMilliseconds));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     const QByteArray lines = tool.readAllStandardOutput();
 
@@ -473,7 +474,9 @@ struct EndToEnd : ::testing::Test {
     const std::filesystem::path& folder = temp.path();
     UpdaterPolicy policy;
     const std::string payload = std::string(70000, 'k') + "end";
-    NetworkTransport::Limits limits{std::chrono::seconds(5)};
+    // The program's own: a transfer that a loaded machine holds up a while
+    // is not taken for one that fell silent.
+    NetworkTransport::Limits limits;
 
     void SetUp() override {
         server.emplace(certificate);
@@ -821,13 +824,13 @@ TEST_F(EndToEnd, CompressedOrEndlessAnswersEndWithLittleHeld) {
                 done = true;
             });
         }
-        // No longer than the silence limit.
-        runEventsUntil(
-            [&] {
-                peak = std::max(peak, heldBytes());
-                return done;
-            },
-            5000);
+        // The cap ends it, as the error says below; the wait only guards
+        // against a hang, and gives up before the deadline would end it.
+        static_assert(testing::hangGuard < TransportLimits{}.fetchDeadline);
+        runEventsUntil([&] {
+            peak = std::max(peak, heldBytes());
+            return done;
+        });
         ASSERT_TRUE(done) << path << ": still reading after " << server->sent[path] << " bytes";
         ASSERT_TRUE(error) << path;
         EXPECT_NE(error->find(expected), std::string::npos) << path << ": " << *error;
@@ -841,8 +844,12 @@ TEST_F(EndToEnd, AnAnswerCutShortOrFallenSilentIsAnError) {
     server->answers["/slow"] = {200, QByteArray(100, 's'), {}, FeedServer::Answer::Ending::stalls};
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setCaCertificates({certificate.certificate});
-    const auto impatient =
-        std::make_shared<NetworkTransport>(ssl, NetworkTransport::Limits{std::chrono::milliseconds(300)});
+    constexpr NetworkTransport::Limits impatientLimits{std::chrono::milliseconds(300)};
+    const auto impatient = std::make_shared<NetworkTransport>(ssl, impatientLimits);
+    // Past the silence limit, with room for a loaded machine; the deadline,
+    // which would end a silent answer too, is later still.
+    const auto wait = impatientLimits.silence + testing::hangGuard;
+    static_assert(impatientLimits.fetchDeadline > impatientLimits.silence + testing::hangGuard);
     for (const char* path : {"/cut", "/slow"}) {
         std::optional<std::string> error;
         bool done = false;
@@ -851,8 +858,11 @@ TEST_F(EndToEnd, AnAnswerCutShortOrFallenSilentIsAnError) {
             error = e;
             done = true;
         });
-        ASSERT_TRUE(runEventsUntil([&] { return done; }, 5000)) << path;
-        EXPECT_TRUE(error) << path;
+        ASSERT_TRUE(runEventsUntil([&] { return done; }, static_cast<int>(wait.count()))) << path;
+        ASSERT_TRUE(error) << path;
+        if (std::string(path) == "/slow") {
+            EXPECT_NE(error->find("stopped answering"), std::string::npos) << *error;
+        }
     }
 }
 
@@ -863,7 +873,10 @@ TEST_F(EndToEnd, ACheckThatNeverEndsStopsAtItsDeadlineAndTheNextOneRuns) {
     auto engine = updater("/appcast.xml");
     ASSERT_EQ(engine->start(), std::nullopt);
     engine->checkForUpdates();
-    ASSERT_TRUE(runEventsUntil([&] { return !engine->checking(); }, 4000));
+    // Past the deadline, with room for a loaded machine: the trickle would
+    // end of itself only after 200 s.
+    ASSERT_TRUE(runEventsUntil([&] { return !engine->checking(); },
+                               static_cast<int>((limits.fetchDeadline + testing::hangGuard).count())));
     ASSERT_EQ(driver->errors.size(), 1U);
     EXPECT_NE(driver->errors[0].find("took too long"), std::string::npos) << driver->errors[0];
 
@@ -933,7 +946,7 @@ std::string richLabels(const QWidget& box, const QString& literal) {
     const auto runUntil = [](const std::function<bool()>& done) {
         QElapsedTimer elapsed;
         elapsed.start();
-        while (!done() && elapsed.elapsed() < 10000) {
+        while (!done() && elapsed.elapsed() < testing::hangGuardMilliseconds) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

@@ -12,7 +12,7 @@ namespace {
 using Font = NumberFont;
 using Dots = std::set<NumberFont::Pixel>;
 
-TEST(EffectArt, DrawsEachCharacterAsABlock) {
+TEST(EffectIcons, DrawsEachCharacterAsABlock) {
     const PixelBuffer skull = EffectArt::buffer(EffectArt::skull(), 1);
     EXPECT_EQ(skull.width, 7);
     EXPECT_EQ(skull.height, 6);
@@ -47,7 +47,7 @@ TEST(EffectArt, DrawsEachCharacterAsABlock) {
     }
 }
 
-TEST(EffectArt, ShortRowsEmptyIconsAndEmptyCells) {
+TEST(EffectIcons, ShortRowsEmptyIconsAndEmptyCells) {
     const EffectArt::Icon ragged{{"ABA", "A"}, {{'A', RGBA(1, 2, 3, 255)}}};
     const PixelBuffer drawn = EffectArt::buffer(ragged, 1);
     EXPECT_EQ(drawn.width, 3);

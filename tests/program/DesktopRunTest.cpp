@@ -229,7 +229,7 @@ pid_t launchFromATerminal(const std::string& log) {
 }
 
 // Whether the game's strip comes, 220 × 35 at the top centre of a bare
-// 1920 × 1080 screen, within 20 s; when not, with what the game said.
+// 1920 × 1080 screen; when not, with what the game said.
 ::testing::AssertionResult stripAppears(const std::string& log) {
     if (testing::waitFor([] { return shownAt("220x35+850+6").has_value(); })) {
         return ::testing::AssertionSuccess();

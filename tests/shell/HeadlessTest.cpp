@@ -5,6 +5,7 @@
 #include "shell/QtStatusTray.h"
 #include "shell/QtStripWindow.h"
 #include "shell/X11Session.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ bool inertWithoutDisplay() {
         panel.open({730, 700, 460, 300}, true);
         panel.setHeight(200);
         // The strip's first frame comes due, drawn or not.
-        static_cast<void>(QTest::qWaitFor([&] { return due > 0; }, 20000));
+        static_cast<void>(QTest::qWaitFor([&] { return due > 0; }, testing::hangGuardMilliseconds));
         tray.popUpMenu({900, 1060});
         tray.menu().close();
         if (X11Session::connection() || X11Session::windowManagerRunning() || X11Session::compositorRunning() ||

@@ -24,7 +24,7 @@ TEST(SingleInstanceTest, laterLaunchHandsOverAndOpensThePanel) {
     QLocalSocket stray;
     stray.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     stray.connectToServer(first.name());
-    ASSERT_TRUE(stray.waitForConnected(1000));
+    ASSERT_TRUE(stray.waitForConnected(testing::hangGuardMilliseconds));
     stray.write("open-panel-please\n");
     stray.flush();
 

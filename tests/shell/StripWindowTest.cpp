@@ -606,7 +606,7 @@ TEST(StripWindowTest, afterXfwm4ReplacesOpenboxTheStripIsOnEveryWorkspace) {
     testing::DesktopProgram xfwm4("sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh --no-panel --replace",
                                   testing::windowManagerAnnounced);
     ASSERT_TRUE(xfwm4.running());
-    ASSERT_TRUE(testing::waitFor([] { return testing::windowManagerName() == "Xfwm4"; }, 20000));
+    ASSERT_TRUE(testing::waitFor([] { return testing::windowManagerName() == "Xfwm4"; }));
     ASSERT_TRUE(testing::waitFor([] {
         return testing::output("xprop", {"-root", "_NET_NUMBER_OF_DESKTOPS"}) ==
                "_NET_NUMBER_OF_DESKTOPS(CARDINAL) = 4";

@@ -164,7 +164,7 @@ public:
     XfcePanel()
         : program_(std::in_place, "sh " KESTROVAN_SHELL_TEST_DIR "/xfce-desktop.sh", watcherUp),
           // The panel starts slowly on a busy machine.
-          running_(program_->running() || testing::waitFor(watcherUp, 20000)) {}
+          running_(program_->running() || testing::waitFor(watcherUp)) {}
     // The panel's watcher leaves the bus a moment after the panel is told to
     // stop: the next test starts without it.
     ~XfcePanel() {
@@ -208,15 +208,12 @@ TEST(TrayTest, xfcePanelGetsTheGamesMenuOverTheBus) {
 
     const QString watcher = "org.kde.StatusNotifierWatcher";
     QStringList items;
-    ASSERT_TRUE(testing::waitFor(
-        [&] {
-            const QDBusMessage reply = ask(watcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
-                                           {watcher, "RegisteredStatusNotifierItems"});
-            items = reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
-            return !items.isEmpty();
-        },
-        20000))
-        << "the panel's watcher has the item";
+    ASSERT_TRUE(testing::waitFor([&] {
+        const QDBusMessage reply = ask(watcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+                                       {watcher, "RegisteredStatusNotifierItems"});
+        items = reply.arguments().value(0).value<QDBusVariant>().variant().toStringList();
+        return !items.isEmpty();
+    })) << "the panel's watcher has the item";
     const QString service = items.front().section('/', 0, 0);
     const auto property = [&](const QString& name) {
         return ask(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
@@ -427,7 +424,7 @@ private:
     xcb_atom_t atom(const char* name) {
         auto* reply = xcb_intern_atom_reply(
             connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return atom;
     }

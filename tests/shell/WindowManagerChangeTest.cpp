@@ -82,7 +82,8 @@ public:
             return ::testing::AssertionFailure() << "xfwm4 did not start";
         }
         if (!announcedAfter(before)) {
-            return ::testing::AssertionFailure() << "no new xfwm4 announced itself in 20 s; " << lastManager();
+            return ::testing::AssertionFailure() << "no new xfwm4 announced itself in "
+                                                 << testing::hangGuardMilliseconds / 1000 << " s; " << lastManager();
         }
         return ::testing::AssertionSuccess();
     }
@@ -107,7 +108,7 @@ public:
         QElapsedTimer waited;
         waited.start();
         bool takenOver = false;
-        while (!takenOver && waited.elapsed() < 30000) {
+        while (!takenOver && waited.elapsed() < testing::hangGuardMilliseconds) {
             ::usleep(20000);
             const std::string now = managerCheck();
             const std::string frame = testing::parentWindow(window);
@@ -126,9 +127,10 @@ public:
         resume.join();
         if (!takenOver) {
             return ::testing::AssertionFailure()
-                   << "the new xfwm4 took no hold of the window in 30 s; its parent: " << testing::parentWindow(window)
-                   << " (before it: " << frameBefore << "); the manager's check window " << managerCheck()
-                   << " (before it: " << before << "); " << lastManager();
+                   << "the new xfwm4 took no hold of the window in " << testing::hangGuardMilliseconds / 1000
+                   << " s; its parent: " << testing::parentWindow(window) << " (before it: " << frameBefore
+                   << "); the manager's check window " << managerCheck() << " (before it: " << before << "); "
+                   << lastManager();
         }
         return ::testing::AssertionSuccess();
     }
@@ -176,12 +178,10 @@ private:
     // Until a window manager other than the one whose check window was
     // `before` announces itself, as xfwm4.
     static bool announcedAfter(const std::string& before) {
-        return testing::waitFor(
-            [&] {
-                const std::string now = managerCheck();
-                return !now.empty() && now != before && testing::windowManagerName() == "Xfwm4";
-            },
-            20000);
+        return testing::waitFor([&] {
+            const std::string now = managerCheck();
+            return !now.empty() && now != before && testing::windowManagerName() == "Xfwm4";
+        });
     }
 
     testing::DesktopProgram settings_;
@@ -282,7 +282,7 @@ TEST(WindowManagerChangeTest, xfwm4ReplacedTwentyTimesLeavesTheStripOnTopAndItsH
         // comes, and the next manager would have nothing to take over).
         ASSERT_TRUE(testing::waitFor([&] { return shows > showsBefore; })) << "the strip is shown anew";
         xdotool({"windowactivate", QString::number(window.id())});
-        EXPECT_TRUE(testing::waitFor([&] { return testing::activeWindow() == window.id(); }, 10000));
+        EXPECT_TRUE(testing::waitFor([&] { return testing::activeWindow() == window.id(); }));
         EXPECT_TRUE(testing::waitFor(onTop)) << netWmState(strip.winId());
         if (withPanel) {
             EXPECT_TRUE(testing::waitFor(panelViewable)) << "the open panel is still shown";
@@ -342,7 +342,8 @@ TEST(WindowManagerChangeTest, underOpenboxMapsOfTheStripAndThePanelLeaveQtNothin
             return std::count(managed.begin(), managed.end(), panel.winId()) == 1 &&
                    std::count(managed.begin(), managed.end(), strip.winId()) == 1;
         }));
-        testing::settle(200);
+        // And Qt has heard them: they came before what it is sent now.
+        ASSERT_TRUE(testing::xEventsHandled());
         panel.close();
         strip.orderOut();
         ASSERT_TRUE(testing::waitFor([&] { return !testing::xGeometry(strip).viewable; }));

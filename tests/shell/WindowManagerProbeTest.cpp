@@ -16,21 +16,15 @@ TEST(WindowManagerProbe, aWindowMadeAfterTheProbeIsTakenIn) {
     KESTROVAN_NEEDS_DISPLAY();
     std::optional<testing::Openbox> openbox;
     KESTROVAN_WINDOW_MANAGER(openbox, true);
-    int lost = 0;
     for (int i = 0; i < 40; ++i) {
         ASSERT_TRUE(testing::windowManagerCaughtUp());
         testing::OtherProgramWindow window(0, 0, 300, 200);
-        const bool framed = testing::waitFor(
-            [&] {
-                const std::string frame = testing::parentWindow(window.id());
-                return !frame.empty() && frame.find("root window") == std::string::npos;
-            },
-            3000);
-        if (!framed) {
-            ++lost;
-        }
+        ASSERT_TRUE(testing::waitFor([&] {
+            const std::string frame = testing::parentWindow(window.id());
+            return !frame.empty() && frame.find("root window") == std::string::npos;
+        })) << "window "
+            << i << " was never taken in";
     }
-    EXPECT_EQ(lost, 0);
 }
 
 }  // namespace kestrovan

@@ -6,6 +6,7 @@
 // windows with. Each test runs in its own process (ctest), so each has a
 // fresh display.
 
+#include "support/HangGuard.h"
 #include "support/WindowManagerCaughtUp.h"
 #include "support/XEventsHandled.h"
 
@@ -137,7 +138,7 @@ inline std::optional<std::pair<Child, std::string>> spawnReportingLine(std::vect
 inline std::string output(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(10000);
+    process.waitForFinished(hangGuardMilliseconds);
     return process.readAllStandardOutput().trimmed().toStdString();
 }
 
@@ -257,10 +258,8 @@ inline QApplication& application() {
     } while (false)
 
 // Runs Qt's events until `done`; false when it did not come in time. A wait
-// waits for the value it means, so the time is long: on two processors busy
-// with the whole sanitized suite a window manager has taken seconds to
-// answer.
-inline bool waitFor(const std::function<bool()>& done, int milliseconds = 20000) {
+// waits for the value it means, so the time is long (support/HangGuard.h).
+inline bool waitFor(const std::function<bool()>& done, int milliseconds = hangGuardMilliseconds) {
     return QTest::qWaitFor(done, milliseconds);
 }
 
@@ -276,7 +275,7 @@ inline void settle(int milliseconds = 300) {
 inline bool timersPast(int milliseconds) {
     const auto fired = std::make_shared<bool>(false);
     QTimer::singleShot(milliseconds + milliseconds / 20 + 1, Qt::PreciseTimer, [fired] { *fired = true; });
-    return waitFor([&] { return *fired; }, milliseconds + 20000);
+    return waitFor([&] { return *fired; }, milliseconds + hangGuardMilliseconds);
 }
 
 // Whether the running window manager has handled everything sent to it so
@@ -415,13 +414,11 @@ inline std::string parentWindow(WId window) {
 inline bool restartI3(WId window) {
     const std::string frameBefore = parentWindow(window);
     output("i3-msg", {"restart"});
-    return waitFor(
-        [&] {
-            const std::string now = parentWindow(window);
-            return !now.empty() && now != frameBefore &&
-                   output("i3-msg", {"-t", "get_version"}).find("human_readable") != std::string::npos;
-        },
-        10000);
+    return waitFor([&] {
+        const std::string now = parentWindow(window);
+        return !now.empty() && now != frameBefore &&
+               output("i3-msg", {"-t", "get_version"}).find("human_readable") != std::string::npos;
+    });
 }
 
 // The window that has the X input focus.

@@ -4,6 +4,8 @@
 // to have dealt with what it was sent, which holds however slowly a busy
 // machine runs it.
 
+#include "support/HangGuard.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -54,7 +56,7 @@ inline xcb_connection_t* probeConnection() {
 // manager's within `milliseconds` (a manager handles its requests in order),
 // `meanwhile` run between the looks. The window goes again. True at once
 // without a manager.
-inline bool windowManagerCaughtUp(const std::function<void()>& meanwhile, int milliseconds = 20000) {
+inline bool windowManagerCaughtUp(const std::function<void()>& meanwhile, int milliseconds = hangGuardMilliseconds) {
     xcb_connection_t* c = probeConnection();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t probe = xcb_generate_id(c);
@@ -63,7 +65,7 @@ inline bool windowManagerCaughtUp(const std::function<void()>& meanwhile, int mi
     const auto atom = [c](const char* name) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return found;
     };

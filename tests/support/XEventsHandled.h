@@ -6,6 +6,8 @@
 // for something that must not happen waits for this, not for a while: what
 // has not been heard by then was never sent.
 
+#include "support/HangGuard.h"
+
 #include <xcb/xcb.h>
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QCoreApplication>
@@ -69,7 +71,7 @@ private:
 // been handled then, since a connection's events come in order. Then waits
 // for a call queued behind whatever that handling queued. False when there
 // is no X display or the mark did not come back in time.
-inline bool xEventsHandled(int milliseconds = 20000) {
+inline bool xEventsHandled(int milliseconds = hangGuardMilliseconds) {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     const auto* x11 =
         application != nullptr ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -90,7 +92,7 @@ inline bool xEventsHandled(int milliseconds = 20000) {
         const char* name = "KESTROVAN_TEST_EVENTS_HANDLED";
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return atom;
     }();

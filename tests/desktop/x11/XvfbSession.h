@@ -4,6 +4,7 @@
 // the QGuiApplication on it, both made on first use and ended at exit; and
 // the helpers the tests run against it (xprop, openbox).
 
+#include "support/HangGuard.h"
 #include "support/WindowManagerCaughtUp.h"
 
 #include <QtCore/QElapsedTimer>
@@ -75,9 +76,10 @@ public:
     bool managed() const { return windowManager_ > 0; }
 
     // Runs Qt's events until `done` or the time is up; returns done(). The
-    // time is long: on two processors busy with the whole sanitized suite, the
-    // window manager has taken more than five seconds to list a new window.
-    static bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000) {
+    // time is long (support/HangGuard.h): on two processors busy with the
+    // whole sanitized suite, the window manager has taken more than five
+    // seconds to list a new window.
+    static bool waitUntil(const std::function<bool()>& done, int milliseconds = hangGuardMilliseconds) {
         QElapsedTimer elapsed;
         elapsed.start();
         while (!done()) {
@@ -131,7 +133,7 @@ private:
             // As long as the waits below: a busy machine starts it slowly.
             QElapsedTimer elapsed;
             elapsed.start();
-            while (windowManager_ > 0 && !running() && elapsed.elapsed() < 20000) {
+            while (windowManager_ > 0 && !running() && elapsed.elapsed() < hangGuardMilliseconds) {
                 usleep(50000);
             }
             // Announced, it may still drop the windows mapped at once: it
