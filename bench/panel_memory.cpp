@@ -1,8 +1,14 @@
 // What the panel takes and gives back, in the whole game on a private X
 // display (Xvfb, 1920 x 1080, no window manager, no tray) with a game under
-// way in a scratch home. Each launch:
+// way in a scratch home and a private system bus whose login manager is ours:
+// the session the benchmark runs in does not reach the game (its lock counts
+// the strip off screen, and the panel then opens at the top of the screen,
+// over the strip, where the tab bar is not looked for).
+// Each launch:
 // - the resident size (VmRSS, and of it the anonymous pages) and the threads
-//   of the game before the panel was ever opened, the strip playing;
+//   of the game before the panel was ever opened, the strip playing (a launch
+//   whose strip is not seen viewable within 10 s is counted as such, and its
+//   hovers are not tried);
 // - a hover opens the panel: the time from the end of the hover's dwell (the
 //   pointer entered the strip 0.3 s before) to the panel's content drawn,
 //   that is its tab bar on the screen (read back every millisecond);
@@ -22,7 +28,7 @@
 // launch's time may be stretched by the machine's other work.
 // --program=PATH measures another build of the game.
 
-#include "ProcessFigures.h"
+#include "GameOnPrivateDisplay.h"
 
 #include <fmt/format.h>
 #include <xcb/xcb.h>
@@ -197,9 +203,9 @@ private:
 };
 
 // What one launch of the game measured; times in seconds after the dwell,
-// none when the panel was not drawn. The dwell's timer is a coarse one that
-// may fire up to 5 % (15 ms) early, so a time can be a little below zero.
+// none when the panel was not drawn.
 struct Round {
+    bool stripShown = false;
     double rssBefore = 0;
     double anonBefore = 0;
     int threadsBefore = 0;
@@ -232,54 +238,28 @@ std::string added(const std::map<std::string, int>& before, const std::map<std::
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--login-session") {
+        return runLoginSession(argc, argv);
+    }
     const RunOptions options = RunOptions::of(argc, argv, KESTROVAN_GAME_PROGRAM);
     const int rounds = options.rounds;
     const std::string& program = options.program;
-    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) {
-        std::puts("panel memory: Xvfb or xdotool is not installed; nothing measured");
-        return 0;
-    }
     const double loadBefore = loadAverage();
-    char pattern[] = "/tmp/kestrovan-bench-XXXXXX";
-    const fs::path home = ::mkdtemp(pattern);
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return 1;
-    }
-    const pid_t server = spawn(
-        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
-        quiet);
-    ::close(fds[1]);
-    const std::string display = readLine(fds[0]);
-    ::close(fds[0]);
-    if (server <= 0 || display.empty()) {
-        std::puts("panel memory: Xvfb did not start");
-        return 1;
-    }
-    ::setenv("DISPLAY", (":" + display).c_str(), 1);
-    ::setenv("HOME", home.c_str(), 1);
-    fs::create_directory(home / "runtime");
-    fs::permissions(home / "runtime", fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS", "QSG_RENDER_LOOP"}) {
-        ::unsetenv(name);
-    }
-    saveAStartedGame(home / ".local" / "share" / "Kestrovan");
-
-    PanelWatch watch;
-    if (!watch.works()) {
-        std::puts("panel memory: the screen could not be read; nothing measured");
-        return 1;
-    }
+    ::unsetenv("QSG_RENDER_LOOP");
     const auto click = [](int x, int y) {
         run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
     };
-    const auto runOnce = [&] {
+    const auto runOnce = [&](const PrivateDesktop& desktop, PanelWatch& watch) {
         Round round;
-        const pid_t game = spawn({program}, quiet);
-        // The strip is shown and playing well before this.
-        std::this_thread::sleep_for(std::chrono::seconds(8));
+        const auto launch = desktop.launch(program);
+        const pid_t game = launch->game();
+        round.stripShown = launch->strip() != 0;
+        if (!round.stripShown) {
+            round.exitedCleanly = launch->end();
+            return round;
+        }
+        // The strip has been shown and playing for a while by then.
+        launch->sleepUntil(8);
         const auto before = threads(game);
         round.rssBefore = statusMegabytes(game, "VmRSS:");
         round.anonBefore = statusMegabytes(game, "RssAnon:");
@@ -311,20 +291,27 @@ int main(int argc, char** argv) {
         round.reopenAfter = watch.hoverUntilDrawn();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         watch.leave();
-
-        ::kill(game, SIGTERM);
-        int status = 0;
-        ::waitpid(game, &status, 0);
-        round.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        round.exitedCleanly = launch->end();
         return round;
     };
     std::vector<Round> runs;
-    for (int i = 0; i < rounds; ++i) {
-        runs.push_back(runOnce());
+    int stillShown = 0;
+    {
+        const PrivateDesktop desktop;
+        if (!desktop.problem().empty()) {
+            fmt::print("panel memory: {}\n", desktop.problem());
+            return desktop.problem().starts_with("Xvfb did not") ? 1 : 0;
+        }
+        PanelWatch watch;
+        if (!watch.works()) {
+            std::puts("panel memory: the screen could not be read; nothing measured");
+            return 1;
+        }
+        for (int i = 0; i < rounds; ++i) {
+            runs.push_back(runOnce(desktop, watch));
+        }
+        stillShown = watch.stillShown();
     }
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
-    fs::remove_all(home);
 
     const auto figures = [&](auto of) { return Spread::of(runs, of); };
     const auto spread = [](const Spread& values, int decimals) { return values.text(decimals); };
@@ -358,14 +345,27 @@ int main(int argc, char** argv) {
     const auto milliseconds = [&](std::optional<double> Round::*time) {
         return figures([time](const Round& r) { return (r.*time) ? 1000 * *(r.*time) : 1e9; });
     };
-    const auto unseen = std::count_if(runs.begin(), runs.end(),
-                                      [](const Round& r) { return !r.firstOpen || !r.reopenBefore || !r.reopenAfter; });
+    const auto noStrip = std::count_if(runs.begin(), runs.end(), [](const Round& r) { return !r.stripShown; });
+    if (noStrip > 0) {
+        fmt::print(
+            "the strip was not seen viewable within 10 s of the launch in {} of the runs (target: every "
+            "launch: {})\n",
+            noStrip, verdict(false));
+    }
+    const auto unseen = std::count_if(runs.begin(), runs.end(), [](const Round& r) {
+        return r.stripShown && (!r.firstOpen || !r.reopenBefore || !r.reopenAfter);
+    });
     if (unseen > 0) {
         // Whatever the times' median, a hover that opens nothing misses.
+        const auto missed = [&](std::optional<double> Round::*time) {
+            return std::count_if(runs.begin(), runs.end(),
+                                 [time](const Round& r) { return r.stripShown && !(r.*time); });
+        };
         fmt::print(
-            "the panel was not seen drawn within 5 s of a hover in {} of the runs ({} hovers found it still "
-            "shown; target: drawn after every hover: {})\n",
-            unseen, watch.stillShown(), verdict(false));
+            "the panel was not seen drawn within 5 s of a hover in {} of the runs (first open {}, reopen before "
+            "the release {}, after it {}; {} hovers found it still shown; target: drawn after every hover: {})\n",
+            unseen, missed(&Round::firstOpen), missed(&Round::reopenBefore), missed(&Round::reopenAfter), stillShown,
+            verdict(false));
     }
     const auto firstOpen = milliseconds(&Round::firstOpen);
     const auto reopenBefore = milliseconds(&Round::reopenBefore);

@@ -36,9 +36,9 @@ void PanelWindowRules::stop() {
     cancel(closeTimer_);
 }
 
-void PanelWindowRules::after(std::shared_ptr<RepeatingTimer>& timer, double seconds,
+void PanelWindowRules::after(std::shared_ptr<RepeatingTimer>& timer, double seconds, double tolerance,
                              void (PanelWindowRules::*method)()) {
-    timer = startOneShotTimer(*parts_.mainQueue, seconds, timerTolerance,
+    timer = startOneShotTimer(*parts_.mainQueue, seconds, tolerance,
                               [self = std::weak_ptr<PanelWindowRules*>(self_), method] {
                                   const auto rules = self.lock();
                                   if (rules && !(*rules)->stopped_) {
@@ -56,7 +56,7 @@ void PanelWindowRules::hotspotHover(bool inside) {
     }
     cancel(closeTimer_);
     if (!parts_.panel->isOpen() && !aside()) {
-        after(hoverTimer_, hoverDelay, &PanelWindowRules::hoverFired);
+        after(hoverTimer_, hoverDelay, 0, &PanelWindowRules::hoverFired);
         // The panel's views are made during the dwell rather than after it.
         parts_.panel->prepare();
     }
@@ -105,7 +105,7 @@ void PanelWindowRules::scheduleClose() {
     if (!parts_.panel->isOpen() || promptUp_ || overHotspot_ || overPanel_ || closeTimer_) {
         return;
     }
-    after(closeTimer_, closeDelay, &PanelWindowRules::closeFired);
+    after(closeTimer_, closeDelay, timerTolerance, &PanelWindowRules::closeFired);
 }
 
 void PanelWindowRules::keyResigned() {

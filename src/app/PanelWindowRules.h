@@ -43,7 +43,10 @@ public:
     static constexpr double hoverDelay = 0.3;
     static constexpr double closeDelay = 0.4;
     static constexpr double panelWidth = 460;
-    // Timers may fire this much late.
+    // The close may fire this much late. The hover's dwell asks for no
+    // tolerance: a timer allowed to stray rounds its end to a boundary of the
+    // clock, up to 15 ms before or after the 0.3 s, and a panel that opens
+    // that much late is seen to lag.
     static constexpr double timerTolerance = 0.02;
 
     struct Parts {
@@ -105,7 +108,8 @@ public:
     std::optional<Rect> frame() const;
 
 private:
-    void after(std::shared_ptr<RepeatingTimer>& timer, double seconds, void (PanelWindowRules::*method)());
+    void after(std::shared_ptr<RepeatingTimer>& timer, double seconds, double tolerance,
+               void (PanelWindowRules::*method)());
     void hoverFired();
     void closeFired();
     void setAside();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace kestrovan {
 
@@ -12,7 +13,26 @@ namespace {
 // A property may hold at most this many items for us to read it.
 constexpr std::uint32_t maxItems = 1 << 16;
 
+// The atoms learnt on the application's connection, held by a child of the
+// application: a new application, whose connection may go to another
+// server, starts with none.
+class SharedAtoms final : public QObject {
+public:
+    static constexpr const char* name = "kestrovan-xcb-atoms";
+
+    explicit SharedAtoms(QObject* application) : QObject(application), atoms(std::make_shared<XcbRoot::Atoms>()) {
+        setObjectName(QString::fromLatin1(name));
+    }
+    std::shared_ptr<XcbRoot::Atoms> atoms;
+};
+
 }  // namespace
+
+struct XcbRoot::Atoms {
+    std::mutex mutex;
+    std::map<std::string, xcb_atom_t> byName;
+    std::map<xcb_atom_t, std::string> names;
+};
 
 QGuiApplication* guiApplication() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -32,26 +52,48 @@ std::optional<XcbRoot> XcbRoot::fromQt() {
     if (screen == nullptr) {
         return std::nullopt;
     }
-    return XcbRoot(connection, screen->root);
+    auto* shared = dynamic_cast<SharedAtoms*>(
+        application->findChild<QObject*>(QString::fromLatin1(SharedAtoms::name), Qt::FindDirectChildrenOnly));
+    if (shared == nullptr) {
+        shared = new SharedAtoms(application);
+    }
+    return XcbRoot(connection, screen->root, shared->atoms);
+}
+
+std::optional<xcb_atom_t> XcbRoot::known(const std::string& name) const {
+    const std::lock_guard lock(atoms_->mutex);
+    if (const auto found = atoms_->byName.find(name); found != atoms_->byName.end()) {
+        return found->second;
+    }
+    return std::nullopt;
+}
+
+void XcbRoot::learn(const std::string& name, xcb_atom_t atom) {
+    if (atom == XCB_ATOM_NONE) {
+        return;
+    }
+    const std::lock_guard lock(atoms_->mutex);
+    atoms_->byName.emplace(name, atom);
+    atoms_->names.emplace(atom, name);
 }
 
 xcb_atom_t XcbRoot::atom(const std::string& name) {
-    if (const auto found = atoms_.find(name); found != atoms_.end()) {
-        return found->second;
+    if (const auto atom = known(name)) {
+        return *atom;
     }
     const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data());
     const auto reply = ownedReply(xcb_intern_atom_reply(connection_, cookie, nullptr));
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    if (atom != XCB_ATOM_NONE) {
-        atoms_.emplace(name, atom);
-        names_.emplace(atom, name);
-    }
+    learn(name, atom);
     return atom;
 }
 
 std::string XcbRoot::atomName(xcb_atom_t atom) {
-    if (const auto found = names_.find(atom); found != names_.end()) {
-        return found->second;
+    {
+        const std::lock_guard lock(atoms_->mutex);
+        if (const auto found = atoms_->names.find(atom); found != atoms_->names.end()) {
+            return found->second;
+        }
     }
     const auto reply = ownedReply(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
     if (!reply) {
@@ -59,8 +101,7 @@ std::string XcbRoot::atomName(xcb_atom_t atom) {
     }
     std::string name(xcb_get_atom_name_name(reply.get()),
                      static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
-    names_.emplace(atom, name);
-    atoms_.emplace(name, atom);
+    learn(name, atom);
     return name;
 }
 

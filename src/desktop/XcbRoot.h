@@ -2,7 +2,9 @@
 
 // The X display that Qt's xcb platform talks to, seen from its root window:
 // atoms by name and the root's and other windows' properties. Qt owns the
-// connection; this only borrows it.
+// connection; this only borrows it. Every XcbRoot of one application shares
+// the atoms it learnt: each is asked of the server once while the
+// application lives, not once for each XcbRoot made.
 
 #include <xcb/xcb.h>
 
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QGuiApplication;
@@ -72,13 +75,19 @@ public:
     // The running window manager's name (_NET_WM_NAME of its check window); empty without one.
     std::string windowManagerName();
 
+    // The atoms and names learnt on one connection.
+    struct Atoms;
+
 private:
-    XcbRoot(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
+    XcbRoot(xcb_connection_t* connection, xcb_window_t root, std::shared_ptr<Atoms> atoms)
+        : connection_(connection), root_(root), atoms_(std::move(atoms)) {}
+
+    std::optional<xcb_atom_t> known(const std::string& name) const;
+    void learn(const std::string& name, xcb_atom_t atom);
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
-    std::map<std::string, xcb_atom_t> atoms_;
-    std::map<xcb_atom_t, std::string> names_;
+    std::shared_ptr<Atoms> atoms_;
 };
 
 }  // namespace kestrovan

@@ -125,7 +125,10 @@ PanelRoot::PanelRoot(std::shared_ptr<GameController> controller, std::unique_ptr
     });
     connect(&panel_, &PanelState::noticeChanged, this, refreshOnly);
     connect(&panel_, &PanelState::heightChanged, this, refreshOnly);
-    connect(&panel_, &PanelState::isOpenChanged, this, refreshOnly);
+    // The models follow the game whether the panel is open or not: an open
+    // changes only the scene's slot, and asks nothing of them before its
+    // first frame.
+    connect(&panel_, &PanelState::isOpenChanged, this, &PanelRoot::changed);
     for (auto signal :
          {&PanelState::upgradeHoveredChanged, &PanelState::gearHoveredChanged, &PanelState::grimoireHoveredChanged,
           &PanelState::grimoireStartsAtClassesChanged, &PanelState::historyRunChanged}) {

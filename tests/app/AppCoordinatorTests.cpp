@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -142,6 +143,10 @@ TEST_F(Coordinator, HoverOpensAfterADelayWithoutFocusAndLeavingClosesAfterAnothe
     EXPECT_FALSE(shell->panel->isOpen());
 
     shell->hotspot->hoverBegan();
+    // The dwell ends on time: a timer let to stray would end it up to 15 ms
+    // early or late.
+    const auto timers = shell->mainQueue->timerSettings();
+    EXPECT_NE(std::find(timers.begin(), timers.end(), std::pair(0.3, 0.0)), timers.end());
     advance(0.25);
     EXPECT_FALSE(shell->panel->isOpen());
     advance(0.1);
