@@ -507,6 +507,12 @@ PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warning
             const QRectF rect = named->mapRectToScene(QRectF(0, 0, named->width(), named->height()));
             if (!named->objectName().isEmpty() && named->isVisible()) {
                 result.items[named->objectName().toStdString()] = rect;
+                if (named->inherits("QQuickText")) {
+                    const bool cut = named->property("truncated").toBool() ||
+                                     named->property("contentWidth").toDouble() > named->width() + 0.5;
+                    result.texts.emplace(named->objectName().toStdString(),
+                                         TextShown{named->property("text").toString(), cut});
+                }
             }
             if (named->isVisible() && named->opacity() > 0 && named->inherits("QQuickImage")) {
                 const double ratio = window.effectiveDevicePixelRatio();

@@ -21,6 +21,7 @@
 #include <QtQml/QQmlEngine>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,13 @@ struct SpriteShown {
     QSize pixels;
 };
 
+// A plain Text item as the scene laid it out.
+struct TextShown {
+    QString text;
+    // Cut short, or wider than its item.
+    bool cut = false;
+};
+
 struct PanelGrab {
     QImage image;
     QStringList warnings;
@@ -82,6 +90,8 @@ struct PanelGrab {
     QImage withoutLabels;
     // The pictures shown.
     std::vector<SpriteShown> sprites;
+    // The visible plain texts with an object name, by that name.
+    std::multimap<std::string, TextShown> texts;
 };
 
 class PanelScenes {

@@ -415,5 +415,62 @@ TEST(PanelViewsTest, ThePanelIsDrawnAtItsScaleAndReportedHeight) {
     EXPECT_EQ(first.image.height(), 570);
 }
 
+// Every run line of the History list shows its stage and its level whole, at
+// every text size (and, run under QT_SCALE_FACTOR, on scaled screens).
+TEST(PanelViewsTest, HistoryRunLinesShowTheStageAndTheLevel) {
+    for (double scale : {1.0, 1.25, 1.5}) {
+        const PanelGrab grab = scenes().grab("history-long", scale);
+        const auto [first, end] = grab.texts.equal_range("runStageLine");
+        ASSERT_EQ(std::distance(first, end), 3) << scale;
+        for (auto line = first; line != end; ++line) {
+            EXPECT_FALSE(line->second.cut) << scale << ": " << line->second.text.toStdString();
+        }
+    }
+}
+
+// The share preview is the card shrunk by area averaging to the device pixels
+// it covers: not a smaller picture enlarged (blocks of doubled pixels), nor a
+// bilinear shrink that drops pixels.
+TEST(PanelViewsTest, TheSharePreviewIsTheCardAveragedToItsDevicePixels) {
+    const QImage card = scenes().card("card-long");
+    for (double scale : {1.0, 1.25, 1.5}) {
+        const PanelGrab grab = scenes().grab("share", scale);
+        ASSERT_TRUE(grab.items.contains("sharePreview"));
+        // The window's pixels per point: the picture is as wide as the panel.
+        const double ratio = grab.image.width() / (460 * scale);
+        const QRectF place = grab.items.at("sharePreview");
+        const QRect pixels(
+            QPoint(static_cast<int>(std::lround(place.x() * ratio)), static_cast<int>(std::lround(place.y() * ratio))),
+            QSize(static_cast<int>(std::lround(place.width() * ratio)),
+                  static_cast<int>(std::lround(place.height() * ratio))));
+        const QImage expected = card.convertToFormat(QImage::Format_RGB32)
+                                    .scaled(pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Inside the rounded frame and its line; the preview may lie a pixel
+        // off where its points round to.
+        double least = 255;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QImage shown = grab.image.copy(pixels.translated(dx, dy)).convertToFormat(QImage::Format_RGB32);
+                double difference = 0;
+                int counted = 0;
+                for (int y = 16; y < shown.height() - 16; ++y) {
+                    for (int x = 16; x < shown.width() - 16; ++x) {
+                        const QColor a = shown.pixelColor(x, y);
+                        const QColor b = expected.pixelColor(x, y);
+                        difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                      std::abs(a.blue() - b.blue());
+                        ++counted;
+                    }
+                }
+                ASSERT_GT(counted, 0);
+                least = std::min(least, difference / counted / 3);
+            }
+        }
+        // A picture enlarged from a smaller one, or shrunk by sampling,
+        // strays by tens of levels along every edge of the card's texts.
+        EXPECT_LT(least, 2.0) << scale;
+    }
+}
+
 }  // namespace
 }  // namespace kestrovan

@@ -28,3 +28,11 @@ endforeach()
 add_test(NAME panel.picturesOnAScreenOfTwo
   COMMAND test_panel --gtest_filter=PanelViewsTest.EveryPictureFollowsThePanelsScale)
 set_tests_properties(panel.picturesOnAScreenOfTwo PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=2)
+
+# The History run lines and the share preview on screens of 1.5 and 2 device
+# pixels a point.
+foreach(screen 1.5 2)
+  add_test(NAME panel.historyAndShareOnAScreenOf${screen}
+    COMMAND test_panel --gtest_filter=PanelViewsTest.HistoryRunLinesShowTheStageAndTheLevel:PanelViewsTest.TheSharePreviewIsTheCardAveragedToItsDevicePixels)
+  set_tests_properties(panel.historyAndShareOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
+endforeach()

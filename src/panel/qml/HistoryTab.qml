@@ -76,12 +76,18 @@ Item {
                                 size: 7
                             }
                         }
+                        // Both numbers show: a stage or level of many digits
+                        // narrows the line before it would be cut.
                         Text {
                             id: stageLine
+                            objectName: "runStageLine"
                             width: parent.width
                             text: row.modelData.stageLevel
                             color: PanelStyle.ink
                             font: PanelStyle.text(16)
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPointSize: font.pointSize * 0.7
+                            minimumPixelSize: font.pixelSize * 0.7
                             elide: Text.ElideRight
                         }
                         Text {

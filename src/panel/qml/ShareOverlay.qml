@@ -45,8 +45,9 @@ Item {
         Item { width: 1; height: 10 }
         CardPreviewItem {
             objectName: "sharePreview"
-            width: Math.min(parent.width, (overlay.height - 28 - 10 - 10 - 40 - 28) * 1200 / 630)
-            height: width * 630 / 1200
+            // Whole points, so the picture's pixels meet the screen's.
+            width: Math.floor(Math.min(parent.width, (overlay.height - 28 - 10 - 10 - 40 - 28) * 1200 / 630))
+            height: Math.round(width * 630 / 1200)
             source: overlay.model
         }
         Item { width: 1; height: 10 }
