@@ -107,7 +107,7 @@ public:
     // "history-still", "share", "share-menu", "gear", "gear-hover", "gear-empty",
     // "grimoire-classes", "grimoire-hover", "look-locked", "look-bard", and the
     // whole panel in still mode: "battle-fresh", "battle-boss",
-    // "battle-stalled", "battle-resting", "root-runes", "root-first",
+    // "battle-stalled", "battle-resting", "battle-minute", "root-runes", "root-first",
     // "root-gear", "root-grimoire", "root-history", "root-spirits",
     // "root-settings", the look editor "root-look" and the share card
     // "root-share"; and "battle-live", the open panel with its live scene.

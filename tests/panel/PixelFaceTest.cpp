@@ -92,6 +92,26 @@ TEST(PixelFaceTest, TheBattleTabsValuesAreLargerThanTheirCaptions) {
     }
 }
 
+// A short value beside three others ("1 min" of rest) is drawn at their size
+// at every text size (and, run under QT_SCALE_FACTOR, on scaled screens).
+TEST(PixelFaceTest, TheBattleStatValuesShareOneSize) {
+    for (double scale : {1.0, 1.25, 1.5}) {
+        const PanelGrab grab = scenes().grabLabels("battle-minute", scale);
+        std::map<QString, double> sizes;
+        for (const auto& label : grab.labels) {
+            if (label.name == QStringLiteral("statValue")) {
+                sizes[label.text] = label.pixelSize;
+                EXPECT_FALSE(label.truncated) << label.text.toStdString() << "@" << scale;
+            }
+        }
+        ASSERT_EQ(sizes.size(), 4u) << scale;
+        ASSERT_TRUE(sizes.contains(QStringLiteral("1 min"))) << scale;
+        for (const auto& [text, size] : sizes) {
+            EXPECT_EQ(size, sizes.at(QStringLiteral("1 min"))) << text.toStdString() << "@" << scale;
+        }
+    }
+}
+
 // The rows of ink of the text `text` in the picture drawn: the rows where
 // its item's area differs from the picture without the texts (0 when the
 // text is not there).

@@ -36,3 +36,10 @@ foreach(screen 1.5 2)
     COMMAND test_panel --gtest_filter=PanelViewsTest.HistoryRunLinesShowTheStageAndTheLevel:PanelViewsTest.TheSharePreviewIsTheCardAveragedToItsDevicePixels)
   set_tests_properties(panel.historyAndShareOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
 endforeach()
+
+# The battle stat values on screens of 1.25, 1.4 and 1.75 device pixels a point.
+foreach(screen 1.25 1.4 1.75)
+  add_test(NAME panel.statValuesOnAScreenOf${screen}
+    COMMAND test_panel --gtest_filter=PixelFaceTest.TheBattleStatValuesShareOneSize)
+  set_tests_properties(panel.statValuesOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
+endforeach()

@@ -17,7 +17,7 @@ ColumnLayout {
 
     spacing: 8
 
-    component StatBox: Rectangle {
+    component StatBox: PanelBox {
         id: box
 
         property string key
@@ -48,15 +48,18 @@ ColumnLayout {
                 label: PanelText.ui(box.key)
                 color: PanelStyle.ink2
             }
-            // Too long for the box even at its captions' size ("2 hr, 25
-            // min"), the value takes the box's right padding before it is
-            // cut: its letters are never scaled by a fraction.
+            // Wider than the box at its own size ("1 min" at 125 %), or
+            // even at its captions' size ("2 hr, 25 min"), the value takes
+            // the box's right padding before it steps down a size or is cut,
+            // so a short value keeps the size of its row's others: its
+            // letters are never scaled by a fraction.
             PixelText {
                 id: valueText
+                objectName: "statValue"
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2
-                Layout.rightMargin: -Math.max(0, Math.min(8, valueText.smallestWidth - column.width))
+                Layout.rightMargin: -Math.max(0, Math.min(8, valueText.implicitWidth - column.width))
                 text: box.value
                 color: box.valueColor
                 size: 10

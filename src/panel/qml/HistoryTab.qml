@@ -39,15 +39,15 @@ Item {
             Repeater {
                 model: tab.model ? tab.model.runs : []
 
-                Rectangle {
+                PanelBox {
                     id: row
                     required property var modelData
                     width: 112
                     height: rowColumn.implicitHeight + 12
                     radius: 8
                     color: PanelStyle.cell
-                    border.width: 1
-                    border.color: modelData.on ? PanelStyle.cyan : PanelStyle.gap
+                    borderWidth: 1
+                    borderColor: modelData.on ? PanelStyle.cyan : PanelStyle.gap
                     ToolTip.visible: rowHover.hovered && (stageLine.truncated || focusLine.truncated)
                     ToolTip.text: modelData.stageLevel + "\n" + modelData.focusLine
                     ToolTip.delay: 300
@@ -163,7 +163,7 @@ Item {
                 Repeater {
                     id: tileRepeater
                     model: tab.model ? tab.model.tiles : []
-                    Rectangle {
+                    PanelBox {
                         id: tile
                         required property var modelData
                         readonly property real contentHeight: tileColumn.implicitHeight

@@ -24,7 +24,7 @@ Row {
     Repeater {
         model: picker.titles
 
-        Rectangle {
+        PanelBox {
             id: segment
 
             required property string modelData

@@ -81,7 +81,7 @@ ColumnLayout {
 
     // A footer button: a drawn symbol in a 26 x 22 outlined box, its help
     // text as tooltip and accessible name.
-    component IconButton: Rectangle {
+    component IconButton: PanelBox {
         id: button
 
         property string symbol
@@ -93,8 +93,8 @@ ColumnLayout {
         implicitHeight: 22
         radius: 6
         color: "transparent"
-        border.width: 1
-        border.color: PanelStyle.line
+        borderWidth: 1
+        borderColor: PanelStyle.line
         Accessible.role: Accessible.Button
         Accessible.name: help
         ToolTip.visible: hover.hovered
