@@ -512,6 +512,7 @@ PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warning
             const QRectF rect = named->mapRectToScene(QRectF(0, 0, named->width(), named->height()));
             if (!named->objectName().isEmpty() && named->isVisible()) {
                 result.items[named->objectName().toStdString()] = rect;
+                result.places.emplace(named->objectName().toStdString(), rect);
                 if (named->inherits("QQuickText")) {
                     const bool cut = named->property("truncated").toBool() ||
                                      named->property("contentWidth").toDouble() > named->width() + 0.5;

@@ -90,6 +90,9 @@ struct PanelGrab {
     QImage withoutLabels;
     // The pictures shown.
     std::vector<SpriteShown> sprites;
+    // Every visible named item's place, in window points, by object name
+    // (`items` keeps only the last of a name).
+    std::multimap<std::string, QRectF> places;
     // The visible plain texts with an object name, by that name.
     std::multimap<std::string, TextShown> texts;
 };

@@ -472,5 +472,43 @@ TEST(PanelViewsTest, TheSharePreviewIsTheCardAveragedToItsDevicePixels) {
     }
 }
 
+// Every switch of the settings pages is drawn whole where its place falls
+// between device pixels (run under QT_SCALE_FACTOR 1.4 and 1.75 too): its
+// round ends round, no seam across its track.
+TEST(PanelViewsTest, TheSwitchesAreRoundAndWholeOnEveryScreen) {
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const std::string scene : {"settings-game", "settings-display"}) {
+        for (double scale : {1.0, 1.25, 1.5}) {
+            const PanelGrab grab = scenes().grab(scene, scale);
+            const double ratio = grab.image.width() / (460 * scale);
+            const auto [first, end] = grab.places.equal_range("toggleTrack");
+            ASSERT_GE(std::distance(first, end), 3) << scene << "@" << scale;
+            for (auto place = first; place != end; ++place) {
+                const QRectF pixels(place->second.topLeft() * ratio, place->second.size() * ratio);
+                const int left = static_cast<int>(std::ceil(pixels.left()));
+                const int right = static_cast<int>(std::floor(pixels.right())) - 1;
+                const int top = static_cast<int>(std::ceil(pixels.top()));
+                const int bottom = static_cast<int>(std::floor(pixels.bottom())) - 1;
+                const int middle = static_cast<int>(pixels.center().y());
+                // Between the knob's two places the track shows either way.
+                const QColor track = grab.image.pixelColor(static_cast<int>(pixels.center().x()), middle);
+                const std::string where =
+                    scene + "@" + std::to_string(scale) + " at " + std::to_string(left) + "," + std::to_string(top);
+                for (const QPoint corner : {QPoint(left + 1, top + 1), QPoint(right - 1, top + 1),
+                                            QPoint(left + 1, bottom - 1), QPoint(right - 1, bottom - 1)}) {
+                    EXPECT_GT(distance(grab.image.pixelColor(corner), track), 60)
+                        << where << ": a corner filled at " << corner.x() << "," << corner.y();
+                }
+                for (int x = left + 2; x <= right - 2; ++x) {
+                    EXPECT_GT(distance(grab.image.pixelColor(x, middle), PanelStyle::panel()), 60)
+                        << where << ": a seam at " << x;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrovan

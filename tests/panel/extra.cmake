@@ -43,3 +43,10 @@ foreach(screen 1.25 1.4 1.75)
     COMMAND test_panel --gtest_filter=PixelFaceTest.TheBattleStatValuesShareOneSize)
   set_tests_properties(panel.statValuesOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
 endforeach()
+
+# The settings switches on screens of 1.25, 1.4, 1.5, 1.75 and 2 device pixels a point.
+foreach(screen 1.25 1.4 1.5 1.75 2)
+  add_test(NAME panel.switchesOnAScreenOf${screen}
+    COMMAND test_panel --gtest_filter=PanelViewsTest.TheSwitchesAreRoundAndWholeOnEveryScreen)
+  set_tests_properties(panel.switchesOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
+endforeach()

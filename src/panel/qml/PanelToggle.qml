@@ -18,6 +18,7 @@ Item {
     Accessible.checked: isOn
 
     PanelBox {
+        objectName: "toggleTrack"
         anchors.fill: parent
         radius: 8
         color: toggle.isOn ? PanelStyle.cyan : PanelStyle.line
