@@ -83,7 +83,7 @@ Item {
         visible: overlay.picker !== null && overlay.picker.open
         onClicked: overlay.picker.dismiss()
     }
-    Rectangle {
+    PanelBox {
         id: menu
         objectName: "shareMenu"
         visible: overlay.picker !== null && overlay.picker.open
@@ -98,8 +98,8 @@ Item {
         height: menuColumn.implicitHeight + 8
         radius: 7
         color: PanelStyle.cell
-        border.color: PanelStyle.line
-        border.width: 1
+        borderColor: PanelStyle.line
+        borderWidth: 1
 
         Column {
             id: menuColumn
@@ -108,7 +108,7 @@ Item {
             Repeater {
                 model: [PanelText.ui("ui.share.open"), PanelText.ui("ui.share.saveCopy"),
                     PanelText.ui("ui.share.showInFolder")]
-                Rectangle {
+                PanelBox {
                     id: entry
                     required property string modelData
                     required property int index
