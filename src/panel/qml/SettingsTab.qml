@@ -37,16 +37,20 @@ ColumnLayout {
         property real padding: 7
         property bool last: false
         default property alias control: slot.data
+        // The room for the controls beside the whole name.
+        readonly property real controlRoom: line.width - name.implicitWidth - 8 - 2 * line.spacing
 
         Layout.fillWidth: true
         spacing: 0
 
         RowLayout {
+            id: line
             Layout.fillWidth: true
             Layout.topMargin: row.padding
             Layout.bottomMargin: row.note !== "" ? 2 : row.padding
 
             Text {
+                id: name
                 Layout.fillWidth: true
                 text: PanelText.ui(row.label)
                 color: PanelStyle.ink
@@ -160,15 +164,18 @@ ColumnLayout {
                     spacing: 0
 
                     SettingRow {
+                        id: autoChooseRow
                         label: "ui.settings.autoChoose"
                         Segmented {
                             objectName: "profilePicker"
+                            room: autoChooseRow.controlRoom - autoChooseToggle.width - 8
                             titles: tab.model.profileTitles
                             selected: tab.model.profile
                             dimmed: !tab.model.autoChoose
                             onChosen: index => tab.model.chooseProfile(index)
                         }
                         PanelToggle {
+                            id: autoChooseToggle
                             anchors.verticalCenter: parent.verticalCenter
                             isOn: tab.model.autoChoose
                             onToggled: on => tab.model.setSwitch("autoChoose", on)
@@ -213,10 +220,12 @@ ColumnLayout {
                     spacing: 0
 
                     SettingRow {
+                        id: stripRow
                         label: "ui.settings.strip"
                         note: tab.model.stripNote
                         Segmented {
                             objectName: "stripPicker"
+                            room: stripRow.controlRoom
                             titles: tab.model.stripTitles
                             available: tab.model.stripEnabled
                             selected: tab.model.strip
@@ -244,8 +253,10 @@ ColumnLayout {
                         }
                     }
                     SettingRow {
+                        id: textSizeRow
                         label: "ui.settings.textSize"
                         Segmented {
+                            room: textSizeRow.controlRoom
                             titles: tab.model.scaleTitles
                             selected: tab.model.scale
                             onChosen: index => tab.model.chooseScale(index)
