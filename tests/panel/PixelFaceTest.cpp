@@ -274,8 +274,10 @@ TEST(PixelFaceTest, CaptionsTakeTheNearestFaceSize) {
 // together when one would not fit its tab at the captions' size (on a screen
 // of 1.4 the row of eight needs 487 pt at 12 pixels and has 440), and the
 // stat boxes' captions, stepped down together when a value does not fit its
-// box even at their size; each whole, the value as large as its caption.
-// On screens of 1.25 to 2 at Text size 100, 125 and 150 %.
+// box even at their size; each whole, the value as large as its caption;
+// and a segmented picker's titles, stepped down together where the setting's
+// name beside it would be cut. On screens of 1.25 to 2 at Text size 100, 125
+// and 150 %.
 TEST(PixelFaceTest, ARowsTextsShareOneFaceSize) {
     for (double screen : {1.25, 1.4, 1.5, 1.75, 2.0}) {
         for (double text : {1.0, 1.25, 1.5}) {
@@ -312,6 +314,22 @@ TEST(PixelFaceTest, ARowsTextsShareOneFaceSize) {
             }
             EXPECT_EQ(captions.size(), 1u) << "stat captions at " << where;
             EXPECT_GE(restValue, rest) << where;
+
+            const PanelGrab settings = scenes().grabLabels("settings-game", scale);
+            std::set<double> titles;
+            for (const auto& label : settings.labels) {
+                for (const char* title : {"Class", "Attack", "Defense", "Gold"}) {
+                    if (label.text == QString::fromLatin1(title)) {
+                        titles.insert(label.pixelSize);
+                    }
+                }
+            }
+            EXPECT_EQ(titles.size(), 1u) << "picker titles at " << where;
+            const auto [first, end] = settings.texts.equal_range("settingName");
+            ASSERT_NE(first, end) << where;
+            for (auto at = first; at != end; ++at) {
+                EXPECT_FALSE(at->second.cut) << where << ": " << at->second.text.toStdString();
+            }
         }
     }
 }

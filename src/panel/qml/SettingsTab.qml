@@ -51,6 +51,7 @@ ColumnLayout {
 
             Text {
                 id: name
+                objectName: "settingName"
                 Layout.fillWidth: true
                 text: PanelText.ui(row.label)
                 color: PanelStyle.ink
