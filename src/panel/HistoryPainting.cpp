@@ -60,6 +60,26 @@ QImage paintImage(int width, int height) {
     return image;
 }
 
+double pointWidth(const QFont& font, const QString& text) {
+    static const QImage device = paintImage(1, 1);
+    return QFontMetricsF(font, &device).horizontalAdvance(text);
+}
+
+NodeLabel nodeLabel(std::string_view name) {
+    NodeLabel label{QString::fromStdString(DecisionTreeLayout::label(name)), fontAt(PanelStyle::text(13), 10.5)};
+    const double width = pointWidth(label.font, label.text);
+    if (width > nodeLabelRoom) {
+        // Narrowed, not cut: the face's letters are set closer in steps of a
+        // hundredth until the label fits.
+        int stretch = static_cast<int>(std::floor(100 * nodeLabelRoom / width));
+        label.font.setStretch(stretch);
+        while (stretch > 50 && pointWidth(label.font, label.text) > nodeLabelRoom) {
+            label.font.setStretch(--stretch);
+        }
+    }
+    return label;
+}
+
 void paintDecisionTree(QPainter& painter, const TreeLayout& layout, double left, double width, const Locale& locale) {
     const auto columnCount = static_cast<std::int64_t>(layout.columns.size());
     if (columnCount == 0 || !(width > 0)) {
@@ -107,8 +127,6 @@ void paintDecisionTree(QPainter& painter, const TreeLayout& layout, double left,
     }
 
     const QFont headingFont = fontAt(PanelStyle::pixel(6), 6);
-    const QFont labelFont = fontAt(PanelStyle::text(13), 10.5);
-    const QFontMetricsF labelMetrics(labelFont);
     for (auto c = first; c < last; ++c) {
         const auto& column = layout.columns[static_cast<std::size_t>(c)];
         const double x = tree::columnWidth * static_cast<double>(c);
@@ -128,15 +146,13 @@ void paintDecisionTree(QPainter& painter, const TreeLayout& layout, double left,
             painter.setPen(QPen(node.picked ? colour : PanelStyle::gap(), 1));
             painter.setBrush(node.picked ? colour : PanelStyle::cell());
             painter.drawRoundedRect(box, 4, 4);
-            // A label wider than its node ends in an ellipsis inside it;
-            // the clip keeps any glyph overhang in the node.
+            // The clip keeps any glyph overhang in the node.
             painter.save();
             painter.setClipRect(box, Qt::IntersectClip);
-            painter.setFont(labelFont);
+            const NodeLabel label = nodeLabel(tree::name(node.choice));
+            painter.setFont(label.font);
             painter.setPen(node.picked ? PanelStyle::bg() : PanelStyle::ink3());
-            const QString label = labelMetrics.elidedText(QString::fromStdString(tree::label(node.choice)),
-                                                          Qt::ElideRight, box.width() - 4);
-            painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, label);
+            painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, label.text);
             painter.restore();
         }
     }

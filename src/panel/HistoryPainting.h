@@ -17,6 +17,7 @@
 #include <QtQuick/QQuickPaintedItem>
 
 #include <memory>
+#include <string_view>
 
 namespace kestrovan {
 
@@ -27,6 +28,18 @@ QColor historyColor(const HistoryColor& color);
 QFont fontAt(QFont font, double points);
 // An image of `width` x `height` pixels at 72 dots per inch, transparent.
 QImage paintImage(int width, int height);
+// The width in points of `text` in `font` on a 72-dpi picture.
+double pointWidth(const QFont& font, const QString& text);
+
+// A node's label as the tree draws it: the name cut to 11 characters, in the
+// text face at 10.5 pt, narrowed where it is wider than the node's inside
+// (`nodeLabelRoom` points) so that it is shown whole.
+struct NodeLabel {
+    QString text;
+    QFont font;
+};
+inline constexpr double nodeLabelRoom = 52;
+NodeLabel nodeLabel(std::string_view name);
 
 // Paints the canvas of `layout` from canvas x `left` over `width` points at
 // the painter's origin: only the columns, path segments and links that reach

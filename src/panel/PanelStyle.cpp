@@ -96,15 +96,13 @@ namespace {
 
 constexpr int gridPixels = static_cast<int>(PanelStyle::pixelGrid);
 
-// The size the face is drawn at for `pixels`: between one grid and two the
-// step at or below it, above two grids the nearest whole grid (halves
-// downward), so that a text keeps within the room its layout grew by.
+// The size the face is drawn at for `pixels`: the nearest of the sizes it is
+// drawn at (steps between one grid and two, whole grids above), halves
+// downward. A row whose texts do not fit at it steps down together
+// (smallerFacePixels).
 int faceSizeFor(double pixels) {
-    if (pixels < 2 * gridPixels) {
-        const int step = PanelStyle::pixelStep;
-        return std::max(gridPixels, static_cast<int>(std::floor(pixels / step + 1e-9)) * step);
-    }
-    return static_cast<int>(std::ceil(pixels / gridPixels - 0.5 - 1e-9)) * gridPixels;
+    const int step = pixels <= 2 * gridPixels ? PanelStyle::pixelStep : gridPixels;
+    return std::max(gridPixels, static_cast<int>(std::ceil(pixels / step - 0.5 - 1e-9)) * step);
 }
 
 // The least size the face is drawn at of `pixels` or more.
@@ -129,6 +127,15 @@ int PanelStyle::facePixels(double size, double deviceScale) {
         return pixels;
     }
     return std::max(pixels, faceSizeAtLeast(emphasis * facePixels(captionSize, scale)));
+}
+
+int PanelStyle::smallerFacePixels(int pixels) {
+    const int step = pixels > 2 * gridPixels ? gridPixels : pixelStep;
+    return std::max(gridPixels, (pixels - 1) / step * step);
+}
+
+int PanelStyle::facePixelWidth(const QString& text, int pixels) {
+    return PixelText::faceWidth(text, pixels, 0);
 }
 
 double PanelStyle::pixelSize(double size, double deviceScale) {

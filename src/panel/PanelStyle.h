@@ -103,12 +103,18 @@ public:
     // `deviceScale` (the text size times the screen's pixel ratio): its size
     // at a scale of 1 (the whole grids nearest to `size`, at least one, and
     // for an emphasised text at least two), times the scale, taken to the
-    // step below between one grid and two and to the nearest whole grid
-    // above; an emphasised text is then raised
+    // nearest step between one grid and two and to the nearest whole grid
+    // above (halves downward); an emphasised text is then raised
     // to `emphasis` times the captions' size where it would fall short. So
     // the panel looks at every scale as at 1, Text size and the screen's
     // ratio alike, and no text is smaller than at a smaller scale.
-    static int facePixels(double size, double deviceScale);
+    Q_INVOKABLE static int facePixels(double size, double deviceScale);
+    // The next size down a row of texts steps to together when one of them
+    // does not fit at `pixels`: a step between one grid and two, a whole
+    // grid above; one grid at the least.
+    Q_INVOKABLE static int smallerFacePixels(int pixels);
+    // Device pixels of `text` on one line with the face at `pixels`.
+    Q_INVOKABLE static int facePixelWidth(const QString& text, int pixels);
     // `scale` when it is a positive finite number, else 1.
     static double validScale(double scale);
     // Points of `text` on one line in the pixel face at `size` (PixelText's

@@ -167,6 +167,10 @@ double PixelText::naturalWidth(const QString& text, double size, double deviceSc
     return Face(PanelStyle::facePixels(size, scale), 0).width(text) / scale;
 }
 
+int PixelText::faceWidth(const QString& text, int pixels, int spacing) {
+    return Face(std::max(grid, pixels), std::max(0, spacing)).width(text);
+}
+
 void PixelText::setText(const QString& text) {
     if (text == text_) {
         return;
@@ -218,6 +222,10 @@ void PixelText::setLineHeight(double height) {
     change(lineHeight_, height);
 }
 
+void PixelText::setRowPixels(int pixels) {
+    change(rowPixels_, std::max(0, pixels));
+}
+
 QVariantList PixelText::lineOffsets() const {
     QVariantList offsets;
     for (int offset : offsets_) {
@@ -230,12 +238,21 @@ double PixelText::smallestWidth() const {
     return Face(leastPixels(), spacingPixels_).width(text_) / scale_;
 }
 
-int PixelText::leastPixels() const {
-    // Emphasised text (a stat value) steps down to the captions' size at the
-    // least, never below them.
+int PixelText::captionPixels() const {
+    const int own = PanelStyle::facePixels(PanelStyle::captionSize, scale_);
+    return rowPixels_ > 0 ? std::min(own, std::max(grid, rowPixels_)) : own;
+}
+
+int PixelText::ownPixels() const {
     const int pixels = PanelStyle::facePixels(size_, scale_);
-    return size_ >= PanelStyle::emphasisSize ? std::min(pixels, PanelStyle::facePixels(PanelStyle::captionSize, scale_))
-                                             : grid;
+    return size_ < PanelStyle::emphasisSize && rowPixels_ > 0 ? std::min(pixels, captionPixels()) : pixels;
+}
+
+int PixelText::leastPixels() const {
+    // Emphasised text (a stat value) steps down to its row's captions' size
+    // at the least, never below them.
+    const int pixels = ownPixels();
+    return size_ >= PanelStyle::emphasisSize ? std::min(pixels, captionPixels()) : grid;
 }
 
 void PixelText::geometryChange(const QRectF& now, const QRectF& before) {
@@ -257,7 +274,7 @@ void PixelText::relayout() {
 
     // The natural size (one line at the asked size) is what the item asks for.
     // `face` follows the size as `fit` steps it down.
-    auto face = std::make_unique<Face>(PanelStyle::facePixels(size_, scale_), spacingPixels_);
+    auto face = std::make_unique<Face>(ownPixels(), spacingPixels_);
     setImplicitWidth(face->width(text_) / scale_);
 
     // The room: the item's width when it has one.

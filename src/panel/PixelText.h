@@ -41,6 +41,11 @@ class PixelText : public QQuickItem {
     // The distance of wrapped lines in points, when more than the face's
     // height (rounded to whole device pixels).
     Q_PROPERTY(double lineHeight READ lineHeight WRITE setLineHeight NOTIFY layoutChanged)
+    // The face size in device pixels of the captions of this text's row when
+    // the row has stepped them down together because one of its texts did
+    // not fit at their own size (0: the captions' size at the scale). A
+    // caption is drawn no larger; an emphasised text steps down to it.
+    Q_PROPERTY(int rowPixels READ rowPixels WRITE setRowPixels NOTIFY layoutChanged)
     // What is drawn: the face's size in device pixels, the lines shown, each
     // line's left edge in device pixels from the item's, the line height in
     // device pixels, the letter spacing in device pixels, and whether the
@@ -80,6 +85,8 @@ public:
     void setWrap(bool wrap);
     double lineHeight() const { return lineHeight_; }
     void setLineHeight(double height);
+    int rowPixels() const { return rowPixels_; }
+    void setRowPixels(int pixels);
 
     int pixelSize() const { return pixelSize_; }
     QStringList lines() const { return lines_; }
@@ -97,6 +104,9 @@ public:
     // The width in points of `text` on one line at `size` points and
     // `deviceScale`, no spacing between letters.
     static double naturalWidth(const QString& text, double size, double deviceScale);
+    // Device pixels of `text` on one line with the face at `pixels` and
+    // `spacing` device pixels between letters.
+    static int faceWidth(const QString& text, int pixels, int spacing);
 
 Q_SIGNALS:
     void textChanged();
@@ -112,6 +122,10 @@ private:
     class Face;
 
     void relayout();
+    // The device pixels the face is drawn at before `fit` steps it down.
+    int ownPixels() const;
+    // The captions' face size for this text's row.
+    int captionPixels() const;
     // The fewest device pixels `fit` steps the face down to.
     int leastPixels() const;
     // Sets a field of the layout and lays the text out again when it changed.
@@ -129,6 +143,7 @@ private:
     bool elide_ = false;
     bool wrap_ = false;
     double lineHeight_ = 0;
+    int rowPixels_ = 0;
 
     bool layingOut_ = false;
     double scale_ = 1;

@@ -8,6 +8,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtQuick/QQuickWindow>
+
+#include <cmath>
 
 namespace kestrovan {
 
@@ -51,12 +54,48 @@ void ShareOverlayModel::share() {
     sharer_.share();
 }
 
+QImage cardPreview(const QImage& card, QSize pixels) {
+    if (card.isNull() || pixels.isEmpty()) {
+        return {};
+    }
+    // Qt's smooth scaling averages every source pixel a target pixel covers
+    // when it shrinks; it works on premultiplied 32-bit pixels.
+    return card.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+CardPreviewItem::CardPreviewItem(QQuickItem* parent) : QQuickPaintedItem(parent), style_(new PanelStyle(this)) {
+    connect(style_, &PanelStyle::deviceScaleChanged, this, &CardPreviewItem::resizeTexture);
+    resizeTexture();
+}
+
+void CardPreviewItem::geometryChange(const QRectF& now, const QRectF& before) {
+    QQuickPaintedItem::geometryChange(now, before);
+    resizeTexture();
+}
+
+QSGNode* CardPreviewItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) {
+    resizeTexture();
+    return QQuickPaintedItem::updatePaintNode(old, data);
+}
+
+void CardPreviewItem::resizeTexture() {
+    // The painted item multiplies the size asked for by the window's ratio.
+    const double scale = PanelStyle::validScale(mapRectToScene(QRectF(0, 0, 1, 1)).width());
+    const QSize pixels(static_cast<int>(std::lround(width() * scale)), static_cast<int>(std::lround(height() * scale)));
+    if (!pixels.isEmpty() && pixels != textureSize()) {
+        setTextureSize(pixels);
+        update();
+    }
+}
+
 void CardPreviewItem::setSource(QObject* source) {
     auto* model = qobject_cast<ShareOverlayModel*>(source);
     if (model == source_) {
         return;
     }
     source_ = model;
+    shown_ = QImage();
     Q_EMIT sourceChanged();
     update();
 }
@@ -70,7 +109,18 @@ void CardPreviewItem::paint(QPainter* painter) {
     painter->save();
     painter->setClipPath(frame);
     if (source_ && !source_->preview().isNull()) {
-        painter->drawImage(box, source_->preview());
+        // The card texel for device pixel: the painter maps the item's points
+        // onto the picture's pixels.
+        const QRectF device = painter->transform().mapRect(box);
+        const QSize pixels(static_cast<int>(std::lround(device.width())),
+                           static_cast<int>(std::lround(device.height())));
+        if (shown_.size() != pixels) {
+            shown_ = cardPreview(source_->preview(), pixels);
+        }
+        const QTransform points = painter->transform();
+        painter->setTransform(QTransform());
+        painter->drawImage(QPointF(std::round(device.x()), std::round(device.y())), shown_);
+        painter->setTransform(points);
     } else {
         painter->fillRect(box, PanelStyle::bg());
     }

@@ -21,6 +21,7 @@
 namespace kestrovan {
 
 class PanelState;
+class PanelStyle;
 
 class ShareOverlayModel : public QObject {
     Q_OBJECT
@@ -70,15 +71,22 @@ private:
     bool copied_ = false;
 };
 
-// The card's preview: the picture stretched smoothly over the item, or a
-// plain background box without one, in a rounded frame with a 1-wide line.
+// `card` shrunk (or grown) to `pixels` by averaging the area each pixel
+// covers, so no pixel of the card is dropped.
+QImage cardPreview(const QImage& card, QSize pixels);
+
+// The card's preview: the picture stretched over the item, or a plain
+// background box without one, in a rounded frame with a 1-wide line. It is
+// painted at the device pixels the item covers (the panel's scale times the
+// screen's), the card shrunk to them by area averaging, so it is as sharp at
+// every text size as at 100 %.
 class CardPreviewItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* source READ source WRITE setSource NOTIFY sourceChanged)
 
 public:
-    explicit CardPreviewItem(QQuickItem* parent = nullptr) : QQuickPaintedItem(parent) {}
+    explicit CardPreviewItem(QQuickItem* parent = nullptr);
     QObject* source() const { return source_; }
     void setSource(QObject* source);
     void paint(QPainter* painter) override;
@@ -86,8 +94,19 @@ public:
 Q_SIGNALS:
     void sourceChanged();
 
+protected:
+    void geometryChange(const QRectF& now, const QRectF& before) override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
 private:
+    // The picture's size follows the device pixels the item covers: its
+    // size, the scale it is drawn at in the scene and the window's ratio.
+    void resizeTexture();
+
     QPointer<ShareOverlayModel> source_;
+    PanelStyle* style_;
+    // The card at the size last painted.
+    QImage shown_;
 };
 
 }  // namespace kestrovan

@@ -63,6 +63,25 @@ TEST_F(Painting, TreeNodesAreFilledOnlyForValidPicksInTheirChoiceColour) {
     EXPECT_EQ(image.pixelColor(3, 87).alpha(), 0);
 }
 
+TEST_F(Painting, NodeLabelsShowNamesOfElevenCharactersWholeInsideTheNode) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{"Backstab", "Backstab"}, Case{"Cache Hit", "Cache Hit"}, Case{"Edge Case", "Edge Case"},
+          Case{"Overclock", "Overclock"}, Case{"Redundancy", "Redundancy"}, Case{"Breakpoint", "Breakpoint"},
+          Case{"Memory Leak", "Memory Leak"}, Case{"Battle Hymn", "Battle Hymn"}, Case{"Billable Hours", "Billable H…"},
+          Case{"Critical Path", "Critical P…"}, Case{"Garbage Collector", "Garbage Co…"},
+          Case{"Song of Fortune", "Song of Fo…"}, Case{"Kernel Panic", "Kernel Pan…"}}) {
+        const NodeLabel label = nodeLabel(c.name);
+        EXPECT_EQ(label.text, QString::fromUtf8(c.shown)) << c.name;
+        // On the 72-dpi pictures the tree is painted on, within the node.
+        EXPECT_LE(pointWidth(label.font, label.text), nodeLabelRoom) << c.name;
+        EXPECT_DOUBLE_EQ(label.font.pointSizeF(), 10.5) << c.name;
+    }
+}
+
 TEST_F(Painting, ALongTreePaintsOnlyTheWindowAskedFor) {
     RunRecord run;
     for (int i = 0; i < 5000; ++i) {

@@ -152,8 +152,9 @@ const std::vector<std::string>& PanelScenes::names() {
         // Gear, grimoire and looks
         "gear", "gear-hover", "gear-empty", "grimoire-classes", "grimoire-hover", "look-locked", "look-bard",
         // The whole panel
-        "battle-fresh", "battle-boss", "battle-stalled", "battle-resting", "root-runes", "root-first", "battle-live",
-        "root-gear", "root-grimoire", "root-history", "root-spirits", "root-settings", "root-look", "root-share"};
+        "battle-fresh", "battle-boss", "battle-stalled", "battle-resting", "battle-minute", "root-runes", "root-first",
+        "battle-live", "root-gear", "root-grimoire", "root-history", "root-spirits", "root-settings", "root-look",
+        "root-share"};
     return all;
 }
 
@@ -276,6 +277,10 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
     }
     if (scene == "battle-resting") {
         return grabPanel(game, PanelTab::battle, scale, 2 * 3600 + 25 * 60, true);
+    }
+    if (scene == "battle-minute") {
+        // A minute of rest banked, not resting: a short value beside the others.
+        return grabPanel(game, PanelTab::battle, scale, 60);
     }
     if (scene == "battle-live") {
         return grabPanel(game, PanelTab::battle, scale, 0, false, true);
@@ -507,6 +512,13 @@ PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warning
             const QRectF rect = named->mapRectToScene(QRectF(0, 0, named->width(), named->height()));
             if (!named->objectName().isEmpty() && named->isVisible()) {
                 result.items[named->objectName().toStdString()] = rect;
+                result.places.emplace(named->objectName().toStdString(), rect);
+                if (named->inherits("QQuickText")) {
+                    const bool cut = named->property("truncated").toBool() ||
+                                     named->property("contentWidth").toDouble() > named->width() + 0.5;
+                    result.texts.emplace(named->objectName().toStdString(),
+                                         TextShown{named->property("text").toString(), cut});
+                }
             }
             if (named->isVisible() && named->opacity() > 0 && named->inherits("QQuickImage")) {
                 const double ratio = window.effectiveDevicePixelRatio();

@@ -21,6 +21,7 @@
 #include <QtQml/QQmlEngine>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,13 @@ struct SpriteShown {
     QSize pixels;
 };
 
+// A plain Text item as the scene laid it out.
+struct TextShown {
+    QString text;
+    // Cut short, or wider than its item.
+    bool cut = false;
+};
+
 struct PanelGrab {
     QImage image;
     QStringList warnings;
@@ -82,6 +90,11 @@ struct PanelGrab {
     QImage withoutLabels;
     // The pictures shown.
     std::vector<SpriteShown> sprites;
+    // Every visible named item's place, in window points, by object name
+    // (`items` keeps only the last of a name).
+    std::multimap<std::string, QRectF> places;
+    // The visible plain texts with an object name, by that name.
+    std::multimap<std::string, TextShown> texts;
 };
 
 class PanelScenes {
@@ -97,7 +110,7 @@ public:
     // "history-still", "share", "share-menu", "gear", "gear-hover", "gear-empty",
     // "grimoire-classes", "grimoire-hover", "look-locked", "look-bard", and the
     // whole panel in still mode: "battle-fresh", "battle-boss",
-    // "battle-stalled", "battle-resting", "root-runes", "root-first",
+    // "battle-stalled", "battle-resting", "battle-minute", "root-runes", "root-first",
     // "root-gear", "root-grimoire", "root-history", "root-spirits",
     // "root-settings", the look editor "root-look" and the share card
     // "root-share"; and "battle-live", the open panel with its live scene.

@@ -48,8 +48,8 @@ TEST(PanelStyleTest, BundledFacesResolveAndKeepTheirSizes) {
 // The pixel face is an 8-pixel design: drawn at 7, 10 or 11 pixels its
 // strokes come out uneven ("6" reads as "G"). It is drawn at its size at a
 // scale of 1 (whole grids) times the scale the panel is drawn at, Text size
-// and the screen's pixel ratio alike: between one grid and two the step of
-// two pixels below (each dot 1 or 2 pixels), above two grids the nearest
+// and the screen's pixel ratio alike: between one grid and two the nearest
+// step of two pixels (each dot 1 or 2 pixels), above two grids the nearest
 // whole grid, halves downward.
 TEST(PanelStyleTest, ThePixelFaceIsSizedOnTheCombinedScale) {
     testing::guiApplication();
@@ -72,8 +72,10 @@ TEST(PanelStyleTest, ThePixelFaceIsSizedOnTheCombinedScale) {
         {8, 1.25, 10},
         {10, 1.25, 24},
         {13, 1.25, 24},
-        // A screen of 1.4 and 1.5, or Text size 150 %.
-        {7, 1.4, 10},
+        // A screen of 1.4 and 1.5, or Text size 150 %: 11.2 pixels are
+        // nearer 12 than 10.
+        {7, 1.1, 8},
+        {7, 1.4, 12},
         {10, 1.4, 24},
         {7, 1.5, 12},
         {8, 1.5, 12},
@@ -81,6 +83,7 @@ TEST(PanelStyleTest, ThePixelFaceIsSizedOnTheCombinedScale) {
         // Text size 125 or 150 % on a screen of 1.4, 1.5 or 2.
         {7, 1.75, 14},
         {10, 1.75, 24},
+        {7, 1.5625, 12},
         {7, 1.875, 14},
         {10, 1.875, 32},
         {7, 2.1, 16},
@@ -88,6 +91,7 @@ TEST(PanelStyleTest, ThePixelFaceIsSizedOnTheCombinedScale) {
         {10, 2.25, 32},
         {7, 2.5, 16},
         {10, 2.5, 40},
+        {7, 2.625, 24},
         {7, 3, 24},
         {10, 3, 48},
         // A screen of 2.

@@ -415,5 +415,100 @@ TEST(PanelViewsTest, ThePanelIsDrawnAtItsScaleAndReportedHeight) {
     EXPECT_EQ(first.image.height(), 570);
 }
 
+// Every run line of the History list shows its stage and its level whole, at
+// every text size (and, run under QT_SCALE_FACTOR, on scaled screens).
+TEST(PanelViewsTest, HistoryRunLinesShowTheStageAndTheLevel) {
+    for (double scale : {1.0, 1.25, 1.5}) {
+        const PanelGrab grab = scenes().grab("history-long", scale);
+        const auto [first, end] = grab.texts.equal_range("runStageLine");
+        ASSERT_EQ(std::distance(first, end), 3) << scale;
+        for (auto line = first; line != end; ++line) {
+            EXPECT_FALSE(line->second.cut) << scale << ": " << line->second.text.toStdString();
+        }
+    }
+}
+
+// The share preview is the card shrunk by area averaging to the device pixels
+// it covers: not a smaller picture enlarged (blocks of doubled pixels), nor a
+// bilinear shrink that drops pixels.
+TEST(PanelViewsTest, TheSharePreviewIsTheCardAveragedToItsDevicePixels) {
+    const QImage card = scenes().card("card-long");
+    for (double scale : {1.0, 1.25, 1.5}) {
+        const PanelGrab grab = scenes().grab("share", scale);
+        ASSERT_TRUE(grab.items.contains("sharePreview"));
+        // The window's pixels per point: the picture is as wide as the panel.
+        const double ratio = grab.image.width() / (460 * scale);
+        const QRectF place = grab.items.at("sharePreview");
+        const QRect pixels(
+            QPoint(static_cast<int>(std::lround(place.x() * ratio)), static_cast<int>(std::lround(place.y() * ratio))),
+            QSize(static_cast<int>(std::lround(place.width() * ratio)),
+                  static_cast<int>(std::lround(place.height() * ratio))));
+        const QImage expected = card.convertToFormat(QImage::Format_RGB32)
+                                    .scaled(pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Inside the rounded frame and its line; the preview may lie a pixel
+        // off where its points round to.
+        double least = 255;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QImage shown = grab.image.copy(pixels.translated(dx, dy)).convertToFormat(QImage::Format_RGB32);
+                double difference = 0;
+                int counted = 0;
+                for (int y = 16; y < shown.height() - 16; ++y) {
+                    for (int x = 16; x < shown.width() - 16; ++x) {
+                        const QColor a = shown.pixelColor(x, y);
+                        const QColor b = expected.pixelColor(x, y);
+                        difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                      std::abs(a.blue() - b.blue());
+                        ++counted;
+                    }
+                }
+                ASSERT_GT(counted, 0);
+                least = std::min(least, difference / counted / 3);
+            }
+        }
+        // A picture enlarged from a smaller one, or shrunk by sampling,
+        // strays by tens of levels along every edge of the card's texts.
+        EXPECT_LT(least, 2.0) << scale;
+    }
+}
+
+// Every switch of the settings pages is drawn whole where its place falls
+// between device pixels (run under QT_SCALE_FACTOR 1.4 and 1.75 too): its
+// round ends round, no seam across its track.
+TEST(PanelViewsTest, TheSwitchesAreRoundAndWholeOnEveryScreen) {
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const std::string scene : {"settings-game", "settings-display"}) {
+        for (double scale : {1.0, 1.25, 1.5}) {
+            const PanelGrab grab = scenes().grab(scene, scale);
+            const double ratio = grab.image.width() / (460 * scale);
+            const auto [first, end] = grab.places.equal_range("toggleTrack");
+            ASSERT_GE(std::distance(first, end), 3) << scene << "@" << scale;
+            for (auto place = first; place != end; ++place) {
+                const QRectF pixels(place->second.topLeft() * ratio, place->second.size() * ratio);
+                const int left = static_cast<int>(std::ceil(pixels.left()));
+                const int right = static_cast<int>(std::floor(pixels.right())) - 1;
+                const int top = static_cast<int>(std::ceil(pixels.top()));
+                const int bottom = static_cast<int>(std::floor(pixels.bottom())) - 1;
+                const int middle = static_cast<int>(pixels.center().y());
+                // Between the knob's two places the track shows either way.
+                const QColor track = grab.image.pixelColor(static_cast<int>(pixels.center().x()), middle);
+                const std::string where =
+                    scene + "@" + std::to_string(scale) + " at " + std::to_string(left) + "," + std::to_string(top);
+                for (const QPoint corner : {QPoint(left + 1, top + 1), QPoint(right - 1, top + 1),
+                                            QPoint(left + 1, bottom - 1), QPoint(right - 1, bottom - 1)}) {
+                    EXPECT_GT(distance(grab.image.pixelColor(corner), track), 60)
+                        << where << ": a corner filled at " << corner.x() << "," << corner.y();
+                }
+                for (int x = left + 2; x <= right - 2; ++x) {
+                    EXPECT_GT(distance(grab.image.pixelColor(x, middle), PanelStyle::panel()), 60)
+                        << where << ": a seam at " << x;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrovan

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,26 @@ TEST(PixelFaceTest, TheBattleTabsValuesAreLargerThanTheirCaptions) {
         }
         ASSERT_GT(caption, 0) << scale;
         EXPECT_GT(value, caption) << scale;
+    }
+}
+
+// A short value beside three others ("1 min" of rest) is drawn at their size
+// at every text size (and, run under QT_SCALE_FACTOR, on scaled screens).
+TEST(PixelFaceTest, TheBattleStatValuesShareOneSize) {
+    for (double scale : {1.0, 1.25, 1.5}) {
+        const PanelGrab grab = scenes().grabLabels("battle-minute", scale);
+        std::map<QString, double> sizes;
+        for (const auto& label : grab.labels) {
+            if (label.name == QStringLiteral("statValue")) {
+                sizes[label.text] = label.pixelSize;
+                EXPECT_FALSE(label.truncated) << label.text.toStdString() << "@" << scale;
+            }
+        }
+        ASSERT_EQ(sizes.size(), 4u) << scale;
+        ASSERT_TRUE(sizes.contains(QStringLiteral("1 min"))) << scale;
+        for (const auto& [text, size] : sizes) {
+            EXPECT_EQ(size, sizes.at(QStringLiteral("1 min"))) << text.toStdString() << "@" << scale;
+        }
     }
 }
 
@@ -235,6 +256,81 @@ TEST(PixelFaceTest, ALongBattleValueKeepsItsCaptionsSize) {
         ASSERT_TRUE(caption && value) << scale;
         EXPECT_GE(value->pixelSize, caption->pixelSize) << scale;
         EXPECT_FALSE(value->truncated) << scale;
+    }
+}
+
+// The captions are drawn at the face size nearest their size at the scale
+// where they fit (PanelStyleTest has the sizes): on a screen of 1.4 the 12
+// pixels of 11.2, not the 10 below.
+TEST(PixelFaceTest, CaptionsTakeTheNearestFaceSize) {
+    const PanelGrab grab = scenes().grabLabels("battle-fresh", 1.4);
+    const auto level = std::find_if(grab.labels.begin(), grab.labels.end(),
+                                    [](const auto& label) { return label.text == QStringLiteral("LEVEL"); });
+    ASSERT_NE(level, grab.labels.end());
+    EXPECT_EQ(level->pixelSize, 12);
+}
+
+// The texts of a row share one face size: the tab names, stepped down
+// together when one would not fit its tab at the captions' size (on a screen
+// of 1.4 the row of eight needs 487 pt at 12 pixels and has 440), and the
+// stat boxes' captions, stepped down together when a value does not fit its
+// box even at their size; each whole, the value as large as its caption;
+// and a segmented picker's titles, stepped down together where the setting's
+// name beside it would be cut. On screens of 1.25 to 2 at Text size 100, 125
+// and 150 %.
+TEST(PixelFaceTest, ARowsTextsShareOneFaceSize) {
+    for (double screen : {1.25, 1.4, 1.5, 1.75, 2.0}) {
+        for (double text : {1.0, 1.25, 1.5}) {
+            const double scale = screen * text;
+            const std::string where = std::to_string(screen) + " x " + std::to_string(text);
+            const PanelGrab tabs = scenes().grabLabels("tabbar", scale);
+            std::set<double> names;
+            for (const auto& label : tabs.labels) {
+                if (label.name.startsWith(QStringLiteral("tabName"))) {
+                    names.insert(label.pixelSize);
+                    EXPECT_FALSE(label.truncated) << where << ": " << label.text.toStdString();
+                }
+            }
+            ASSERT_EQ(names.size(), 1u) << "tab names at " << where;
+            EXPECT_GE(*names.begin(),
+                      PanelStyle::smallerFacePixels(PanelStyle::facePixels(PanelStyle::captionSize, scale)))
+                << where;
+
+            const PanelGrab battle = scenes().grabLabels("battle-resting", scale);
+            std::set<double> captions;
+            double rest = 0;
+            double restValue = 0;
+            for (const auto& label : battle.labels) {
+                for (const char* caption : {"LEVEL", "STAGE", "GOLD", "REST"}) {
+                    if (label.text == QString::fromLatin1(caption)) {
+                        captions.insert(label.pixelSize);
+                        rest = label.text == QStringLiteral("REST") ? label.pixelSize : rest;
+                    }
+                }
+                if (label.text == QStringLiteral("2 hr, 25 min")) {
+                    restValue = label.pixelSize;
+                    EXPECT_FALSE(label.truncated) << where;
+                }
+            }
+            EXPECT_EQ(captions.size(), 1u) << "stat captions at " << where;
+            EXPECT_GE(restValue, rest) << where;
+
+            const PanelGrab settings = scenes().grabLabels("settings-game", scale);
+            std::set<double> titles;
+            for (const auto& label : settings.labels) {
+                for (const char* title : {"Class", "Attack", "Defense", "Gold"}) {
+                    if (label.text == QString::fromLatin1(title)) {
+                        titles.insert(label.pixelSize);
+                    }
+                }
+            }
+            EXPECT_EQ(titles.size(), 1u) << "picker titles at " << where;
+            const auto [first, end] = settings.texts.equal_range("settingName");
+            ASSERT_NE(first, end) << where;
+            for (auto at = first; at != end; ++at) {
+                EXPECT_FALSE(at->second.cut) << where << ": " << at->second.text.toStdString();
+            }
+        }
     }
 }
 

@@ -28,3 +28,25 @@ endforeach()
 add_test(NAME panel.picturesOnAScreenOfTwo
   COMMAND test_panel --gtest_filter=PanelViewsTest.EveryPictureFollowsThePanelsScale)
 set_tests_properties(panel.picturesOnAScreenOfTwo PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=2)
+
+# The History run lines and the share preview on screens of 1.5 and 2 device
+# pixels a point.
+foreach(screen 1.5 2)
+  add_test(NAME panel.historyAndShareOnAScreenOf${screen}
+    COMMAND test_panel --gtest_filter=PanelViewsTest.HistoryRunLinesShowTheStageAndTheLevel:PanelViewsTest.TheSharePreviewIsTheCardAveragedToItsDevicePixels)
+  set_tests_properties(panel.historyAndShareOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
+endforeach()
+
+# The battle stat values on screens of 1.25, 1.4 and 1.75 device pixels a point.
+foreach(screen 1.25 1.4 1.75)
+  add_test(NAME panel.statValuesOnAScreenOf${screen}
+    COMMAND test_panel --gtest_filter=PixelFaceTest.TheBattleStatValuesShareOneSize)
+  set_tests_properties(panel.statValuesOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
+endforeach()
+
+# The settings switches on screens of 1.25, 1.4, 1.5, 1.75 and 2 device pixels a point.
+foreach(screen 1.25 1.4 1.5 1.75 2)
+  add_test(NAME panel.switchesOnAScreenOf${screen}
+    COMMAND test_panel --gtest_filter=PanelViewsTest.TheSwitchesAreRoundAndWholeOnEveryScreen)
+  set_tests_properties(panel.switchesOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
+endforeach()

@@ -17,13 +17,30 @@ ColumnLayout {
 
     spacing: 8
 
-    component StatBox: Rectangle {
+    component StatBox: PanelBox {
         id: box
 
         property string key
         property string value
         property color valueColor: PanelStyle.ink
         default property alias below: extra.data
+        // The face size of the row's captions (PixelText.rowPixels).
+        property int rowPixels: 0
+        // The largest captions' face size at which the value fits the box
+        // with its right padding: where even the captions' own size is too
+        // wide ("2 hr, 25 min" on a screen of 1.4), the row's captions step
+        // down with it so the value stays as large as its caption.
+        readonly property int fitPixels: {
+            let pixels = PanelStyle.facePixels(7, PanelStyle.deviceScale);
+            if (column.width <= 0) {
+                return pixels;
+            }
+            const room = Math.floor((column.width + 8) * PanelStyle.deviceScale + 1e-6);
+            while (PanelStyle.facePixelWidth(box.value, pixels) > room && PanelStyle.smallerFacePixels(pixels) < pixels) {
+                pixels = PanelStyle.smallerFacePixels(pixels);
+            }
+            return pixels;
+        }
 
         Layout.fillWidth: true
         Layout.fillHeight: true
@@ -47,19 +64,24 @@ ColumnLayout {
                 Layout.bottomMargin: 2
                 label: PanelText.ui(box.key)
                 color: PanelStyle.ink2
+                rowPixels: box.rowPixels
             }
-            // Too long for the box even at its captions' size ("2 hr, 25
-            // min"), the value takes the box's right padding before it is
-            // cut: its letters are never scaled by a fraction.
+            // Wider than the box at its own size ("1 min" at 125 %), or
+            // even at its captions' size ("2 hr, 25 min"), the value takes
+            // the box's right padding before it steps down a size or is cut,
+            // so a short value keeps the size of its row's others: its
+            // letters are never scaled by a fraction.
             PixelText {
                 id: valueText
+                objectName: "statValue"
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2
-                Layout.rightMargin: -Math.max(0, Math.min(8, valueText.smallestWidth - column.width))
+                Layout.rightMargin: -Math.max(0, Math.min(8, valueText.implicitWidth - column.width))
                 text: box.value
                 color: box.valueColor
                 size: 10
+                rowPixels: box.rowPixels
                 fit: true
                 elide: true
             }
@@ -158,13 +180,17 @@ ColumnLayout {
     }
 
     RowLayout {
+        id: stats
         objectName: "stats"
+        // One face size for the four captions.
+        readonly property int captionPixels: Math.min(level.fitPixels, stage.fitPixels, gold.fitPixels, rest.fitPixels)
         Layout.fillWidth: true
         Layout.preferredHeight: Math.max(level.implicitHeight, stage.implicitHeight, gold.implicitHeight, rest.implicitHeight)
         spacing: 6
 
         StatBox {
             id: level
+            rowPixels: stats.captionPixels
             key: "ui.battle.level"
             value: tab.model.levelText
 
@@ -178,6 +204,7 @@ ColumnLayout {
         }
         StatBox {
             id: stage
+            rowPixels: stats.captionPixels
             key: "ui.battle.stage"
             value: tab.model.stageText
 
@@ -192,6 +219,7 @@ ColumnLayout {
         }
         StatBox {
             id: gold
+            rowPixels: stats.captionPixels
             key: "ui.battle.gold"
             value: tab.model.goldText
             valueColor: PanelStyle.yellow
@@ -202,6 +230,7 @@ ColumnLayout {
         }
         StatBox {
             id: rest
+            rowPixels: stats.captionPixels
             key: "ui.battle.rest"
             value: tab.model.restText
             valueColor: PanelStyle.violet

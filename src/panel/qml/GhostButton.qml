@@ -19,12 +19,12 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    Rectangle {
+    PanelBox {
         anchors.fill: parent
         radius: 7
         color: PanelStyle.cell
-        border.color: PanelStyle.line
-        border.width: 1
+        borderColor: PanelStyle.line
+        borderWidth: 1
     }
     PixelText {
         id: label

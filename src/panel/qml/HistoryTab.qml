@@ -39,15 +39,15 @@ Item {
             Repeater {
                 model: tab.model ? tab.model.runs : []
 
-                Rectangle {
+                PanelBox {
                     id: row
                     required property var modelData
                     width: 112
                     height: rowColumn.implicitHeight + 12
                     radius: 8
                     color: PanelStyle.cell
-                    border.width: 1
-                    border.color: modelData.on ? PanelStyle.cyan : PanelStyle.gap
+                    borderWidth: 1
+                    borderColor: modelData.on ? PanelStyle.cyan : PanelStyle.gap
                     ToolTip.visible: rowHover.hovered && (stageLine.truncated || focusLine.truncated)
                     ToolTip.text: modelData.stageLevel + "\n" + modelData.focusLine
                     ToolTip.delay: 300
@@ -76,12 +76,18 @@ Item {
                                 size: 7
                             }
                         }
+                        // Both numbers show: a stage or level of many digits
+                        // narrows the line before it would be cut.
                         Text {
                             id: stageLine
+                            objectName: "runStageLine"
                             width: parent.width
                             text: row.modelData.stageLevel
                             color: PanelStyle.ink
                             font: PanelStyle.text(16)
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPointSize: font.pointSize * 0.7
+                            minimumPixelSize: font.pixelSize * 0.7
                             elide: Text.ElideRight
                         }
                         Text {
@@ -157,7 +163,7 @@ Item {
                 Repeater {
                     id: tileRepeater
                     model: tab.model ? tab.model.tiles : []
-                    Rectangle {
+                    PanelBox {
                         id: tile
                         required property var modelData
                         readonly property real contentHeight: tileColumn.implicitHeight

@@ -18,7 +18,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    Rectangle {
+    PanelBox {
         anchors.fill: parent
         radius: 7
         color: button.fill

@@ -17,12 +17,13 @@ Item {
     Accessible.checkable: true
     Accessible.checked: isOn
 
-    Rectangle {
+    PanelBox {
+        objectName: "toggleTrack"
         anchors.fill: parent
         radius: 8
         color: toggle.isOn ? PanelStyle.cyan : PanelStyle.line
     }
-    Rectangle {
+    PanelBox {
         x: toggle.isOn ? parent.width - width - 2 : 2
         y: 2
         width: 12

@@ -20,7 +20,7 @@ Row {
         id: entries
         model: bar.titles
 
-        Rectangle {
+        PanelBox {
             id: entry
 
             required property string modelData
@@ -31,8 +31,8 @@ Row {
             height: label.implicitHeight + 12
             radius: 6
             color: highlighted ? PanelStyle.selectedTile : "transparent"
-            border.width: 1
-            border.color: highlighted ? PanelStyle.cyan : PanelStyle.gap
+            borderWidth: 1
+            borderColor: highlighted ? PanelStyle.cyan : PanelStyle.gap
             Accessible.role: Accessible.PageTab
             Accessible.name: modelData
             Accessible.selected: highlighted

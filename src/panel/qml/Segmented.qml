@@ -8,7 +8,9 @@ import Kestrovan.Panel
 // one too, and while dimmed) reports its index through `chosen`. Dimming
 // only greys the selected segment. A segment whose entry in `available` is
 // false is drawn faded and takes no clicks; without the list every segment
-// may be chosen.
+// may be chosen. The titles share one face size: the captions' size, or
+// where the picker is wider than its `room` (points) at it, the largest
+// size down at which it fits.
 Row {
     id: picker
 
@@ -16,6 +18,16 @@ Row {
     property int selected: -1
     property bool dimmed: false
     property var available: []
+    property real room: -1
+    readonly property real ratio: PanelStyle.deviceScale
+    readonly property int face: {
+        let pixels = PanelStyle.facePixels(7, ratio);
+        const wide = at => titles.reduce((sum, title) => sum + Math.ceil(PanelStyle.facePixelWidth(title, at) / ratio) + 12, 0) + spacing * Math.max(0, titles.length - 1);
+        while (room >= 0 && wide(pixels) > room && PanelStyle.smallerFacePixels(pixels) < pixels) {
+            pixels = PanelStyle.smallerFacePixels(pixels);
+        }
+        return pixels;
+    }
 
     signal chosen(int index)
 
@@ -24,7 +36,7 @@ Row {
     Repeater {
         model: picker.titles
 
-        Rectangle {
+        PanelBox {
             id: segment
 
             required property string modelData
@@ -50,6 +62,7 @@ Row {
                 text: segment.modelData
                 color: segment.isSelected && !picker.dimmed ? PanelStyle.bg : PanelStyle.ink2
                 size: 7
+                rowPixels: picker.face
             }
             MouseArea {
                 anchors.fill: parent

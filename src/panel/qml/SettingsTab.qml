@@ -37,16 +37,21 @@ ColumnLayout {
         property real padding: 7
         property bool last: false
         default property alias control: slot.data
+        // The room for the controls beside the whole name.
+        readonly property real controlRoom: line.width - name.implicitWidth - 8 - 2 * line.spacing
 
         Layout.fillWidth: true
         spacing: 0
 
         RowLayout {
+            id: line
             Layout.fillWidth: true
             Layout.topMargin: row.padding
             Layout.bottomMargin: row.note !== "" ? 2 : row.padding
 
             Text {
+                id: name
+                objectName: "settingName"
                 Layout.fillWidth: true
                 text: PanelText.ui(row.label)
                 color: PanelStyle.ink
@@ -81,7 +86,7 @@ ColumnLayout {
 
     // A footer button: a drawn symbol in a 26 x 22 outlined box, its help
     // text as tooltip and accessible name.
-    component IconButton: Rectangle {
+    component IconButton: PanelBox {
         id: button
 
         property string symbol
@@ -93,8 +98,8 @@ ColumnLayout {
         implicitHeight: 22
         radius: 6
         color: "transparent"
-        border.width: 1
-        border.color: PanelStyle.line
+        borderWidth: 1
+        borderColor: PanelStyle.line
         Accessible.role: Accessible.Button
         Accessible.name: help
         ToolTip.visible: hover.hovered
@@ -160,15 +165,18 @@ ColumnLayout {
                     spacing: 0
 
                     SettingRow {
+                        id: autoChooseRow
                         label: "ui.settings.autoChoose"
                         Segmented {
                             objectName: "profilePicker"
+                            room: autoChooseRow.controlRoom - autoChooseToggle.width - 8
                             titles: tab.model.profileTitles
                             selected: tab.model.profile
                             dimmed: !tab.model.autoChoose
                             onChosen: index => tab.model.chooseProfile(index)
                         }
                         PanelToggle {
+                            id: autoChooseToggle
                             anchors.verticalCenter: parent.verticalCenter
                             isOn: tab.model.autoChoose
                             onToggled: on => tab.model.setSwitch("autoChoose", on)
@@ -213,10 +221,12 @@ ColumnLayout {
                     spacing: 0
 
                     SettingRow {
+                        id: stripRow
                         label: "ui.settings.strip"
                         note: tab.model.stripNote
                         Segmented {
                             objectName: "stripPicker"
+                            room: stripRow.controlRoom
                             titles: tab.model.stripTitles
                             available: tab.model.stripEnabled
                             selected: tab.model.strip
@@ -244,8 +254,10 @@ ColumnLayout {
                         }
                     }
                     SettingRow {
+                        id: textSizeRow
                         label: "ui.settings.textSize"
                         Segmented {
+                            room: textSizeRow.controlRoom
                             titles: tab.model.scaleTitles
                             selected: tab.model.scale
                             onChosen: index => tab.model.chooseScale(index)

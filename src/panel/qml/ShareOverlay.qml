@@ -45,8 +45,9 @@ Item {
         Item { width: 1; height: 10 }
         CardPreviewItem {
             objectName: "sharePreview"
-            width: Math.min(parent.width, (overlay.height - 28 - 10 - 10 - 40 - 28) * 1200 / 630)
-            height: width * 630 / 1200
+            // Whole points, so the picture's pixels meet the screen's.
+            width: Math.floor(Math.min(parent.width, (overlay.height - 28 - 10 - 10 - 40 - 28) * 1200 / 630))
+            height: Math.round(width * 630 / 1200)
             source: overlay.model
         }
         Item { width: 1; height: 10 }
@@ -82,7 +83,7 @@ Item {
         visible: overlay.picker !== null && overlay.picker.open
         onClicked: overlay.picker.dismiss()
     }
-    Rectangle {
+    PanelBox {
         id: menu
         objectName: "shareMenu"
         visible: overlay.picker !== null && overlay.picker.open
@@ -97,8 +98,8 @@ Item {
         height: menuColumn.implicitHeight + 8
         radius: 7
         color: PanelStyle.cell
-        border.color: PanelStyle.line
-        border.width: 1
+        borderColor: PanelStyle.line
+        borderWidth: 1
 
         Column {
             id: menuColumn
@@ -107,7 +108,7 @@ Item {
             Repeater {
                 model: [PanelText.ui("ui.share.open"), PanelText.ui("ui.share.saveCopy"),
                     PanelText.ui("ui.share.showInFolder")]
-                Rectangle {
+                PanelBox {
                     id: entry
                     required property string modelData
                     required property int index

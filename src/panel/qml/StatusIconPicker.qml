@@ -23,7 +23,7 @@ Row {
     Repeater {
         model: picker.icons
 
-        Rectangle {
+        PanelBox {
             id: tile
 
             required property string modelData
@@ -37,8 +37,8 @@ Row {
             height: 26
             radius: 6
             color: isSelected ? PanelStyle.selectedTile : PanelStyle.cell
-            border.width: 1
-            border.color: isSelected ? PanelStyle.cyan : PanelStyle.gap
+            borderWidth: 1
+            borderColor: isSelected ? PanelStyle.cyan : PanelStyle.gap
             Accessible.role: Accessible.Button
             Accessible.name: tip
             Accessible.selected: isSelected

@@ -5,7 +5,9 @@ import QtQuick.Controls.Basic
 import Kestrovan.Panel
 
 // The eight tabs in one row, 3 pt apart: each as wide as its label (the gear
-// tab 24 pt), the room left shared by the layout rule. The selected tab is
+// tab 24 pt), the room left shared by the layout rule. The names share one
+// face size: the captions' size at the scale, or, when a name would not fit
+// its tab at it, the largest size down at which all of them fit. The selected tab is
 // cyan. Marks: the better-gear arrow, then the Upgrades count badge, then
 // the attention dot.
 Item {
@@ -25,11 +27,35 @@ Item {
     readonly property real spacing: 3
     readonly property real ratio: PanelStyle.deviceScale
     readonly property var labels: PanelText.tabLabels()
-    readonly property var ideals: labels.map((label, index) => index === settingsTab ? 24 : Math.ceil(PanelStyle.pixelWidth(label, 7, PanelStyle.deviceScale)) + 8)
-    readonly property var widths: PanelGeometry.tabWidths(ideals, labels.map((label, index) => index !== settingsTab), width, spacing)
+    readonly property var flexible: labels.map((label, index) => index !== settingsTab)
+    readonly property int ownFace: PanelStyle.facePixels(7, ratio)
+    readonly property int face: rowFace(ownFace, width)
+    readonly property var ideals: idealsAt(face)
+    readonly property var widths: PanelGeometry.tabWidths(ideals, flexible, width, spacing)
 
-    implicitWidth: ideals.reduce((sum, ideal) => sum + ideal, 0) + spacing * (ideals.length - 1)
-    implicitHeight: PanelStyle.pixelSize(7, PanelStyle.deviceScale) + 16
+    // The tabs' ideal widths with their names at `pixels` device pixels.
+    function idealsAt(pixels) {
+        return labels.map((label, index) => index === settingsTab ? 24 : Math.ceil(PanelStyle.facePixelWidth(label, pixels) / ratio) + 8);
+    }
+    // The largest face size from `pixels` down at which every name fits its
+    // tab (less a device pixel for the tabs' rounding) in a row `room` wide.
+    function rowFace(pixels, room) {
+        if (room <= 0) {
+            return pixels;
+        }
+        for (;;) {
+            const shares = PanelGeometry.tabWidths(idealsAt(pixels), flexible, room, spacing);
+            const fits = labels.every((label, index) => index === settingsTab || PanelStyle.facePixelWidth(label, pixels) <= Math.floor(shares[index] * ratio + 1e-6) - 1);
+            const smaller = PanelStyle.smallerFacePixels(pixels);
+            if (fits || smaller === pixels) {
+                return pixels;
+            }
+            pixels = smaller;
+        }
+    }
+
+    implicitWidth: idealsAt(ownFace).reduce((sum, ideal) => sum + ideal, 0) + spacing * (labels.length - 1)
+    implicitHeight: face / ratio + 16
 
     Repeater {
         model: bar.labels.length
@@ -63,9 +89,10 @@ Item {
                 color: tab.isSelected ? PanelStyle.cyan : PanelStyle.cell
             }
             // Centred with 4 pt each side while the tab has the room; when
-            // the row is short the sides give way first, then the face steps
-            // down a whole grid, so the letters stay whole.
+            // the row is short the sides give way first, then every name
+            // steps down together, so the letters stay whole.
             PixelText {
+                objectName: "tabName" + tab.index
                 visible: !tab.isSettings
                 anchors.fill: parent
                 anchors.topMargin: 8
@@ -73,6 +100,7 @@ Item {
                 text: bar.labels[tab.index]
                 color: tab.ink
                 size: 7
+                rowPixels: bar.face
                 horizontalAlignment: Qt.AlignHCenter
                 verticalAlignment: Qt.AlignVCenter
                 fit: true
