@@ -11,10 +11,22 @@
 #include <list>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace kestrovan::layers {
+
+// The part of a picture that stays from frame to frame: the picture as it
+// stood just before the first layer drawn onto it that can change by itself
+// (as its own look, or within a group drawn apart), and the layers drawn onto
+// it before that one, in their order. A later frame of the same tree starts
+// from that picture and leaves out what those layers drew, as long as the same
+// layers come first in the same order; otherwise it has to be drawn whole.
+struct StillPart {
+    std::vector<uint32_t> words;
+    std::vector<const Layer*> layers;
+};
 
 namespace {
 
@@ -447,9 +459,31 @@ raster::ImageRef gradientImage(const GradientLayer& layer, int width, int height
 
 // --- drawing -----------------------------------------------------------------
 
+double nextChangeBelow(const Layer& layer, double t);
+
+// How a Painter meets the still part: it records one while drawing a whole
+// picture, or starts from one it was given.
+struct StillUse {
+    enum class Mode { record, reuse };
+    Mode mode;
+    StillPart& part;
+    pixman_image_t* canvas;
+    const uint32_t* canvasWords;
+    std::size_t count;
+    // Layers drawn onto the canvas so far, up to the first that can change.
+    std::size_t visits = 0;
+    // Past the still part: everything is drawn as usual.
+    bool passed = false;
+    // Recording: a still part was taken. Reusing: the layers came in
+    // another order, and the picture must be drawn whole.
+    bool taken = false;
+    bool failed = false;
+};
+
 class Painter {
 public:
-    Painter(double pixelsPerPoint, int height) : ppp_(pixelsPerPoint), height_(height) {}
+    Painter(double pixelsPerPoint, int height, StillUse* still = nullptr)
+        : ppp_(pixelsPerPoint), height_(height), still_(still) {}
 
     // Draws `layer`, seen as `look`, whose superlayer's coordinate origin lies
     // at `parentOrigin` (root points).
@@ -461,6 +495,39 @@ public:
         const double opacity = inherited * clamp01(look.opacity);
         if (opacity <= 0) {
             return;
+        }
+        bool drawsOwn = true;
+        if (still_ != nullptr && !still_->passed && target.image == still_->canvas) {
+            if (still_->failed) {
+                return;
+            }
+            const bool grouped = layer.mask() || (!forceOver && layer.compositing() == Compositing::addition &&
+                                                  !layer.sublayers().empty());
+            if (still_->mode == StillUse::Mode::record) {
+                const bool changes =
+                    std::isfinite(layer.nextChange(t)) || (grouped && std::isfinite(nextChangeBelow(layer, t)));
+                if (changes) {
+                    still_->part.words.assign(still_->canvasWords, still_->canvasWords + still_->count);
+                    still_->passed = true;
+                    still_->taken = true;
+                } else {
+                    still_->part.layers.push_back(&layer);
+                }
+            } else if (still_->visits < still_->part.layers.size()) {
+                if (still_->part.layers[still_->visits] != &layer) {
+                    still_->failed = true;
+                    return;
+                }
+                ++still_->visits;
+                // Already in the picture: a group whole, else the layer's own
+                // look, its sublayers met one by one.
+                if (grouped) {
+                    return;
+                }
+                drawsOwn = false;
+            } else {
+                still_->passed = true;
+            }
         }
         const Point origin = originOf(layer, look, parentOrigin);
         const DeviceRect device = deviceBounds(layer, look, parentOrigin);
@@ -506,7 +573,9 @@ public:
 
         const bool grouped = layer.mask() || (op == PIXMAN_OP_ADD && !layer.sublayers().empty());
         if (!grouped) {
-            drawOwn(layer, look, device, opacity, target, clip, op);
+            if (drawsOwn) {
+                drawOwn(layer, look, device, opacity, target, clip, op);
+            }
             drawSublayers(layer, origin, opacity, target, clip, t);
             return;
         }
@@ -712,6 +781,7 @@ private:
 
     double ppp_;
     double height_;
+    StillUse* still_;
 };
 
 double nextChangeBelow(const Layer& layer, double t) {
@@ -735,7 +805,13 @@ double nextChangeBelow(const Layer& layer, double t) {
 
 }  // namespace
 
-raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Color background) {
+namespace {
+
+// Draws the picture of `root`; with `still`, records the still part or
+// starts from the one given (see StillPart). None when the picture cannot be
+// drawn, or when a still part given does not fit the tree as it is now.
+raster::ImageRef draw(const Layer& root, double t, double pixelsPerPoint, Color background, StillPart* still,
+                      StillUse::Mode mode, bool* tookStill) {
     if (!(pixelsPerPoint > 0) || !std::isfinite(pixelsPerPoint)) {
         return nullptr;
     }
@@ -748,22 +824,40 @@ raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Colo
     const int width = static_cast<int>(w);
     const int height = static_cast<int>(h);
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    // Every word is written by the background fill first.
+    const bool reuse = still != nullptr && mode == StillUse::Mode::reuse;
+    if (reuse && still->words.size() != count) {
+        return nullptr;
+    }
+    // Every word is written by the background fill or the still part first.
     const std::unique_ptr<uint32_t[]> words(new uint32_t[count]);
     {
         PixmanRef canvas(pixman_image_create_bits(working, width, height, words.get(), width * 4));
         if (canvas.image == nullptr) {
             return nullptr;
         }
-        const pixman_color_t fill = premultiplied(background, 1);
-        const pixman_rectangle16_t all{0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
-        pixman_image_fill_rectangles(PIXMAN_OP_SRC, canvas.image, &fill, 1, &all);
+        if (reuse) {
+            std::memcpy(words.get(), still->words.data(), count * 4);
+        } else {
+            const pixman_color_t fill = premultiplied(background, 1);
+            const pixman_rectangle16_t all{0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+            pixman_image_fill_rectangles(PIXMAN_OP_SRC, canvas.image, &fill, 1, &all);
+        }
+        std::optional<StillUse> use;
+        if (still != nullptr) {
+            use.emplace(StillUse{mode, *still, canvas.image, words.get(), count});
+        }
 
         Presentation look = root.presented(t);
         const Rect b = root.bounds();
         look.position = {root.anchorPoint().x * b.width, root.anchorPoint().y * b.height};
-        Painter painter(pixelsPerPoint, height);
+        Painter painter(pixelsPerPoint, height, use ? &*use : nullptr);
         painter.draw(root, look, {0, 0}, 1, {canvas.image, 0, 0}, {0, 0, width, height}, t, true, false);
+        if (use && (use->failed || (reuse && use->visits < still->layers.size()))) {
+            return nullptr;
+        }
+        if (tookStill != nullptr) {
+            *tookStill = use && use->taken;
+        }
     }
     std::vector<std::uint8_t> bytes(count * 4);
     for (std::size_t i = 0; i < count; ++i) {
@@ -783,6 +877,12 @@ raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Colo
     return raster::Image::makeComposed(width, height, std::move(bytes));
 }
 
+}  // namespace
+
+raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Color background) {
+    return draw(root, t, pixelsPerPoint, background, nullptr, StillUse::Mode::record, nullptr);
+}
+
 double nextChange(const Layer& root, double t) {
     return nextChangeBelow(root, t);
 }
@@ -796,12 +896,28 @@ raster::ImageRef FrameRenderer::frame(const LayerRef& root, double t, double pix
     if (same) {
         return image_;
     }
+    // The still part of the last picture holds while the tree, its size and
+    // its background are the same and time has not gone back past it.
+    const bool stillHolds = still_ && image_ && root && root_.lock() == root && revision == revision_ &&
+                            pixelsPerPoint == pixelsPerPoint_ && background == background_ &&
+                            t >= stillAt_ - detail::timeEpsilon;
     root_ = root;
     revision_ = revision;
     pixelsPerPoint_ = pixelsPerPoint;
     background_ = background;
     drawnAt_ = t;
-    image_ = root ? render(*root, t, pixelsPerPoint, background) : nullptr;
+    image_ = nullptr;
+    if (root && stillHolds) {
+        image_ = draw(*root, t, pixelsPerPoint, background, still_.get(), StillUse::Mode::reuse, nullptr);
+    }
+    if (root && !image_) {
+        // A new part each time: a copy of this renderer may still hold the last one.
+        auto still = std::make_shared<StillPart>();
+        bool took = false;
+        image_ = draw(*root, t, pixelsPerPoint, background, still.get(), StillUse::Mode::record, &took);
+        stillAt_ = t;
+        still_ = took ? std::move(still) : nullptr;
+    }
     next_ = root ? layers::nextChange(*root, t) : std::numeric_limits<double>::infinity();
     ++drawn_;
     return image_;

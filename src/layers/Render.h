@@ -30,6 +30,9 @@ raster::ImageRef render(const Layer& root, double t, double pixelsPerPoint, Colo
 // its opacity counts, the time it can leave 0.
 double nextChange(const Layer& root, double t);
 
+// What of a picture stays from one frame to the next (kept in Render.cpp).
+struct StillPart;
+
 // Draws a tree frame after frame, but only when the picture can have changed:
 // the tree or any animation was edited (setting a value a layer already has
 // is no edit), the time reached the next change (see nextChange), or time
@@ -46,6 +49,10 @@ public:
 
 private:
     std::weak_ptr<const Layer> root_;
+    // What stays from this picture to the next; none when the whole tree
+    // can change.
+    std::shared_ptr<StillPart> still_;
+    double stillAt_ = 0;
     raster::ImageRef image_;
     std::uint64_t revision_ = 0;
     double pixelsPerPoint_ = 0;

@@ -1,6 +1,8 @@
+#include "app/HeadlessGame.h"
 #include "app/ShellFakes.h"
 #include "app/StripPresenter.h"
 
+#include "layers/Render.h"
 #include "layers/Timeline.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,27 @@ TEST(StripPresenter, AsksForThePictureAtTheFrameThatShowsTheNextChange) {
     for (const Case& c : cases) {
         presenter.setRoot(changingAt(c.change), 1);
         EXPECT_NEAR(strip.nextChange, c.wait, 1e-9) << c.change;
+    }
+}
+
+// Frame after frame of a game under way, the sky following the sun, the
+// strip's picture is the whole tree drawn at that moment: drawing only what
+// can change from what stays leaves nothing out and keeps nothing back.
+TEST(StripPresenter, EachPictureOfAGameIsTheWholeTreeDrawnAtItsMoment) {
+    HeadlessGame game({.heroClass = HeroClass::mage, .seed = 5});
+    int differing = 0;
+    for (int step = 1; step <= 25 * 60; ++step) {
+        game.advanceTo(HeadlessGame::start + step / 60.0);
+        const raster::ImageRef shown = game.frame();
+        const raster::ImageRef whole =
+            layers::render(*game.scene().layer(), game.timeline().now(), 1, layers::Color{0, 0, 0, 1});
+        ASSERT_TRUE(shown && whole);
+        if (!(*shown == *whole)) {
+            ADD_FAILURE() << "the picture at " << game.timeline().now() << " is not the whole drawing";
+            if (++differing == 3) {
+                return;
+            }
+        }
     }
 }
 

@@ -381,6 +381,85 @@ TEST_F(RenderTest, WhatCannotShowDoesNotWakeTheRenderer) {
     EXPECT_EQ(p.stale, 0);
 }
 
+// Frame after frame the renderer starts from the part of the picture that
+// cannot change by itself, yet hands out what a whole drawing shows: a sprite
+// that rises past still layers, a still group with a looping layer inside, a
+// masked layer, a cross-fade, an edit of a still layer, and time going back.
+TEST_F(RenderTest, FramesDrawnFromTheirStillPartAreTheWholeDrawing) {
+    root = layerAt({0, 0, 12, 6});
+    const LayerRef backdrop = layerAt({0, 0, 12, 6});
+    backdrop->setContents(raster::Image::make(2, 1, {40, 60, 90, 255, 90, 60, 40, 255}));
+    const LayerRef hill = layerAt({0, 0, 12, 2});
+    hill->setBackgroundColor(Color{0.2, 0.5, 0.1, 1});
+    hill->setZPosition(1);
+    const LayerRef glow = layerAt({1, 1, 4, 4});
+    glow->setCompositing(Compositing::addition);
+    const LayerRef ember = layerAt({1, 1, 2, 2});
+    ember->setBackgroundColor(Color{0.5, 0.2, 0, 0.5});
+    glow->addSublayer(ember);
+    const LayerRef window = layerAt({6, 0, 6, 6});
+    const LayerRef shape = layerAt({0, 0, 3, 6});
+    shape->setBackgroundColor(Color{1, 1, 1, 1});
+    window->setMask(shape);
+    const LayerRef through = layerAt({0, 0, 6, 6});
+    through->setBackgroundColor(Color{0.9, 0.9, 0.2, 0.7});
+    window->addSublayer(through);
+    const LayerRef sprite = layerAt({2, 1, 3, 3});
+    sprite->setContents(solid(1, 1, red));
+    for (const LayerRef& layer : {backdrop, hill, glow, window, sprite}) {
+        root->addSublayer(layer);
+    }
+
+    // The sprite's frames loop; it rises over the hill and sinks again.
+    KeyframeAnimation frames;
+    frames.keyPath = "contents";
+    frames.values = std::vector<raster::ImageRef>{solid(1, 1, red), solid(1, 1, {255, 255, 0, 200})};
+    frames.duration = 2.0 / 12;
+    frames.repeatCount = repeatForever;
+    frames.beginTime = 0;
+    sprite->addAnimation(frames, "frames");
+    KeyframeAnimation rise;
+    rise.keyPath = "zPosition";
+    rise.values = std::vector<double>{-1, 2, -1};
+    rise.duration = 1;
+    rise.beginTime = 0.5;
+    sprite->addAnimation(rise, "rise");
+    FrameRenderer renderer;
+    EXPECT_EQ(poll(renderer, root, 0, 2).stale, 0);
+
+    // A looping layer inside the still glow, then inside the masked window.
+    KeyframeAnimation flicker;
+    flicker.keyPath = "opacity";
+    flicker.values = std::vector<double>{1, 0.3, 1};
+    flicker.duration = 0.25;
+    flicker.repeatCount = repeatForever;
+    flicker.beginTime = 2;
+    ember->addAnimation(flicker, "flicker");
+    EXPECT_EQ(poll(renderer, root, 2, 2.5).stale, 0);
+    ember->removeAllAnimations();
+    KeyframeAnimation slide;
+    slide.keyPath = "position.x";
+    slide.values = std::vector<double>{3, 6, 3};
+    slide.duration = 0.5;
+    slide.beginTime = 2.5;
+    through->addAnimation(slide, "slide");
+    EXPECT_EQ(poll(renderer, root, 2.5, 3).stale, 0);
+
+    // The hill cross-fades to another colour; edited while the sprite plays.
+    clock.now = 3;
+    FadeTransition fade;
+    fade.duration = 0.5;
+    hill->addAnimation(fade, "transition");
+    hill->setBackgroundColor(Color{0.6, 0.3, 0.1, 1});
+    EXPECT_EQ(poll(renderer, root, 3, 3.75).stale, 0);
+    backdrop->setOpacity(0.6);
+    EXPECT_EQ(poll(renderer, root, 3.75, 4).stale, 0);
+
+    // Back in time: the still part of a later moment does not hold (the
+    // window's layer slides again).
+    EXPECT_EQ(poll(renderer, root, 2.4, 3.1).stale, 0);
+}
+
 TEST_F(RenderTest, FrameRendererDrawsAfterEachEditEvenOneThatShowsNothing) {
     const LayerRef shown = layerAt({0, 0, 2, 2});
     shown->setContents(solid(1, 1, red));
