@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -90,13 +89,8 @@ QtStatusTray::QtStatusTray(ArtLibrary& library, StatusIcon icon, int trayDelayMs
 }
 
 QtStatusTray::~QtStatusTray() {
-    if (QCoreApplication::instance() != nullptr) {
-        if (awaiting_) {
-            QCoreApplication::instance()->removeNativeEventFilter(this);
-        }
-        if (menuAfterRelease_) {
-            QCoreApplication::instance()->removeEventFilter(this);
-        }
+    if (awaiting_ && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 }
 
@@ -130,7 +124,7 @@ void QtStatusTray::createNotifierItem() {
             openPanel();
         }
     };
-    item_->contextMenuRequested = [this](int, int) { popUpMenuAfterClick(QCursor::pos()); };
+    item_->contextMenuRequested = [this](int, int) { openMenu(QCursor::pos()); };
     if (visible_) {
         item_->show();
     }
@@ -210,7 +204,7 @@ void QtStatusTray::createTrayIcon() {
         if (reason == QSystemTrayIcon::Trigger && openPanel) {
             openPanel();
         } else if (reason == QSystemTrayIcon::Context) {
-            popUpMenuAfterClick(QCursor::pos());
+            openMenu(QCursor::pos());
         }
     });
     if (visible_) {
@@ -349,22 +343,7 @@ bool QtStatusTray::isShown() const {
 void QtStatusTray::popUpMenu(Point at) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRectF place = toQt(Rect{at.x, at.y, 0, 0}, screen ? screen->geometry() : QRect());
-    popUpMenuAfterClick(place.topLeft().toPoint());
-}
-
-void QtStatusTray::popUpMenuAfterClick(QPoint at) {
-    // Qt's tray icon asks for the menu on the press. While a button is
-    // still down the menu waits for it to come up, so that the click's
-    // release, handled together with the press on a busy machine, is over
-    // before the menu exists and takes the pointer.
-    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
-        popUpMenuNow(at);
-        return;
-    }
-    if (!menuAfterRelease_) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    menuAfterRelease_ = at;
+    openMenu(place.topLeft().toPoint());
 }
 
 void QtStatusTray::rebuildMenu() {
@@ -372,7 +351,7 @@ void QtStatusTray::rebuildMenu() {
     fillMenu(*menu_);
 }
 
-void QtStatusTray::popUpMenuNow(QPoint at) {
+void QtStatusTray::openMenu(QPoint at) {
     // Qt hears that the keyboard went to another program only a moment
     // after it went (in case it comes straight back), and then closes every
     // open menu. A menu opened in that moment, as the click on the icon of
@@ -404,14 +383,6 @@ bool QtStatusTray::keyboardElsewhere() {
 }
 
 bool QtStatusTray::eventFilter(QObject* watched, QEvent* event) {
-    if (menuAfterRelease_ && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove) &&
-        static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
-        // The click is over: the menu opens once its release has been handled.
-        QCoreApplication::instance()->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this, at = *menuAfterRelease_] { popUpMenuNow(at); });
-        menuAfterRelease_.reset();
-        return false;
-    }
     // A popup menu holds the keyboard, and shortcuts do not reach the
     // application's shortcut map while it does: the menu's own entries
     // answer their keys here.

@@ -87,9 +87,9 @@ private:
     void awaitXEmbedTray();
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void rebuildMenu();
-    // Opens the menu at `at`, or, while a mouse button is down, once it is up.
-    void popUpMenuAfterClick(QPoint at);
-    void popUpMenuNow(QPoint at);
+    // Opens the menu at `at`, again should the application's deactivation
+    // due as it opens close it.
+    void openMenu(QPoint at);
     // Whether the keyboard's focus is on no window of this program.
     bool keyboardElsewhere();
 
@@ -98,8 +98,6 @@ private:
     bool visible_ = true;
     std::map<StatusIcon, QIcon> icons_;
     std::unique_ptr<QMenu> menu_;
-    // Where the menu opens once the button that asked for it is up.
-    std::optional<QPoint> menuAfterRelease_;
     // Where the menu opens again if the deactivation due as it opened closes it.
     std::optional<QPoint> reopenAt_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
