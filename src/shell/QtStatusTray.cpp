@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -55,6 +56,14 @@ QKeySequence shortcut(const std::string& keyEquivalent) {
 QtStatusTray::QtStatusTray(ArtLibrary& library, StatusIcon icon, int trayDelayMs)
     : library_(library), icon_(icon), menu_(std::make_unique<QMenu>()) {
     connect(menu_.get(), &QMenu::aboutToShow, this, &QtStatusTray::rebuildMenu);
+    connect(menu_.get(), &QMenu::aboutToHide, this, [this] {
+        // Closed by the application's deactivation that was already due when
+        // it opened, not by the player: it opens again, once.
+        if (reopenAt_ && QGuiApplication::applicationState() != Qt::ApplicationActive) {
+            QTimer::singleShot(0, menu_.get(), [menu = menu_.get(), at = *reopenAt_] { menu->popup(at); });
+        }
+        reopenAt_.reset();
+    });
     menu_->installEventFilter(this);
     delay_.setSingleShot(true);
     connect(&delay_, &QTimer::timeout, this, &QtStatusTray::lookForXEmbedTray);
@@ -115,7 +124,7 @@ void QtStatusTray::createNotifierItem() {
             openPanel();
         }
     };
-    item_->contextMenuRequested = [this](int, int) { menu_->popup(QCursor::pos()); };
+    item_->contextMenuRequested = [this](int, int) { openMenu(QCursor::pos()); };
     if (visible_) {
         item_->show();
     }
@@ -195,7 +204,7 @@ void QtStatusTray::createTrayIcon() {
         if (reason == QSystemTrayIcon::Trigger && openPanel) {
             openPanel();
         } else if (reason == QSystemTrayIcon::Context) {
-            menu_->popup(QCursor::pos());
+            openMenu(QCursor::pos());
         }
     });
     if (visible_) {
@@ -334,12 +343,43 @@ bool QtStatusTray::isShown() const {
 void QtStatusTray::popUpMenu(Point at) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRectF place = toQt(Rect{at.x, at.y, 0, 0}, screen ? screen->geometry() : QRect());
-    menu_->popup(place.topLeft().toPoint());
+    openMenu(place.topLeft().toPoint());
 }
 
 void QtStatusTray::rebuildMenu() {
     menu_->clear();
     fillMenu(*menu_);
+}
+
+void QtStatusTray::openMenu(QPoint at) {
+    // Qt hears that the keyboard went to another program only a moment
+    // after it went (in case it comes straight back), and then closes every
+    // open menu. A menu opened in that moment, as the click on the icon of
+    // a player typing elsewhere can be on a busy machine, would close as soon
+    // as it came: then it opens again once Qt has caught up.
+    reopenAt_.reset();
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive && keyboardElsewhere()) {
+        reopenAt_ = at;
+    }
+    menu_->popup(at);
+}
+
+bool QtStatusTray::keyboardElsewhere() {
+    if (!x11_) {
+        x11_ = XcbRoot::fromQt();
+    }
+    if (!x11_) {
+        return false;
+    }
+    xcb_connection_t* c = x11_->connection();
+    const auto focus = ownedReply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus) {
+        return false;
+    }
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::none_of(windows.begin(), windows.end(), [&](const QWindow* window) {
+        return window->handle() != nullptr && window->winId() == focus->focus;
+    });
 }
 
 bool QtStatusTray::eventFilter(QObject* watched, QEvent* event) {

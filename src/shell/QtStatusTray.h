@@ -18,6 +18,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 
 #include <map>
@@ -86,12 +87,19 @@ private:
     void awaitXEmbedTray();
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void rebuildMenu();
+    // Opens the menu at `at`, again should the application's deactivation
+    // due as it opens close it.
+    void openMenu(QPoint at);
+    // Whether the keyboard's focus is on no window of this program.
+    bool keyboardElsewhere();
 
     ArtLibrary& library_;
     StatusIcon icon_;
     bool visible_ = true;
     std::map<StatusIcon, QIcon> icons_;
     std::unique_ptr<QMenu> menu_;
+    // Where the menu opens again if the deactivation due as it opened closes it.
+    std::optional<QPoint> reopenAt_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     QTimer delay_;
     std::optional<XcbRoot> x11_;
