@@ -131,8 +131,7 @@ private:
 //   the server's share measured meanwhile holds our share too.
 // - eachPicture: a report for every drawing, nothing asked back; one picture
 //   drawn by one request counts once. Right for the strip, which puts each
-//   frame (the part of it that changed) in one request, and leaves the
-//   server's share the game's own.
+//   frame whole in one request, and leaves the server's share the game's own.
 class FrameCounter {
 public:
     enum class Reports { whenDrawn, eachPicture };

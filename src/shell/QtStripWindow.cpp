@@ -3,7 +3,6 @@
 #include "desktop/ScreenSpace.h"
 #include "desktop/XcbRoot.h"
 #include "shell/NoticeOnce.h"
-#include "shell/PictureChange.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/X11Session.h"
 
@@ -179,18 +178,10 @@ void QtStripWindow::paintNow() {
         QPainter painter(&picture_);
         drawFrame(painter);
     }
-    // Only the part that differs from what the window holds goes to the
-    // server; a picture the same as that one is no frame at all.
-    const QRect area = held_.isNull() ? picture_.rect() : changedArea(held_, picture_);
-    if (area.isEmpty()) {
-        return;
-    }
-    if (X11Session::putPicture(*this, picture_, area, pictureTarget_)) {
-        std::swap(held_, picture_);
+    if (X11Session::putPicture(*this, picture_, pictureTarget_)) {
         ++paints_;
         return;
     }
-    held_ = QImage();
     // Else as a paint event from the window system would be.
     QPaintEvent whole(QRect(QPoint(0, 0), size()));
     QCoreApplication::sendEvent(this, &whole);
@@ -360,7 +351,6 @@ void QtStripWindow::takeStep(PositionEscalation::Step step) {
         hide();
         destroy();
     }
-    held_ = QImage();
     if (step == PositionEscalation::Step::dock) {
         setProperty(windowTypeProperty, dockWindowType);
     } else if (step == PositionEscalation::Step::bypass) {
@@ -436,9 +426,6 @@ void QtStripWindow::windowManagerChanged() {
 }
 
 void QtStripWindow::paintEvent(QPaintEvent*) {
-    // Painted through Qt: the server holds what this paints, not the last
-    // picture put.
-    held_ = QImage();
     ++paints_;
     QPainter painter(this);
     drawFrame(painter);
@@ -492,8 +479,6 @@ void QtStripWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void QtStripWindow::exposeEvent(QExposeEvent* event) {
-    // What the server showed of the window may be gone: the next picture goes whole.
-    held_ = QImage();
     QRasterWindow::exposeEvent(event);
     updateOnScreen();
 }

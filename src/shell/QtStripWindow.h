@@ -114,11 +114,9 @@ private:
     bool statesSet_ = false;
     int paints_ = 0;
     PositionEscalation escalation_;
-    // The picture drawn for the window, kept from frame to frame; the one the
-    // server holds (none when unknown: the next picture goes whole); and what
-    // the server said of the window.
+    // The picture put straight into the window, kept from frame to frame,
+    // and what the server said of the window.
     QImage picture_;
-    QImage held_;
     X11Session::PictureTarget pictureTarget_;
 };
 

@@ -2,7 +2,6 @@
 
 #include "desktop/XcbRoot.h"
 #include "shell/NoticeOnce.h"
-#include "shell/PictureChange.h"
 
 #include <QGuiApplication>
 
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <span>
 #include <string>
 
 namespace kestrovan::X11Session {
@@ -275,7 +273,7 @@ bool takesQtPixels(const xcb_setup_t* setup, std::uint8_t depth, xcb_visualid_t 
 
 }  // namespace
 
-bool putPicture(const QWindow& window, const QImage& picture, QRect area, PictureTarget& target) {
+bool putPicture(const QWindow& window, const QImage& picture, PictureTarget& target) {
     const bool withAlpha = picture.format() == QImage::Format_ARGB32_Premultiplied;
     if (!window.handle() || (picture.format() != QImage::Format_RGB32 && !withAlpha)) {
         return false;
@@ -298,28 +296,18 @@ bool putPicture(const QWindow& window, const QImage& picture, QRect area, Pictur
                 xcb_create_gc(c, target.gc, id, 0, nullptr);
             }
         }
-        area = picture.rect();
     }
-    area &= picture.rect();
+    const auto bytes = static_cast<std::uint64_t>(picture.sizeInBytes());
+    const std::uint64_t largest = static_cast<std::uint64_t>(xcb_get_maximum_request_length(c)) * 4;
     // Alpha means something only to a window of depth 32, which a compositor
     // reads as premultiplied, as Qt's pixels are.
-    if (!target.takes || (withAlpha && target.depth != 32)) {
+    if (!target.takes || (withAlpha && target.depth != 32) || picture.bytesPerLine() != picture.width() * 4 ||
+        bytes + sizeof(xcb_put_image_request_t) > largest) {
         return false;
     }
-    const std::uint64_t largest = static_cast<std::uint64_t>(xcb_get_maximum_request_length(c)) * 4;
-    if (static_cast<std::uint64_t>(area.width()) * 4 * static_cast<std::uint64_t>(area.height()) +
-            sizeof(xcb_put_image_request_t) >
-        largest) {
-        return false;
-    }
-    if (area.isEmpty()) {
-        return true;
-    }
-    const std::span<const uchar> pixels = areaPixels(picture, area, target.scratch);
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, target.gc, static_cast<std::uint16_t>(area.width()),
-                  static_cast<std::uint16_t>(area.height()), static_cast<std::int16_t>(area.x()),
-                  static_cast<std::int16_t>(area.y()), 0, target.depth, static_cast<std::uint32_t>(pixels.size()),
-                  pixels.data());
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, target.gc, static_cast<std::uint16_t>(picture.width()),
+                  static_cast<std::uint16_t>(picture.height()), 0, 0, 0, target.depth,
+                  static_cast<std::uint32_t>(bytes), picture.constBits());
     xcb_flush(c);
     return true;
 }
@@ -330,10 +318,7 @@ void releasePictureTarget(PictureTarget& target) {
             xcb_free_gc(c, target.gc);
         }
     }
-    target.window = 0;
-    target.gc = 0;
-    target.depth = 0;
-    target.takes = false;
+    target = PictureTarget{};
 }
 
 namespace {

@@ -84,19 +84,16 @@ struct PictureTarget {
     std::uint32_t gc = 0;
     std::uint8_t depth = 0;
     bool takes = false;
-    // The rows of a part narrower than the picture, gathered for the request.
-    std::vector<uchar> scratch;
 };
 
-// Puts `area` of `picture` (the window's size in device pixels; Format_RGB32,
-// or Format_ARGB32_Premultiplied for a window of depth 32) into the same
-// place of the window, straight to the server in one request; the whole
-// picture, whatever `area` says, into a native window that had none from this
-// target before. Qt's backing store keeps its pixels in memory shared with the
-// server and waits for a round trip before each paint; this costs none. False,
-// with nothing sent, when the window's visual does not take such pixels as
-// they are, or the part is too big for one request: paint through Qt then.
-bool putPicture(const QWindow& window, const QImage& picture, QRect area, PictureTarget& target);
+// Puts `picture` (the window's size in device pixels; Format_RGB32, or
+// Format_ARGB32_Premultiplied for a window of depth 32) into
+// the window from its top-left corner, straight to the server in one request.
+// Qt's backing store keeps its pixels in memory shared with the server and
+// waits for a round trip before each paint; this costs none. False, with
+// nothing sent, when the window's visual does not take such pixels as they
+// are, or the picture is too big for one request: paint through Qt then.
+bool putPicture(const QWindow& window, const QImage& picture, PictureTarget& target);
 // Frees the target's graphics context, if it has one.
 void releasePictureTarget(PictureTarget& target);
 

@@ -262,37 +262,6 @@ TEST(StripWindowTest, asksForFramesOnlyWhileOnScreenAndHidesForFullScreen) {
               qRgb(0, 180, 0));
     EXPECT_EQ(strip.paintCount(), painted + 1) << "one frame, one paint";
 
-    // A frame that differs in a small part puts only that part: the window
-    // shows the new frame whole, pixel for pixel, and so it does when the
-    // frame goes back.
-    std::vector<std::uint8_t> patched = greenFrame->bytes();
-    for (int y = 8; y < 14; ++y) {
-        for (int x = 30; x < 41; ++x) {
-            std::uint8_t* p = &patched[static_cast<std::size_t>((y * 220 + x) * 4)];
-            p[0] = static_cast<std::uint8_t>(200 + y);
-            p[1] = static_cast<std::uint8_t>(x);
-        }
-    }
-    const raster::ImageRef patchedFrame = raster::Image::make(220, 35, std::move(patched));
-    for (const raster::ImageRef& frame : {patchedFrame, greenFrame}) {
-        strip.showFrame(frame, resting);
-        const auto wholeFrame = [&](const QImage& shown) {
-            for (int y = 0; y < 35; ++y) {
-                for (int x = 0; x < 220; ++x) {
-                    const raster::Pixel want = frame->pixel(x, y);
-                    if (!shown.valid(x, y) || shown.pixel(x, y) != qRgb(want.r, want.g, want.b)) {
-                        return false;
-                    }
-                }
-            }
-            return true;
-        };
-        EXPECT_TRUE(
-            wholeFrame(testing::screenshotShowing(QRect(850, 6, 220, 35), "strip-patched-frame.png", wholeFrame)))
-            << (frame == patchedFrame ? "the patched frame" : "the frame back");
-    }
-    EXPECT_EQ(strip.paintCount(), painted + 3);
-
     // The scene had nothing new when its frame came due: the same picture
     // again costs no paint, and the next frame is never asked for early (an
     // early one would find the old picture and need a second frame at once).
@@ -305,7 +274,7 @@ TEST(StripWindowTest, asksForFramesOnlyWhileOnScreenAndHidesForFullScreen) {
         EXPECT_GE(waited.elapsed(), 120) << "round " << round;
     }
     ASSERT_TRUE(testing::xEventsHandled());
-    EXPECT_EQ(strip.paintCount(), painted + 3) << "nothing new, nothing painted";
+    EXPECT_EQ(strip.paintCount(), painted + 1) << "nothing new, nothing painted";
 
     strip.setSessionLocked(true);
     strip.setSessionLocked(true);
