@@ -30,9 +30,15 @@ Item {
     readonly property var flexible: labels.map((label, index) => index !== settingsTab)
     readonly property int ownFace: PanelStyle.facePixels(7, ratio)
     readonly property int face: rowFace(ownFace, width)
-    readonly property var ideals: idealsAt(face)
-    readonly property var widths: PanelGeometry.tabWidths(ideals, flexible, width, spacing)
+    readonly property var widths: widthsAt(face, width)
 
+    // The tabs' widths in a row `room` wide with their names at `pixels`
+    // device pixels. The arrays go to C++ from a function, not from a
+    // binding: the compiled binding cannot convert a script array held in a
+    // property, and left the release build without tabs.
+    function widthsAt(pixels, room) {
+        return PanelGeometry.tabWidths(idealsAt(pixels), flexible, room, spacing);
+    }
     // The tabs' ideal widths with their names at `pixels` device pixels.
     function idealsAt(pixels) {
         return labels.map((label, index) => index === settingsTab ? 24 : Math.ceil(PanelStyle.facePixelWidth(label, pixels) / ratio) + 8);
@@ -44,7 +50,7 @@ Item {
             return pixels;
         }
         for (;;) {
-            const shares = PanelGeometry.tabWidths(idealsAt(pixels), flexible, room, spacing);
+            const shares = widthsAt(pixels, room);
             const fits = labels.every((label, index) => index === settingsTab || PanelStyle.facePixelWidth(label, pixels) <= Math.floor(shares[index] * ratio + 1e-6) - 1);
             const smaller = PanelStyle.smallerFacePixels(pixels);
             if (fits || smaller === pixels) {
