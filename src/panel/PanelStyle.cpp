@@ -8,6 +8,8 @@
 #include "scene/SpiritLayer.h"
 #include "viewdata/PanelModel.h"
 
+#include <QtQml/QJSEngine>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -132,6 +134,25 @@ int PanelStyle::facePixels(double size, double deviceScale) {
 int PanelStyle::smallerFacePixels(int pixels) {
     const int step = pixels > 2 * gridPixels ? gridPixels : pixelStep;
     return std::max(gridPixels, (pixels - 1) / step * step);
+}
+
+int PanelStyle::rowFacePixels(int pixels, const QJSValue& fits) const {
+    for (int smaller = smallerFacePixels(pixels); smaller < pixels; smaller = smallerFacePixels(pixels)) {
+        const QJSValue answer = fits.call({pixels});
+        if (answer.isError()) {
+            // The call caught it: thrown on, it is reported where the row's
+            // binding is, as it would be without the call.
+            if (QJSEngine* engine = qjsEngine(this)) {
+                engine->throwError(answer);
+            }
+            return pixels;
+        }
+        if (answer.toBool()) {
+            break;
+        }
+        pixels = smaller;
+    }
+    return pixels;
 }
 
 int PanelStyle::facePixelWidth(const QString& text, int pixels) {

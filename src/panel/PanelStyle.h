@@ -14,6 +14,7 @@
 #include <QtCore/QVariantList>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtQml/QJSValue>
 
 namespace kestrovan {
 
@@ -112,7 +113,12 @@ public:
     // The next size down a row of texts steps to together when one of them
     // does not fit at `pixels`: a step between one grid and two, a whole
     // grid above; one grid at the least.
-    Q_INVOKABLE static int smallerFacePixels(int pixels);
+    static int smallerFacePixels(int pixels);
+    // The face size a row of texts shares: the largest from `pixels` down,
+    // a smallerFacePixels step at a time, at which `fits` (a script function
+    // of a size in device pixels) says they all fit; one grid at the least.
+    // An error `fits` throws is thrown on to the script.
+    Q_INVOKABLE int rowFacePixels(int pixels, const QJSValue& fits) const;
     // Device pixels of `text` on one line with the face at `pixels`.
     Q_INVOKABLE static int facePixelWidth(const QString& text, int pixels);
     // `scale` when it is a positive finite number, else 1.

@@ -163,18 +163,17 @@ HitEffects::NumberBox HitEffects::healthBarBox() const {
 
 HitEffects::FloatPath HitEffects::floatPath(double bottom, double height, int rise, int steps) const {
     const int n = std::max(steps, 1);
-    const double headroom = c_.layout.artSize().height - 3 - (bottom + height);
+    const double room = headroom(bottom, height);
     FloatPath path{bottom, {}};
     // An image that is not to rise stands where it is put.
-    if (headroom < 2 && rise > 0) {
+    if (room < 2 && rise > 0) {
         path.bottom = std::max(0.0, c_.layout.artSize().height - 4 - height);
         for (int i = 0; i < n; ++i) {
             path.offsets.push_back(-std::min(i / 2, 3));
         }
     } else {
         for (int i = 0; i < n; ++i) {
-            path.offsets.push_back(
-                std::min({static_cast<double>(i), static_cast<double>(rise), std::max(headroom, 0.0)}));
+            path.offsets.push_back(std::min({static_cast<double>(i), static_cast<double>(rise), std::max(room, 0.0)}));
         }
     }
     return path;
@@ -200,8 +199,7 @@ std::optional<std::pair<double, double>> HitEffects::clearSpot(double left, doub
     }
     const std::vector<NumberBox> actors = c_.actorsBut ? c_.actorsBut(owner) : std::vector<NumberBox>{};
     const auto clashes = [&](const NumberBox& b, double x, double t) {
-        return b.from < t + seconds && t < b.until && x < b.right + gap && b.left < x + width + gap &&
-               bottom < b.top + 1 && b.bottom < top + 1;
+        return b.showsDuring(t, seconds) && b.nearColumns(x, width, gap) && bottom < b.top + 1 && b.bottom < top + 1;
     };
     // Another actor's sprite is kept a clear column and row away.
     const auto covers = [&](const NumberBox& b, double x) {
@@ -234,7 +232,7 @@ std::optional<std::pair<double, double>> HitEffects::clearSpot(double left, doub
             xs.push_back(left - d);
         }
         for (const NumberBox& b : others) {
-            if (b.from < t + seconds && t < b.until) {
+            if (b.showsDuring(t, seconds)) {
                 xs.push_back(b.right + gap);
                 xs.push_back(b.left - gap - width);
             }
@@ -269,7 +267,7 @@ std::optional<std::pair<double, double>> HitEffects::clearSpot(double left, doub
         // Nowhere near is free: wait until the next number in the way has gone.
         double next = std::numeric_limits<double>::infinity();
         for (const NumberBox& b : others) {
-            if (b.from < t + seconds && t < b.until && std::isfinite(b.until)) {
+            if (b.showsDuring(t, seconds) && std::isfinite(b.until)) {
                 next = std::min(next, b.until);
             }
         }
@@ -366,7 +364,7 @@ void HitEffects::number(std::int64_t value, NumberStyle style, SpriteNode& over,
     // two digits off (clear of its lunges), then on outward by turns, and
     // again from the boss where the stage ends. A number too wide for either
     // side stands over it, on the stage.
-    const bool besideBoss = id == c_.boss.get() && c_.layout.artSize().height - 3 - (bottom + h) < 2;
+    const bool besideBoss = id == c_.boss.get() && headroom(bottom, h) < 2;
     const auto span = batchSpans_.find(id);
     const bool first = i == 0 || span == batchSpans_.end();
     double x = 0;
@@ -434,8 +432,7 @@ std::vector<std::pair<double, int>> HitEffects::rowsByPlus(double left, double w
     const double gap = digitWidth();
     std::optional<std::pair<double, double>> rows;
     for (const NumberBox& b : shownNumbers_) {
-        if (b.plus && b.from < begin + steps / 12.0 && begin < b.until && left < b.right + gap &&
-            b.left < left + width + gap) {
+        if (b.plus && b.showsDuring(begin, steps / 12.0) && b.nearColumns(left, width, gap)) {
             rows = rows ? std::pair{std::min(rows->first, b.bottom), std::max(rows->second, b.top)}
                         : std::pair{b.bottom, b.top};
         }
@@ -445,10 +442,8 @@ std::vector<std::pair<double, int>> HitEffects::rowsByPlus(double left, double w
         return found;
     }
     // Over it, rising where the canvas leaves room; under it, still.
-    const double over = rows->second + 1;
-    const double headroom = c_.layout.artSize().height - 3 - (over + height);
-    if (headroom >= 0) {
-        found.emplace_back(over, headroom >= 2 ? 6 : 0);
+    if (const auto over = risingRow(rows->second + 1, height)) {
+        found.push_back(*over);
     }
     const double under = rows->first - 1 - height;
     if (under >= 0) {
@@ -465,12 +460,22 @@ std::pair<double, int> HitEffects::heroNumberSpot(double height) const {
     // One clear row above the health bar's; where the stage has no room
     // there, one clear row below it, over the hero itself, standing still.
     const NumberBox bar = healthBarBox();
-    const double above = std::max(bottom, bar.top + 1);
-    const double room = c_.layout.artSize().height - 3 - (above + height);
-    if (room >= 0) {
-        return {above, room >= 2 ? 6 : 0};
+    if (const auto above = risingRow(std::max(bottom, bar.top + 1), height)) {
+        return *above;
     }
     return {std::max(bar.bottom - 1 - height, 0.0), 0};
+}
+
+double HitEffects::headroom(double bottom, double height) const {
+    return c_.layout.artSize().height - 3 - (bottom + height);
+}
+
+std::optional<std::pair<double, int>> HitEffects::risingRow(double bottom, double height) const {
+    const double room = headroom(bottom, height);
+    if (room < 0) {
+        return std::nullopt;
+    }
+    return std::pair{bottom, room >= 2 ? 6 : 0};
 }
 
 void HitEffects::floatImage(const raster::ImageRef& image, double centerX, double bottom, int rise, int steps,

@@ -61,6 +61,11 @@ public:
         std::weak_ptr<layers::Layer> layer;
         // Whether it is the heal's plus, which keeps its place by the hero.
         bool plus = false;
+
+        // Whether it shows at some moment of the `seconds` from `begin`.
+        bool showsDuring(double begin, double seconds) const { return from < begin + seconds && begin < until; }
+        // Whether it stands nearer than `gap` columns to [x, x + width).
+        bool nearColumns(double x, double width, double gap) const { return x < right + gap && left < x + width + gap; }
     };
 
     // What the effects take from the stage; the references outlive them.
@@ -175,6 +180,13 @@ private:
     // rise: above the health bar's row when they fit there, else over the
     // hero below it, still.
     std::pair<double, int> heroNumberSpot(double height) const;
+    // The rows the stage leaves over a text `height` tall standing from
+    // `bottom`, under its top edge's margin.
+    double headroom(double bottom, double height) const;
+    // A text `height` tall standing from `bottom`, with how far it rises: six
+    // rows, or none where the stage leaves it fewer than two; none where the
+    // stage's top would cut it.
+    std::optional<std::pair<double, int>> risingRow(double bottom, double height) const;
     FloatPath floatPath(double bottom, double height, int rise, int steps) const;
     // The left edge near `left` and the begin from `begin` at which a number
     // over `owner` keeps apart from every number shown meanwhile (and, over

@@ -31,15 +31,12 @@ ColumnLayout {
         // wide ("2 hr, 25 min" on a screen of 1.4), the row's captions step
         // down with it so the value stays as large as its caption.
         readonly property int fitPixels: {
-            let pixels = PanelStyle.facePixels(7, PanelStyle.deviceScale);
+            const pixels = PanelStyle.facePixels(7, PanelStyle.deviceScale);
             if (column.width <= 0) {
                 return pixels;
             }
             const room = Math.floor((column.width + 8) * PanelStyle.deviceScale + 1e-6);
-            while (PanelStyle.facePixelWidth(box.value, pixels) > room && PanelStyle.smallerFacePixels(pixels) < pixels) {
-                pixels = PanelStyle.smallerFacePixels(pixels);
-            }
-            return pixels;
+            return PanelStyle.rowFacePixels(pixels, at => PanelStyle.facePixelWidth(box.value, at) <= room);
         }
 
         Layout.fillWidth: true

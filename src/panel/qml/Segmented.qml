@@ -21,12 +21,8 @@ Row {
     property real room: -1
     readonly property real ratio: PanelStyle.deviceScale
     readonly property int face: {
-        let pixels = PanelStyle.facePixels(7, ratio);
         const wide = at => titles.reduce((sum, title) => sum + Math.ceil(PanelStyle.facePixelWidth(title, at) / ratio) + 12, 0) + spacing * Math.max(0, titles.length - 1);
-        while (room >= 0 && wide(pixels) > room && PanelStyle.smallerFacePixels(pixels) < pixels) {
-            pixels = PanelStyle.smallerFacePixels(pixels);
-        }
-        return pixels;
+        return PanelStyle.rowFacePixels(PanelStyle.facePixels(7, ratio), at => room < 0 || wide(at) <= room);
     }
 
     signal chosen(int index)

@@ -49,15 +49,10 @@ Item {
         if (room <= 0) {
             return pixels;
         }
-        for (;;) {
-            const shares = widthsAt(pixels, room);
-            const fits = labels.every((label, index) => index === settingsTab || PanelStyle.facePixelWidth(label, pixels) <= Math.floor(shares[index] * ratio + 1e-6) - 1);
-            const smaller = PanelStyle.smallerFacePixels(pixels);
-            if (fits || smaller === pixels) {
-                return pixels;
-            }
-            pixels = smaller;
-        }
+        return PanelStyle.rowFacePixels(pixels, at => {
+            const shares = widthsAt(at, room);
+            return labels.every((label, index) => index === settingsTab || PanelStyle.facePixelWidth(label, at) <= Math.floor(shares[index] * ratio + 1e-6) - 1);
+        });
     }
 
     implicitWidth: idealsAt(ownFace).reduce((sum, ideal) => sum + ideal, 0) + spacing * (labels.length - 1)
