@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -100,6 +101,14 @@ inline std::string output(const std::string& command) {
 
 // Seconds of CPU the process has used (user and system).
 inline double cpuSeconds(pid_t pid) {
+    // The process's own clock counts every thread's time, ended threads' too,
+    // to the nanosecond; /proc's clock ticks (a hundredth of a second) would
+    // cut a ten-second share to tenths of a per cent.
+    clockid_t clock = 0;
+    timespec used{};
+    if (::clock_getcpuclockid(pid, &clock) == 0 && ::clock_gettime(clock, &used) == 0) {
+        return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+    }
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     std::istringstream fields(text.substr(text.rfind(')') + 2));

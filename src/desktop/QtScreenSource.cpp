@@ -44,17 +44,26 @@ std::optional<QRect> QtScreenSource::hintedWorkArea(const QRect& monitor) const 
     if (!x11_) {
         return std::nullopt;
     }
-    const auto current = x11_->rootItems("_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+    // Asked together, one round trip: the first workspace's GTK areas are
+    // asked before the current workspace is known, and asked again for another.
+    const xcb_window_t root = x11_->root();
+    const auto currentAsked = x11_->askItems(root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+    const auto firstGtkAsked = x11_->askItems(root, "_GTK_WORKAREAS_D0", XCB_ATOM_CARDINAL);
+    const auto areasAsked = x11_->askItems(root, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+    const auto current = x11_->itemsAnswer(currentAsked);
     const std::uint32_t desktop = current.empty() ? 0 : current[0];
+    auto gtkAreas = x11_->itemsAnswer(firstGtkAsked);
+    const auto areas = rectangles(x11_->itemsAnswer(areasAsked));
+    if (desktop != 0) {
+        gtkAreas = x11_->rootItems("_GTK_WORKAREAS_D" + std::to_string(desktop), XCB_ATOM_CARDINAL);
+    }
     // GTK's list holds one area per monitor: take the one lying on this monitor.
-    for (const QRect& area :
-         rectangles(x11_->rootItems("_GTK_WORKAREAS_D" + std::to_string(desktop), XCB_ATOM_CARDINAL))) {
+    for (const QRect& area : rectangles(gtkAreas)) {
         if (monitor.contains(area) && !area.isEmpty()) {
             return area;
         }
     }
     // One area for the whole desktop, which may span several monitors.
-    const auto areas = rectangles(x11_->rootItems("_NET_WORKAREA", XCB_ATOM_CARDINAL));
     if (desktop < areas.size()) {
         const QRect area = areas[desktop].intersected(monitor);
         if (!area.isEmpty()) {

@@ -60,8 +60,11 @@ Timeline::Scope::~Scope() {
 }
 
 void Timeline::added(const std::shared_ptr<Layer>& layer, std::uint64_t serial, double end) {
-    const bool known = std::any_of(animated_.begin(), animated_.end(),
-                                   [&](const std::weak_ptr<Layer>& entry) { return entry.lock() == layer; });
+    // Compared by owner, without locking each entry: an entry keeps its
+    // layer's control block, so no other layer can share it.
+    const bool known = std::any_of(animated_.begin(), animated_.end(), [&](const std::weak_ptr<Layer>& entry) {
+        return !entry.owner_before(layer) && !layer.owner_before(entry);
+    });
     if (!known) {
         animated_.push_back(layer);
     }

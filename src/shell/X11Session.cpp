@@ -19,12 +19,16 @@ namespace {
 // _NET_WM_DESKTOP's "every workspace".
 constexpr std::uint32_t everyDesktop = 0xFFFFFFFF;
 
+void sayNoDisplay() {
+    static bool said = false;
+    noticeOnce(said, "no X display: the strip's window states and position checks are off");
+}
+
 // Qt's display seen from its root; none (said once) off xcb.
 std::optional<XcbRoot> display() {
     std::optional<XcbRoot> root = XcbRoot::fromQt();
     if (!root) {
-        static bool said = false;
-        noticeOnce(said, "no X display: the strip's window states and position checks are off");
+        sayNoDisplay();
     }
     return root;
 }
@@ -32,8 +36,15 @@ std::optional<XcbRoot> display() {
 }  // namespace
 
 xcb_connection_t* connection() {
-    const auto root = display();
-    return root ? root->connection() : nullptr;
+    // Asked once a frame: straight from Qt, without the root's shared atoms.
+    QGuiApplication* application = guiApplication();
+    const auto* x11 =
+        application != nullptr ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        sayNoDisplay();
+        return nullptr;
+    }
+    return x11->connection();
 }
 
 bool windowManagerRunning() {

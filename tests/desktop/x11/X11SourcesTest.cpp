@@ -72,12 +72,19 @@ TEST_F(X11Sources, TheWorkAreaComesFromTheWindowManagersHints) {
           {"_NET_WORKAREA", "0,30,1920,1050,0,24,1920,1056"},
           {"_GTK_WORKAREAS_D0", "0,40,1920,1040"}},
          24},
+        {"the current desktop's GTK areas",
+         {{"_NET_CURRENT_DESKTOP", "1"},
+          {"_NET_WORKAREA", "0,30,1920,1050,0,24,1920,1056"},
+          {"_GTK_WORKAREAS_D0", "0,40,1920,1040"},
+          {"_GTK_WORKAREAS_D1", "0,50,1920,1030"}},
+         50},
         {"a bottom panel leaves the top alone", {{"_NET_WORKAREA", "0,0,1920,1040"}}, 0},
     };
     QtScreenSource source;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* property : {"_NET_WORKAREA", "_GTK_WORKAREAS_D0", "_NET_CURRENT_DESKTOP"}) {
+        for (const char* property :
+             {"_NET_WORKAREA", "_GTK_WORKAREAS_D0", "_GTK_WORKAREAS_D1", "_NET_CURRENT_DESKTOP"}) {
             removeRoot(property);
         }
         for (const auto& [property, value] : c.cardinals) {
