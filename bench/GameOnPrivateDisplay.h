@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -229,23 +230,35 @@ private:
 struct Share {
     double game = 0;
     double server = 0;
+    // Context switches of all the game's threads a second: wake-ups and preemptions.
     double wakeups = 0;
     std::vector<double> frames;
+    // Of them, each thread's wake-ups a second by its name, and the preemptions.
+    std::map<std::string, double> threads;
+    double preempted = 0;
     double frame(std::size_t window) const { return window < frames.size() ? frames[window] : 0; }
 };
 
 inline Share measure(pid_t game, pid_t server, double seconds, FrameCounter& counter) {
     const double game0 = cpuSeconds(game);
     const double server0 = cpuSeconds(server);
-    const long long switches0 = contextSwitches(game);
+    const Switches switches0 = switchesByThread(game);
     const std::vector<long long> drawn = counter.count(seconds);
+    const Switches switches = switchesByThread(game);
     Share share{(cpuSeconds(game) - game0) / seconds,
                 (cpuSeconds(server) - server0) / seconds,
-                static_cast<double>(contextSwitches(game) - switches0) / seconds,
-                {}};
+                static_cast<double>(switches.total() - switches0.total()) / seconds,
+                {},
+                {},
+                0};
     for (const long long frames : drawn) {
         share.frames.push_back(static_cast<double>(frames) / seconds);
     }
+    for (const auto& [name, count] : switches.wakeups) {
+        const auto was = switches0.wakeups.find(name);
+        share.threads[name] = static_cast<double>(count - (was != switches0.wakeups.end() ? was->second : 0)) / seconds;
+    }
+    share.preempted = static_cast<double>(switches.preempted - switches0.preempted) / seconds;
     return share;
 }
 

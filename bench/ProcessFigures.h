@@ -27,6 +27,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -137,15 +138,35 @@ inline long long statusValue(const fs::path& status, const std::string& key) {
     return 0;
 }
 
-// Voluntary and involuntary context switches of every thread of the process.
-inline long long contextSwitches(pid_t pid) {
-    long long total = 0;
+// Wake-ups (voluntary context switches: the thread slept and was woken) of
+// each of the process's threads, by the thread's name (the first thread is
+// "main"), and its preemptions (involuntary ones, which a busy machine adds).
+struct Switches {
+    std::map<std::string, long long> wakeups;
+    long long preempted = 0;
+
+    long long total() const {
+        long long sum = preempted;
+        for (const auto& [name, count] : wakeups) {
+            sum += count;
+        }
+        return sum;
+    }
+};
+
+inline Switches switchesByThread(pid_t pid) {
+    Switches switches;
     std::error_code error;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        total += statusValue(task.path() / "status", "voluntary_ctxt_switches:") +
-                 statusValue(task.path() / "status", "nonvoluntary_ctxt_switches:");
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (task.path().filename() == std::to_string(pid)) {
+            name = "main";
+        }
+        switches.wakeups[name] += statusValue(task.path() / "status", "voluntary_ctxt_switches:");
+        switches.preempted += statusValue(task.path() / "status", "nonvoluntary_ctxt_switches:");
     }
-    return total;
+    return switches;
 }
 
 inline double rssMegabytes(pid_t pid) {

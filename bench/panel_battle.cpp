@@ -61,29 +61,6 @@ std::uint32_t panelWindow(std::uint32_t strip) {
     return 0;
 }
 
-// Wake-ups (voluntary context switches: the thread slept and was woken) and
-// preemptions (involuntary ones, which a busy machine adds) of each of the
-// process's threads, by the thread's name; the first thread is "main".
-struct Switches {
-    std::map<std::string, long long> wakeups;
-    long long preempted = 0;
-};
-
-Switches switchesByThread(pid_t pid) {
-    Switches switches;
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        if (task.path().filename() == std::to_string(pid)) {
-            name = "main";
-        }
-        switches.wakeups[name] += statusValue(task.path() / "status", "voluntary_ctxt_switches:");
-        switches.preempted += statusValue(task.path() / "status", "nonvoluntary_ctxt_switches:");
-    }
-    return switches;
-}
-
 // One stretch: the shares and frames, the wake-ups a second of all the
 // game's threads and of each, and its preemptions a second.
 struct Stretch {
@@ -94,17 +71,12 @@ struct Stretch {
 };
 
 Stretch measureStretch(pid_t game, pid_t server, FrameCounter& counter) {
-    const Switches before = switchesByThread(game);
     Stretch stretch{measure(game, server, stretchSeconds, counter), 0, 0, {}};
-    const Switches after = switchesByThread(game);
-    for (const auto& [name, count] : after.wakeups) {
-        const auto was = before.wakeups.find(name);
-        const double rate =
-            static_cast<double>(count - (was != before.wakeups.end() ? was->second : 0)) / stretchSeconds;
-        stretch.threads[name] = rate;
+    stretch.threads = stretch.share.threads;
+    for (const auto& [name, rate] : stretch.threads) {
         stretch.wakeups += rate;
     }
-    stretch.preempted = static_cast<double>(after.preempted - before.preempted) / stretchSeconds;
+    stretch.preempted = stretch.share.preempted;
     return stretch;
 }
 

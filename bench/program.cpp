@@ -214,6 +214,20 @@ int main(int argc, char** argv) {
     const auto lockedWakeups = figures([](const Run& run) { return run.stopped.wakeups; });
     fmt::print("locked rest wake-ups        {} /s     (target 0: {})\n", spread(lockedWakeups, 1),
                verdict(locked && lockedWakeups.values.back() == 0));
+    // A launch that woke while locked names its threads, so that a miss says where to look.
+    for (std::size_t at = 0; at < runs.size(); ++at) {
+        const Share& stopped = runs[at].stopped;
+        if (stopped.wakeups == 0) {
+            continue;
+        }
+        std::string threads;
+        for (const auto& [name, rate] : stopped.threads) {
+            if (rate > 0) {
+                threads += fmt::format("{} {:.1f}, ", name, rate);
+            }
+        }
+        fmt::print("  launch {} woke while locked: {}preempted {:.1f} /s\n", at + 1, threads, stopped.preempted);
+    }
     fmt::print("locked rest CPU, game + X   {} %\n",
                spread(figures([](const Run& run) { return 100 * (run.stopped.game + run.stopped.server); }), 2));
     const auto before = figures([](const Run& run) { return run.rssBefore; });
