@@ -100,7 +100,10 @@ SpriteNode::SpriteNode(std::string sprite, ArtLibrary& library, double scale, Ar
     setLoop(loopName_, std::nullopt);
 }
 
-SpriteNode::Track SpriteNode::track(const std::string& name, std::optional<BakeMode> mode) {
+const SpriteNode::Track& SpriteNode::track(const std::string& name, std::optional<BakeMode> mode) {
+    if (const auto found = tracks_.find({name, mode}); found != tracks_.end()) {
+        return found->second;
+    }
     Track out;
     out.name = name;
     out.animation = library_.animation(sprite_, name);
@@ -109,7 +112,7 @@ SpriteNode::Track SpriteNode::track(const std::string& name, std::optional<BakeM
         out.frames.push_back(library_.frame(sprite_, name, static_cast<std::int64_t>(i), remap_, mode));
     }
     out.timing = FrameTiming(out.animation.durations);
-    return out;
+    return tracks_.emplace(std::pair{name, mode}, std::move(out)).first->second;
 }
 
 Point SpriteNode::shift(const ArtFrame& frame) const {
@@ -157,7 +160,7 @@ SpriteNode::Box SpriteNode::box(const BakedFrame& frame, const ArtAnimation& ani
 void SpriteNode::setLoop(const std::string& name, std::optional<LoopRim> rim) {
     loopName_ = name;
     loopRim_ = std::move(rim);
-    const Track loop = track(name, std::nullopt);
+    const Track& loop = track(name, std::nullopt);
     place(loop.animation);
     show(loop, 0);
     box_ = box(*loop.frames[0], loop.animation);
@@ -225,8 +228,7 @@ void SpriteNode::startLoop(double begin, double phase, bool force) {
     if (!force && body_->animation("loop") != nullptr) {
         return;
     }
-    const Track loop = track(loopName_, std::nullopt);
-    add(loop, "loop", begin, true, false, phase, loopRim_);
+    add(track(loopName_, std::nullopt), "loop", begin, true, false, phase, loopRim_);
 }
 
 void SpriteNode::stop() {
@@ -371,9 +373,9 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
     }
 }
 
-SpriteNode::Track SpriteNode::once(const std::string& name, double begin, bool hold, std::optional<BakeMode> mode,
-                                   const std::string& key) {
-    Track played = track(name, mode);
+const SpriteNode::Track& SpriteNode::once(const std::string& name, double begin, bool hold,
+                                          std::optional<BakeMode> mode, const std::string& key) {
+    const Track& played = track(name, mode);
     add(played, key, begin, false, hold, 0, std::nullopt);
     return played;
 }
@@ -403,7 +405,6 @@ void SpriteNode::path(const std::vector<DivePath::Step>& steps, double from, dou
         return;
     }
     const FrameTiming timing(static_cast<int>(steps.size()), 1);
-    std::map<std::string, Track> tracks;
     std::vector<raster::ImageRef> images;
     std::vector<raster::ImageRef> glows;
     std::vector<raster::ImageRef> lit;
@@ -412,11 +413,7 @@ void SpriteNode::path(const std::vector<DivePath::Step>& steps, double from, dou
     std::vector<Point> shadowPlaces;
     const double s = scale_;
     for (const DivePath::Step& step : steps) {
-        auto found = tracks.find(step.animation);
-        if (found == tracks.end()) {
-            found = tracks.emplace(step.animation, track(step.animation, std::nullopt)).first;
-        }
-        const Track& t = found->second;
+        const Track& t = track(step.animation, std::nullopt);
         // A stand-in animation may lack the frame a path names: its last frame shows instead.
         const std::size_t f = static_cast<std::size_t>(
             std::clamp<std::int64_t>(step.frame, 0, static_cast<std::int64_t>(t.frames.size()) - 1));
@@ -452,7 +449,7 @@ void SpriteNode::path(const std::vector<DivePath::Step>& steps, double from, dou
 }
 
 void SpriteNode::shuffle(double begin, std::int64_t steps, const std::optional<std::string>& loop) {
-    const Track t = track(loop.value_or(loopName_), std::nullopt);
+    const Track& t = track(loop.value_or(loopName_), std::nullopt);
     const Cycle order = cycle(static_cast<std::int64_t>(t.frames.size()), halved(t.timing.durations), steps);
     if (order.frames.empty()) {
         return;
