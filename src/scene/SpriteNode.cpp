@@ -271,6 +271,7 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
         std::string key;
     };
     std::vector<Entry> entries;
+    entries.reserve(8);  // at most one for each layer's frames and one more for each place
     const FrameTiming& timing = track.timing;
     const auto& art = track.animation.frames;
     const std::size_t count = track.frames.size();
@@ -281,18 +282,21 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
 
     std::vector<raster::ImageRef> images;
     std::vector<raster::ImageRef> glows;
+    images.reserve(count);
+    glows.reserve(count);
     for (const BakedFrameRef& frame : track.frames) {
         images.push_back(frame->image);
         glows.push_back(orClear(frame->glow));
     }
-    push(body_, "contents", images, timing, false);
-    push(glow_, "contents", glows, timing, false);
+    push(body_, "contents", std::move(images), timing, false);
+    push(glow_, "contents", std::move(glows), timing, false);
     if (emissive_) {
         std::vector<raster::ImageRef> lit;
+        lit.reserve(count);
         for (const BakedFrameRef& frame : track.frames) {
             lit.push_back(emissiveOf(*frame));
         }
-        push(emissive_, "contents", lit, timing, false);
+        push(emissive_, "contents", std::move(lit), timing, false);
     }
 
     const bool shifts = std::any_of(art.begin(), art.end(), [](const ArtFrame& f) { return f.dx != 0 || f.dy != 0; });
@@ -301,11 +305,11 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
         for (const ArtFrame& frame : art) {
             positions.push_back(shift(frame));
         }
-        push(offset_, "position", positions, timing, false);
+        push(offset_, "position", std::move(positions), timing, false);
     }
 
     if (shadow_) {
-        const std::vector<Pose> pose = poses(track);
+        const std::vector<Pose>& pose = poses(track);
         bool still = pose.empty();
         if (repeating && !still) {
             const raster::ImageRef first = poses(this->track(loopName_, std::nullopt)).front().image;
@@ -318,10 +322,10 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
                 shapes.push_back(p.image);
                 places.push_back({static_cast<double>(p.dx) * scale_ + shadowOrigin_.x, shadowOrigin_.y});
             }
-            push(shadow_, "contents", shapes, timing, false);
+            push(shadow_, "contents", std::move(shapes), timing, false);
             const bool moves = std::any_of(pose.begin(), pose.end(), [](const Pose& p) { return p.dx != 0; });
             if (!repeating || moves) {
-                push(shadow_, "position", places, timing, true);
+                push(shadow_, "position", std::move(places), timing, true);
             }
         }
     }
@@ -344,8 +348,8 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
                 library_.rimMask(sprite_, track.name, static_cast<std::int64_t>(i), remap_, light->side, color)));
             alphas.push_back(light->alpha);
         }
-        push(rim_, "contents", masks, timing, false);
-        push(rim_, "opacity", alphas, timing, true);
+        push(rim_, "contents", std::move(masks), timing, false);
+        push(rim_, "opacity", std::move(alphas), timing, true);
     } else if (rim) {
         std::vector<raster::ImageRef> masks;
         std::vector<double> alphas;
@@ -354,8 +358,8 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
                 library_.rimMask(sprite_, track.name, static_cast<std::int64_t>(i), remap_, rim->side, rim->color)));
             alphas.push_back(i < rim->alphas.size() ? rim->alphas[i] : 0.0);
         }
-        push(rim_, "contents", masks, timing, false);
-        push(rim_, "opacity", alphas, timing, true);
+        push(rim_, "contents", std::move(masks), timing, false);
+        push(rim_, "opacity", std::move(alphas), timing, true);
     } else if (!repeating) {
         push(rim_, "opacity", std::vector<double>{0}, wholeLength(timing), true);
     }
