@@ -881,22 +881,18 @@ raster::ImageRef draw(const Layer& root, double t, double pixelsPerPoint, Color 
             *tookStill = use && use->taken;
         }
     }
-    std::vector<std::uint8_t> bytes(count * 4);
+    // a r g b words -> bytes r g b a, turned in place and then taken as they lie.
     for (std::size_t i = 0; i < count; ++i) {
         const uint32_t w = words[i];
         if constexpr (std::endian::native == std::endian::little) {
-            // a r g b word -> bytes r g b a: swap the red and blue bytes.
-            const uint32_t rgba = (w & 0xff00ff00u) | ((w >> 16) & 0xffu) | ((w & 0xffu) << 16);
-            std::memcpy(bytes.data() + i * 4, &rgba, 4);
+            // Swap the red and blue bytes.
+            words[i] = (w & 0xff00ff00u) | ((w >> 16) & 0xffu) | ((w & 0xffu) << 16);
         } else {
-            std::uint8_t* p = bytes.data() + i * 4;
-            p[0] = static_cast<std::uint8_t>(w >> 16);
-            p[1] = static_cast<std::uint8_t>(w >> 8);
-            p[2] = static_cast<std::uint8_t>(w);
-            p[3] = static_cast<std::uint8_t>(w >> 24);
+            words[i] = std::rotl(w, 8);
         }
     }
-    return raster::Image::makeComposed(width, height, std::move(bytes));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(words.get());
+    return raster::Image::makeComposed(width, height, std::vector<std::uint8_t>(bytes, bytes + count * 4));
 }
 
 }  // namespace
