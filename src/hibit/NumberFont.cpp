@@ -28,60 +28,84 @@ const std::map<char32_t, NumberFont::Glyph>& NumberFont::glyphs() {
     return table;
 }
 
-NumberFont::Layout NumberFont::layout(std::string_view text, Size size) {
-    const int s = size == Size::large ? 2 : 1;
+namespace {
+
+// The characters of the text that are laid out; a byte that is not UTF-8 is
+// one character without a glyph.
+std::vector<char32_t> charactersOf(std::string_view text) {
     std::vector<char32_t> characters;
-    while (!text.empty() && characters.size() < maxCharacters) {
+    while (!text.empty() && characters.size() < NumberFont::maxCharacters) {
         char32_t code = 0;
         std::size_t length = decodeUtf8(text, code);
         if (length == 0) {
-            length = 1;  // a byte that is not UTF-8: one character without a glyph
+            length = 1;
             code = 0xFFFD;
         }
         characters.push_back(code);
         text.remove_prefix(length);
     }
-    Layout out;
-    if (characters.empty()) {
-        return out;
-    }
-    const int n = static_cast<int>(characters.size());
-    out.width = n * 4 * s - s;
-    out.height = 5 * s;
-    const Glyph& blank = glyphs().at(U' ');
-    for (int g = 0; g < n; ++g) {
-        const auto found = glyphs().find(characters[static_cast<std::size_t>(g)]);
-        const Glyph& glyph = found == glyphs().end() ? blank : found->second;
+    return characters;
+}
+
+// Calls `on(x, y)` for every pixel of a dot that is on, `scale` pixels a dot.
+template <typename On>
+void eachDot(const std::vector<char32_t>& characters, int scale, On on) {
+    const NumberFont::Glyph& blank = NumberFont::glyphs().at(U' ');
+    for (std::size_t g = 0; g < characters.size(); ++g) {
+        const auto found = NumberFont::glyphs().find(characters[g]);
+        const NumberFont::Glyph& glyph = found == NumberFont::glyphs().end() ? blank : found->second;
+        const int left = static_cast<int>(g) * 4 * scale;
         for (int r = 0; r < 5; ++r) {
             for (int c = 0; c < 3; ++c) {
                 if (glyph[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] != '1') {
                     continue;
                 }
-                for (int i = 0; i < s; ++i) {
-                    for (int j = 0; j < s; ++j) {
-                        out.pixels.insert({g * 4 * s + c * s + j, r * s + i});
+                for (int i = 0; i < scale; ++i) {
+                    for (int j = 0; j < scale; ++j) {
+                        on(left + c * scale + j, r * scale + i);
                     }
                 }
             }
         }
     }
+}
+
+int scaleOf(NumberFont::Size size) {
+    return size == NumberFont::Size::large ? 2 : 1;
+}
+
+}  // namespace
+
+NumberFont::Layout NumberFont::layout(std::string_view text, Size size) {
+    const std::vector<char32_t> characters = charactersOf(text);
+    Layout out;
+    if (characters.empty()) {
+        return out;
+    }
+    const int s = scaleOf(size);
+    out.width = static_cast<int>(characters.size()) * 4 * s - s;
+    out.height = 5 * s;
+    eachDot(characters, s, [&](int x, int y) { out.pixels.insert({x, y}); });
     return out;
 }
 
 PixelBuffer NumberFont::buffer(std::string_view text, Size size, RGBA color, std::optional<RGBA> outline) {
-    const Layout laid = layout(text, size);
+    // The dots straight from the glyphs, as `layout` places them.
+    const std::vector<char32_t> characters = charactersOf(text);
+    const int s = scaleOf(size);
+    const int n = static_cast<int>(characters.size());
+    const int width = n > 0 ? n * 4 * s - s : 0;
+    const int height = n > 0 ? 5 * s : 0;
     const int p = outline ? 1 : 0;
-    PixelBuffer out(std::max(laid.width + 2 * p, 1), std::max(laid.height + 2 * p, 1));
+    PixelBuffer out(std::max(width + 2 * p, 1), std::max(height + 2 * p, 1));
     if (outline) {
-        for (const Pixel& dot : laid.pixels) {
+        eachDot(characters, s, [&](int x, int y) {
             for (const auto& [dx, dy] : outlineOffsets) {
-                out.set(dot.x + p + dx, dot.y + p + dy, *outline);
+                out.set(x + p + dx, y + p + dy, *outline);
             }
-        }
+        });
     }
-    for (const Pixel& dot : laid.pixels) {
-        out.set(dot.x + p, dot.y + p, color);
-    }
+    eachDot(characters, s, [&](int x, int y) { out.set(x + p, y + p, color); });
     return out;
 }
 

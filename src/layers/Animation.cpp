@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace kestrovan::layers {
 
@@ -163,12 +165,16 @@ void validateKeyframes(const KeyframeAnimation& animation) {
 }  // namespace
 
 std::optional<KeyPath> parseKeyPath(const std::string& keyPath) {
-    if (keyPath == "contents") return KeyPath::contents;
-    if (keyPath == "opacity") return KeyPath::opacity;
-    if (keyPath == "position") return KeyPath::position;
-    if (keyPath == "position.x") return KeyPath::positionX;
-    if (keyPath == "position.y") return KeyPath::positionY;
-    if (keyPath == "zPosition") return KeyPath::zPosition;
+    // Compared as views: names of another length are passed over at once.
+    static constexpr std::pair<std::string_view, KeyPath> names[] = {
+        {"contents", KeyPath::contents},    {"opacity", KeyPath::opacity},      {"position", KeyPath::position},
+        {"position.x", KeyPath::positionX}, {"position.y", KeyPath::positionY}, {"zPosition", KeyPath::zPosition},
+    };
+    for (const auto& [name, path] : names) {
+        if (keyPath == name) {
+            return path;
+        }
+    }
     return std::nullopt;
 }
 

@@ -14,16 +14,9 @@ namespace {
 std::atomic<std::uint64_t> revision{0};
 std::atomic<std::uint64_t> serials{0};
 
-void changed() {
-    revision.fetch_add(1, std::memory_order_relaxed);
-}
-
-template <typename T>
-void assign(T& field, T value) {
-    if (!(field == value)) {
-        field = std::move(value);
-        changed();
-    }
+// Counts one edit and returns the revision it makes.
+std::uint64_t changed() {
+    return revision.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void apply(Presentation& look, KeyPath path, const KeyframeAnimation& animation, std::size_t index) {
@@ -92,6 +85,22 @@ LayerRef Layer::make() {
     return std::make_shared<Layer>(Token{});
 }
 
+template <typename T>
+void Layer::assign(T& field, T value) {
+    if (!(field == value)) {
+        field = std::move(value);
+        editLook();
+    }
+}
+
+void Layer::editLook() {
+    lookEdited_ = changed();
+}
+
+void Layer::placed(Layer& sublayer) {
+    sublayersEdited_ = sublayer.lookEdited_ = changed();
+}
+
 bool Layer::isAncestorOrSelf(const Layer* layer) const {
     // Walks up from `layer` through superlayers and mask owners.
     std::shared_ptr<const Layer> keep;
@@ -115,6 +124,7 @@ bool Layer::adopt(const LayerRef& layer) {
     }
     if (const auto owner = layer->maskOwner_.lock()) {
         owner->mask_.reset();
+        owner->editLook();
         layer->maskOwner_.reset();
     }
     layer->removeFromSuperlayer();
@@ -127,7 +137,7 @@ bool Layer::addSublayer(LayerRef layer) {
         return false;
     }
     sublayers_.push_back(layer);
-    changed();
+    placed(*layer);
     return true;
 }
 
@@ -137,7 +147,7 @@ bool Layer::insertSublayer(LayerRef layer, std::size_t index) {
     }
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
-    changed();
+    placed(*layer);
     return true;
 }
 
@@ -151,7 +161,7 @@ bool Layer::insertSublayerAbove(LayerRef layer, const LayerRef& sibling) {
     }
     const auto at = std::find(sublayers_.begin(), sublayers_.end(), keepSibling);
     sublayers_.insert(at + 1, layer);
-    changed();
+    placed(*layer);
     return true;
 }
 
@@ -162,7 +172,7 @@ void Layer::removeFromSuperlayer() {
         return;
     }
     std::erase_if(parent->sublayers_, [this](const LayerRef& layer) { return layer.get() == this; });
-    changed();
+    parent->sublayersEdited_ = lookEdited_ = changed();
 }
 
 void Layer::setBounds(Rect bounds) {
@@ -227,14 +237,16 @@ bool Layer::setMask(LayerRef mask) {
         mask->removeFromSuperlayer();
         if (const auto owner = mask->maskOwner_.lock()) {
             owner->mask_.reset();
+            owner->editLook();
         }
         mask->maskOwner_ = weak_from_this();
+        mask->editLook();
     }
     if (mask_) {
         mask_->maskOwner_.reset();
     }
     mask_ = mask;
-    changed();
+    editLook();
     return true;
 }
 
@@ -288,21 +300,21 @@ void Layer::addAnimation(Animation animation, const std::string& key) {
     const double end = activeEnd(timingOf(entry.animation));
     const std::uint64_t serial = entry.serial;
     attached_.push_back(std::move(entry));
-    changed();
+    editLook();
     timeline.added(shared_from_this(), serial, end);
 }
 
 void Layer::removeAnimation(const std::string& key) {
     const auto removed = std::erase_if(attached_, [&](const Attached& entry) { return entry.key == key; });
     if (removed > 0) {
-        changed();
+        editLook();
     }
 }
 
 void Layer::removeAllAnimations() {
     if (!attached_.empty()) {
         attached_.clear();
-        changed();
+        editLook();
     }
 }
 

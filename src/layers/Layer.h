@@ -165,9 +165,19 @@ public:
     // Drops the animations that ended by `now` and go on completion.
     void detachFinished(double now);
 
+    // For a renderer that keeps part of a picture: the model revision of the
+    // last edit of this layer's own look (a property, an animation, its mask)
+    // or of its place in the tree, and of the last change to its list of
+    // sublayers; 0 for never.
+    std::uint64_t lookEdited() const { return lookEdited_; }
+    std::uint64_t sublayersEdited() const { return sublayersEdited_; }
+
 protected:
     virtual LayerRef makeEmpty() const;
     virtual void copyLookInto(Layer& copy) const;
+    // Sets a field of the look; an edit only when the value differs.
+    template <typename T>
+    void assign(T& field, T value);
 
 private:
     // The earliest time after t at which the presented look (or only its
@@ -175,6 +185,9 @@ private:
     double nextLookChange(double t, bool opacityOnly) const;
     bool isAncestorOrSelf(const Layer* layer) const;
     bool adopt(const LayerRef& layer);
+    // Counts an edit of the look; `sublayer` was just placed in the list.
+    void editLook();
+    void placed(Layer& sublayer);
     // A copy of this subtree with its animations, except fades.
     LayerRef snapshot() const;
 
@@ -197,6 +210,8 @@ private:
     std::vector<ColorMatrix> filters_;
     std::string name_;
     std::vector<Attached> attached_;
+    std::uint64_t lookEdited_ = 0;
+    std::uint64_t sublayersEdited_ = 0;
 };
 
 // A layer that draws a linear gradient over its bounds instead of an image.

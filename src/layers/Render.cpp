@@ -22,10 +22,13 @@ namespace kestrovan::layers {
 // (as its own look, or within a group drawn apart), and the layers drawn onto
 // it before that one, in their order. A later frame of the same tree starts
 // from that picture and leaves out what those layers drew, as long as the same
-// layers come first in the same order; otherwise it has to be drawn whole.
+// layers come first in the same order and none of them was edited since the
+// model revision it was taken at (a group drawn apart: nothing in it);
+// otherwise it has to be drawn whole.
 struct StillPart {
     std::vector<uint32_t> words;
     std::vector<const Layer*> layers;
+    std::uint64_t revision = 0;
 };
 
 namespace {
@@ -461,6 +464,22 @@ raster::ImageRef gradientImage(const GradientLayer& layer, int width, int height
 
 double nextChangeBelow(const Layer& layer, double t);
 
+// Whether a layer was edited after `revision`: its own look or place, and
+// with `whole` also its sublayers and mask, all the way down.
+bool editedSince(const Layer& layer, std::uint64_t revision, bool whole) {
+    if (layer.lookEdited() > revision) {
+        return true;
+    }
+    if (!whole) {
+        return false;
+    }
+    if (layer.sublayersEdited() > revision || (layer.mask() && editedSince(*layer.mask(), revision, true))) {
+        return true;
+    }
+    return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
+                       [&](const LayerRef& sublayer) { return editedSince(*sublayer, revision, true); });
+}
+
 // How a Painter meets the still part: it records one while drawing a whole
 // picture, or starts from one it was given.
 struct StillUse {
@@ -514,7 +533,10 @@ public:
                     still_->part.layers.push_back(&layer);
                 }
             } else if (still_->visits < still_->part.layers.size()) {
-                if (still_->part.layers[still_->visits] != &layer) {
+                // A layer that is drawn apart or can be (an additive one
+                // whose sublayers come or go) must be as it was all through.
+                const bool apart = layer.mask() || (!forceOver && layer.compositing() == Compositing::addition);
+                if (still_->part.layers[still_->visits] != &layer || editedSince(layer, still_->part.revision, apart)) {
                     still_->failed = true;
                     return;
                 }
@@ -859,22 +881,18 @@ raster::ImageRef draw(const Layer& root, double t, double pixelsPerPoint, Color 
             *tookStill = use && use->taken;
         }
     }
-    std::vector<std::uint8_t> bytes(count * 4);
+    // a r g b words -> bytes r g b a, turned in place and then taken as they lie.
     for (std::size_t i = 0; i < count; ++i) {
         const uint32_t w = words[i];
         if constexpr (std::endian::native == std::endian::little) {
-            // a r g b word -> bytes r g b a: swap the red and blue bytes.
-            const uint32_t rgba = (w & 0xff00ff00u) | ((w >> 16) & 0xffu) | ((w & 0xffu) << 16);
-            std::memcpy(bytes.data() + i * 4, &rgba, 4);
+            // Swap the red and blue bytes.
+            words[i] = (w & 0xff00ff00u) | ((w >> 16) & 0xffu) | ((w & 0xffu) << 16);
         } else {
-            std::uint8_t* p = bytes.data() + i * 4;
-            p[0] = static_cast<std::uint8_t>(w >> 16);
-            p[1] = static_cast<std::uint8_t>(w >> 8);
-            p[2] = static_cast<std::uint8_t>(w);
-            p[3] = static_cast<std::uint8_t>(w >> 24);
+            words[i] = std::rotl(w, 8);
         }
     }
-    return raster::Image::makeComposed(width, height, std::move(bytes));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(words.get());
+    return raster::Image::makeComposed(width, height, std::vector<std::uint8_t>(bytes, bytes + count * 4));
 }
 
 }  // namespace
@@ -896,11 +914,11 @@ raster::ImageRef FrameRenderer::frame(const LayerRef& root, double t, double pix
     if (same) {
         return image_;
     }
-    // The still part of the last picture holds while the tree, its size and
-    // its background are the same and time has not gone back past it.
-    const bool stillHolds = still_ && image_ && root && root_.lock() == root && revision == revision_ &&
-                            pixelsPerPoint == pixelsPerPoint_ && background == background_ &&
-                            t >= stillAt_ - detail::timeEpsilon;
+    // The still part of the last picture can hold while the root, the
+    // picture's size and its background are the same and time has not gone
+    // back past it; whether its layers are as they were shows while drawing.
+    const bool stillHolds = still_ && image_ && root && root_.lock() == root && pixelsPerPoint == pixelsPerPoint_ &&
+                            background == background_ && t >= stillAt_ - detail::timeEpsilon;
     root_ = root;
     revision_ = revision;
     pixelsPerPoint_ = pixelsPerPoint;
@@ -913,6 +931,7 @@ raster::ImageRef FrameRenderer::frame(const LayerRef& root, double t, double pix
     if (root && !image_) {
         // A new part each time: a copy of this renderer may still hold the last one.
         auto still = std::make_shared<StillPart>();
+        still->revision = revision;
         bool took = false;
         image_ = draw(*root, t, pixelsPerPoint, background, still.get(), StillUse::Mode::record, &took);
         stillAt_ = t;

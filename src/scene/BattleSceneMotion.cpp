@@ -118,7 +118,7 @@ void BattleScene::replayHitFlashes(SpriteNode& node) {
 }
 
 double BattleScene::bugAttack(SpriteNode& node, double begin, const std::string& animation) {
-    const SpriteNode::Track track = node.once(animation, begin, false, std::nullopt, "attack");
+    const SpriteNode::Track& track = node.once(animation, begin, false, std::nullopt, "attack");
     replayHitFlashes(node);
     const double end = begin + FrameTiming::seconds(track.timing.steps);
     if (&node == boss.get() && batchBossCue) {
@@ -134,7 +134,7 @@ double BattleScene::die(const NodeRef& node, double begin, bool animate, const s
         return begin;
     }
     beginTransient(node->root());
-    const SpriteNode::Track death = node->once("death", begin, true, std::nullopt, "once");
+    const SpriteNode::Track& death = node->once("death", begin, true, std::nullopt, "once");
     const double end = begin + FrameTiming::seconds(death.timing.steps);
     if (then) {
         node->once(*then, end, true, std::nullopt, "after");

@@ -120,7 +120,7 @@ void BattleScene::play(const command::BossBrood& /*c*/, double /*now*/, double h
     if (!boss) {
         return;
     }
-    const SpriteNode::Track t = boss->once("cue", hit, false, std::nullopt, "brood");
+    const SpriteNode::Track& t = boss->once("cue", hit, false, std::nullopt, "brood");
     const auto n = static_cast<std::int64_t>(t.timing.durations.size());
     batchBroodEnd = hit + t.timing.start(n - 1);
 }

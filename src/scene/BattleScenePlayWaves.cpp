@@ -199,7 +199,7 @@ void BattleScene::play(const command::MonsterWindup& c, double now, double /*hit
     if (NodeRef n = monsterNode(c.slot)) {
         n->setLoop("windup", std::nullopt);
         if (running) {
-            const SpriteNode::Track t = n->once("cue", now, false, std::nullopt, "windup");
+            const SpriteNode::Track& t = n->once("cue", now, false, std::nullopt, "windup");
             replayHitFlashes(*n);
             n->startLoop(now + FrameTiming::seconds(t.timing.steps), 0, true);
         }

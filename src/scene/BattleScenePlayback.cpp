@@ -23,7 +23,7 @@ bool holds(const std::vector<SceneCommand>& list) {
 }  // namespace
 
 double BattleScene::playHero(const std::string& name, double begin) {
-    const SpriteNode::Track track = hero->once(name, begin, false, std::nullopt, "once");
+    const SpriteNode::Track& track = hero->once(name, begin, false, std::nullopt, "once");
     const double seconds = FrameTiming::seconds(track.timing.steps);
     heroBusyUntil = begin + seconds;
     const auto& frames = track.animation.frames;

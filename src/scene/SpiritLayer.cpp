@@ -386,7 +386,7 @@ std::optional<std::vector<SpiritLayer::Leg>> SpiritLayer::attack(SpiritID spirit
     if (mode_ != Mode::fight || node == nodes_.end() || targets.empty()) {
         return std::nullopt;
     }
-    const SpriteNode::Track track = node->second->once("attack", begin, false, std::nullopt, "once");
+    const SpriteNode::Track& track = node->second->once("attack", begin, false, std::nullopt, "once");
     const std::int64_t hitFrame = track.animation.hitAt.value_or(1);
     std::int64_t release = 0;
     for (std::int64_t i = 0; i < hitFrame && i < static_cast<std::int64_t>(track.timing.durations.size()); ++i) {

@@ -100,7 +100,10 @@ SpriteNode::SpriteNode(std::string sprite, ArtLibrary& library, double scale, Ar
     setLoop(loopName_, std::nullopt);
 }
 
-SpriteNode::Track SpriteNode::track(const std::string& name, std::optional<BakeMode> mode) {
+const SpriteNode::Track& SpriteNode::track(const std::string& name, std::optional<BakeMode> mode) {
+    if (const auto found = tracks_.find({name, mode}); found != tracks_.end()) {
+        return found->second;
+    }
     Track out;
     out.name = name;
     out.animation = library_.animation(sprite_, name);
@@ -109,7 +112,7 @@ SpriteNode::Track SpriteNode::track(const std::string& name, std::optional<BakeM
         out.frames.push_back(library_.frame(sprite_, name, static_cast<std::int64_t>(i), remap_, mode));
     }
     out.timing = FrameTiming(out.animation.durations);
-    return out;
+    return tracks_.emplace(std::pair{name, mode}, std::move(out)).first->second;
 }
 
 Point SpriteNode::shift(const ArtFrame& frame) const {
@@ -157,7 +160,7 @@ SpriteNode::Box SpriteNode::box(const BakedFrame& frame, const ArtAnimation& ani
 void SpriteNode::setLoop(const std::string& name, std::optional<LoopRim> rim) {
     loopName_ = name;
     loopRim_ = std::move(rim);
-    const Track loop = track(name, std::nullopt);
+    const Track& loop = track(name, std::nullopt);
     place(loop.animation);
     show(loop, 0);
     box_ = box(*loop.frames[0], loop.animation);
@@ -225,8 +228,7 @@ void SpriteNode::startLoop(double begin, double phase, bool force) {
     if (!force && body_->animation("loop") != nullptr) {
         return;
     }
-    const Track loop = track(loopName_, std::nullopt);
-    add(loop, "loop", begin, true, false, phase, loopRim_);
+    add(track(loopName_, std::nullopt), "loop", begin, true, false, phase, loopRim_);
 }
 
 void SpriteNode::stop() {
@@ -269,6 +271,7 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
         std::string key;
     };
     std::vector<Entry> entries;
+    entries.reserve(8);  // at most one for each layer's frames and one more for each place
     const FrameTiming& timing = track.timing;
     const auto& art = track.animation.frames;
     const std::size_t count = track.frames.size();
@@ -279,18 +282,21 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
 
     std::vector<raster::ImageRef> images;
     std::vector<raster::ImageRef> glows;
+    images.reserve(count);
+    glows.reserve(count);
     for (const BakedFrameRef& frame : track.frames) {
         images.push_back(frame->image);
         glows.push_back(orClear(frame->glow));
     }
-    push(body_, "contents", images, timing, false);
-    push(glow_, "contents", glows, timing, false);
+    push(body_, "contents", std::move(images), timing, false);
+    push(glow_, "contents", std::move(glows), timing, false);
     if (emissive_) {
         std::vector<raster::ImageRef> lit;
+        lit.reserve(count);
         for (const BakedFrameRef& frame : track.frames) {
             lit.push_back(emissiveOf(*frame));
         }
-        push(emissive_, "contents", lit, timing, false);
+        push(emissive_, "contents", std::move(lit), timing, false);
     }
 
     const bool shifts = std::any_of(art.begin(), art.end(), [](const ArtFrame& f) { return f.dx != 0 || f.dy != 0; });
@@ -299,11 +305,11 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
         for (const ArtFrame& frame : art) {
             positions.push_back(shift(frame));
         }
-        push(offset_, "position", positions, timing, false);
+        push(offset_, "position", std::move(positions), timing, false);
     }
 
     if (shadow_) {
-        const std::vector<Pose> pose = poses(track);
+        const std::vector<Pose>& pose = poses(track);
         bool still = pose.empty();
         if (repeating && !still) {
             const raster::ImageRef first = poses(this->track(loopName_, std::nullopt)).front().image;
@@ -316,10 +322,10 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
                 shapes.push_back(p.image);
                 places.push_back({static_cast<double>(p.dx) * scale_ + shadowOrigin_.x, shadowOrigin_.y});
             }
-            push(shadow_, "contents", shapes, timing, false);
+            push(shadow_, "contents", std::move(shapes), timing, false);
             const bool moves = std::any_of(pose.begin(), pose.end(), [](const Pose& p) { return p.dx != 0; });
             if (!repeating || moves) {
-                push(shadow_, "position", places, timing, true);
+                push(shadow_, "position", std::move(places), timing, true);
             }
         }
     }
@@ -342,8 +348,8 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
                 library_.rimMask(sprite_, track.name, static_cast<std::int64_t>(i), remap_, light->side, color)));
             alphas.push_back(light->alpha);
         }
-        push(rim_, "contents", masks, timing, false);
-        push(rim_, "opacity", alphas, timing, true);
+        push(rim_, "contents", std::move(masks), timing, false);
+        push(rim_, "opacity", std::move(alphas), timing, true);
     } else if (rim) {
         std::vector<raster::ImageRef> masks;
         std::vector<double> alphas;
@@ -352,8 +358,8 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
                 library_.rimMask(sprite_, track.name, static_cast<std::int64_t>(i), remap_, rim->side, rim->color)));
             alphas.push_back(i < rim->alphas.size() ? rim->alphas[i] : 0.0);
         }
-        push(rim_, "contents", masks, timing, false);
-        push(rim_, "opacity", alphas, timing, true);
+        push(rim_, "contents", std::move(masks), timing, false);
+        push(rim_, "opacity", std::move(alphas), timing, true);
     } else if (!repeating) {
         push(rim_, "opacity", std::vector<double>{0}, wholeLength(timing), true);
     }
@@ -371,9 +377,9 @@ void SpriteNode::add(const Track& track, const std::string& key, double begin, b
     }
 }
 
-SpriteNode::Track SpriteNode::once(const std::string& name, double begin, bool hold, std::optional<BakeMode> mode,
-                                   const std::string& key) {
-    Track played = track(name, mode);
+const SpriteNode::Track& SpriteNode::once(const std::string& name, double begin, bool hold,
+                                          std::optional<BakeMode> mode, const std::string& key) {
+    const Track& played = track(name, mode);
     add(played, key, begin, false, hold, 0, std::nullopt);
     return played;
 }
@@ -403,7 +409,6 @@ void SpriteNode::path(const std::vector<DivePath::Step>& steps, double from, dou
         return;
     }
     const FrameTiming timing(static_cast<int>(steps.size()), 1);
-    std::map<std::string, Track> tracks;
     std::vector<raster::ImageRef> images;
     std::vector<raster::ImageRef> glows;
     std::vector<raster::ImageRef> lit;
@@ -412,11 +417,7 @@ void SpriteNode::path(const std::vector<DivePath::Step>& steps, double from, dou
     std::vector<Point> shadowPlaces;
     const double s = scale_;
     for (const DivePath::Step& step : steps) {
-        auto found = tracks.find(step.animation);
-        if (found == tracks.end()) {
-            found = tracks.emplace(step.animation, track(step.animation, std::nullopt)).first;
-        }
-        const Track& t = found->second;
+        const Track& t = track(step.animation, std::nullopt);
         // A stand-in animation may lack the frame a path names: its last frame shows instead.
         const std::size_t f = static_cast<std::size_t>(
             std::clamp<std::int64_t>(step.frame, 0, static_cast<std::int64_t>(t.frames.size()) - 1));
@@ -452,7 +453,7 @@ void SpriteNode::path(const std::vector<DivePath::Step>& steps, double from, dou
 }
 
 void SpriteNode::shuffle(double begin, std::int64_t steps, const std::optional<std::string>& loop) {
-    const Track t = track(loop.value_or(loopName_), std::nullopt);
+    const Track& t = track(loop.value_or(loopName_), std::nullopt);
     const Cycle order = cycle(static_cast<std::int64_t>(t.frames.size()), halved(t.timing.durations), steps);
     if (order.frames.empty()) {
         return;

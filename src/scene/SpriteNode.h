@@ -89,7 +89,10 @@ public:
     float alpha() const { return alpha_; }
     const ArtRemap& remap() const { return remap_; }
     // Later bakes use `remap`; what is shown changes at the next setLoop.
-    void setRemap(ArtRemap remap) { remap_ = std::move(remap); }
+    void setRemap(ArtRemap remap) {
+        remap_ = std::move(remap);
+        tracks_.clear();
+    }
     float glowStrength() const { return glowStrength_; }
     // The strength that later glow animations are built with.
     void setGlowStrength(float strength) { glowStrength_ = strength; }
@@ -118,8 +121,9 @@ public:
     // One-shots over the loop. None repeats; only `once` can hold its last frame.
 
     // Plays the named animation once (baked in `mode`, or each frame's own)
-    // and returns its track.
-    Track once(const std::string& name, double begin, bool hold, std::optional<BakeMode> mode, const std::string& key);
+    // and returns its track, which lasts until the remap changes.
+    const Track& once(const std::string& name, double begin, bool hold, std::optional<BakeMode> mode,
+                      const std::string& key);
     // Shows prepared frames on the body, glow and emissive layers.
     void flash(const std::vector<BakedFrameRef>& frames, const std::vector<std::int64_t>& steps, double begin,
                const std::string& key);
@@ -139,7 +143,9 @@ private:
         std::int64_t dx = 0;
     };
 
-    Track track(const std::string& name, std::optional<BakeMode> mode);
+    // The named animation baked in `mode` under the node's remap, built on
+    // first use and kept until the remap changes.
+    const Track& track(const std::string& name, std::optional<BakeMode> mode);
     void place(const ArtAnimation& animation);
     void show(const Track& track, std::size_t frame);
     static Box box(const BakedFrame& frame, const ArtAnimation& animation);
@@ -164,6 +170,7 @@ private:
     double scale_ = 1;
     float alpha_ = 1;
     ArtRemap remap_;
+    std::map<std::pair<std::string, std::optional<BakeMode>>, Track> tracks_;
     float glowStrength_ = 0;
     std::string loopName_;
     std::optional<LoopRim> loopRim_;

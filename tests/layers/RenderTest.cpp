@@ -460,6 +460,68 @@ TEST_F(RenderTest, FramesDrawnFromTheirStillPartAreTheWholeDrawing) {
     EXPECT_EQ(poll(renderer, root, 2.4, 3.1).stale, 0);
 }
 
+// The still part outlives edits of the layers drawn after it, but never an
+// edit of one of its own layers: of a layer's look, of anything inside a
+// group drawn apart (a sublayer, the mask, the last sublayer going), or of
+// the parent a layer hangs from even when the layers come in the same order.
+TEST_F(RenderTest, EditsOfTheStillLayersAreDrawnAtOnce) {
+    root = layerAt({0, 0, 12, 6});
+    const LayerRef backdrop = layerAt({0, 0, 12, 6});
+    backdrop->setBackgroundColor(Color{0.2, 0.3, 0.5, 1});
+    const LayerRef glow = layerAt({0, 0, 4, 4});
+    glow->setCompositing(Compositing::addition);
+    const LayerRef ember = layerAt({1, 1, 2, 2});
+    ember->setBackgroundColor(Color{0.5, 0.2, 0, 0.5});
+    glow->addSublayer(ember);
+    const LayerRef window = layerAt({4, 0, 4, 6});
+    const LayerRef shape = layerAt({0, 0, 2, 6});
+    shape->setBackgroundColor(Color{1, 1, 1, 1});
+    window->setMask(shape);
+    const LayerRef pane = layerAt({0, 0, 4, 6});
+    pane->setBackgroundColor(Color{0.9, 0.9, 0.2, 0.7});
+    window->addSublayer(pane);
+    const LayerRef shelf = layerAt({8, 2, 4, 4});
+    const LayerRef box = layerAt({0, 0, 1, 1});
+    box->setBackgroundColor(Color{0, 1, 0, 1});
+    shelf->addSublayer(box);
+    // The sprite's frames loop: the still part ends where it is drawn.
+    const LayerRef sprite = layerAt({2, 3, 2, 2});
+    KeyframeAnimation frames;
+    frames.keyPath = "contents";
+    frames.values = std::vector<raster::ImageRef>{solid(1, 1, red), solid(1, 1, blue)};
+    frames.duration = 2.0 / 12;
+    frames.repeatCount = repeatForever;
+    frames.beginTime = 0;
+    sprite->addAnimation(frames, "frames");
+    for (const LayerRef& layer : {backdrop, glow, window, shelf, sprite}) {
+        root->addSublayer(layer);
+    }
+    FrameRenderer renderer;
+    ASSERT_EQ(poll(renderer, root, 0, 0.25).stale, 0);
+
+    double t = 0.25;
+    const auto pollAfter = [&](const char* edit) {
+        EXPECT_EQ(poll(renderer, root, t, t + 0.25).stale, 0) << "after " << edit;
+        t += 0.25;
+    };
+    sprite->setPosition({4, 4});
+    pollAfter("moving the sprite");
+    root->addSublayer(layerAt({2, 2, 1, 1}));
+    pollAfter("a layer drawn after the still part");
+    ember->setBackgroundColor(Color{0.1, 0.6, 0.2, 0.5});
+    pollAfter("an edit inside the additive group");
+    shape->setPosition({2, 4});
+    pollAfter("moving the mask");
+    pane->removeFromSuperlayer();
+    pollAfter("taking a sublayer out of the masked group");
+    ember->removeFromSuperlayer();
+    pollAfter("taking the additive group's last sublayer");
+    root->insertSublayerAbove(box, shelf);
+    pollAfter("hanging a layer from another parent in the same order");
+    backdrop->setOpacity(0.5);
+    pollAfter("an edit of the first still layer");
+}
+
 TEST_F(RenderTest, FrameRendererDrawsAfterEachEditEvenOneThatShowsNothing) {
     const LayerRef shown = layerAt({0, 0, 2, 2});
     shown->setContents(solid(1, 1, red));

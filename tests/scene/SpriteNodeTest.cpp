@@ -1,5 +1,6 @@
 #include "SceneArt.h"
 
+#include "hibit/Ramps.h"
 #include "layers/SceneRender.h"
 #include "scene/ContactShadow.h"
 #include "scene/SpriteNode.h"
@@ -196,6 +197,28 @@ TEST(SpriteNode, OneShotShowsOverTheLoopAndHoldsOnlyWhenAsked) {
     n.stop();
     EXPECT_TRUE(n.body()->animationKeys().empty());
     EXPECT_EQ(n.body()->presented(100).contents, idle);
+}
+
+TEST(SpriteNode, OneShotsPlayTheFramesOfTheirModeUnderTheRemapOfTheMoment) {
+    ManualTimeline time;
+    ArtFixture art({hero(), hero("hero.attack")});
+    SpriteNode n = node(art, "hero", "idle");
+    const auto baked = [&](const ArtRemap& remap, std::optional<BakeMode> mode) {
+        Images images;
+        for (std::int64_t i = 0; i < 2; ++i) {
+            images.push_back(art.library->frame("hero", "attack", i, remap, mode)->image);
+        }
+        return images;
+    };
+    const ArtRemap red{{'R', Ramps::named().at("MS")}};
+    n.once("attack", 1, false, std::nullopt, "once");
+    EXPECT_EQ(valuesOf<raster::ImageRef>(*n.body(), "once"), baked({}, std::nullopt));
+    n.once("attack", 2, false, BakeMode::white, "once");
+    EXPECT_EQ(valuesOf<raster::ImageRef>(*n.body(), "once"), baked({}, BakeMode::white));
+    n.setRemap(red);
+    n.once("attack", 3, false, std::nullopt, "once");
+    EXPECT_EQ(valuesOf<raster::ImageRef>(*n.body(), "once"), baked(red, std::nullopt));
+    EXPECT_NE(baked(red, std::nullopt), baked({}, std::nullopt));
 }
 
 TEST(SpriteNode, OneShotHidesTheLoopRimForItsLength) {
