@@ -381,6 +381,31 @@ TEST_F(RenderTest, WhatCannotShowDoesNotWakeTheRenderer) {
     EXPECT_EQ(p.stale, 0);
 }
 
+// The still groups the renderer draws apart: an additive glow with an ember
+// inside at `glowAt`, and a window at `windowAt` whose mask shows its left
+// half, with a pane over the whole of it.
+struct StillGroups {
+    LayerRef glow;
+    LayerRef ember;
+    LayerRef window;
+    LayerRef shape;
+    LayerRef pane;
+};
+
+StillGroups stillGroups(Rect glowAt, Rect windowAt) {
+    StillGroups groups{layerAt(glowAt), layerAt({1, 1, 2, 2}), layerAt(windowAt),
+                       layerAt({0, 0, windowAt.width / 2, windowAt.height}),
+                       layerAt({0, 0, windowAt.width, windowAt.height})};
+    groups.glow->setCompositing(Compositing::addition);
+    groups.ember->setBackgroundColor(Color{0.5, 0.2, 0, 0.5});
+    groups.glow->addSublayer(groups.ember);
+    groups.shape->setBackgroundColor(Color{1, 1, 1, 1});
+    groups.window->setMask(groups.shape);
+    groups.pane->setBackgroundColor(Color{0.9, 0.9, 0.2, 0.7});
+    groups.window->addSublayer(groups.pane);
+    return groups;
+}
+
 // Frame after frame the renderer starts from the part of the picture that
 // cannot change by itself, yet hands out what a whole drawing shows: a sprite
 // that rises past still layers, a still group with a looping layer inside, a
@@ -392,18 +417,7 @@ TEST_F(RenderTest, FramesDrawnFromTheirStillPartAreTheWholeDrawing) {
     const LayerRef hill = layerAt({0, 0, 12, 2});
     hill->setBackgroundColor(Color{0.2, 0.5, 0.1, 1});
     hill->setZPosition(1);
-    const LayerRef glow = layerAt({1, 1, 4, 4});
-    glow->setCompositing(Compositing::addition);
-    const LayerRef ember = layerAt({1, 1, 2, 2});
-    ember->setBackgroundColor(Color{0.5, 0.2, 0, 0.5});
-    glow->addSublayer(ember);
-    const LayerRef window = layerAt({6, 0, 6, 6});
-    const LayerRef shape = layerAt({0, 0, 3, 6});
-    shape->setBackgroundColor(Color{1, 1, 1, 1});
-    window->setMask(shape);
-    const LayerRef through = layerAt({0, 0, 6, 6});
-    through->setBackgroundColor(Color{0.9, 0.9, 0.2, 0.7});
-    window->addSublayer(through);
+    const auto [glow, ember, window, shape, through] = stillGroups({1, 1, 4, 4}, {6, 0, 6, 6});
     const LayerRef sprite = layerAt({2, 1, 3, 3});
     sprite->setContents(solid(1, 1, red));
     for (const LayerRef& layer : {backdrop, hill, glow, window, sprite}) {
@@ -468,18 +482,7 @@ TEST_F(RenderTest, EditsOfTheStillLayersAreDrawnAtOnce) {
     root = layerAt({0, 0, 12, 6});
     const LayerRef backdrop = layerAt({0, 0, 12, 6});
     backdrop->setBackgroundColor(Color{0.2, 0.3, 0.5, 1});
-    const LayerRef glow = layerAt({0, 0, 4, 4});
-    glow->setCompositing(Compositing::addition);
-    const LayerRef ember = layerAt({1, 1, 2, 2});
-    ember->setBackgroundColor(Color{0.5, 0.2, 0, 0.5});
-    glow->addSublayer(ember);
-    const LayerRef window = layerAt({4, 0, 4, 6});
-    const LayerRef shape = layerAt({0, 0, 2, 6});
-    shape->setBackgroundColor(Color{1, 1, 1, 1});
-    window->setMask(shape);
-    const LayerRef pane = layerAt({0, 0, 4, 6});
-    pane->setBackgroundColor(Color{0.9, 0.9, 0.2, 0.7});
-    window->addSublayer(pane);
+    const auto [glow, ember, window, shape, pane] = stillGroups({0, 0, 4, 4}, {4, 0, 4, 6});
     const LayerRef shelf = layerAt({8, 2, 4, 4});
     const LayerRef box = layerAt({0, 0, 1, 1});
     box->setBackgroundColor(Color{0, 1, 0, 1});
