@@ -237,6 +237,14 @@ struct Share {
     std::map<std::string, double> threads;
     double preempted = 0;
     double frame(std::size_t window) const { return window < frames.size() ? frames[window] : 0; }
+    // The wake-ups alone: every thread's, without the preemptions.
+    double woken() const {
+        double sum = 0;
+        for (const auto& [name, rate] : threads) {
+            sum += rate;
+        }
+        return sum;
+    }
 };
 
 inline Share measure(pid_t game, pid_t server, double seconds, FrameCounter& counter) {

@@ -61,28 +61,9 @@ std::uint32_t panelWindow(std::uint32_t strip) {
     return 0;
 }
 
-// One stretch: the shares and frames, the wake-ups a second of all the
-// game's threads and of each, and its preemptions a second.
-struct Stretch {
-    Share share;
-    double wakeups = 0;
-    double preempted = 0;
-    std::map<std::string, double> threads;
-};
-
-Stretch measureStretch(pid_t game, pid_t server, FrameCounter& counter) {
-    Stretch stretch{measure(game, server, stretchSeconds, counter), 0, 0, {}};
-    stretch.threads = stretch.share.threads;
-    for (const auto& [name, rate] : stretch.threads) {
-        stretch.wakeups += rate;
-    }
-    stretch.preempted = stretch.share.preempted;
-    return stretch;
-}
-
 struct Run {
-    Stretch strip;  // the strip alone
-    Stretch open;   // the panel open on Battle
+    Share strip;  // the strip alone
+    Share open;   // the panel open on Battle
     double rssStrip = 0;
     double rssOpen = 0;
     bool opened = false;
@@ -91,23 +72,23 @@ struct Run {
     // The game and X server's CPU seconds a frame, in milliseconds: the strip's
     // alone, and what the open panel adds over its own frames.
     double stripFrameMs() const {
-        const double frames = strip.share.frame(0);
-        return frames > 0 ? 1000 * (strip.share.game + strip.share.server) / frames : 0;
+        const double frames = strip.frame(0);
+        return frames > 0 ? 1000 * (strip.game + strip.server) / frames : 0;
     }
     double panelFrameMs() const {
-        const double frames = open.share.frame(1);
-        const double added = open.share.game + open.share.server - strip.share.game - strip.share.server;
+        const double frames = open.frame(1);
+        const double added = open.game + open.server - strip.game - strip.server;
         return frames > 0 ? 1000 * std::max(0.0, added) / frames : 0;
     }
     // All the game's wake-ups with the panel open over the panel's frames,
     // and those the open panel adds to the strip's.
     double wakeupsPerPanelFrame() const {
-        const double frames = open.share.frame(1);
-        return frames > 0 ? open.wakeups / frames : 0;
+        const double frames = open.frame(1);
+        return frames > 0 ? open.woken() / frames : 0;
     }
     double addedWakeupsPerPanelFrame() const {
-        const double frames = open.share.frame(1);
-        return frames > 0 ? std::max(0.0, open.wakeups - strip.wakeups) / frames : 0;
+        const double frames = open.frame(1);
+        return frames > 0 ? std::max(0.0, open.woken() - strip.woken()) / frames : 0;
     }
 };
 
@@ -135,7 +116,7 @@ int main(int argc, char** argv) {
             {
                 FrameCounter frames({launch->strip()});
                 launch->sleepUntil(15);
-                run.strip = measureStretch(game, desktop.server(), frames);
+                run.strip = measure(game, desktop.server(), stretchSeconds, frames);
                 run.rssStrip = rssMegabytes(game);
             }
             // The pointer rests on the strip: the panel opens on the Battle tab and stays.
@@ -148,7 +129,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::seconds(2));
             FrameCounter frames({launch->strip(), panel});
             run.opened = panel != 0 && frames.works();
-            run.open = measureStretch(game, desktop.server(), frames);
+            run.open = measure(game, desktop.server(), stretchSeconds, frames);
             run.rssOpen = rssMegabytes(game);
             run.exitedCleanly = launch->end();
             runs.push_back(std::move(run));
@@ -163,29 +144,29 @@ int main(int argc, char** argv) {
         fmt::print("{:<28}{:<26}{}\n", name, figure([&](const Run& run) { return of(run.strip); }).text(decimals),
                    figure([&](const Run& run) { return of(run.open); }).text(decimals));
     };
-    row("CPU, game + X, %", 2, [](const Stretch& s) { return 100 * (s.share.game + s.share.server); });
-    row("  of it the game, %", 2, [](const Stretch& s) { return 100 * s.share.game; });
-    row("strip frames /s", 1, [](const Stretch& s) { return s.share.frame(0); });
-    row("panel frames /s", 1, [](const Stretch& s) { return s.share.frame(1); });
-    row("wake-ups /s", 1, [](const Stretch& s) { return s.wakeups; });
+    row("CPU, game + X, %", 2, [](const Share& s) { return 100 * (s.game + s.server); });
+    row("  of it the game, %", 2, [](const Share& s) { return 100 * s.game; });
+    row("strip frames /s", 1, [](const Share& s) { return s.frame(0); });
+    row("panel frames /s", 1, [](const Share& s) { return s.frame(1); });
+    row("wake-ups /s", 1, [](const Share& s) { return s.woken(); });
     // Each thread's wake-ups a second, by its name.
     std::set<std::string> names;
     for (const Run& run : runs) {
-        for (const Stretch* stretch : {&run.strip, &run.open}) {
+        for (const Share* stretch : {&run.strip, &run.open}) {
             for (const auto& thread : stretch->threads) {
                 names.insert(thread.first);
             }
         }
     }
     for (const std::string& name : names) {
-        const auto of = [&](const Stretch& s) {
+        const auto of = [&](const Share& s) {
             const auto at = s.threads.find(name);
             return at != s.threads.end() ? at->second : 0.0;
         };
         const auto label = fmt::format("  thread {:.18}", name);
         row(label.c_str(), 1, of);
     }
-    row("preemptions /s", 1, [](const Stretch& s) { return s.preempted; });
+    row("preemptions /s", 1, [](const Share& s) { return s.preempted; });
     const bool opened = std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.opened; });
     if (!opened) {
         std::puts("the panel's window was not found open, or the X server has no damage extension");

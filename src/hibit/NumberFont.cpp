@@ -3,6 +3,8 @@
 #include "base/Utf8.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace kestrovan {
 
@@ -74,6 +76,13 @@ int scaleOf(NumberFont::Size size) {
     return size == NumberFont::Size::large ? 2 : 1;
 }
 
+// The width and height of `count` characters laid out `scale` pixels a dot:
+// three dots a glyph and one between glyphs, five dots high; none for none.
+std::pair<int, int> extentOf(std::size_t count, int scale) {
+    const int n = static_cast<int>(count);
+    return n > 0 ? std::pair{n * 4 * scale - scale, 5 * scale} : std::pair{0, 0};
+}
+
 }  // namespace
 
 NumberFont::Layout NumberFont::layout(std::string_view text, Size size) {
@@ -83,8 +92,7 @@ NumberFont::Layout NumberFont::layout(std::string_view text, Size size) {
         return out;
     }
     const int s = scaleOf(size);
-    out.width = static_cast<int>(characters.size()) * 4 * s - s;
-    out.height = 5 * s;
+    std::tie(out.width, out.height) = extentOf(characters.size(), s);
     eachDot(characters, s, [&](int x, int y) { out.pixels.insert({x, y}); });
     return out;
 }
@@ -93,9 +101,7 @@ PixelBuffer NumberFont::buffer(std::string_view text, Size size, RGBA color, std
     // The dots straight from the glyphs, as `layout` places them.
     const std::vector<char32_t> characters = charactersOf(text);
     const int s = scaleOf(size);
-    const int n = static_cast<int>(characters.size());
-    const int width = n > 0 ? n * 4 * s - s : 0;
-    const int height = n > 0 ? 5 * s : 0;
+    const auto [width, height] = extentOf(characters.size(), s);
     const int p = outline ? 1 : 0;
     PixelBuffer out(std::max(width + 2 * p, 1), std::max(height + 2 * p, 1));
     if (outline) {
