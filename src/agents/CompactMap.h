@@ -275,7 +275,7 @@ private:
         if (recent_.empty()) {
             return;
         }
-        std::sort(recent_.begin(), recent_.end(), KeyLess{this});
+        sortByKey(recent_);
         // The longer vector takes the shorter one in: after a first pass, when
         // nearly every key is new, the side vector becomes the main one with
         // little moved and nothing of its size allocated again.
@@ -287,6 +287,83 @@ private:
         std::inplace_merge(settled_.begin(), settled_.begin() + middle, settled_.end(), KeyLess{this});
         recent_.clear();
         std::fill(slots_.begin(), slots_.end(), 0);
+    }
+
+    // Up to eight bytes of `key` from `depth` on as one big-endian number,
+    // zeros past its end: numbers compare as the bytes do.
+    static std::uint64_t wordAt(std::string_view key, std::size_t depth) {
+        std::uint64_t word = 0;
+        const std::size_t end = std::min(key.size(), depth + 8);
+        for (std::size_t i = depth; i < end; ++i) {
+            word |= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * (depth + 7 - i));
+        }
+        return word;
+    }
+
+    // Sorts entries by key eight bytes at a time: a run is ordered by one word
+    // of its keys, and only the keys that tie on it go on to the next word.
+    // Record ids of one file share their first few dozen bytes; compared whole,
+    // every comparison of a sort would read them again.
+    void sortByKey(PagedArray<Entry>& entries) const {
+        struct Place {
+            std::uint64_t word = 0;
+            // The bytes left of a key that ends in this word (0 to 8), or 9
+            // when it goes on: of keys with the same word, the one that ends
+            // sooner is the other's beginning, and comes first.
+            std::uint32_t rest = 0;
+            std::uint32_t index = 0;
+            bool operator<(const Place& other) const {
+                return word != other.word ? word < other.word : rest < other.rest;
+            }
+        };
+        std::vector<Place> places(entries.size());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            places[i].index = static_cast<std::uint32_t>(i);
+        }
+        struct Run {
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            std::size_t depth = 0;
+        };
+        std::vector<Run> runs{{0, places.size(), 0}};
+        while (!runs.empty()) {
+            Run run = runs.back();
+            runs.pop_back();
+            // Words the whole run shares are passed over without a sort.
+            while (true) {
+                bool shared = true;
+                for (std::size_t i = run.begin; i < run.end; ++i) {
+                    const std::string_view key = keyOf(entries[places[i].index]);
+                    places[i].word = wordAt(key, run.depth);
+                    places[i].rest =
+                        key.size() <= run.depth + 8 ? static_cast<std::uint32_t>(key.size() - run.depth) : 9;
+                    shared = shared && places[i].rest == 9 && places[i].word == places[run.begin].word;
+                }
+                if (!shared) {
+                    break;
+                }
+                run.depth += 8;
+            }
+            std::sort(places.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                      places.begin() + static_cast<std::ptrdiff_t>(run.end));
+            for (std::size_t i = run.begin; i < run.end;) {
+                std::size_t tie = i + 1;
+                while (tie < run.end && places[tie].word == places[i].word && places[tie].rest == places[i].rest) {
+                    ++tie;
+                }
+                // Only keys that go on can tie: two that end alike are the same key.
+                if (tie - i > 1) {
+                    runs.push_back({i, tie, run.depth + 8});
+                }
+                i = tie;
+            }
+        }
+        std::vector<Entry> sorted;
+        sorted.reserve(entries.size());
+        for (const Place& place : places) {
+            sorted.push_back(entries[place.index]);
+        }
+        std::copy(sorted.begin(), sorted.end(), entries.begin());
     }
 
     PagedArray<char> pool_;      // every key's bytes, back to back

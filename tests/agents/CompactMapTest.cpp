@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -86,6 +87,40 @@ TEST(CompactMapTest, BehavesAsAnOrderedMapThroughInsertsUpdatesAndErasures) {
     EXPECT_TRUE(compact.empty());
     EXPECT_FALSE(compact.contains(""));
     EXPECT_THROW(compact.at("a"), std::out_of_range);
+}
+
+TEST(CompactMapTest, KeysSharingLongBeginningsSettleInByteOrder) {
+    // Record ids of a few files: long shared beginnings, keys that are the
+    // beginning of others at and around the eight-byte steps, and NUL and
+    // 0xff bytes where a padded word could not tell them from a shorter key.
+    std::mt19937 random(11);
+    std::vector<std::string> keys;
+    for (const std::string& file :
+         {std::string(32, 'f'), std::string(32, 'f') + "\xff", "e3b0c44298fc1c149afbf4c8996fb924"s}) {
+        for (int n = 0; n < 400; ++n) {
+            keys.push_back(file + "|t" + std::to_string(random() % 100000));
+        }
+        for (std::size_t length = 0; length <= file.size(); ++length) {
+            keys.push_back(file.substr(0, length));
+            keys.push_back(file.substr(0, length) + '\0');
+            keys.push_back(file.substr(0, length) + std::string(2, '\0'));
+            keys.push_back(file.substr(0, length) + "\xff");
+        }
+    }
+    std::shuffle(keys.begin(), keys.end(), random);
+    CompactMap<std::int64_t> compact;
+    std::map<std::string, std::int64_t> model;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        compact.insert_or_assign(keys[i], static_cast<std::int64_t>(i));
+        model.insert_or_assign(keys[i], static_cast<std::int64_t>(i));
+    }
+    compact.shrink_to_fit();
+    EXPECT_EQ(entriesOf(compact), entriesOf(model));
+    for (const auto& [key, value] : model) {
+        const std::int64_t* found = compact.find(key);
+        ASSERT_NE(found, nullptr) << key;
+        EXPECT_EQ(*found, value);
+    }
 }
 
 TEST(CompactMapTest, AMapOfADayOfRecordsKeepsItsEntriesThroughGrowthCopiesAndShrinking) {
