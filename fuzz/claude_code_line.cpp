@@ -1,11 +1,14 @@
 // Arbitrary bytes as one Claude Code transcript line: the reader may refuse
-// the line, never crash, and what it counts stays within the day's rules.
+// the line, never crash, and what it counts stays within the day's rules; a short
+// line reads the same whichever way it is parsed.
 #include "agents/ClaudeCodeReader.h"
 #include "agents/LogTimestamp.h"
+#include "agents/TranscriptJson.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,6 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ClaudeCodeReader reader;
     static const LineContext context = LineContext::forFileName("session.jsonl", 120);
     const LineResult result = reader.parse(line, context);
+    // Read whole at once, and member by member with white space after it
+    // beyond the quick reading's length: the same either way.
+    if (line.size() <= transcript_json::quickLineBytes) {
+        std::string walked(line);
+        walked.resize(transcript_json::quickLineBytes + 1, ' ');
+        if (reader.parse(walked, context) != result) {
+            std::abort();
+        }
+    }
     if (const auto* record = std::get_if<LineResult::Record>(&result.value)) {
         if (record->record.id.find('|') == std::string::npos) {
             std::abort();

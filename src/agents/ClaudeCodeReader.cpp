@@ -11,7 +11,6 @@ namespace kestrovan {
 namespace {
 
 using namespace std::string_view_literals;
-using simdjson::ondemand::value;
 using transcript_json::integer;
 using transcript_json::nested;
 using transcript_json::Strictness;
@@ -45,7 +44,7 @@ struct Entry {
 };
 
 bool decode(std::string_view line, Entry& entry) {
-    return transcript_json::forEachLineMember(line, [&](std::string_view key, value& member) {
+    return transcript_json::forEachLineMember(line, [&](std::string_view key, auto& member) {
         if (key == "type") {
             return text<strictness>(member, entry.type);
         }
@@ -59,14 +58,14 @@ bool decode(std::string_view line, Entry& entry) {
             entry.messageId.reset();
             entry.hasUsage = false;
             entry.outputTokens.reset();
-            return nested<strictness>(member, entry.hasMessage, [&](std::string_view messageKey, value& messageMember) {
+            return nested<strictness>(member, entry.hasMessage, [&](std::string_view messageKey, auto& messageMember) {
                 if (messageKey == "id") {
                     return text<strictness>(messageMember, entry.messageId);
                 }
                 if (messageKey == "usage") {
                     entry.outputTokens.reset();
                     return nested<strictness>(messageMember, entry.hasUsage,
-                                              [&](std::string_view usageKey, value& usageMember) {
+                                              [&](std::string_view usageKey, auto& usageMember) {
                                                   if (usageKey == "output_tokens") {
                                                       return integer<strictness>(usageMember, entry.outputTokens);
                                                   }

@@ -13,7 +13,6 @@ namespace kestrovan {
 namespace {
 
 using namespace std::string_view_literals;
-using simdjson::ondemand::value;
 using transcript_json::integer;
 using transcript_json::nested;
 using transcript_json::Read;
@@ -65,10 +64,11 @@ constexpr LineMember codexTopMembers[] = {{"id", Kind::text, {}},
 constexpr Strictness codexStrictness = Strictness::tolerant;
 
 // One integer member of a usage object.
-bool usageMember(value& member, std::string_view wanted, std::optional<std::int64_t>& out) {
+template <transcript_json::LineValue Value>
+bool usageMember(Value& member, std::string_view wanted, std::optional<std::int64_t>& out) {
     bool present = false;
     out.reset();
-    return nested<codexStrictness>(member, present, [&](std::string_view key, value& inner) {
+    return nested<codexStrictness>(member, present, [&](std::string_view key, auto& inner) {
         if (key == wanted) {
             return integer<codexStrictness>(inner, out);
         }
@@ -99,7 +99,8 @@ struct Fields {
     }
 
     // Reads `key` when it is one of the fields' keys; `handled` tells whether it was.
-    bool read(std::string_view key, value& member, bool& handled) {
+    template <transcript_json::LineValue Value>
+    bool read(std::string_view key, Value& member, bool& handled) {
         handled = true;
         if (key == "id") {
             return text<codexStrictness>(member, id);
@@ -142,7 +143,8 @@ struct CodexEntry {
     Fields fields;
 };
 
-bool readInfo(value& member, Payload& payload) {
+template <transcript_json::LineValue Value>
+bool readInfo(Value& member, Payload& payload) {
     payload.lastOutput.reset();
     payload.cumulative.reset();
     switch (transcript_json::readNull(member)) {
@@ -155,7 +157,7 @@ bool readInfo(value& member, Payload& payload) {
             break;
     }
     bool present = false;
-    const bool read = nested<codexStrictness>(member, present, [&](std::string_view key, value& inner) {
+    const bool read = nested<codexStrictness>(member, present, [&](std::string_view key, auto& inner) {
         if (key == "last_token_usage") {
             return usageMember(inner, "output_tokens", payload.lastOutput);
         }
@@ -168,9 +170,10 @@ bool readInfo(value& member, Payload& payload) {
     return read;
 }
 
-bool readPayload(value& member, CodexEntry& entry) {
+template <transcript_json::LineValue Value>
+bool readPayload(Value& member, CodexEntry& entry) {
     entry.payload = Payload{};
-    return nested<codexStrictness>(member, entry.hasPayload, [&](std::string_view key, value& inner) {
+    return nested<codexStrictness>(member, entry.hasPayload, [&](std::string_view key, auto& inner) {
         if (key == "type") {
             return text<codexStrictness>(inner, entry.payload.type);
         }
@@ -184,7 +187,7 @@ bool readPayload(value& member, CodexEntry& entry) {
 }
 
 bool decodeCodexEntry(std::string_view line, CodexEntry& entry) {
-    return transcript_json::forEachLineMember(line, [&](std::string_view key, value& member) {
+    return transcript_json::forEachLineMember(line, [&](std::string_view key, auto& member) {
         if (key == "timestamp") {
             return text<codexStrictness>(member, entry.timestamp);
         }

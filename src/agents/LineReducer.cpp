@@ -1,11 +1,13 @@
 #include "agents/LineReducer.h"
 
 #include "agents/StringBytes.h"
+#include "agents/TranscriptJson.h"
 #include "base/HexDigit.h"
 
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -448,29 +450,9 @@ void LineReducer::endNumber() {
     if (keepNumber_) {
         keep(number_);
     } else {
-        // Checked by the same number reading the readers use, inside an
-        // array as a number inside a line is.
-        std::string wrapped;
-        wrapped.reserve(number_.size() + 2 + simdjson::SIMDJSON_PADDING);
-        wrapped += '[';
-        wrapped += number_;
-        wrapped += ']';
-        const std::size_t length = wrapped.size();
-        wrapped.append(simdjson::SIMDJSON_PADDING, '\0');
-        simdjson::ondemand::document document;
-        simdjson::ondemand::array array;
-        double value = 0;
-        thread_local simdjson::ondemand::parser numbers;
-        bool read = numbers.iterate(wrapped.data(), length, wrapped.size()).get(document) == simdjson::SUCCESS &&
-                    document.get_array().get(array) == simdjson::SUCCESS;
-        if (read) {
-            read = false;
-            for (auto element : array) {
-                read = element.get_double().get(value) == simdjson::SUCCESS;
-                break;
-            }
-        }
-        if (!read) {
+        // Checked by the same number reading the readers use.
+        const std::optional<double> value = transcript_json::numberValue(number_);
+        if (!value || !std::isfinite(*value)) {
             fail(Outcome::broken);
             return;
         }

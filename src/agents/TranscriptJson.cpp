@@ -11,7 +11,11 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#include <locale.h>
 #include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -176,6 +180,65 @@ Read expectType(simdjson::ondemand::value& value, json_type wanted) {
 
 }  // namespace
 
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The digits from `at` on; false when there is none.
+bool digits(std::string_view text, std::size_t& at) {
+    const std::size_t from = at;
+    while (at < text.size() && isDigit(text[at])) {
+        ++at;
+    }
+    return at > from;
+}
+
+}  // namespace
+
+std::string_view trimmedNumber(std::string_view written) {
+    while (!written.empty() &&
+           (written.back() == ' ' || written.back() == '\t' || written.back() == '\n' || written.back() == '\r')) {
+        written.remove_suffix(1);
+    }
+    return written;
+}
+
+std::optional<double> numberValue(std::string_view written) {
+    written = trimmedNumber(written);
+    // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+    std::size_t at = 0;
+    if (at < written.size() && written[at] == '-') {
+        ++at;
+    }
+    if (at < written.size() && written[at] == '0') {
+        ++at;
+    } else if (at >= written.size() || !isDigit(written[at]) || !digits(written, at)) {
+        return std::nullopt;
+    }
+    if (at < written.size() && written[at] == '.' && !digits(written, ++at)) {
+        return std::nullopt;
+    }
+    if (at < written.size() && (written[at] == 'e' || written[at] == 'E')) {
+        ++at;
+        if (at < written.size() && (written[at] == '+' || written[at] == '-')) {
+            ++at;
+        }
+        if (!digits(written, at)) {
+            return std::nullopt;
+        }
+    }
+    if (at != written.size()) {
+        return std::nullopt;
+    }
+    // The nearest double, whatever the process's locale says of decimal points.
+    static const locale_t plain = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string terminated(written);
+    return plain != static_cast<locale_t>(nullptr) ? ::strtod_l(terminated.c_str(), nullptr, plain)
+                                                   : std::strtod(terminated.c_str(), nullptr);
+}
+
 void releaseLargeBuffers() {
     auto& parser = threadParserSlot();
     if (parser && parser->capacity() > keptParserCapacity) {
@@ -188,6 +251,45 @@ simdjson::simdjson_result<simdjson::ondemand::document> iterate(std::string_view
         return simdjson::STRING_ERROR;
     }
     return threadParser().iterate(paddedLine.data(), paddedLine.size(), paddedLine.size() + AgentReader::linePadding);
+}
+
+namespace {
+
+// Containers nest at most this deep in a line the quick reading takes: then
+// no value below a member nests beyond maxNesting, and the walk of iterate()'s
+// reading would take the line too. Deeper lines are left to that reading.
+constexpr std::size_t quickNesting = 256;
+
+simdjson::dom::parser* quickParser() {
+    thread_local std::unique_ptr<simdjson::dom::parser> parser;
+    thread_local bool failed = false;
+    if (!parser && !failed) {
+        parser = std::make_unique<simdjson::dom::parser>(quickLineBytes);
+        if (parser->allocate(quickLineBytes, quickNesting) != simdjson::SUCCESS) {
+            parser.reset();
+            failed = true;
+        }
+    }
+    return parser.get();
+}
+
+}  // namespace
+
+namespace {}  // namespace
+
+std::optional<simdjson::dom::object> quickObject(std::string_view paddedLine) {
+    if (paddedLine.size() > quickLineBytes) {
+        return std::nullopt;
+    }
+    simdjson::dom::parser* parser = quickParser();
+    simdjson::dom::element root;
+    simdjson::dom::object object;
+    if (parser == nullptr ||
+        parser->parse(paddedLine.data(), paddedLine.size(), false).get(root) != simdjson::SUCCESS ||
+        root.get_object().get(object) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return object;
 }
 
 bool atEnd(simdjson::ondemand::document& document) {
@@ -239,8 +341,8 @@ bool validateNested(simdjson::ondemand::value& value, int depth) {
             return value.get_raw_json_string().get(raw) == simdjson::SUCCESS;
         }
         case json_type::number: {
-            double number = 0;
-            return value.get_double().get(number) == simdjson::SUCCESS;
+            const std::optional<double> number = numberValue(value.raw_json_token());
+            return number && std::isfinite(*number);
         }
         case json_type::boolean: {
             bool flag = false;
@@ -290,31 +392,59 @@ Read readString(simdjson::ondemand::value& value, std::string_view& out) {
     return value.get_string().get(out) == simdjson::SUCCESS ? Read::ok : Read::invalid;
 }
 
+namespace {
+
+// A float as an integer: only an integral one in the signed 64-bit range.
+Read integralOf(double real, std::int64_t& out) {
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (!std::isfinite(real) || std::floor(real) != real || real < -twoTo63 || real >= twoTo63) {
+        return Read::wrongType;
+    }
+    out = static_cast<std::int64_t>(real);
+    return Read::ok;
+}
+
+}  // namespace
+
 Read readInteger(simdjson::ondemand::value& value, std::int64_t& out) {
     if (const Read typed = expectType(value, json_type::number); typed != Read::ok) {
         return typed;
     }
-    simdjson::ondemand::number number;
-    if (value.get_number().get(number) != simdjson::SUCCESS) {
+    const std::string_view written = trimmedNumber(value.raw_json_token());
+    const std::optional<double> number = numberValue(written);
+    if (!number || !std::isfinite(*number)) {
         return Read::invalid;
     }
-    switch (number.get_number_type()) {
-        case simdjson::ondemand::number_type::signed_integer:
-            out = number.get_int64();
-            return Read::ok;
-        case simdjson::ondemand::number_type::unsigned_integer:
-            return Read::wrongType;  // beyond the signed range
-        case simdjson::ondemand::number_type::floating_point_number: {
-            const double real = number.get_double();
-            constexpr double twoTo63 = 9223372036854775808.0;
-            if (!std::isfinite(real) || std::floor(real) != real || real < -twoTo63 || real >= twoTo63) {
-                return Read::wrongType;
-            }
-            out = static_cast<std::int64_t>(real);
-            return Read::ok;
-        }
+    if (written.find_first_of(".eE") == std::string_view::npos) {
+        // Written as an integer: read exactly, or beyond the signed range.
+        const auto [end, error] = std::from_chars(written.data(), written.data() + written.size(), out);
+        return error == std::errc() && end == written.data() + written.size() ? Read::ok : Read::wrongType;
     }
-    return Read::invalid;
+    return integralOf(*number, out);
+}
+
+Read readNull(simdjson::dom::element& value) {
+    return value.is_null() ? Read::ok : Read::wrongType;
+}
+
+Read readString(simdjson::dom::element& value, std::string_view& out) {
+    return value.get_string().get(out) == simdjson::SUCCESS ? Read::ok : Read::wrongType;
+}
+
+Read readInteger(simdjson::dom::element& value, std::int64_t& out) {
+    switch (value.type()) {
+        case simdjson::dom::element_type::INT64:
+            out = value.get_int64().value_unsafe();
+            return Read::ok;
+        case simdjson::dom::element_type::DOUBLE:
+            return integralOf(value.get_double().value_unsafe(), out);
+        default:
+            return Read::wrongType;  // of another type, or an integer beyond the signed range
+    }
+}
+
+Read readObject(simdjson::dom::element& value, simdjson::dom::object& out) {
+    return value.get_object().get(out) == simdjson::SUCCESS ? Read::ok : Read::wrongType;
 }
 
 Read readObject(simdjson::ondemand::value& value, simdjson::ondemand::object& out) {

@@ -26,22 +26,48 @@ enum class Read {
 // the next call on the same thread.
 simdjson::simdjson_result<simdjson::ondemand::document> iterate(std::string_view paddedLine);
 
+// A JSON number as written, white space after it allowed: its value, the
+// nearest double (infinite when it is too large to be one). Nothing when it is
+// no number. A line's numbers are well-formed when they read as finite.
+std::optional<double> numberValue(std::string_view written);
+// The number without the white space after it.
+std::string_view trimmedNumber(std::string_view written);
+
 // Gives back the parser buffers of a very long line, if this thread holds them.
 void releaseLargeBuffers();
 
 // Whether the whole document was read and nothing follows it.
 bool atEnd(simdjson::ondemand::document& document);
 
+// The quick reading of a line: the whole line parsed and checked at once
+// (every string's escapes, every number, the nesting) into a document owned
+// by this thread, whose object lives until the next call on the same thread.
+// Nothing when the line is longer than quickLineBytes or is not one
+// well-formed object this reading takes; the line is then read with
+// forEachMember over iterate(), whose verdict stands. Whatever the quick
+// reading takes, that reading takes too, with the same members in the same
+// order, so a reader makes the same of the line either way.
+std::optional<simdjson::dom::object> quickObject(std::string_view paddedLine);
+inline constexpr std::size_t quickLineBytes = std::size_t{16} << 10;
+
 // Walks the whole value, so that any syntax error inside it is found.
 bool validate(simdjson::ondemand::value& value);
+// A value of the quick reading was checked with its line.
+inline bool validate(simdjson::dom::element& /*value*/) {
+    return true;
+}
 
 // JSON null: ok; anything else is left unconsumed and gives wrongType.
 Read readNull(simdjson::ondemand::value& value);
+Read readNull(simdjson::dom::element& value);
 // The text stays readable while the line and this thread's parser are.
 Read readString(simdjson::ondemand::value& value, std::string_view& out);
+Read readString(simdjson::dom::element& value, std::string_view& out);
 Read readInteger(simdjson::ondemand::value& value, std::int64_t& out);
+Read readInteger(simdjson::dom::element& value, std::int64_t& out);
 // An object to iterate: ok; anything else is consumed and gives wrongType.
 Read readObject(simdjson::ondemand::value& value, simdjson::ondemand::object& out);
+Read readObject(simdjson::dom::element& value, simdjson::dom::object& out);
 
 // The bytes of a string that starts at `start` (after its opening quote) when
 // it holds no escape, and so is its own text; nothing when it holds one. The
@@ -82,6 +108,19 @@ bool forEachMember(simdjson::ondemand::object& object, Visit&& visit) {
             return false;
         }
         if (!visit(key, field.value())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The same over an object of the quick reading, whose keys were unescaped
+// and checked with the line.
+template <class Visit>
+bool forEachMember(simdjson::dom::object& object, Visit&& visit) {
+    for (const simdjson::dom::key_value_pair member : object) {
+        simdjson::dom::element value = member.value;
+        if (!visit(member.key, value)) {
             return false;
         }
     }

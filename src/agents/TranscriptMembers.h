@@ -8,6 +8,7 @@
 
 #include "agents/TranscriptJson.h"
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -16,10 +17,24 @@ namespace kestrovan::transcript_json {
 
 enum class Strictness { strict, tolerant };
 
+// The members read below come from either reading of a line: values of
+// iterate()'s document or of quickObject()'s.
+template <class Member>
+concept LineValue = std::same_as<Member, simdjson::ondemand::value> || std::same_as<Member, simdjson::dom::element>;
+
 namespace detail {
 
-template <Strictness strictness, class T, class ReadValue>
-bool optionalValue(simdjson::ondemand::value& member, std::optional<T>& out, ReadValue readValue) {
+template <class Member>
+struct ObjectOf {
+    using type = simdjson::ondemand::object;
+};
+template <>
+struct ObjectOf<simdjson::dom::element> {
+    using type = simdjson::dom::object;
+};
+
+template <Strictness strictness, class T, LineValue Member, class ReadValue>
+bool optionalValue(Member& member, std::optional<T>& out, ReadValue readValue) {
     switch (readNull(member)) {
         case Read::ok:
             out.reset();
@@ -48,21 +63,23 @@ bool optionalValue(simdjson::ondemand::value& member, std::optional<T>& out, Rea
 }  // namespace detail
 
 // A text or null. False when the line is spoilt.
-template <Strictness strictness>
-bool text(simdjson::ondemand::value& member, std::optional<std::string_view>& out) {
-    return detail::optionalValue<strictness>(member, out, readString);
+template <Strictness strictness, LineValue Member>
+bool text(Member& member, std::optional<std::string_view>& out) {
+    return detail::optionalValue<strictness>(
+        member, out, [](Member& value, std::string_view& read) { return readString(value, read); });
 }
 
 // An integer or null. False when the line is spoilt.
-template <Strictness strictness>
-bool integer(simdjson::ondemand::value& member, std::optional<std::int64_t>& out) {
-    return detail::optionalValue<strictness>(member, out, readInteger);
+template <Strictness strictness, LineValue Member>
+bool integer(Member& member, std::optional<std::int64_t>& out) {
+    return detail::optionalValue<strictness>(
+        member, out, [](Member& value, std::int64_t& read) { return readInteger(value, read); });
 }
 
 // An object, visited member by member with visit(key, value); `present` tells
 // whether it was one. False when the line is spoilt.
-template <Strictness strictness, class Visit>
-bool nested(simdjson::ondemand::value& member, bool& present, Visit&& visit) {
+template <Strictness strictness, LineValue Member, class Visit>
+bool nested(Member& member, bool& present, Visit&& visit) {
     if constexpr (strictness == Strictness::strict) {
         // Null is the one other value a strict reader takes (as absent).
         switch (readNull(member)) {
@@ -75,7 +92,7 @@ bool nested(simdjson::ondemand::value& member, bool& present, Visit&& visit) {
                 break;
         }
     }
-    simdjson::ondemand::object inner;
+    typename detail::ObjectOf<Member>::type inner;
     switch (readObject(member, inner)) {
         case Read::ok:
             present = true;
@@ -92,10 +109,13 @@ bool nested(simdjson::ondemand::value& member, bool& present, Visit&& visit) {
 }
 
 // Parses a padded line as one JSON object and calls visit(key, value) for each
-// of its members. False when the line is no object, a member spoilt it, or
-// anything follows the object.
+// of its members, a value of either reading. False when the line is no
+// object, a member spoilt it, or anything follows the object.
 template <class Visit>
 bool forEachLineMember(std::string_view paddedLine, Visit&& visit) {
+    if (std::optional<simdjson::dom::object> quick = quickObject(paddedLine)) {
+        return forEachMember(*quick, visit);
+    }
     simdjson::ondemand::document document;
     if (iterate(paddedLine).get(document) != simdjson::SUCCESS) {
         return false;

@@ -1,0 +1,112 @@
+#include "agents/TranscriptJson.h"
+
+#include "TranscriptFolder.h"
+#include "agents/ClaudeCodeReader.h"
+#include "agents/CodexReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace kestrovan {
+namespace {
+
+using testing::at;
+
+const LineContext lineContext{ReadState::key("rollout-a.jsonl"), 120};
+
+// A short line is read whole at once; the same line with white space after
+// it beyond the quick reading's length goes the member-by-member way. Both
+// must make the same of it.
+LineResult readBothWays(const AgentReader& reader, const std::string& line) {
+    const LineResult quick = reader.parse(line, lineContext);
+    std::string padded = line;
+    padded.resize(std::max(line.size(), transcript_json::quickLineBytes + 1), ' ');
+    const LineResult walked = reader.parse(padded, lineContext);
+    EXPECT_EQ(quick, walked) << line;
+    return quick;
+}
+
+std::string deep(int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+}
+
+TEST(TranscriptJsonTest, BothReadingsOfALineAgree) {
+    // Lines where the whole-line parse is stricter or reads otherwise than
+    // the member-by-member walk: each must end where the walk ends.
+    const std::string reply = R"({"type":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1",)";
+    const auto claudeLine = [&](const std::string& usage, const std::string& more = "") {
+        return reply + R"("usage":{"output_tokens":)" + usage + "}}" + more + "}";
+    };
+    const LineResult counted = LineResult::record(TokenRecord{"m1|", at("2026-03-01T10:00:00Z"), 4});
+    struct Case {
+        std::string line;
+        LineResult expected;
+    };
+    const Case claude[] = {
+        {claudeLine("4"), counted},
+        {claudeLine("4.0"), counted},
+        {claudeLine("-0"), LineResult::record(TokenRecord{"m1|", at("2026-03-01T10:00:00Z"), 0})},
+        {claudeLine("4.5"), LineResult::unknown()},
+        {claudeLine("9223372036854775808"), LineResult::unknown()},
+        {claudeLine("1e400"), LineResult::unknown()},
+        // Numbers beyond any integer and lone surrogates in values the reader
+        // passes over are well-formed enough for it.
+        {claudeLine("4", R"(,"x":123456789012345678901234567890)"), counted},
+        {claudeLine("4", R"(,"x":"\ud800 and \udc00")"), counted},
+        {claudeLine("4", R"(,"x":1e400)"), LineResult::unknown()},
+        {claudeLine("4", R"(,"x":[1e-400,0.0E0000000200008147777695,-0.0])"), counted},
+        {claudeLine("4", R"(,"x":[01])"), LineResult::unknown()},
+        {claudeLine("4", R"(,"x":[1.])"), LineResult::unknown()},
+        {claudeLine("4", R"(,"x":[-])"), LineResult::unknown()},
+        {claudeLine("123456789012345678901234567890"), LineResult::unknown()},
+        {claudeLine("4", R"(,"\ud800":1)"), LineResult::unknown()},
+        {claudeLine("4", R"(,"x":"\q")"), LineResult::unknown()},
+        {claudeLine("4", ",\"x\":\"\x01\""), LineResult::unknown()},
+        {claudeLine("4", ",\"x\":\"\xc3\x28\""), LineResult::unknown()},
+        {claudeLine("4", R"(,"x":tru)"), LineResult::unknown()},
+        {claudeLine("4") + " x", LineResult::unknown()},
+        // Nesting up to the walk's limit and beyond it.
+        {claudeLine("4", R"(,"x":)" + deep(250)), counted},
+        {claudeLine("4", R"(,"x":)" + deep(257)), counted},
+        {claudeLine("4", R"(,"x":)" + deep(258)), LineResult::unknown()},
+        // The last of two members of one name wins; escaped keys read as spelt.
+        {claudeLine("9", R"(,"message":{"id":"m1","usage":{"output_tokens":4}})"), counted},
+        {R"({"\u0074ype":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{"output_tokens":4}}})",
+         counted},
+        {R"(["type","assistant"])", LineResult::unknown()},
+    };
+    const ClaudeCodeReader claudeReader;
+    for (const Case& c : claude) {
+        EXPECT_EQ(readBothWays(claudeReader, c.line), c.expected) << c.line;
+    }
+
+    const std::string count =
+        R"({"timestamp":"2026-03-01T10:00:00Z","type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":{"total_tokens":)";
+    const auto codexLine = [&](const std::string& total, const std::string& last) {
+        return count + total + R"(},"last_token_usage":{"output_tokens":)" + last + "}}}}";
+    };
+    const std::string key = ReadState::key("rollout-a.jsonl");
+    const Case codex[] = {
+        {codexLine("10", "4"), LineResult::record(TokenRecord{key + "|t10", at("2026-03-01T10:00:00Z"), 4})},
+        // A total of another type counts as missing: the line's place names it.
+        {codexLine("\"10\"", "4"), LineResult::record(TokenRecord{key + "|@120", at("2026-03-01T10:00:00Z"), 4})},
+        {codexLine("18446744073709551615", "4"),
+         LineResult::record(TokenRecord{key + "|@120", at("2026-03-01T10:00:00Z"), 4})},
+        {codexLine("10", "4.5"), LineResult::unknown()},
+        // A fraction with more digits than a double holds is still no integer.
+        {codexLine("10", "33333.333333333333333333333333333333333333333333333333333333300"), LineResult::unknown()},
+        {codexLine("123456789012345678901234567890", "4"),
+         LineResult::record(TokenRecord{key + "|@120", at("2026-03-01T10:00:00Z"), 4})},
+        {codexLine("10", "1e400"), LineResult::unknown()},
+        {codexLine("10", "null"), LineResult::unknown()},
+    };
+    const CodexReader codexReader;
+    for (const Case& c : codex) {
+        EXPECT_EQ(readBothWays(codexReader, c.line), c.expected) << c.line;
+    }
+}
+
+}  // namespace
+}  // namespace kestrovan
