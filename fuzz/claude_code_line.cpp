@@ -5,6 +5,8 @@
 #include "agents/LogTimestamp.h"
 #include "agents/TranscriptJson.h"
 
+#include "WalkedReading.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,14 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ClaudeCodeReader reader;
     static const LineContext context = LineContext::forFileName("session.jsonl", 120);
     const LineResult result = reader.parse(line, context);
-    // Read whole at once, and member by member with white space after it
-    // beyond the quick reading's length: the same either way.
-    if (line.size() <= transcript_json::quickLineBytes) {
-        std::string walked(line);
-        walked.resize(transcript_json::quickLineBytes + 1, ' ');
-        if (reader.parse(walked, context) != result) {
-            std::abort();
-        }
+    // Read whole at once and member by member: the same either way.
+    if (line.size() <= transcript_json::quickLineBytes && fuzzing::walkedReading(reader, line, context) != result) {
+        std::abort();
     }
     if (const auto* record = std::get_if<LineResult::Record>(&result.value)) {
         if (record->record.id.find('|') == std::string::npos) {

@@ -5,10 +5,11 @@
 #include "agents/LogTimestamp.h"
 #include "agents/TranscriptJson.h"
 
+#include "WalkedReading.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,14 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CodexReader reader;
     static const LineContext context = LineContext::forFileName("rollout-a.jsonl", 120);
     const LineResult result = reader.parse(line, context);
-    // Read whole at once, and member by member with white space after it
-    // beyond the quick reading's length: the same either way.
-    if (line.size() <= transcript_json::quickLineBytes) {
-        std::string walked(line);
-        walked.resize(transcript_json::quickLineBytes + 1, ' ');
-        if (reader.parse(walked, context) != result) {
-            std::abort();
-        }
+    // Read whole at once and member by member: the same either way.
+    if (line.size() <= transcript_json::quickLineBytes && fuzzing::walkedReading(reader, line, context) != result) {
+        std::abort();
     }
     ReadState state;
     const auto now = LogTimestamp::date("2026-03-01T12:00:00Z").value();
