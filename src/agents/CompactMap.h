@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -293,6 +294,10 @@ private:
     // zeros past its end: numbers compare as the bytes do.
     static std::uint64_t wordAt(std::string_view key, std::size_t depth) {
         std::uint64_t word = 0;
+        if (depth + 8 <= key.size()) {
+            std::memcpy(&word, key.data() + depth, 8);
+            return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+        }
         const std::size_t end = std::min(key.size(), depth + 8);
         for (std::size_t i = depth; i < end; ++i) {
             word |= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * (depth + 7 - i));
