@@ -276,6 +276,9 @@ private:
         if (recent_.empty()) {
             return;
         }
+        // The hash table is given back first: the sort needs room of its own.
+        slots_.clear();
+        slots_.shrink_to_fit();
         sortByKey(recent_);
         // The longer vector takes the shorter one in: after a first pass, when
         // nearly every key is new, the side vector becomes the main one with
@@ -287,7 +290,6 @@ private:
         settled_.append(recent_.data(), recent_.size());
         std::inplace_merge(settled_.begin(), settled_.begin() + middle, settled_.end(), KeyLess{this});
         recent_.clear();
-        std::fill(slots_.begin(), slots_.end(), 0);
     }
 
     // Up to eight bytes of `key` from `depth` on as one big-endian number,
@@ -363,12 +365,22 @@ private:
                 i = tie;
             }
         }
-        std::vector<Entry> sorted;
-        sorted.reserve(entries.size());
-        for (const Place& place : places) {
-            sorted.push_back(entries[place.index]);
+        // The entries move to their places in place, one cycle of the order at a time.
+        for (std::size_t start = 0; start < places.size(); ++start) {
+            if (places[start].index == start) {
+                continue;
+            }
+            const Entry first = entries[start];
+            std::size_t at = start;
+            while (places[at].index != start) {
+                const std::size_t from = places[at].index;
+                entries[at] = entries[from];
+                places[at].index = static_cast<std::uint32_t>(at);
+                at = from;
+            }
+            entries[at] = first;
+            places[at].index = static_cast<std::uint32_t>(at);
         }
-        std::copy(sorted.begin(), sorted.end(), entries.begin());
     }
 
     PagedArray<char> pool_;      // every key's bytes, back to back
