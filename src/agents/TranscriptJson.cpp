@@ -195,8 +195,7 @@ bool digits(std::string_view text, std::size_t& at) {
     return at > from;
 }
 
-}  // namespace
-
+// A number as written without the white space after it.
 std::string_view trimmedNumber(std::string_view written) {
     while (!written.empty() &&
            (written.back() == ' ' || written.back() == '\t' || written.back() == '\n' || written.back() == '\r')) {
@@ -204,6 +203,8 @@ std::string_view trimmedNumber(std::string_view written) {
     }
     return written;
 }
+
+}  // namespace
 
 std::optional<double> numberValue(std::string_view written) {
     written = trimmedNumber(written);

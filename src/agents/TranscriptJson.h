@@ -30,8 +30,6 @@ simdjson::simdjson_result<simdjson::ondemand::document> iterate(std::string_view
 // nearest double (infinite when it is too large to be one). Nothing when it is
 // no number. A line's numbers are well-formed when they read as finite.
 std::optional<double> numberValue(std::string_view written);
-// The number without the white space after it.
-std::string_view trimmedNumber(std::string_view written);
 
 // Gives back the parser buffers of a very long line, if this thread holds them.
 void releaseLargeBuffers();
