@@ -135,9 +135,7 @@ public:
 
     // Gives back what the pool and the vectors hold beyond their contents.
     void shrink_to_fit() {
-        settle();
-        slots_.clear();
-        slots_.shrink_to_fit();
+        settle();  // gives the hash table back too
         recent_.shrink_to_fit();
         pool_.shrink_to_fit();
         settled_.shrink_to_fit();

@@ -14,7 +14,6 @@
 #include <locale.h>
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
