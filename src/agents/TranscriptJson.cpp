@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace kestrovan::transcript_json {
@@ -43,10 +44,6 @@ simdjson::ondemand::parser& threadParser() {
     return *parser;
 }
 
-bool isHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // Where the next backslash at or after `at` is, or the size when there is none.
 std::size_t nextBackslash(std::string_view text, std::size_t at) {
 #if defined(__SSE2__)
@@ -67,10 +64,50 @@ std::size_t nextBackslash(std::string_view text, std::size_t at) {
     return text.size();
 }
 
-// Checks the escape whose backslash is at `at` and moves past it.
-bool validEscapeAt(std::string_view line, std::size_t& at) {
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The code unit of the four hexadecimal digits at `at`, or -1.
+int codeUnitAt(std::string_view line, std::size_t at) {
+    if (at + 4 > line.size()) {
+        return -1;
+    }
+    int unit = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const int digit = hexValue(line[i]);
+        if (digit < 0) {
+            return -1;
+        }
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit) {
+    return unit >= 0xd800 && unit <= 0xdbff;
+}
+bool isLowSurrogate(int unit) {
+    return unit >= 0xdc00 && unit <= 0xdfff;
+}
+
+// Whether an escaped surrogate must come with its other half.
+enum class Surrogates { any, paired };
+
+// The escape whose backslash is at `at`: its length, or 0 when it is broken
+// (or, where surrogates must be paired, a surrogate without its other half).
+std::size_t escapeLength(std::string_view line, std::size_t at, Surrogates surrogates) {
     if (at + 1 >= line.size()) {
-        return false;
+        return 0;
     }
     switch (line[at + 1]) {
         case '"':
@@ -81,18 +118,32 @@ bool validEscapeAt(std::string_view line, std::size_t& at) {
         case 'n':
         case 'r':
         case 't':
-            at += 2;
-            return true;
-        case 'u':
-            if (at + 5 >= line.size() || !isHex(line[at + 2]) || !isHex(line[at + 3]) || !isHex(line[at + 4]) ||
-                !isHex(line[at + 5])) {
-                return false;
+            return 2;
+        case 'u': {
+            const int unit = codeUnitAt(line, at + 2);
+            if (unit < 0) {
+                return 0;
             }
-            at += 6;
-            return true;
+            if (surrogates == Surrogates::any || !(isLowSurrogate(unit) || isHighSurrogate(unit))) {
+                return 6;
+            }
+            if (isLowSurrogate(unit)) {
+                return 0;
+            }
+            const bool paired = at + 7 < line.size() && line[at + 6] == '\\' && line[at + 7] == 'u' &&
+                                isLowSurrogate(codeUnitAt(line, at + 8));
+            return paired ? 12 : 0;
+        }
         default:
-            return false;
+            return 0;
     }
+}
+
+// Checks the escape whose backslash is at `at` and moves past it.
+bool validEscapeAt(std::string_view line, std::size_t& at) {
+    const std::size_t length = escapeLength(line, at, Surrogates::any);
+    at += length;
+    return length != 0;
 }
 
 // Checks the escapes from `at` on, one backslash at a time.
@@ -253,45 +304,6 @@ simdjson::simdjson_result<simdjson::ondemand::document> iterate(std::string_view
     return threadParser().iterate(paddedLine.data(), paddedLine.size(), paddedLine.size() + AgentReader::linePadding);
 }
 
-namespace {
-
-// Containers nest at most this deep in a line the quick reading takes: then
-// no value below a member nests beyond maxNesting, and the walk of iterate()'s
-// reading would take the line too. Deeper lines are left to that reading.
-constexpr std::size_t quickNesting = 256;
-
-simdjson::dom::parser* quickParser() {
-    thread_local std::unique_ptr<simdjson::dom::parser> parser;
-    thread_local bool failed = false;
-    if (!parser && !failed) {
-        parser = std::make_unique<simdjson::dom::parser>(quickLineBytes);
-        if (parser->allocate(quickLineBytes, quickNesting) != simdjson::SUCCESS) {
-            parser.reset();
-            failed = true;
-        }
-    }
-    return parser.get();
-}
-
-}  // namespace
-
-namespace {}  // namespace
-
-std::optional<simdjson::dom::object> quickObject(std::string_view paddedLine) {
-    if (paddedLine.size() > quickLineBytes) {
-        return std::nullopt;
-    }
-    simdjson::dom::parser* parser = quickParser();
-    simdjson::dom::element root;
-    simdjson::dom::object object;
-    if (parser == nullptr ||
-        parser->parse(paddedLine.data(), paddedLine.size(), false).get(root) != simdjson::SUCCESS ||
-        root.get_object().get(object) != simdjson::SUCCESS) {
-        return std::nullopt;
-    }
-    return object;
-}
-
 bool atEnd(simdjson::ondemand::document& document) {
     return document.is_alive() && document.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
@@ -404,13 +416,9 @@ Read integralOf(double real, std::int64_t& out) {
     return Read::ok;
 }
 
-}  // namespace
-
-Read readInteger(simdjson::ondemand::value& value, std::int64_t& out) {
-    if (const Read typed = expectType(value, json_type::number); typed != Read::ok) {
-        return typed;
-    }
-    const std::string_view written = trimmedNumber(value.raw_json_token());
+// A number as written, read as an integer by the one rule.
+Read integerOf(std::string_view written, std::int64_t& out) {
+    written = trimmedNumber(written);
     const std::optional<double> number = numberValue(written);
     if (!number || !std::isfinite(*number)) {
         return Read::invalid;
@@ -423,28 +431,13 @@ Read readInteger(simdjson::ondemand::value& value, std::int64_t& out) {
     return integralOf(*number, out);
 }
 
-Read readNull(simdjson::dom::element& value) {
-    return value.is_null() ? Read::ok : Read::wrongType;
-}
+}  // namespace
 
-Read readString(simdjson::dom::element& value, std::string_view& out) {
-    return value.get_string().get(out) == simdjson::SUCCESS ? Read::ok : Read::wrongType;
-}
-
-Read readInteger(simdjson::dom::element& value, std::int64_t& out) {
-    switch (value.type()) {
-        case simdjson::dom::element_type::INT64:
-            out = value.get_int64().value_unsafe();
-            return Read::ok;
-        case simdjson::dom::element_type::DOUBLE:
-            return integralOf(value.get_double().value_unsafe(), out);
-        default:
-            return Read::wrongType;  // of another type, or an integer beyond the signed range
+Read readInteger(simdjson::ondemand::value& value, std::int64_t& out) {
+    if (const Read typed = expectType(value, json_type::number); typed != Read::ok) {
+        return typed;
     }
-}
-
-Read readObject(simdjson::dom::element& value, simdjson::dom::object& out) {
-    return value.get_object().get(out) == simdjson::SUCCESS ? Read::ok : Read::wrongType;
+    return integerOf(value.raw_json_token(), out);
 }
 
 Read readObject(simdjson::ondemand::value& value, simdjson::ondemand::object& out) {
@@ -453,5 +446,385 @@ Read readObject(simdjson::ondemand::value& value, simdjson::ondemand::object& ou
     }
     return value.get_object().get(out) == simdjson::SUCCESS ? Read::ok : Read::invalid;
 }
+
+namespace {
+
+// Containers nest at most this deep in a line the quick reading takes;
+// deeper lines are left to the walk, which takes more.
+constexpr std::size_t quickNesting = 64;
+
+// Where the first quote, backslash or control byte at or after `at` stands,
+// or the line's size when there is none before its end. Reads up to 15 bytes
+// of the padding after the line.
+std::size_t stringStop(std::string_view line, std::size_t at) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1f);
+    for (; at < line.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, lastControl), lastControl);
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), control);
+        const int mask = _mm_movemask_epi8(stops);
+        if (mask != 0) {
+            return std::min(line.size(), at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))));
+        }
+    }
+    return line.size();
+#else
+    for (; at < line.size(); ++at) {
+        const auto c = static_cast<unsigned char>(line[at]);
+        if (c == '"' || c == '\\' || c < 0x20) {
+            return at;
+        }
+    }
+    return line.size();
+#endif
+}
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xc0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xe0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    }
+}
+
+// Appends the text of a string's bytes whose escapes were checked.
+void appendDecoded(std::string& out, std::string_view raw) {
+    std::size_t at = 0;
+    while (at < raw.size()) {
+        const std::size_t backslash = std::min(raw.find('\\', at), raw.size());
+        out.append(raw.substr(at, backslash - at));
+        if (backslash == raw.size()) {
+            return;
+        }
+        const char kind = raw[backslash + 1];
+        at = backslash + 2;
+        switch (kind) {
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                auto code = static_cast<std::uint32_t>(codeUnitAt(raw, at));
+                at += 4;
+                if (isHighSurrogate(static_cast<int>(code))) {
+                    const auto low = static_cast<std::uint32_t>(codeUnitAt(raw, at + 2));
+                    code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+                    at += 6;
+                }
+                appendUtf8(out, code);
+                break;
+            }
+            default:  // '"', '\\' and '/' stand for themselves
+                out += kind;
+                break;
+        }
+    }
+}
+
+// A number too large for a double is refused; one of at most this many
+// digits before its point, counting its exponent, is far from that.
+constexpr std::int64_t surelyFiniteDigits = 300;
+
+bool isSpace(const char* at) {
+    return *at == ' ' || *at == '\t' || *at == '\n' || *at == '\r';
+}
+
+const char* skipSpace(const char* at, const char* end) {
+    while (at < end && isSpace(at)) {
+        ++at;
+    }
+    return at;
+}
+
+// The string whose opening quote is at `at`: its closing quote, and whether
+// it holds escapes; nothing when the line does not close it or it holds a
+// control byte or an escape this reading does not take.
+const char* stringEnd(std::string_view line, const char* at, bool& escaped) {
+    const char* const end = line.data() + line.size();
+    const char* stop = at + 1;
+    while (true) {
+        stop = line.data() + stringStop(line, static_cast<std::size_t>(stop - line.data()));
+        if (stop >= end) {
+            return nullptr;
+        }
+        if (*stop == '"') {
+            return stop;
+        }
+        if (*stop != '\\') {
+            return nullptr;
+        }
+        const std::size_t length = escapeLength(line, static_cast<std::size_t>(stop - line.data()), Surrogates::paired);
+        if (length == 0) {
+            return nullptr;
+        }
+        escaped = true;
+        stop += length;
+    }
+}
+
+// The end of the number at `at`, and whether it is an integer of at most 18
+// digits; nothing when it is not a number, or not a finite one.
+const char* numberEnd(const char* at, const char* end, bool& small) {
+    const char* const start = at;
+    if (*at == '-') {
+        ++at;
+    }
+    if (at >= end || !isDigit(*at)) {
+        return nullptr;
+    }
+    std::int64_t wholeDigits = 0;
+    if (*at == '0') {
+        ++at;
+    } else {
+        const char* const first = at;
+        while (at < end && isDigit(*at)) {
+            ++at;
+        }
+        wholeDigits = at - first;
+    }
+    small = wholeDigits <= 18;
+    if (at < end && *at == '.') {
+        small = false;
+        ++at;
+        const char* const first = at;
+        while (at < end && isDigit(*at)) {
+            ++at;
+        }
+        if (at == first) {
+            return nullptr;
+        }
+    }
+    std::int64_t exponent = 0;
+    if (at < end && (*at == 'e' || *at == 'E')) {
+        small = false;
+        ++at;
+        const bool negative = at < end && *at == '-';
+        if (at < end && (*at == '+' || *at == '-')) {
+            ++at;
+        }
+        const char* const first = at;
+        for (; at < end && isDigit(*at); ++at) {
+            exponent = std::min<std::int64_t>(exponent * 10 + (*at - '0'), 1'000'000);
+        }
+        if (at == first) {
+            return nullptr;
+        }
+        if (negative) {
+            exponent = -exponent;
+        }
+    }
+    if (wholeDigits + exponent <= surelyFiniteDigits) {
+        return at;
+    }
+    const std::optional<double> number = numberValue(std::string_view(start, static_cast<std::size_t>(at - start)));
+    return number && std::isfinite(*number) ? at : nullptr;
+}
+
+}  // namespace
+
+bool QuickLine::read(std::string_view paddedLine) {
+    line_ = paddedLine;
+    decoded_.clear();
+    decoded_.reserve(paddedLine.size());
+    const std::string_view line = paddedLine;
+    if (line.size() > quickLineBytes || !simdjson::validate_utf8(line.data(), line.size())) {
+        return false;
+    }
+    // Every value but the first follows a bracket, a colon or a comma of its
+    // own and takes a byte at least.
+    const std::size_t room = line.size() / 2 + 2;
+    if (room_ < room) {
+        values_.reset(new Value[room]);
+        room_ = room;
+    }
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    Value* value = values_.get();
+    Value* const last = value + room;
+    const auto place = [begin](const char* at) { return static_cast<std::uint32_t>(at - begin); };
+    std::uint32_t open[quickNesting];
+    std::size_t depth = 0;
+
+    const char* at = skipSpace(begin, end);
+    if (at == end || *at != '{') {
+        return false;
+    }
+    // Each round reads one value at `at`, then what follows it.
+    bool key = false;
+    while (true) {
+        if (at == end || value == last) {
+            return false;
+        }
+        if (key && *at != '"') {
+            return false;
+        }
+        switch (*at) {
+            case '"': {
+                bool escaped = false;
+                const char* const close = stringEnd(line, at, escaped);
+                if (close == nullptr) {
+                    return false;
+                }
+                *value++ = Value{place(at + 1), place(close), 0, 0, Kind::string, escaped};
+                at = close + 1;
+                if (key) {
+                    at = skipSpace(at, end);
+                    if (at == end || *at != ':') {
+                        return false;
+                    }
+                    at = skipSpace(at + 1, end);
+                    key = false;
+                    continue;
+                }
+                break;
+            }
+            case '{':
+            case '[': {
+                if (depth == quickNesting) {
+                    return false;
+                }
+                const bool object = *at == '{';
+                open[depth++] = static_cast<std::uint32_t>(value - values_.get());
+                *value++ = Value{place(at), 0, 0, 0, object ? Kind::object : Kind::array, false};
+                at = skipSpace(at + 1, end);
+                if (at < end && *at == (object ? '}' : ']')) {
+                    values_[open[--depth]].end = static_cast<std::uint32_t>(value - values_.get());
+                    ++at;
+                    break;
+                }
+                key = object;
+                continue;
+            }
+            case 't':
+            case 'f':
+            case 'n': {
+                const std::string_view word = *at == 't' ? "true" : *at == 'f' ? "false" : "null";
+                if (static_cast<std::size_t>(end - at) < word.size() || std::string_view(at, word.size()) != word) {
+                    return false;
+                }
+                *value++ = Value{place(at), place(at + word.size()), 0, 0, *at == 'n' ? Kind::null : Kind::boolean,
+                                 false};
+                at += word.size();
+                break;
+            }
+            default: {
+                if (*at != '-' && !isDigit(*at)) {
+                    return false;
+                }
+                bool small = false;
+                const char* const numberEnds = numberEnd(at, end, small);
+                if (numberEnds == nullptr) {
+                    return false;
+                }
+                *value++ = Value{place(at), place(numberEnds), 0, 0, small ? Kind::integer : Kind::number, false};
+                at = numberEnds;
+                break;
+            }
+        }
+        // After a value: a comma, or the end of containers.
+        while (true) {
+            at = skipSpace(at, end);
+            if (depth == 0) {
+                return at == end;
+            }
+            if (at == end) {
+                return false;
+            }
+            const bool inObject = values_[open[depth - 1]].kind == Kind::object;
+            if (*at == ',') {
+                at = skipSpace(at + 1, end);
+                key = inObject;
+                break;
+            }
+            if (*at != (inObject ? '}' : ']')) {
+                return false;
+            }
+            values_[open[--depth]].end = static_cast<std::uint32_t>(value - values_.get());
+            ++at;
+        }
+    }
+}
+
+std::string_view QuickLine::decodedText(std::uint32_t index) {
+    Value& value = values_[index];
+    if (value.decodedAt == 0) {
+        value.decodedAt = static_cast<std::uint32_t>(decoded_.size() + 1);
+        appendDecoded(decoded_, line_.substr(value.start, value.end - value.start));
+        value.decodedSize = static_cast<std::uint32_t>(decoded_.size() + 1 - value.decodedAt);
+    }
+    return std::string_view(decoded_).substr(value.decodedAt - 1, value.decodedSize);
+}
+
+std::optional<QuickObject> quickObject(std::string_view paddedLine) {
+    if (paddedLine.size() > quickLineBytes) {
+        return std::nullopt;
+    }
+    thread_local QuickLine line;
+    if (!line.read(paddedLine)) {
+        return std::nullopt;
+    }
+    return QuickObject{&line, 0};
+}
+
+Read readNull(QuickValue& value) {
+    return value.line->at(value.index).kind == QuickLine::Kind::null ? Read::ok : Read::wrongType;
+}
+
+Read readString(QuickValue& value, std::string_view& out) {
+    if (value.line->at(value.index).kind != QuickLine::Kind::string) {
+        return Read::wrongType;
+    }
+    out = value.line->text(value.index);
+    return Read::ok;
+}
+
+Read readInteger(QuickValue& value, std::int64_t& out) {
+    const QuickLine::Value& read = value.line->at(value.index);
+    switch (read.kind) {
+        case QuickLine::Kind::integer: {
+            const std::string_view written = value.line->written(value.index);
+            std::from_chars(written.data(), written.data() + written.size(), out);
+            return Read::ok;
+        }
+        case QuickLine::Kind::number:
+            return integerOf(value.line->written(value.index), out);
+        default:
+            return Read::wrongType;
+    }
+}
+
+Read readObject(QuickValue& value, QuickObject& out) {
+    if (value.line->at(value.index).kind != QuickLine::Kind::object) {
+        return Read::wrongType;
+    }
+    out = QuickObject{value.line, value.index};
+    return Read::ok;
+}
+
 
 }  // namespace kestrovan::transcript_json

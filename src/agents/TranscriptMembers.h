@@ -20,7 +20,7 @@ enum class Strictness { strict, tolerant };
 // The members read below come from either reading of a line: values of
 // iterate()'s document or of quickObject()'s.
 template <class Member>
-concept LineValue = std::same_as<Member, simdjson::ondemand::value> || std::same_as<Member, simdjson::dom::element>;
+concept LineValue = std::same_as<Member, simdjson::ondemand::value> || std::same_as<Member, QuickValue>;
 
 namespace detail {
 
@@ -29,8 +29,8 @@ struct ObjectOf {
     using type = simdjson::ondemand::object;
 };
 template <>
-struct ObjectOf<simdjson::dom::element> {
-    using type = simdjson::dom::object;
+struct ObjectOf<QuickValue> {
+    using type = QuickObject;
 };
 
 template <Strictness strictness, class T, LineValue Member, class ReadValue>
@@ -113,7 +113,7 @@ bool nested(Member& member, bool& present, Visit&& visit) {
 // object, a member spoilt it, or anything follows the object.
 template <class Visit>
 bool forEachLineMember(std::string_view paddedLine, Visit&& visit) {
-    if (std::optional<simdjson::dom::object> quick = quickObject(paddedLine)) {
+    if (std::optional<QuickObject> quick = quickObject(paddedLine)) {
         return forEachMember(*quick, visit);
     }
     simdjson::ondemand::document document;

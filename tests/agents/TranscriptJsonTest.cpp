@@ -76,6 +76,14 @@ TEST(TranscriptJsonTest, BothReadingsOfALineAgree) {
         {R"({"\u0074ype":"assistant","timestamp":"2026-03-01T10:00:00Z","message":{"id":"m1","usage":{"output_tokens":4}}})",
          counted},
         {R"(["type","assistant"])", LineResult::unknown()},
+        // Escapes are read as what they stand for, white space between tokens
+        // and every kind of value are passed over.
+        {claudeLine("4", R"(,"requestId":"r\u00e9\n\ud83d\ude00\"\/\\")"),
+         LineResult::record(TokenRecord{"m1|r\u00e9\n\U0001F600\"/\\", at("2026-03-01T10:00:00Z"), 4})},
+        {" { \"type\" : \"assistant\" ,\t\"timestamp\":\"2026-03-01T10:00:00Z\",\r\n\"message\" : { \"id\" : "
+         "\"m1\", \"usage\" : {\"output_tokens\" : 4 } , \"x\" : [ true , false , null , { } , [ ] , -1.5e-3 , "
+         "\"\u00e9\xc3\xa9\" ] } } ",
+         counted},
     };
     const ClaudeCodeReader claudeReader;
     for (const Case& c : claude) {
@@ -105,6 +113,48 @@ TEST(TranscriptJsonTest, BothReadingsOfALineAgree) {
     const CodexReader codexReader;
     for (const Case& c : codex) {
         EXPECT_EQ(readBothWays(codexReader, c.line), c.expected) << c.line;
+    }
+}
+
+TEST(TranscriptJsonTest, TheQuickReadingTakesWellFormedLinesAndLeavesTheRest) {
+    // Lines of every shape agents write are read whole; what the quick
+    // reading leaves goes to the walk, which has the last word on it.
+    struct Case {
+        std::string line;
+        bool taken;
+    };
+    const Case cases[] = {
+        {R"({})", true},
+        {R"({"a":"text with \"escapes\" \\ \/ \b\f\n\r\t \u00e9 \ud83d\ude00","b":")" "\xc3\xa9\xe2\x82\xac" R"("})", true},
+        {R"({"n":[0,-0,12,-3.25,1e5,2E-7,123456789012345678901234567890],"t":true,"f":false,"z":null})", true},
+        {R"( {"a" : { "b" : [ { } , [ ] ] } } )", true},
+        {"{\"a\":" + deep(60) + "}", true},
+        {"{\"a\":" + deep(70) + "}", false},
+        {R"({"a":"\ud800"})", false},
+        {R"({"a":"\udc00\ud800"})", false},
+        {R"({"a":1e400})", false},
+        {R"({"a":1,})", false},
+        {R"({"a" 1})", false},
+        {R"({"a":[1,]})", false},
+        {R"({"a":"b"} {})", false},
+        {R"({"a":"b)", false},
+        {R"({"a":"\x"})", false},
+        {R"({"a":"\u12g4"})", false},
+        {"{\"a\":\"\t\"}", false},
+        {"{\"a\":\"\xc3\"}", false},
+        {R"({"a":nul})", false},
+        {R"({"a":01})", false},
+        {R"({"a":-})", false},
+        {R"({"a":.5})", false},
+        {R"(["a"])", false},
+        {R"("a")", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        std::string padded = c.line;
+        padded.append(AgentReader::linePadding, '"');
+        const std::string_view line(padded.data(), c.line.size());
+        EXPECT_EQ(transcript_json::quickObject(line).has_value(), c.taken) << c.line;
     }
 }
 
