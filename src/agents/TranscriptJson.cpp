@@ -2,6 +2,7 @@
 
 #include "agents/AgentReader.h"
 #include "agents/StringBytes.h"
+#include "base/HexDigit.h"
 
 #include <cmath>
 
@@ -64,19 +65,6 @@ std::size_t nextBackslash(std::string_view text, std::size_t at) {
     return text.size();
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The code unit of the four hexadecimal digits at `at`, or -1.
 int codeUnitAt(std::string_view line, std::size_t at) {
     if (at + 4 > line.size()) {
@@ -84,7 +72,7 @@ int codeUnitAt(std::string_view line, std::size_t at) {
     }
     int unit = 0;
     for (std::size_t i = at; i < at + 4; ++i) {
-        const int digit = hexValue(line[i]);
+        const int digit = hexDigitValue(line[i]);
         if (digit < 0) {
             return -1;
         }
