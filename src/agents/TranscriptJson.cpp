@@ -715,8 +715,8 @@ bool QuickLine::read(std::string_view paddedLine) {
                 if (static_cast<std::size_t>(end - at) < word.size() || std::string_view(at, word.size()) != word) {
                     return false;
                 }
-                *value++ = Value{place(at), place(at + word.size()), 0, 0, *at == 'n' ? Kind::null : Kind::boolean,
-                                 false};
+                *value++ =
+                    Value{place(at), place(at + word.size()), 0, 0, *at == 'n' ? Kind::null : Kind::boolean, false};
                 at += word.size();
                 break;
             }
@@ -813,6 +813,5 @@ Read readObject(QuickValue& value, QuickObject& out) {
     out = QuickObject{value.line, value.index};
     return Read::ok;
 }
-
 
 }  // namespace kestrovan::transcript_json

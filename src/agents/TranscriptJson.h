@@ -47,8 +47,8 @@ class QuickLine {
 public:
     enum class Kind : std::uint8_t { object, array, string, integer, number, boolean, null };
     struct Value {
-        std::uint32_t start;  // a string's first byte after its quote, or the value's first byte
-        std::uint32_t end;    // a string's closing quote, a number's end; a container's: the value after its last
+        std::uint32_t start;        // a string's first byte after its quote, or the value's first byte
+        std::uint32_t end;          // a string's closing quote, a number's end; a container's: the value after its last
         std::uint32_t decodedAt;    // an escaped string's text in `decoded_`, plus one, once decoded
         std::uint32_t decodedSize;  // and its length
         Kind kind;
@@ -60,9 +60,7 @@ public:
     // readable bytes.
     bool read(std::string_view paddedLine);
 
-    Value& at(std::uint32_t index) {
-        return values_[index];
-    }
+    Value& at(std::uint32_t index) { return values_[index]; }
     // The value after `index` and everything inside it.
     std::uint32_t after(std::uint32_t index) const {
         const Value& value = values_[index];

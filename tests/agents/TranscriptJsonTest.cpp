@@ -125,7 +125,10 @@ TEST(TranscriptJsonTest, TheQuickReadingTakesWellFormedLinesAndLeavesTheRest) {
     };
     const Case cases[] = {
         {R"({})", true},
-        {R"({"a":"text with \"escapes\" \\ \/ \b\f\n\r\t \u00e9 \ud83d\ude00","b":")" "\xc3\xa9\xe2\x82\xac" R"("})", true},
+        {R"({"a":"text with \"escapes\" \\ \/ \b\f\n\r\t \u00e9 \ud83d\ude00","b":")"
+         "\xc3\xa9\xe2\x82\xac"
+         R"("})",
+         true},
         {R"({"n":[0,-0,12,-3.25,1e5,2E-7,123456789012345678901234567890],"t":true,"f":false,"z":null})", true},
         {R"( {"a" : { "b" : [ { } , [ ] ] } } )", true},
         {"{\"a\":" + deep(60) + "}", true},
