@@ -7,12 +7,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kestrovan {
 
@@ -22,38 +17,8 @@ namespace {
 // line broken, as in the readers' own walk over a line.
 constexpr int maxNesting = 256;
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 bool isNumberByte(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-}
-
-// Where the next quotation mark, backslash or control character is at or
-// after `at`, or `size` when there is none.
-std::size_t nextSpecial(const char* data, std::size_t at, std::size_t size) {
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i control = _mm_set1_epi8(0x1f);
-    for (; at + 16 <= size; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                         _mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) {
-            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        }
-    }
-#endif
-    for (; at < size; ++at) {
-        const auto c = static_cast<unsigned char>(data[at]);
-        if (c == '"' || c == '\\' || c < 0x20) {
-            return at;
-        }
-    }
-    return size;
 }
 
 #if defined(__x86_64__)
@@ -283,7 +248,7 @@ LineReducer::Outcome LineReducer::finish() {
 }
 
 void LineReducer::structural(char c) {
-    if (isSpace(c)) {
+    if (string_bytes::isJsonSpace(c)) {
         return;
     }
     switch (state_) {
@@ -451,8 +416,7 @@ void LineReducer::endNumber() {
         keep(number_);
     } else {
         // Checked by the same number reading the readers use.
-        const std::optional<double> value = transcript_json::numberValue(number_);
-        if (!value || !std::isfinite(*value)) {
+        if (!transcript_json::wellFormedNumber(number_)) {
             fail(Outcome::broken);
             return;
         }
@@ -529,7 +493,7 @@ std::size_t LineReducer::stringBytes(const char* data, std::size_t size, std::si
             escape_ = Escape::backslash;
             continue;
         }
-        const std::size_t special = nextSpecial(data, at, size);
+        const std::size_t special = string_bytes::nextSpecial(data, at, size);
         if (special > at) {
             if (keepString_) {
                 keep(std::string_view(data + at, special - at));

@@ -1,14 +1,61 @@
 #pragma once
 
-// Byte classes of JSON string contents, 32 bytes at a time, shared by the
-// escape check of whole lines and the piecewise check of long ones. Only for
+// Byte classes of JSON text, shared by the readings of whole lines and the
+// piecewise check of long ones. The classes 32 bytes at a time are only for
 // x86-64 processors with AVX2; callers test for it at run time.
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kestrovan::string_bytes {
+
+// JSON's white space between tokens.
+inline bool isJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Where the next quotation mark, backslash or control character is at or
+// after `at`, or `size` when there is none. `padded`: at least 15 readable
+// bytes follow `size`, so that the search goes 16 bytes at a time to the end.
+template <bool padded = false>
+std::size_t nextSpecial(const char* data, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1f);
+    for (; padded ? at < size : at + 16 <= size; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, lastControl), lastControl);
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), control);
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) {
+            const std::size_t found = at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            return padded && found > size ? size : found;
+        }
+    }
+    if constexpr (padded) {
+        return size;
+    }
+#endif
+    for (; at < size; ++at) {
+        const auto c = static_cast<unsigned char>(data[at]);
+        if (c == '"' || c == '\\' || c < 0x20) {
+            return at;
+        }
+    }
+    return size;
+}
+
+}  // namespace kestrovan::string_bytes
 
 #if defined(__x86_64__)
 
 #include <immintrin.h>
-
-#include <cstdint>
 
 namespace kestrovan::string_bytes {
 

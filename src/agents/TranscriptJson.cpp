@@ -224,51 +224,87 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The digits from `at` on; false when there is none.
-bool digits(std::string_view text, std::size_t& at) {
-    const std::size_t from = at;
-    while (at < text.size() && isDigit(text[at])) {
+const char* skipDigits(const char* at, const char* end) {
+    while (at < end && isDigit(*at)) {
         ++at;
     }
-    return at > from;
+    return at;
 }
 
 // A number as written without the white space after it.
 std::string_view trimmedNumber(std::string_view written) {
-    while (!written.empty() &&
-           (written.back() == ' ' || written.back() == '\t' || written.back() == '\n' || written.back() == '\r')) {
+    while (!written.empty() && string_bytes::isJsonSpace(written.back())) {
         written.remove_suffix(1);
     }
     return written;
 }
 
+// The number written from `at` on, by JSON's grammar:
+// -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+struct NumberShape {
+    const char* end = nullptr;     // where it ends; nothing when no number starts at `at`
+    std::int64_t wholeDigits = 0;  // digits before its point, but for a lone 0
+    bool integral = true;          // written without a fraction or an exponent
+    std::int64_t exponent = 0;     // its exponent, held within a million either way
+};
+
+// Inlined: the line parser reads every number of a line through it.
+[[gnu::always_inline]] inline NumberShape numberShape(const char* at, const char* end) {
+    NumberShape shape;
+    if (at < end && *at == '-') {
+        ++at;
+    }
+    if (at >= end || !isDigit(*at)) {
+        return NumberShape{};
+    }
+    if (*at == '0') {
+        ++at;
+    } else {
+        const char* const first = at;
+        at = skipDigits(at, end);
+        shape.wholeDigits = at - first;
+    }
+    if (at < end && *at == '.') {
+        shape.integral = false;
+        const char* const first = ++at;
+        at = skipDigits(at, end);
+        if (at == first) {
+            return NumberShape{};
+        }
+    }
+    if (at < end && (*at == 'e' || *at == 'E')) {
+        shape.integral = false;
+        ++at;
+        const bool negative = at < end && *at == '-';
+        if (at < end && (*at == '+' || *at == '-')) {
+            ++at;
+        }
+        const char* const first = at;
+        for (; at < end && isDigit(*at); ++at) {
+            shape.exponent = std::min<std::int64_t>(shape.exponent * 10 + (*at - '0'), 1'000'000);
+        }
+        if (at == first) {
+            return NumberShape{};
+        }
+        if (negative) {
+            shape.exponent = -shape.exponent;
+        }
+    }
+    shape.end = at;
+    return shape;
+}
+
+// A number too large for a double is refused; one of at most this many
+// digits before its point, counting its exponent, is far from that.
+constexpr std::int64_t surelyFiniteDigits = 300;
+
 }  // namespace
 
 std::optional<double> numberValue(std::string_view written) {
     written = trimmedNumber(written);
-    // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
-    std::size_t at = 0;
-    if (at < written.size() && written[at] == '-') {
-        ++at;
-    }
-    if (at < written.size() && written[at] == '0') {
-        ++at;
-    } else if (at >= written.size() || !isDigit(written[at]) || !digits(written, at)) {
-        return std::nullopt;
-    }
-    if (at < written.size() && written[at] == '.' && !digits(written, ++at)) {
-        return std::nullopt;
-    }
-    if (at < written.size() && (written[at] == 'e' || written[at] == 'E')) {
-        ++at;
-        if (at < written.size() && (written[at] == '+' || written[at] == '-')) {
-            ++at;
-        }
-        if (!digits(written, at)) {
-            return std::nullopt;
-        }
-    }
-    if (at != written.size()) {
+    const char* const end = written.data() + written.size();
+    const NumberShape shape = numberShape(written.data(), end);
+    if (shape.end == nullptr || shape.end != end) {
         return std::nullopt;
     }
     // The nearest double, whatever the process's locale says of decimal points.
@@ -276,6 +312,20 @@ std::optional<double> numberValue(std::string_view written) {
     const std::string terminated(written);
     return plain != static_cast<locale_t>(nullptr) ? ::strtod_l(terminated.c_str(), nullptr, plain)
                                                    : std::strtod(terminated.c_str(), nullptr);
+}
+
+bool wellFormedNumber(std::string_view written) {
+    written = trimmedNumber(written);
+    const char* const end = written.data() + written.size();
+    const NumberShape shape = numberShape(written.data(), end);
+    if (shape.end == nullptr || shape.end != end) {
+        return false;
+    }
+    if (shape.wholeDigits + shape.exponent <= surelyFiniteDigits) {
+        return true;
+    }
+    const std::optional<double> number = numberValue(written);
+    return number && std::isfinite(*number);
 }
 
 void releaseLargeBuffers() {
@@ -341,8 +391,7 @@ bool validateNested(simdjson::ondemand::value& value, int depth) {
             return value.get_raw_json_string().get(raw) == simdjson::SUCCESS;
         }
         case json_type::number: {
-            const std::optional<double> number = numberValue(value.raw_json_token());
-            return number && std::isfinite(*number);
+            return wellFormedNumber(value.raw_json_token());
         }
         case json_type::boolean: {
             bool flag = false;
@@ -441,36 +490,6 @@ namespace {
 // deeper lines are left to the walk, which takes more.
 constexpr std::size_t quickNesting = 64;
 
-// Where the first quote, backslash or control byte at or after `at` stands,
-// or the line's size when there is none before its end. Reads up to 15 bytes
-// of the padding after the line.
-std::size_t stringStop(std::string_view line, std::size_t at) {
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i lastControl = _mm_set1_epi8(0x1f);
-    for (; at < line.size(); at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
-        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, lastControl), lastControl);
-        const __m128i stops =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), control);
-        const int mask = _mm_movemask_epi8(stops);
-        if (mask != 0) {
-            return std::min(line.size(), at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))));
-        }
-    }
-    return line.size();
-#else
-    for (; at < line.size(); ++at) {
-        const auto c = static_cast<unsigned char>(line[at]);
-        if (c == '"' || c == '\\' || c < 0x20) {
-            return at;
-        }
-    }
-    return line.size();
-#endif
-}
-
 void appendUtf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -534,16 +553,8 @@ void appendDecoded(std::string& out, std::string_view raw) {
     }
 }
 
-// A number too large for a double is refused; one of at most this many
-// digits before its point, counting its exponent, is far from that.
-constexpr std::int64_t surelyFiniteDigits = 300;
-
-bool isSpace(const char* at) {
-    return *at == ' ' || *at == '\t' || *at == '\n' || *at == '\r';
-}
-
 const char* skipSpace(const char* at, const char* end) {
-    while (at < end && isSpace(at)) {
+    while (at < end && string_bytes::isJsonSpace(*at)) {
         ++at;
     }
     return at;
@@ -553,10 +564,12 @@ const char* skipSpace(const char* at, const char* end) {
 // it holds escapes; nothing when the line does not close it or it holds a
 // control byte or an escape this reading does not take.
 const char* stringEnd(std::string_view line, const char* at, bool& escaped) {
+    static_assert(AgentReader::linePadding >= 15);
     const char* const end = line.data() + line.size();
     const char* stop = at + 1;
     while (true) {
-        stop = line.data() + stringStop(line, static_cast<std::size_t>(stop - line.data()));
+        stop = line.data() +
+               string_bytes::nextSpecial<true>(line.data(), static_cast<std::size_t>(stop - line.data()), line.size());
         if (stop >= end) {
             return nullptr;
         }
@@ -578,68 +591,24 @@ const char* stringEnd(std::string_view line, const char* at, bool& escaped) {
 // The end of the number at `at`, and whether it is an integer of at most 18
 // digits; nothing when it is not a number, or not a finite one.
 const char* numberEnd(const char* at, const char* end, bool& small) {
-    const char* const start = at;
-    if (*at == '-') {
-        ++at;
-    }
-    if (at >= end || !isDigit(*at)) {
+    const NumberShape shape = numberShape(at, end);
+    if (shape.end == nullptr) {
         return nullptr;
     }
-    std::int64_t wholeDigits = 0;
-    if (*at == '0') {
-        ++at;
-    } else {
-        const char* const first = at;
-        while (at < end && isDigit(*at)) {
-            ++at;
-        }
-        wholeDigits = at - first;
+    small = shape.integral && shape.wholeDigits <= 18;
+    if (shape.wholeDigits + shape.exponent <= surelyFiniteDigits ||
+        wellFormedNumber(std::string_view(at, static_cast<std::size_t>(shape.end - at)))) {
+        return shape.end;
     }
-    small = wholeDigits <= 18;
-    if (at < end && *at == '.') {
-        small = false;
-        ++at;
-        const char* const first = at;
-        while (at < end && isDigit(*at)) {
-            ++at;
-        }
-        if (at == first) {
-            return nullptr;
-        }
-    }
-    std::int64_t exponent = 0;
-    if (at < end && (*at == 'e' || *at == 'E')) {
-        small = false;
-        ++at;
-        const bool negative = at < end && *at == '-';
-        if (at < end && (*at == '+' || *at == '-')) {
-            ++at;
-        }
-        const char* const first = at;
-        for (; at < end && isDigit(*at); ++at) {
-            exponent = std::min<std::int64_t>(exponent * 10 + (*at - '0'), 1'000'000);
-        }
-        if (at == first) {
-            return nullptr;
-        }
-        if (negative) {
-            exponent = -exponent;
-        }
-    }
-    if (wholeDigits + exponent <= surelyFiniteDigits) {
-        return at;
-    }
-    const std::optional<double> number = numberValue(std::string_view(start, static_cast<std::size_t>(at - start)));
-    return number && std::isfinite(*number) ? at : nullptr;
+    return nullptr;
 }
 
 }  // namespace
 
-bool QuickLine::read(std::string_view paddedLine) {
-    line_ = paddedLine;
+bool QuickLine::read(std::string_view line) {
+    line_ = line;
     decoded_.clear();
-    decoded_.reserve(paddedLine.size());
-    const std::string_view line = paddedLine;
+    decoded_.reserve(line.size());
     if (line.size() > quickLineBytes || !simdjson::validate_utf8(line.data(), line.size())) {
         return false;
     }
@@ -769,9 +738,6 @@ std::string_view QuickLine::decodedText(std::uint32_t index) {
 }
 
 std::optional<QuickObject> quickObject(std::string_view paddedLine) {
-    if (paddedLine.size() > quickLineBytes) {
-        return std::nullopt;
-    }
     thread_local QuickLine line;
     if (!line.read(paddedLine)) {
         return std::nullopt;

@@ -33,6 +33,9 @@ simdjson::simdjson_result<simdjson::ondemand::document> iterate(std::string_view
 // nearest double (infinite when it is too large to be one). Nothing when it is
 // no number. A line's numbers are well-formed when they read as finite.
 std::optional<double> numberValue(std::string_view written);
+// Whether a number as written, white space after it allowed, is one a line
+// may hold: a JSON number that reads as finite.
+bool wellFormedNumber(std::string_view written);
 
 // Gives back the parser buffers of a very long line, if this thread holds them.
 void releaseLargeBuffers();
@@ -58,7 +61,7 @@ public:
     // Reads the line whole; false when it is not one object this reading
     // takes. The line is followed by at least AgentReader::linePadding
     // readable bytes.
-    bool read(std::string_view paddedLine);
+    bool read(std::string_view line);
 
     Value& at(std::uint32_t index) { return values_[index]; }
     // The value after `index` and everything inside it.
