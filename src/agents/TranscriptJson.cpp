@@ -300,6 +300,25 @@ constexpr std::int64_t surelyFiniteDigits = 300;
 
 }  // namespace
 
+namespace {
+
+// The nearest double of a number whose shape was checked, whatever the
+// process's locale says of decimal points.
+double nearestDouble(std::string_view number) {
+    static const locale_t plain = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string terminated(number);
+    return plain != static_cast<locale_t>(nullptr) ? ::strtod_l(terminated.c_str(), nullptr, plain)
+                                                   : std::strtod(terminated.c_str(), nullptr);
+}
+
+// Whether the number of this shape, written as `number`, reads as finite:
+// most are told from their digits alone.
+bool readsFinite(const NumberShape& shape, std::string_view number) {
+    return shape.wholeDigits + shape.exponent <= surelyFiniteDigits || std::isfinite(nearestDouble(number));
+}
+
+}  // namespace
+
 std::optional<double> numberValue(std::string_view written) {
     written = trimmedNumber(written);
     const char* const end = written.data() + written.size();
@@ -307,25 +326,14 @@ std::optional<double> numberValue(std::string_view written) {
     if (shape.end == nullptr || shape.end != end) {
         return std::nullopt;
     }
-    // The nearest double, whatever the process's locale says of decimal points.
-    static const locale_t plain = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const std::string terminated(written);
-    return plain != static_cast<locale_t>(nullptr) ? ::strtod_l(terminated.c_str(), nullptr, plain)
-                                                   : std::strtod(terminated.c_str(), nullptr);
+    return nearestDouble(written);
 }
 
 bool wellFormedNumber(std::string_view written) {
     written = trimmedNumber(written);
     const char* const end = written.data() + written.size();
     const NumberShape shape = numberShape(written.data(), end);
-    if (shape.end == nullptr || shape.end != end) {
-        return false;
-    }
-    if (shape.wholeDigits + shape.exponent <= surelyFiniteDigits) {
-        return true;
-    }
-    const std::optional<double> number = numberValue(written);
-    return number && std::isfinite(*number);
+    return shape.end != nullptr && shape.end == end && readsFinite(shape, written);
 }
 
 void releaseLargeBuffers() {
@@ -596,11 +604,7 @@ const char* numberEnd(const char* at, const char* end, bool& small) {
         return nullptr;
     }
     small = shape.integral && shape.wholeDigits <= 18;
-    if (shape.wholeDigits + shape.exponent <= surelyFiniteDigits ||
-        wellFormedNumber(std::string_view(at, static_cast<std::size_t>(shape.end - at)))) {
-        return shape.end;
-    }
-    return nullptr;
+    return readsFinite(shape, std::string_view(at, static_cast<std::size_t>(shape.end - at))) ? shape.end : nullptr;
 }
 
 }  // namespace
@@ -608,10 +612,10 @@ const char* numberEnd(const char* at, const char* end, bool& small) {
 bool QuickLine::read(std::string_view line) {
     line_ = line;
     decoded_.clear();
-    decoded_.reserve(line.size());
     if (line.size() > quickLineBytes || !simdjson::validate_utf8(line.data(), line.size())) {
         return false;
     }
+    decoded_.reserve(line.size());
     // Every value but the first follows a bracket, a colon or a comma of its
     // own and takes a byte at least.
     const std::size_t room = line.size() / 2 + 2;
