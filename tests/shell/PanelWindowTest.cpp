@@ -82,8 +82,7 @@ protected:
         other.emplace();
         other->setGeometry(600, 20, 300, 200);
         other->show();
-        other->requestActivate();
-        ASSERT_TRUE(testing::waitFor([&] { return other->isActive(); }));
+        ASSERT_TRUE(testing::askedUntil([&] { other->requestActivate(); }, [&] { return other->isActive(); }));
     }
 
     // The window manager's process; none without one.
@@ -174,7 +173,7 @@ TEST_P(PanelOnDisplay, showsWithoutTheFocusTakesItOnClickAndAnswersItsKeys) {
     EXPECT_TRUE(testing::waitFor([&] { return testing::xGeometry(panel).rect == QRect(730, 50, 460, 200); }));
     EXPECT_EQ(panel.frame().maxY(), frame.maxY());
 
-    other->requestActivate();
+    EXPECT_TRUE(testing::askedUntil([&] { other->requestActivate(); }, [&] { return other->isActive(); }));
     EXPECT_TRUE(testing::waitFor([&] { return events.resigned == 1; }));
     xdotool({"mousemove", "300", "900"});
     EXPECT_TRUE(testing::waitFor([&] { return events.hover == std::vector<bool>{true, false}; }));
@@ -196,8 +195,7 @@ TEST_P(PanelOnDisplay, reopenedBeforeTheWindowManagerLetItGoShowsWithTheKeyboard
     const Rect frame{730, 1080 - 50 - 300, 460, 300};
     panel.open(frame, true);
     ASSERT_TRUE(testing::waitFor([&] { return panel.isKey(); }));
-    other->requestActivate();
-    ASSERT_TRUE(testing::waitFor([&] { return other->isActive(); }));
+    ASSERT_TRUE(testing::askedUntil([&] { other->requestActivate(); }, [&] { return other->isActive(); }));
 
     const pid_t process = managerPid();
     const auto holdManager = [&](bool held) {
@@ -248,8 +246,7 @@ TEST(PanelWindowTest, underI3AHoverPanelShowsAboveALargeFloatingWindow) {
     other.setFlags(Qt::Dialog);
     other.setGeometry(100, 20, 1500, 900);
     other.show();
-    other.requestActivate();
-    ASSERT_TRUE(testing::waitFor([&] { return other.isActive(); }));
+    ASSERT_TRUE(testing::askedUntil([&] { other.requestActivate(); }, [&] { return other.isActive(); }));
     ASSERT_TRUE(testing::waitFor([&] { return testing::xGeometry(other).rect.width() == 1500; }))
         << "floating at its own size";
 

@@ -727,13 +727,11 @@ TEST(StripWindowTest, onTwoMonitorsOnlyAFullScreenWindowOnItsOwnHidesTheStrip) {
 
     testing::OtherProgramWindow film(300, 300, 640, 360);
     testing::OtherProgramWindow work(2300, 300, 640, 360);
+    ASSERT_TRUE(testing::waitFor([&] { return film.framed() && work.framed(); })) << "xfwm4 takes both windows in";
     const auto frame = [](const testing::OtherProgramWindow& window) { return testing::xGeometry(window.id()).rect; };
     // As a click on it in a task list does (xfwm4 may keep a program's own
     // request for a moment it knows nothing of).
-    const auto activated = [&](const testing::OtherProgramWindow& window) {
-        xdotool({"windowactivate", QString::number(window.id())});
-        return testing::waitFor([&] { return testing::activeWindow() == window.id(); });
-    };
+    const auto activated = [](const testing::OtherProgramWindow& window) { return testing::madeActive(window.id()); };
     // Measured now, not when the notice of the change comes.
     const auto stripShown = [&] {
         probe.refresh();

@@ -281,8 +281,7 @@ TEST(WindowManagerChangeTest, xfwm4ReplacedTwentyTimesLeavesTheStripOnTopAndItsH
         // (hidden a moment later, it would be unmapped as the next replace
         // comes, and the next manager would have nothing to take over).
         ASSERT_TRUE(testing::waitFor([&] { return shows > showsBefore; })) << "the strip is shown anew";
-        xdotool({"windowactivate", QString::number(window.id())});
-        EXPECT_TRUE(testing::waitFor([&] { return testing::activeWindow() == window.id(); }));
+        EXPECT_TRUE(testing::madeActive(window.id()));
         EXPECT_TRUE(testing::waitFor(onTop)) << netWmState(strip.winId());
         if (withPanel) {
             EXPECT_TRUE(testing::waitFor(panelViewable)) << "the open panel is still shown";

@@ -362,9 +362,10 @@ private:
     bool running_ = false;
 };
 
-// Whether a window manager announces itself on the root.
+// Whether a window manager announces itself on the root, and runs: one that
+// has gone leaves the root naming its window (support/WindowManagerCaughtUp.h).
 inline bool windowManagerAnnounced() {
-    return output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+    return windowManagerRuns();
 }
 
 // The name the running window manager announces (its _NET_WM_NAME), empty without one.
@@ -435,6 +436,20 @@ inline unsigned long activeWindow() {
 
 inline void xdotool(const QStringList& arguments) {
     output("xdotool", arguments);
+}
+
+// Makes a request of the window manager until `done` (see
+// support/WindowManagerCaughtUp.h), Qt's events running meanwhile.
+inline bool askedUntil(const std::function<void()>& ask, const std::function<bool()>& done) {
+    return askedUntil(ask, done, [] { QTest::qWait(10); });
+}
+
+// Makes `window` the window manager's active window as a click on it in a
+// task list does, asking again until it is; false when it was not within the
+// hang guard.
+inline bool madeActive(WId window) {
+    const auto click = [&] { xdotool({"windowactivate", QString::number(window)}); };
+    return askedUntil(click, [&] { return activeWindow() == window; });
 }
 
 // A screenshot of part of the screen, kept as `name` in the tests' output folder.

@@ -41,6 +41,16 @@ public:
 
     xcb_window_t id() const { return window_; }
 
+    // Whether a window manager has taken the window in: it lies in a frame of
+    // the manager's. A manager lets a request about a window go unanswered
+    // until then.
+    bool framed() {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window_), nullptr);
+        const bool inFrame = tree != nullptr && tree->parent != root_;
+        std::free(tree);
+        return inFrame;
+    }
+
     // Asks the window manager to make the window the active one.
     void activate() { message("_NET_ACTIVE_WINDOW", {1, XCB_CURRENT_TIME, 0, 0, 0}); }
     // As F11 does: the window's own state changes, nothing else.
