@@ -4,6 +4,7 @@
 #include "agents/AgentsFile.h"
 #include "agents/ClaudeCodeReader.h"
 #include "agents/CodexReader.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -610,7 +611,7 @@ TEST(AgentReaderClaudeTest, AsManyThreadsAsHelpMeansOneForEachProcessorAllowed) 
 // The Claude Code reader, with its pass's own thread held after its first
 // line until another thread has read a line of the same pass: whether a
 // thread is lent then no longer hangs on which thread the system runs first.
-// A thread that is never lent is held for ten seconds at most.
+// A thread that is never lent is held as long as the hang guard at most.
 class HeldClaudeReader final : public AgentReader {
 public:
     Agent agent() const override { return claude_.agent(); }
@@ -631,7 +632,7 @@ protected:
                 helped_ = true;
                 changed_.notify_all();
             } else {
-                changed_.wait_for(lock, 10s, [this] { return helped_; });
+                changed_.wait_for(lock, testing::hangGuard, [this] { return helped_; });
             }
         }
         return claude_.parse(line, context);

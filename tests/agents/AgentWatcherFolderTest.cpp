@@ -9,6 +9,7 @@
 #include "platform/InotifyEventSource.h"
 
 #include "AgentsTestSupport.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,6 @@ std::string codexLine(std::int64_t total, std::int64_t output) {
         stamp, total, output);
 }
 
-// How long a test waits for the watcher before it gives up: ample for a
-// machine busy with a sanitized build, and spent only when something is wrong.
-constexpr auto patience = std::chrono::seconds(20);
-
 struct Running {
     std::shared_ptr<EventLoop> loop = std::make_shared<EventLoop>();
     std::vector<AgentUpdate> updates;
@@ -67,7 +64,7 @@ struct Running {
         watcher->stop();
         bool stopped = false;
         watcher->refresh([&] { stopped = true; });
-        loop->runUntil([&] { return stopped; }, patience);
+        loop->runUntil([&] { return stopped; }, testing::hangGuard);
     }
 
     bool waitForTotal(std::int64_t total, Agent agent = Agent::claudeCode) {
@@ -76,19 +73,19 @@ struct Running {
                 return !updates.empty() && updates.back().totals.contains(agent) &&
                        updates.back().totals.at(agent) == total;
             },
-            patience);
+            testing::hangGuard);
     }
 
     bool waitForStatus(Agent agent, const AgentStatus& status) {
         return loop->runUntil([&] { return !updates.empty() && updates.back().statuses.at(agent) == status; },
-                              patience);
+                              testing::hangGuard);
     }
 
     ConnectResult connect(Agent agent, const fs::path& folder) {
         std::optional<ConnectResult> result;
         watcher->connect(
             agent, [&](const auto&) { return std::optional(folder); }, [&](ConnectResult value) { result = value; });
-        loop->runUntil([&] { return result.has_value(); }, patience);
+        loop->runUntil([&] { return result.has_value(); }, testing::hangGuard);
         return result.value_or(ConnectResult::cancelled());
     }
 };
@@ -106,7 +103,7 @@ TEST(AgentWatcherFolderTest, AppendedLinesArriveAndARestartKeepsTheTotalWithoutR
         running.watcher->connect(
             Agent::claudeCode, [&](const auto&) { return std::optional(claude); },
             [&](ConnectResult value) { result = value; });
-        ASSERT_TRUE(running.loop->runUntil([&] { return result.has_value(); }, patience));
+        ASSERT_TRUE(running.loop->runUntil([&] { return result.has_value(); }, testing::hangGuard));
         EXPECT_EQ(*result, ConnectResult::connected());
         ASSERT_TRUE(running.waitForTotal(42));
 

@@ -14,12 +14,14 @@
 
 #include "AgentsTestSupport.h"
 #include "support/ContextSwitches.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -61,11 +63,14 @@ public:
             Agent::claudeCode, [&](const auto&) { return std::optional(claude); },
             [&](ConnectResult result) { connected = result; });
         triggers_->start();
-        loop_->runUntil(
+        const bool delivered = loop_->runUntil(
             [&] { return connected && !updates_.empty() && updates_.back().totals.contains(Agent::claudeCode); },
-            5000ms);
+            testing::hangGuard);
+        EXPECT_TRUE(delivered) << "the connection's pass delivers the folder's total";
         EXPECT_EQ(connected, ConnectResult::connected());
-        EXPECT_EQ(updates_.back().totals.at(Agent::claudeCode), 42);
+        if (delivered) {
+            EXPECT_EQ(updates_.back().totals.at(Agent::claudeCode), 42);
+        }
         // Let the start-up passes and their deliveries run out.
         loop_->runUntil([] { return false; }, 500ms);
     }
@@ -75,15 +80,23 @@ public:
         watcher_->stop();
         bool stopped = false;
         watcher_->refresh([&] { stopped = true; });
-        loop_->runUntil([&] { return stopped; }, 5000ms);
+        loop_->runUntil([&] { return stopped; }, testing::hangGuard);
     }
 
     // Runs the idle application's loop on a thread of its own for `seconds`
     // and returns the voluntary context switches of all threads but this one
     // (which only waits and measures).
     long idle(std::chrono::seconds seconds) {
+        std::atomic<long> loopThread{0};
+        loop_->post([&] { loopThread = testing::currentThreadID(); });
         std::thread mainThread([this] { loop_->run(); });
-        std::this_thread::sleep_for(200ms);  // until the loop sleeps
+        // Until the loop has run what was queued and sleeps.
+        const auto start = std::chrono::steady_clock::now();
+        while ((loopThread == 0 || !testing::asleep(loopThread)) &&
+               std::chrono::steady_clock::now() - start < testing::hangGuard) {
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_TRUE(loopThread != 0 && testing::asleep(loopThread)) << "the loop sleeps";
         const auto before = testing::voluntarySwitches();
         std::this_thread::sleep_for(seconds);
         const auto switches = testing::switchesBetween(before, testing::voluntarySwitches());

@@ -2,6 +2,8 @@
 #include "platform/EventLoop.h"
 #include "platform/SerialQueue.h"
 
+#include "support/HangGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,10 +27,15 @@ TEST(EventLoopTest, RunsPostedWorkAndTimersOnTheLoopThread) {
         ++ticks;
         sameThread = sameThread && std::this_thread::get_id() == loopThread;
     });
-    EXPECT_TRUE(loop.runUntil([&] { return ticks >= 3; }, 2000ms));
+    EXPECT_TRUE(loop.runUntil([&] { return ticks >= 3; }, testing::hangGuard));
     timer->invalidate();
     const int stopped = ticks;
-    loop.runUntil([] { return false; }, 50ms);
+    // Timers fire in the order they are due: by the time one of three of its
+    // periods fires, the stopped timer would have fired again.
+    bool marked = false;
+    auto mark = loop.startRepeatingTimer(0.03, 0, [&] { marked = true; });
+    EXPECT_TRUE(loop.runUntil([&] { return marked; }, testing::hangGuard));
+    mark->invalidate();
     EXPECT_EQ(ticks, stopped);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_TRUE(sameThread);

@@ -1,5 +1,6 @@
 #include "platform/InotifyEventSource.h"
 
+#include "support/HangGuard.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,9 @@ constexpr double latency = 0.3;
 // For tests that only ask whether a batch follows.
 constexpr double quick = 0.1;
 
-// Waits up to `within` (two seconds) for `calls` to reach `count`.
-bool waitFor(const std::atomic<int>& calls, int count, std::chrono::duration<double> within = 2s) {
+// Waits up to `within` (by default only as long as the hang guard) for
+// `calls` to reach `count`.
+bool waitFor(const std::atomic<int>& calls, int count, std::chrono::duration<double> within = testing::hangGuard) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(within);
     while (calls.load() < count && std::chrono::steady_clock::now() < deadline) {
@@ -112,8 +114,9 @@ int quiet(const std::atomic<int>& calls) {
 }
 
 // Appends to `file` (making its folder) and reports whether a batch followed
-// within `within`.
-bool appendIsReported(const std::atomic<int>& calls, const fs::path& file, std::chrono::duration<double> within = 2s) {
+// within `within` (by default only as long as the hang guard).
+bool appendIsReported(const std::atomic<int>& calls, const fs::path& file,
+                      std::chrono::duration<double> within = testing::hangGuard) {
     const int before = quiet(calls);
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::app) << "more\n";

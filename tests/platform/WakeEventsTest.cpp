@@ -2,6 +2,8 @@
 #include "platform/RealtimeClockWakeSource.h"
 #include "platform/WakeEvents.h"
 
+#include "support/HangGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/timex.h>
@@ -125,9 +127,9 @@ TEST(WakeEventsTest, EveryObserverHearsEachWakeOnTheMainQueue) {
     EXPECT_EQ(first, 2);
 }
 
-// Waits up to a second for `count` wake-ups.
+// Waits for `count` wake-ups, as long as the hang guard at most.
 bool waitForWakes(const std::atomic<int>& wakes, int count) {
-    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    const auto deadline = std::chrono::steady_clock::now() + testing::hangGuard;
     while (wakes.load() < count && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }

@@ -41,6 +41,17 @@ inline std::map<long, long> switchesBetween(const std::map<long, long>& before, 
     return difference;
 }
 
+// Whether the thread of this process with the id `thread` sleeps now,
+// waiting for something to wake it.
+inline bool asleep(long thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the name, which is in parentheses and may hold any byte.
+    const auto name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
+}
+
 inline long currentThreadID() {
     return static_cast<long>(::syscall(SYS_gettid));
 }
