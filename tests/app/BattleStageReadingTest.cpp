@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrovan {
@@ -365,7 +366,8 @@ TEST_P(BattleStageTexts, TextsStayApartOnTheStageAndEndWithTheFight) {
     const Reading reading = GetParam();
     HitEffects::Placings numbers;
     HitEffects::Placings pluses;
-    std::size_t plusFrames = 0;
+    // Frames that show a plus, by class, in the strip and in the panel.
+    std::map<std::pair<HeroClass, bool>, std::size_t> plusFrames;
     for (const bool panel : {false, true}) {
         for (const HeroClass c : classes) {
             Watched w({.heroClass = c, .stage = reading.stage, .level = reading.level, .sky = false}, panel);
@@ -402,7 +404,7 @@ TEST_P(BattleStageTexts, TextsStayApartOnTheStageAndEndWithTheFight) {
                 const auto fell = begun(*probe.hero()->root(), "death", t);
                 for (const auto& n : texts) {
                     if (n.plus) {
-                        ++plusFrames;
+                        ++plusFrames[{c, panel}];
                         const double left = std::floor(plusCenter - n.box.width / 2);
                         const double bottom = probe.hero()->box().maxY - 8;
                         if (std::abs(n.box.minX() - left) > plusAside || n.box.minY() < bottom ||
@@ -440,8 +442,10 @@ TEST_P(BattleStageTexts, TextsStayApartOnTheStageAndEndWithTheFight) {
     // now and then.
     EXPECT_LE(numbers.unplaced * 1000, numbers.asked * unplacedPerMille) << numbers.unplaced << " of " << numbers.asked;
     EXPECT_LE(pluses.unplaced * 1000, pluses.asked * unplacedPerMille) << pluses.unplaced << " of " << pluses.asked;
+    // The cleric is the class that heals: its own pluses show, on either stage.
     if (reading.heals) {
-        EXPECT_GT(plusFrames, 0u);
+        EXPECT_GT((plusFrames[{HeroClass::cleric, false}]), 0u) << "in the strip";
+        EXPECT_GT((plusFrames[{HeroClass::cleric, true}]), 0u) << "in the panel";
     }
 }
 

@@ -389,7 +389,7 @@ TEST(HitEffects, TheHealsPlusKeepsItsPlaceByTheHero) {
                 EXPECT_LE(std::abs(box.left - std::floor(30 - (box.right - box.left) / 2)), 3) << rows << " rows";
                 EXPECT_EQ(box.bottom, probe.hero()->box().maxY - 8) << rows << " rows";
             } else {
-                EXPECT_EQ(box.from, 5) << "the hero's number waits, " << rows << " rows";
+                EXPECT_EQ(box.from, 5) << "the hero's number does not wait, " << rows << " rows";
             }
             for (std::size_t b = a + 1; b < shown.size(); ++b) {
                 const HitEffects::NumberBox& other = shown[b];
