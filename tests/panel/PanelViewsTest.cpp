@@ -2,6 +2,7 @@
 #include "panel/PanelStyle.h"
 #include "panel/PanelTestSupport.h"
 #include "panel/PixelFaceCheck.h"
+#include "support/TimersPast.h"
 
 #include <gtest/gtest.h>
 
@@ -201,16 +202,17 @@ TEST(PanelViewsTest, TheGearsTooltipWaitsForThePointerToComeBackAfterAClick) {
     ASSERT_NE(tip, nullptr);
     const QPoint onGear = gear->mapToScene(QPointF(gear->width() / 2, gear->height() / 2)).toPoint();
     const QPoint away(20, static_cast<int>(bar->height()) + 20);
+    // Whether the tooltip shows once the pointer has rested at `at` past its 500 ms delay.
     const auto restAt = [&](QPoint at) {
         QTest::mouseMove(&window, at);
-        QTest::qWait(600);
+        EXPECT_TRUE(testing::timersPast(600));
         return tip->property("visible").toBool();
     };
 
     EXPECT_FALSE(restAt(away));
     EXPECT_TRUE(restAt(onGear));
     QTest::mouseClick(&window, Qt::LeftButton, {}, onGear);
-    QTest::qWait(600);
+    EXPECT_TRUE(testing::timersPast(600));
     EXPECT_FALSE(tip->property("visible").toBool());
     EXPECT_FALSE(restAt(onGear + QPoint(1, 0)));
     EXPECT_FALSE(restAt(away));

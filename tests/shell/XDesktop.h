@@ -7,6 +7,7 @@
 // fresh display.
 
 #include "support/HangGuard.h"
+#include "support/TimersPast.h"
 #include "support/WindowManagerCaughtUp.h"
 #include "support/XEventsHandled.h"
 
@@ -267,15 +268,6 @@ inline bool waitFor(const std::function<bool()>& done, int milliseconds = hangGu
 // something that must not happen, never as a wait for what should.
 inline void settle(int milliseconds = 300) {
     QTest::qWait(milliseconds);
-}
-
-// Runs Qt's events until a timer of `milliseconds` started now has fired:
-// every timer of as long started before it has fired by then (Qt fires them
-// in order; the 5 % added covers a coarse timer's slack).
-inline bool timersPast(int milliseconds) {
-    const auto fired = std::make_shared<bool>(false);
-    QTimer::singleShot(milliseconds + milliseconds / 20 + 1, Qt::PreciseTimer, [fired] { *fired = true; });
-    return waitFor([&] { return *fired; }, milliseconds + hangGuardMilliseconds);
 }
 
 // Whether the running window manager has handled everything sent to it so
