@@ -1,5 +1,6 @@
 #include "panel/PanelQml.h"
 #include "panel/PanelTestSupport.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -29,33 +30,45 @@ std::vector<bool> reports(const QSignalSpy& spy) {
     return values;
 }
 
+// Runs the event loop until the probe's reports are `expected`, as long as
+// the hang guard at most; gives the reports.
+std::vector<bool> reportsOnce(const QSignalSpy& spy, const std::vector<bool>& expected) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (reports(spy) != expected && elapsed.elapsed() < testing::hangGuardMilliseconds);
+    return reports(spy);
+}
+
 TEST(WindowVisibilityTest, ReportsOnlyChangesOfItsWindowsVisibility) {
     testing::guiApplication();
     QQuickWindow window;
     WindowVisibility probe;
     QSignalSpy spy(&probe, &WindowVisibility::changed);
 
+    std::vector<bool> expected{false};
     probe.setParentItem(window.contentItem());  // a hidden window: false, once
-    settle();
-    EXPECT_EQ(reports(spy), std::vector<bool>{false});
+    EXPECT_EQ(reportsOnce(spy, expected), expected);
 
     window.show();
     settle();
     window.requestUpdate();
-    settle();
-    EXPECT_EQ(reports(spy), (std::vector<bool>{false, true}));
+    expected.push_back(true);
+    EXPECT_EQ(reportsOnce(spy, expected), expected);
 
     window.hide();
+    expected.push_back(false);
+    EXPECT_EQ(reportsOnce(spy, expected), expected);
+    window.hide();  // hidden already: no report, or the next look shows one too many
     settle();
-    window.hide();
-    settle();
-    EXPECT_EQ(reports(spy), (std::vector<bool>{false, true, false}));
 
     window.show();
-    settle();
+    expected.push_back(true);
+    EXPECT_EQ(reportsOnce(spy, expected), expected);
     probe.setParentItem(nullptr);  // leaving the window after a true report
-    settle();
-    EXPECT_EQ(reports(spy), (std::vector<bool>{false, true, false, true, false}));
+    expected.push_back(false);
+    EXPECT_EQ(reportsOnce(spy, expected), expected);
 }
 
 }  // namespace
