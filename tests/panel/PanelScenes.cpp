@@ -153,8 +153,8 @@ const std::vector<std::string>& PanelScenes::names() {
         "gear", "gear-hover", "gear-empty", "grimoire-classes", "grimoire-hover", "look-locked", "look-bard",
         // The whole panel
         "battle-fresh", "battle-boss", "battle-stalled", "battle-resting", "battle-minute", "root-runes", "root-first",
-        "battle-live", "root-gear", "root-grimoire", "root-history", "root-spirits", "root-settings", "root-look",
-        "root-share"};
+        "battle-live", "root-gear", "root-grimoire", "root-history", "root-spirits", "root-settings",
+        "root-settings-display", "root-look", "root-share"};
     return all;
 }
 
@@ -318,8 +318,15 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
     if (scene == "root-spirits") {
         return grabPanel(game, PanelTab::spirits, scale);
     }
-    if (scene == "root-settings") {
-        return grabPanel(game, PanelTab::settings, scale);
+    if (scene == "root-settings" || scene == "root-settings-display") {
+        // Opened from the Battle tab, as a player opens it.
+        const SettingsSection section =
+            scene == "root-settings-display" ? SettingsSection::display : SettingsSection::game;
+        return grabPanel(game, PanelTab::battle, scale, 0, false, false, {},
+                         [section](PanelRoot& root, PanelState& panel) {
+                             panel.setSettingsSection(section);
+                             root.selectTab(static_cast<int>(PanelTab::settings));
+                         });
     }
     if (scene == "kit") {
         return render("Column", kitContent, nullptr, scale);
@@ -395,7 +402,8 @@ PanelGrab PanelScenes::grabSpirits(const std::string& scene, double scale) {
 }
 
 PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest, bool resting,
-                                 bool live, const std::function<void(PanelRoot&, PanelState&)>& prepare) {
+                                 bool live, const std::function<void(PanelRoot&, PanelState&)>& prepare,
+                                 const std::function<void(PanelRoot&, PanelState&)>& drawn) {
     WarningCollectorScope warnings;
     std::shared_ptr<GameController> controller = fixtures::controllerOf(std::move(game), rest);
     DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
@@ -424,6 +432,9 @@ PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, do
         none.warnings = warnings.warnings;
         none.warnings.push_back(QStringLiteral("the panel's view was not made"));
         return none;
+    }
+    if (drawn) {
+        return grabItem(item.get(), warnings, [&] { drawn(root, panel); });
     }
     return grabItem(item.get(), warnings);
 }
@@ -489,7 +500,7 @@ std::optional<PixelLabel> pixelLabel(QQuickItem* item, const QRectF& rect) {
 
 }  // namespace
 
-PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warnings) {
+PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warnings, const std::function<void()>& drawn) {
     PanelGrab result;
     {
         QQuickWindow window;
@@ -497,10 +508,18 @@ PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warning
         item->setParentItem(window.contentItem());
         window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
         window.show();
-        // Let images load, layouts settle and the first frame draw.
-        for (int round = 0; round < 10; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
+        // Let images load, layouts settle and the first frame draw; then
+        // the same again after what `drawn` changes.
+        const auto settle = [&] {
+            for (int round = 0; round < 10; ++round) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
+            }
+        };
+        settle();
+        if (drawn) {
+            drawn();
+            settle();
         }
         result.image = window.grabWindow().convertToFormat(QImage::Format_RGB32);
         // Repeaters' items have no object parent: walk the visual tree.
@@ -517,7 +536,8 @@ PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warning
                     const bool cut = named->property("truncated").toBool() ||
                                      named->property("contentWidth").toDouble() > named->width() + 0.5;
                     result.texts.emplace(named->objectName().toStdString(),
-                                         TextShown{named->property("text").toString(), cut});
+                                         TextShown{named->property("text").toString(), cut,
+                                                   named->height() - named->property("contentHeight").toDouble()});
                 }
             }
             if (named->isVisible() && named->opacity() > 0 && named->inherits("QQuickImage")) {

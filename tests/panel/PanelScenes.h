@@ -77,6 +77,9 @@ struct TextShown {
     QString text;
     // Cut short, or wider than its item.
     bool cut = false;
+    // Its height below its lines, in its own points: more height than its
+    // lines take, given by a layout that measured it at another width.
+    double spare = 0;
 };
 
 struct PanelGrab {
@@ -112,7 +115,8 @@ public:
     // whole panel in still mode: "battle-fresh", "battle-boss",
     // "battle-stalled", "battle-resting", "battle-minute", "root-runes", "root-first",
     // "root-gear", "root-grimoire", "root-history", "root-spirits",
-    // "root-settings", the look editor "root-look" and the share card
+    // "root-settings" and "root-settings-display" (its Game and Display
+    // pages, opened from the Battle tab), the look editor "root-look" and the share card
     // "root-share"; and "battle-live", the open panel with its live scene.
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
@@ -125,16 +129,19 @@ public:
 
     // The whole panel in still mode on `tab` over a game (none: no game yet),
     // with `rest` seconds banked and the hero resting when `resting`;
-    // `prepare` acts on the root before its view is made.
+    // `prepare` acts on the root before its view is made, `drawn` once the
+    // view has settled and drawn (the view settles again after it).
     PanelGrab grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest = 0,
                         bool resting = false, bool live = false,
-                        const std::function<void(PanelRoot&, PanelState&)>& prepare = {});
+                        const std::function<void(PanelRoot&, PanelState&)>& prepare = {},
+                        const std::function<void(PanelRoot&, PanelState&)>& drawn = {});
 
 private:
     PanelGrab grabSettings(const std::string& scene, double scale);
     PanelGrab grabSpirits(const std::string& scene, double scale);
-    // Lays `item` out in an offscreen window and grabs it.
-    PanelGrab grabItem(QQuickItem* item, WarningCollectorScope& warnings);
+    // Lays `item` out in an offscreen window and grabs it; `drawn` acts once
+    // it has settled and drawn, and it settles again.
+    PanelGrab grabItem(QQuickItem* item, WarningCollectorScope& warnings, const std::function<void()>& drawn = {});
     // `view` (a type of the panel's module) with the QML `content` inside its braces.
     PanelGrab render(const QString& view, const QString& content, QObject* model, double scale,
                      double contentHeight = 0);

@@ -358,6 +358,45 @@ TEST(PanelViewsTest, TheDisplayPageKeepsClearOfItsScrollMark) {
     }
 }
 
+// Opened from the Battle tab as a player opens it, each Settings page
+// settles at every text size (and, run under QT_SCALE_FACTOR, on screens of
+// 1.4 to 2 device pixels a point): no layout loop nor any other warning; its
+// picker within the page; on the Display page no band under the Strip row's
+// note (its height is its lines'), and the page whole in its area, the sky's
+// switch in view and no scroll mark. While the tab was first laid out
+// narrower than the panel, the pickers sized themselves to their row's
+// width, which their own size set: the layout gave up, and kept the note's
+// height from that narrow width.
+TEST(PanelViewsTest, TheSettingsPagesSettleWhenOpenedFromAnotherTab) {
+    const struct {
+        const char* scene;
+        const char* page;
+        const char* picker;
+    } cases[] = {{"root-settings", "gamePage", "profilePicker"},
+                 {"root-settings-display", "displayPage", "stripPicker"}};
+    for (const auto& c : cases) {
+        for (const double scale : {1.0, 1.25, 1.5}) {
+            const std::string where = std::string(c.scene) + "@" + std::to_string(scale);
+            const PanelGrab grab = scenes().grab(c.scene, scale);
+            EXPECT_TRUE(grab.warnings.isEmpty()) << where << ": " << grab.warnings.join("\n").toStdString();
+            ASSERT_TRUE(grab.items.count("pageArea") && grab.items.count(c.page) && grab.items.count(c.picker))
+                << where;
+            const QRectF area = grab.items.at("pageArea");
+            EXPECT_LE(grab.items.at(c.picker).right(), area.right() + 0.01) << where;
+            if (std::string(c.page) != "displayPage") {
+                continue;
+            }
+            const auto note = grab.texts.find("settingNote");
+            ASSERT_NE(note, grab.texts.end()) << where;
+            EXPECT_LT(note->second.spare, 1) << where;
+            EXPECT_LE(grab.items.at(c.page).bottom(), area.bottom() + 0.01) << where;
+            EXPECT_FALSE(grab.items.count("pageScrollMark")) << where;
+            ASSERT_TRUE(grab.items.count("skyToggle")) << where;
+            EXPECT_TRUE(area.contains(grab.items.at("skyToggle"))) << where;
+        }
+    }
+}
+
 // Every picture is drawn at a whole number of points per pixel of its own,
 // each point the panel's scale in device pixels, Text size and the screen's
 // alike (run again on a screen of 2, QT_SCALE_FACTOR): the class cards'
