@@ -115,8 +115,7 @@ public:
     // whole panel in still mode: "battle-fresh", "battle-boss",
     // "battle-stalled", "battle-resting", "battle-minute", "root-runes", "root-first",
     // "root-gear", "root-grimoire", "root-history", "root-spirits",
-    // "root-settings" and "root-settings-display" (its Game and Display
-    // pages, opened from the Battle tab), the look editor "root-look" and the share card
+    // "root-settings", the look editor "root-look" and the share card
     // "root-share"; and "battle-live", the open panel with its live scene.
     static const std::vector<std::string>& names();
     PanelGrab grab(const std::string& scene, double scale);
@@ -129,19 +128,31 @@ public:
 
     // The whole panel in still mode on `tab` over a game (none: no game yet),
     // with `rest` seconds banked and the hero resting when `resting`;
-    // `prepare` acts on the root before its view is made, `drawn` once the
-    // view has settled and drawn (the view settles again after it).
+    // `prepare` acts on the root before its view is made.
     PanelGrab grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest = 0,
                         bool resting = false, bool live = false,
-                        const std::function<void(PanelRoot&, PanelState&)>& prepare = {},
-                        const std::function<void(PanelRoot&, PanelState&)>& drawn = {});
+                        const std::function<void(PanelRoot&, PanelState&)>& prepare = {});
+
+    // An act on the whole panel: choosing a tab or a page, opening an overlay.
+    using PanelStep = std::function<void(PanelRoot&, PanelState&)>;
+    // The whole panel over `game`, open and live at `scale` on Battle, kept
+    // in one window while each step acts on it in turn, as a player's clicks
+    // would: a grab after each step (none: the panel as it opens), with the
+    // warnings printed since the step before.
+    std::vector<PanelGrab> tourPanel(std::optional<GameState> game, double scale, const std::vector<PanelStep>& steps);
 
 private:
+    std::vector<PanelGrab> panelGrabs(std::optional<GameState> game, PanelTab tab, double scale, double rest,
+                                      bool resting, bool live, const PanelStep& prepare,
+                                      const std::vector<PanelStep>& steps);
     PanelGrab grabSettings(const std::string& scene, double scale);
     PanelGrab grabSpirits(const std::string& scene, double scale);
-    // Lays `item` out in an offscreen window and grabs it; `drawn` acts once
-    // it has settled and drawn, and it settles again.
-    PanelGrab grabItem(QQuickItem* item, WarningCollectorScope& warnings, const std::function<void()>& drawn = {});
+    // Lays `item` out in an offscreen window and grabs it.
+    PanelGrab grabItem(QQuickItem* item, WarningCollectorScope& warnings);
+    // Lays `item` out in an offscreen window and grabs it after each step
+    // (none: as it is), keeping the window between them.
+    std::vector<PanelGrab> grabItem(QQuickItem* item, WarningCollectorScope& warnings,
+                                    const std::vector<std::function<void()>>& steps);
     // `view` (a type of the panel's module) with the QML `content` inside its braces.
     PanelGrab render(const QString& view, const QString& content, QObject* model, double scale,
                      double contentHeight = 0);
