@@ -27,8 +27,10 @@ build_bench() {
 # instrumentation, warnings as errors. -O1 with line tables (-g1) is all the
 # sanitizers' reports need, and builds much faster than -O2 -g; the test
 # programs' and the review tools' own code, which mostly drives the libraries,
-# goes without line tables and mostly unoptimised, and the panel's QML is read
-# when loaded instead of compiled to C++ (the release build compiles it). Unity batches of
+# goes without line tables and mostly unoptimised. The panel's QML is compiled
+# ahead of time as a player's release build compiles it, so that the tests run
+# the views a player runs (the option is named here so that a folder
+# configured when it was read uncompiled switches). Unity batches of
 # thirty-two sources share the headers' parsing and the templates' code
 # generation. LLVM's linker links the large instrumented programs several times
 # faster than the system's. The benchmarks are built and run by bench.sh's
@@ -44,7 +46,7 @@ configure_check() {
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 \
     -DKESTROVAN_FUZZ=ON -DKESTROVAN_WERROR=ON -DKESTROVAN_BENCH=OFF -DKESTROVAN_TESTS_LEAN=ON \
-    -DKESTROVAN_QML_CACHEGEN=OFF \
+    -DKESTROVAN_QML_CACHEGEN=ON \
     -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 }
 

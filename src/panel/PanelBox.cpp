@@ -39,10 +39,16 @@ public:
         if (painter == nullptr || look_.size.isEmpty()) {
             return;
         }
-        // The clip comes in device pixels: set before the item's transform.
-        painter->resetTransform();
+        // The region to draw in comes in device pixels: set before the
+        // item's transform. None means the whole window; an empty one,
+        // nothing: the scene graph still calls a box that a clipping view has
+        // scrolled wholly out of sight when it is marked dirty.
         const QRegion* clip = state->clipRegion();
-        if (clip != nullptr && !clip->isEmpty()) {
+        if (clip != nullptr && clip->isEmpty()) {
+            return;
+        }
+        painter->resetTransform();
+        if (clip != nullptr) {
             painter->setClipRegion(*clip, Qt::IntersectClip);
         }
         painter->setTransform(matrix()->toTransform());

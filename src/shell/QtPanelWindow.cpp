@@ -14,6 +14,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSGRectangleNode>
 #include <QScreen>
 
 #include <cmath>
@@ -36,6 +37,36 @@ QWindow* softwareSceneGraph() {
 // points times its scale.
 constexpr double bodyRadius = 12;
 
+// A clear rectangle over the whole window, in front of the content. Updated,
+// it has the software scene graph paint every item under it again: a window
+// resized paints only what changed unless its size in whole points did too,
+// and at a fractional scale two sizes in device pixels can make the same
+// whole points (802 and 803 pixels are both 458 points at 1.75). The image
+// behind the window is then made at the new size over the memory of the old
+// one, and what was not painted again shows the old rows read at the new
+// row length: the picture sheared.
+class WholeRepaint final : public QQuickItem {
+public:
+    explicit WholeRepaint(QQuickItem* parent) : QQuickItem(parent) {
+        setFlag(ItemHasContents, true);
+        setZ(1);
+    }
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* /*data*/) override {
+        auto* node = static_cast<QSGRectangleNode*>(old);
+        if (node == nullptr) {
+            node = window()->createRectangleNode();
+            node->setColor(Qt::transparent);
+        }
+        node->setRect(boundingRect());
+        // Drawn clear, it covers nothing; changed, everything under it is
+        // painted again.
+        node->markDirty(QSGNode::DirtyMaterial);
+        return node;
+    }
+};
+
 }  // namespace
 
 QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()), url_(std::move(content)) {
@@ -56,6 +87,7 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
         const PanelRgb border = panelRgb(PanelColor::line);
         setColor(QColor(border.r, border.g, border.b));
     }
+    wholeRepaint_ = new WholeRepaint(contentItem());
     resize(static_cast<int>(PanelWindow::size.width), static_cast<int>(PanelWindow::size.height));
     applyShape();
     connect(this, &QWindow::activeChanged, this, [this] {
@@ -254,6 +286,9 @@ void QtPanelWindow::applyShape() {
 void QtPanelWindow::resizeEvent(QResizeEvent* event) {
     QQuickWindow::resizeEvent(event);
     applyShape();
+    // The next frame paints the whole window at its new size.
+    wholeRepaint_->setSize(QWindow::size());
+    wholeRepaint_->update();
 }
 
 bool QtPanelWindow::isOpen() const {

@@ -97,6 +97,8 @@ private:
     ContentFactory factory_;
     std::unique_ptr<QQmlEngine> engine_;
     QQuickItem* content_ = nullptr;
+    // In front of the content: has a resized window painted whole.
+    QQuickItem* wholeRepaint_ = nullptr;
     bool loaded_ = false;
     int contentsMade_ = 0;
     // Runs while the panel is closed with its content made.

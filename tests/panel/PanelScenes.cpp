@@ -153,8 +153,8 @@ const std::vector<std::string>& PanelScenes::names() {
         "gear", "gear-hover", "gear-empty", "grimoire-classes", "grimoire-hover", "look-locked", "look-bard",
         // The whole panel
         "battle-fresh", "battle-boss", "battle-stalled", "battle-resting", "battle-minute", "root-runes", "root-first",
-        "battle-live", "root-gear", "root-grimoire", "root-history", "root-spirits", "root-settings", "root-look",
-        "root-share"};
+        "battle-live", "root-gear", "root-grimoire", "root-history", "root-spirits", "root-settings",
+        "root-settings-display", "root-look", "root-share"};
     return all;
 }
 
@@ -318,8 +318,18 @@ PanelGrab PanelScenes::grab(const std::string& scene, double scale) {
     if (scene == "root-spirits") {
         return grabPanel(game, PanelTab::spirits, scale);
     }
-    if (scene == "root-settings") {
-        return grabPanel(game, PanelTab::settings, scale);
+    if (scene == "root-settings" || scene == "root-settings-display") {
+        // Opened from the Battle tab, as a player opens it.
+        const SettingsSection section =
+            scene == "root-settings-display" ? SettingsSection::display : SettingsSection::game;
+        std::vector<PanelGrab> grabs = panelGrabs(game, PanelTab::battle, scale, 0, false, false, {},
+                                                  {{}, [section](PanelRoot& root, PanelState& panel) {
+                                                       panel.setSettingsSection(section);
+                                                       root.selectTab(static_cast<int>(PanelTab::settings));
+                                                   }});
+        // What either the Battle tab or Settings printed.
+        grabs.back().warnings = grabs.front().warnings + grabs.back().warnings;
+        return grabs.back();
     }
     if (scene == "kit") {
         return render("Column", kitContent, nullptr, scale);
@@ -396,6 +406,17 @@ PanelGrab PanelScenes::grabSpirits(const std::string& scene, double scale) {
 
 PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, double scale, double rest, bool resting,
                                  bool live, const std::function<void(PanelRoot&, PanelState&)>& prepare) {
+    return panelGrabs(std::move(game), tab, scale, rest, resting, live, prepare, {{}}).front();
+}
+
+std::vector<PanelGrab> PanelScenes::tourPanel(std::optional<GameState> game, double scale,
+                                              const std::vector<PanelStep>& steps) {
+    return panelGrabs(std::move(game), PanelTab::battle, scale, 0, false, true, {}, steps);
+}
+
+std::vector<PanelGrab> PanelScenes::panelGrabs(std::optional<GameState> game, PanelTab tab, double scale, double rest,
+                                               bool resting, bool live, const PanelStep& prepare,
+                                               const std::vector<PanelStep>& steps) {
     WarningCollectorScope warnings;
     std::shared_ptr<GameController> controller = fixtures::controllerOf(std::move(game), rest);
     DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
@@ -423,9 +444,13 @@ PanelGrab PanelScenes::grabPanel(std::optional<GameState> game, PanelTab tab, do
         PanelGrab none;
         none.warnings = warnings.warnings;
         none.warnings.push_back(QStringLiteral("the panel's view was not made"));
-        return none;
+        return std::vector<PanelGrab>(steps.size(), none);
     }
-    return grabItem(item.get(), warnings);
+    std::vector<std::function<void()>> actions;
+    for (const PanelStep& step : steps) {
+        actions.push_back(step ? std::function<void()>([&] { step(root, panel); }) : std::function<void()>());
+    }
+    return grabItem(item.get(), warnings, actions);
 }
 
 PanelGrab PanelScenes::grabLabels(const std::string& scene, double scale) {
@@ -490,80 +515,98 @@ std::optional<PixelLabel> pixelLabel(QQuickItem* item, const QRectF& rect) {
 }  // namespace
 
 PanelGrab PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warnings) {
-    PanelGrab result;
+    return grabItem(item, warnings, {{}}).front();
+}
+
+std::vector<PanelGrab> PanelScenes::grabItem(QQuickItem* item, WarningCollectorScope& warnings,
+                                             const std::vector<std::function<void()>>& steps) {
+    std::vector<PanelGrab> grabs;
+    qsizetype reported = 0;
     {
         QQuickWindow window;
         window.setColor(Qt::black);
         item->setParentItem(window.contentItem());
         window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
         window.show();
-        // Let images load, layouts settle and the first frame draw.
-        for (int round = 0; round < 10; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
-        }
-        result.image = window.grabWindow().convertToFormat(QImage::Format_RGB32);
-        // Repeaters' items have no object parent: walk the visual tree.
-        std::vector<QQuickItem*> pending{item};
-        std::vector<QQuickItem*> labelItems;
-        while (!pending.empty()) {
-            QQuickItem* named = pending.back();
-            pending.pop_back();
-            const QRectF rect = named->mapRectToScene(QRectF(0, 0, named->width(), named->height()));
-            if (!named->objectName().isEmpty() && named->isVisible()) {
-                result.items[named->objectName().toStdString()] = rect;
-                result.places.emplace(named->objectName().toStdString(), rect);
-                if (named->inherits("QQuickText")) {
-                    const bool cut = named->property("truncated").toBool() ||
-                                     named->property("contentWidth").toDouble() > named->width() + 0.5;
-                    result.texts.emplace(named->objectName().toStdString(),
-                                         TextShown{named->property("text").toString(), cut});
-                }
+        for (const auto& step : steps) {
+            if (step) {
+                step();
             }
-            if (named->isVisible() && named->opacity() > 0 && named->inherits("QQuickImage")) {
-                const double ratio = window.effectiveDevicePixelRatio();
-                result.sprites.push_back({named->property("source").toString(),
-                                          QRectF(rect.topLeft() * ratio, rect.size() * ratio),
-                                          named->property("sourceSize").toSize()});
-            }
-            if (withLabels_ && named->isVisible()) {
-                const double ratio = window.effectiveDevicePixelRatio();
-                const QRectF pixels(rect.topLeft() * ratio, rect.size() * ratio);
-                if (auto label = pixelLabel(named, pixels)) {
-                    result.labels.push_back(*label);
-                    labelItems.push_back(named);
-                }
-            }
-            const auto children = named->childItems();
-            pending.insert(pending.end(), children.begin(), children.end());
-        }
-        if (withLabels_) {
-            std::vector<double> opacities;
-            for (QQuickItem* label : labelItems) {
-                opacities.push_back(label->opacity());
-                label->setOpacity(0);
-            }
-            // Drawn whole in a window of its own: the software scene graph
-            // redraws only what changed, and blends smoothed edges again
-            // where a change touches them.
-            QQuickWindow bare;
-            bare.setColor(Qt::black);
-            item->setParentItem(bare.contentItem());
-            bare.resize(window.size());
-            bare.show();
-            for (int round = 0; round < 3; ++round) {
+            PanelGrab result;
+            // Let images load, layouts settle and the frame draw, the window
+            // following the item's size.
+            for (int round = 0; round < 10; ++round) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                window.resize(static_cast<int>(std::ceil(item->width())), static_cast<int>(std::ceil(item->height())));
             }
-            result.withoutLabels = bare.grabWindow().convertToFormat(QImage::Format_RGB32);
-            item->setParentItem(window.contentItem());
-            for (std::size_t i = 0; i < labelItems.size(); ++i) {
-                labelItems[i]->setOpacity(opacities[i]);
+            result.image = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+            // Repeaters' items have no object parent: walk the visual tree.
+            std::vector<QQuickItem*> pending{item};
+            std::vector<QQuickItem*> labelItems;
+            while (!pending.empty()) {
+                QQuickItem* named = pending.back();
+                pending.pop_back();
+                const QRectF rect = named->mapRectToScene(QRectF(0, 0, named->width(), named->height()));
+                if (!named->objectName().isEmpty() && named->isVisible()) {
+                    result.items[named->objectName().toStdString()] = rect;
+                    result.places.emplace(named->objectName().toStdString(), rect);
+                    if (named->inherits("QQuickText")) {
+                        const bool cut = named->property("truncated").toBool() ||
+                                         named->property("contentWidth").toDouble() > named->width() + 0.5;
+                        result.texts.emplace(named->objectName().toStdString(),
+                                             TextShown{named->property("text").toString(), cut,
+                                                       named->height() - named->property("contentHeight").toDouble()});
+                    }
+                }
+                if (named->isVisible() && named->opacity() > 0 && named->inherits("QQuickImage")) {
+                    const double ratio = window.effectiveDevicePixelRatio();
+                    result.sprites.push_back({named->property("source").toString(),
+                                              QRectF(rect.topLeft() * ratio, rect.size() * ratio),
+                                              named->property("sourceSize").toSize()});
+                }
+                if (withLabels_ && named->isVisible()) {
+                    const double ratio = window.effectiveDevicePixelRatio();
+                    const QRectF pixels(rect.topLeft() * ratio, rect.size() * ratio);
+                    if (auto label = pixelLabel(named, pixels)) {
+                        result.labels.push_back(*label);
+                        labelItems.push_back(named);
+                    }
+                }
+                const auto children = named->childItems();
+                pending.insert(pending.end(), children.begin(), children.end());
             }
+            if (withLabels_) {
+                std::vector<double> opacities;
+                for (QQuickItem* label : labelItems) {
+                    opacities.push_back(label->opacity());
+                    label->setOpacity(0);
+                }
+                // Drawn whole in a window of its own: the software scene graph
+                // redraws only what changed, and blends smoothed edges again
+                // where a change touches them.
+                QQuickWindow bare;
+                bare.setColor(Qt::black);
+                item->setParentItem(bare.contentItem());
+                bare.resize(window.size());
+                bare.show();
+                for (int round = 0; round < 3; ++round) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                }
+                result.withoutLabels = bare.grabWindow().convertToFormat(QImage::Format_RGB32);
+                item->setParentItem(window.contentItem());
+                for (std::size_t i = 0; i < labelItems.size(); ++i) {
+                    labelItems[i]->setOpacity(opacities[i]);
+                }
+            }
+            result.warnings = warnings.warnings.mid(reported);
+            reported = warnings.warnings.size();
+            grabs.push_back(std::move(result));
         }
         item->setParentItem(nullptr);
     }
-    result.warnings = warnings.warnings;
-    return result;
+    // What the window's end printed goes with the last grab.
+    grabs.back().warnings += warnings.warnings.mid(reported);
+    return grabs;
 }
 
 PanelGrab PanelScenes::render(const QString& view, const QString& content, QObject* model, double scale,

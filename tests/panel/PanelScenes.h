@@ -77,6 +77,9 @@ struct TextShown {
     QString text;
     // Cut short, or wider than its item.
     bool cut = false;
+    // Its height below its lines, in its own points: more height than its
+    // lines take, given by a layout that measured it at another width.
+    double spare = 0;
 };
 
 struct PanelGrab {
@@ -130,11 +133,26 @@ public:
                         bool resting = false, bool live = false,
                         const std::function<void(PanelRoot&, PanelState&)>& prepare = {});
 
+    // An act on the whole panel: choosing a tab or a page, opening an overlay.
+    using PanelStep = std::function<void(PanelRoot&, PanelState&)>;
+    // The whole panel over `game`, open and live at `scale` on Battle, kept
+    // in one window while each step acts on it in turn, as a player's clicks
+    // would: a grab after each step (none: the panel as it opens), with the
+    // warnings printed since the step before.
+    std::vector<PanelGrab> tourPanel(std::optional<GameState> game, double scale, const std::vector<PanelStep>& steps);
+
 private:
+    std::vector<PanelGrab> panelGrabs(std::optional<GameState> game, PanelTab tab, double scale, double rest,
+                                      bool resting, bool live, const PanelStep& prepare,
+                                      const std::vector<PanelStep>& steps);
     PanelGrab grabSettings(const std::string& scene, double scale);
     PanelGrab grabSpirits(const std::string& scene, double scale);
     // Lays `item` out in an offscreen window and grabs it.
     PanelGrab grabItem(QQuickItem* item, WarningCollectorScope& warnings);
+    // Lays `item` out in an offscreen window and grabs it after each step
+    // (none: as it is), keeping the window between them.
+    std::vector<PanelGrab> grabItem(QQuickItem* item, WarningCollectorScope& warnings,
+                                    const std::vector<std::function<void()>>& steps);
     // `view` (a type of the panel's module) with the QML `content` inside its braces.
     PanelGrab render(const QString& view, const QString& content, QObject* model, double scale,
                      double contentHeight = 0);

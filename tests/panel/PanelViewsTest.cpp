@@ -1,7 +1,12 @@
+#include "panel/HistoryFixtures.h"
+#include "panel/PanelFixtures.h"
+#include "panel/PanelRoot.h"
 #include "panel/PanelScenes.h"
+#include "panel/PanelState.h"
 #include "panel/PanelStyle.h"
 #include "panel/PanelTestSupport.h"
 #include "panel/PixelFaceCheck.h"
+#include "panel/ShareCardPainter.h"
 #include "support/TimersPast.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +81,73 @@ TEST(PanelViewsTest, TheRootShowsEveryTabsAndOverlaysOwnView) {
         const PanelGrab grab = scenes().grab(scene, 1);
         EXPECT_TRUE(grab.warnings.isEmpty()) << scene << ": " << grab.warnings.join("\n").toStdString();
         EXPECT_TRUE(grab.items.contains(item)) << scene << " has no " << item;
+    }
+}
+
+// Every tab, both Settings pages and every overlay opened one after another
+// in the open panel, as a player's clicks open them, and the first launch's
+// class choice, at the three text sizes; run under QT_SCALE_FACTOR on screens
+// of 1.25, 1.4, 1.5, 1.75 and 2 device pixels a point too. None prints a
+// warning (a layout that cannot settle among them).
+TEST(PanelViewsTest, EveryTabPageAndOverlayOpensQuietlyOnThisScreen) {
+    testing::guiApplication();
+    const double screen = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const auto tab = [](PanelTab tab) {
+        return [tab](PanelRoot& root, PanelState&) { root.selectTab(static_cast<int>(tab)); };
+    };
+    const auto closed = [](PanelRoot& root, PanelState&) { root.closeOverlay(); };
+    // Each step with an item only the view it opens shows (Upgrades names
+    // none of its own).
+    struct Step {
+        std::string name;
+        std::string shows;
+        PanelScenes::PanelStep step;
+    };
+    const std::vector<Step> tour{
+        {"Battle", "stats", {}},
+        {"Upgrades", "", tab(PanelTab::upgrades)},
+        {"Gear", "lookButton", tab(PanelTab::gear)},
+        {"the look editor", "lookPreview", [](PanelRoot& root, PanelState&) { root.openLook(); }},
+        {"Gear again", "lookButton", closed},
+        {"Grimoire", "grimoire-0:0", tab(PanelTab::grimoire)},
+        {"Runes", "rebirthButton", tab(PanelTab::runes)},
+        {"the rebirth's class choice", "overlay", [](PanelRoot& root, PanelState&) { root.rebirth(); }},
+        {"Runes again", "rebirthButton", closed},
+        {"History", "historyShare", tab(PanelTab::history)},
+        {"the share card", "sharePreview",
+         [](PanelRoot& root, PanelState& panel) {
+             panel.writeShareCard = [](const RunRecord& record, PanelArt& art, const ArtRemap& remap) {
+                 return ShareCardImage{ShareCardPainter(art, remap, Locale{"en"}).png(ShareCard(record, Locale{"en"})),
+                                       std::nullopt};
+             };
+             root.share(fixtures::longRun());
+         }},
+        {"History again", "historyShare", closed},
+        {"Spirits", "privacy", tab(PanelTab::spirits)},
+        {"Settings", "gamePage", tab(PanelTab::settings)},
+        {"Settings' Display page", "displayPage",
+         [](PanelRoot& root, PanelState&) { root.selectSettingsSection(static_cast<int>(SettingsSection::display)); }},
+    };
+    std::vector<PanelScenes::PanelStep> steps;
+    for (const Step& step : tour) {
+        steps.push_back(step.step);
+    }
+    GameState game = fixtures::gearGame();
+    game.history = {fixtures::shortRun(), fixtures::longRun()};
+    for (double scale : {1.0, 1.25, 1.5}) {
+        const std::string where = " at " + std::to_string(scale) + " on a screen of " + std::to_string(screen);
+        const std::vector<PanelGrab> grabs = scenes().tourPanel(game, scale, steps);
+        ASSERT_EQ(grabs.size(), tour.size());
+        for (std::size_t i = 0; i < tour.size(); ++i) {
+            EXPECT_TRUE(grabs[i].warnings.isEmpty())
+                << tour[i].name << where << ": " << grabs[i].warnings.join("\n").toStdString();
+            EXPECT_TRUE(tour[i].shows.empty() || grabs[i].items.contains(tour[i].shows))
+                << tour[i].name << where << " shows no " << tour[i].shows;
+            EXPECT_EQ(grabs[i].items.contains("overlay"), tour[i].name.starts_with("the ")) << tour[i].name << where;
+        }
+        const PanelGrab first = scenes().grab("root-first", scale);
+        EXPECT_TRUE(first.warnings.isEmpty())
+            << "the first class choice" << where << ": " << first.warnings.join("\n").toStdString();
     }
 }
 
@@ -357,6 +429,45 @@ TEST(PanelViewsTest, TheDisplayPageKeepsClearOfItsScrollMark) {
             }
         }
         EXPECT_EQ(drawn, 0) << scale;
+    }
+}
+
+// Opened from the Battle tab as a player opens it, each Settings page
+// settles at every text size (and, run under QT_SCALE_FACTOR, on screens of
+// 1.4 to 2 device pixels a point): no layout loop nor any other warning; its
+// picker within the page; on the Display page no band under the Strip row's
+// note (its height is its lines'), and the page whole in its area, the sky's
+// switch in view and no scroll mark. While the tab was first laid out
+// narrower than the panel, the pickers sized themselves to their row's
+// width, which their own size set: the layout gave up, and kept the note's
+// height from that narrow width.
+TEST(PanelViewsTest, TheSettingsPagesSettleWhenOpenedFromAnotherTab) {
+    const struct {
+        const char* scene;
+        const char* page;
+        const char* picker;
+    } cases[] = {{"root-settings", "gamePage", "profilePicker"},
+                 {"root-settings-display", "displayPage", "stripPicker"}};
+    for (const auto& c : cases) {
+        for (const double scale : {1.0, 1.25, 1.5}) {
+            const std::string where = std::string(c.scene) + "@" + std::to_string(scale);
+            const PanelGrab grab = scenes().grab(c.scene, scale);
+            EXPECT_TRUE(grab.warnings.isEmpty()) << where << ": " << grab.warnings.join("\n").toStdString();
+            ASSERT_TRUE(grab.items.count("pageArea") && grab.items.count(c.page) && grab.items.count(c.picker))
+                << where;
+            const QRectF area = grab.items.at("pageArea");
+            EXPECT_LE(grab.items.at(c.picker).right(), area.right() + 0.01) << where;
+            if (std::string(c.page) != "displayPage") {
+                continue;
+            }
+            const auto note = grab.texts.find("settingNote");
+            ASSERT_NE(note, grab.texts.end()) << where;
+            EXPECT_LT(note->second.spare, 1) << where;
+            EXPECT_LE(grab.items.at(c.page).bottom(), area.bottom() + 0.01) << where;
+            EXPECT_FALSE(grab.items.count("pageScrollMark")) << where;
+            ASSERT_TRUE(grab.items.count("skyToggle")) << where;
+            EXPECT_TRUE(area.contains(grab.items.at("skyToggle"))) << where;
+        }
     }
 }
 

@@ -50,3 +50,20 @@ foreach(screen 1.25 1.4 1.5 1.75 2)
     COMMAND test_panel --gtest_filter=PanelViewsTest.TheSwitchesAreRoundAndWholeOnEveryScreen)
   set_tests_properties(panel.switchesOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
 endforeach()
+
+# The Settings pages, opened from the Battle tab, on screens of 1.4, 1.5, 1.75
+# and 2 device pixels a point.
+foreach(screen 1.4 1.5 1.75 2)
+  add_test(NAME panel.settingsOnAScreenOf${screen}
+    COMMAND test_panel --gtest_filter=PanelViewsTest.TheSettingsPagesSettleWhenOpenedFromAnotherTab)
+  set_tests_properties(panel.settingsOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
+endforeach()
+
+# Every tab, Settings page and overlay of the whole panel opens without a
+# warning on screens of 1.25, 1.4, 1.5, 1.75 and 2 device pixels a point (the
+# plain run takes a screen of 1), at the three text sizes on each.
+foreach(screen 1.25 1.4 1.5 1.75 2)
+  add_test(NAME panel.everyPageOnAScreenOf${screen}
+    COMMAND test_panel --gtest_filter=PanelViewsTest.EveryTabPageAndOverlayOpensQuietlyOnThisScreen)
+  set_tests_properties(panel.everyPageOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
+endforeach()

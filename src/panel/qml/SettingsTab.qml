@@ -37,8 +37,12 @@ ColumnLayout {
         property real padding: 7
         property bool last: false
         default property alias control: slot.data
-        // The room for the controls beside the whole name.
-        readonly property real controlRoom: line.width - name.implicitWidth - 8 - 2 * line.spacing
+        // The room for the controls beside the whole name, none when the
+        // name fills the width. It is measured on the page's width, which the
+        // controls do not change: the row's own grows to its controls' least
+        // width where the page is narrower, and a room taken from it would
+        // follow the controls it sizes, each size asking for another.
+        readonly property real controlRoom: Math.max(0, (parent ? parent.width : 0) - name.implicitWidth - 8 - 2 * line.spacing)
 
         Layout.fillWidth: true
         spacing: 0
@@ -68,6 +72,7 @@ ColumnLayout {
             }
         }
         Text {
+            objectName: "settingNote"
             visible: row.note !== ""
             Layout.fillWidth: true
             Layout.bottomMargin: row.padding
@@ -169,7 +174,7 @@ ColumnLayout {
                         label: "ui.settings.autoChoose"
                         Segmented {
                             objectName: "profilePicker"
-                            room: autoChooseRow.controlRoom - autoChooseToggle.width - 8
+                            room: Math.max(0, autoChooseRow.controlRoom - autoChooseToggle.width - 8)
                             titles: tab.model.profileTitles
                             selected: tab.model.profile
                             dimmed: !tab.model.autoChoose

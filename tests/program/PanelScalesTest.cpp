@@ -1,0 +1,245 @@
+#include "base/Resources.h"
+#include "hibit/ArtLibrary.h"
+#include "panel/FakeDesktopActions.h"
+#include "panel/PanelArt.h"
+#include "panel/PanelArtProvider.h"
+#include "panel/PanelFixtures.h"
+#include "panel/PanelRoot.h"
+#include "panel/PanelState.h"
+#include "panel/PanelStyle.h"
+#include "placement/DisplaySettings.h"
+#include "platform/ManualMainQueue.h"
+#include "platform/MemoryUserDefaults.h"
+#include "shell/QtPanelWindow.h"
+#include "shell/ScreenGeometry.h"
+#include "shell/XDesktop.h"
+#include "viewdata/PanelPalette.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The panel's views load from its static QML plugin, which
+// PanelReleaseTest.cpp imports for the whole program.
+
+namespace kestrovan {
+namespace {
+
+// The window's place and size on the X screen, in device pixels, as the
+// server has it.
+QRect serverGeometry(WId window) {
+    std::istringstream lines(testing::output("xwininfo", {"-id", QString::number(window)}));
+    QRect geometry;
+    for (std::string line; std::getline(lines, line);) {
+        const auto number = [&](const std::string& label) -> std::optional<int> {
+            const auto at = line.find(label);
+            return at == std::string::npos ? std::nullopt : std::optional(std::atoi(line.c_str() + at + label.size()));
+        };
+        if (const auto x = number("Absolute upper-left X:")) {
+            geometry.moveLeft(*x);
+        } else if (const auto y = number("Absolute upper-left Y:")) {
+            geometry.moveTop(*y);
+        } else if (const auto width = number("Width:")) {
+            geometry.setWidth(*width);
+        } else if (const auto height = number("Height:")) {
+            geometry.setHeight(*height);
+        }
+    }
+    return geometry;
+}
+
+// Where the layout puts `item` in the window, in device pixels, each edge
+// on the nearest pixel edge.
+QRect devicePixels(const QQuickItem& item, double ratio) {
+    const QRectF scene = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+    return pixelRect(QRectF(scene.topLeft() * ratio, scene.size() * ratio));
+}
+
+bool isColour(QRgb pixel, PanelColor colour) {
+    const PanelRgb want = panelRgb(colour);
+    return std::abs(qRed(pixel) - want.r) <= 2 && std::abs(qGreen(pixel) - want.g) <= 2 &&
+           std::abs(qBlue(pixel) - want.b) <= 2;
+}
+
+// What is wrong with a box of `fill` at `box` on the `shot`: in every row
+// clear of its rounded corners, its first columns inside, up to `inside`
+// (the padding before its content), are of its colour or its content's
+// `ink`, and the column before it, in the gap between boxes, is neither.
+// None when it stands where it should.
+std::optional<std::string> boxEdgeFault(const QImage& shot, const QRect& box, int cornerRows, int inside,
+                                        PanelColor fill, PanelColor ink) {
+    for (int y = box.top() + cornerRows; y <= box.bottom() - cornerRows; ++y) {
+        for (int x = box.left() + 2; x < inside; ++x) {
+            if (!isColour(shot.pixel(x, y), fill) && !isColour(shot.pixel(x, y), ink)) {
+                return "row " + std::to_string(y) + " is not the box's colour at column " + std::to_string(x);
+            }
+        }
+        const QRgb before = shot.pixel(box.left() - 2, y);
+        if (isColour(before, fill) || isColour(before, ink)) {
+            return "row " + std::to_string(y) + " has the box's colours before its edge";
+        }
+    }
+    return std::nullopt;
+}
+
+// The items of the tree under `root` named `name`, in the tree's order.
+std::vector<const QQuickItem*> itemsNamed(const QQuickItem& root, const QString& name) {
+    std::vector<const QQuickItem*> found;
+    for (const QQuickItem* child : root.childItems()) {
+        if (child->objectName() == name) {
+            found.push_back(child);
+        }
+        const auto below = itemsNamed(*child, name);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+// What is wrong with a caption of `ink` at `caption` inside a box: its rows
+// show its ink within its columns, and none of the box's row outside them.
+std::optional<std::string> captionFault(const QImage& shot, const QRect& caption, const QRect& box, PanelColor ink) {
+    int inside = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y) {
+        for (int x = box.left() + 1; x < box.right(); ++x) {
+            if (!isColour(shot.pixel(x, y), ink)) {
+                continue;
+            }
+            if (x < caption.left() - 1 || x > caption.right() + 1) {
+                return "its ink at (" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside it";
+            }
+            ++inside;
+        }
+    }
+    if (inside < 12) {
+        return "only " + std::to_string(inside) + " pixels of its ink show in it";
+    }
+    return std::nullopt;
+}
+
+// The game's panel opened on the Battle tab under openbox, at a desktop
+// scale given to Qt as a user gives it (QT_SCALE_FACTOR) and at each Text
+// size: the window's picture, read back from the X server, shows the tab bar
+// and each stat box with its caption where the layout puts them. Openbox
+// keeps to the resize step in Qt's size hints (two device pixels from a
+// scale of 1.5 on) and gives the panel a pixel less than it asks for when
+// that is odd; at 1.75 with Text size 100 % the frame drawn before was then
+// read at the new width, its rows sheared.
+class PanelAtDesktopScale : public ::testing::TestWithParam<double> {};
+
+TEST_P(PanelAtDesktopScale, TheBattleTabIsDrawnWhereItsLayoutPutsIt) {
+    const double desktopScale = GetParam();
+    // Read once, when the application starts: each test runs in a process of its own.
+    if (testing::applicationSlot()) {
+        GTEST_SKIP() << "the desktop scale is set before the application starts";
+    }
+    ::setenv("QT_SCALE_FACTOR", QByteArray::number(desktopScale).constData(), 1);
+    KESTROVAN_NEEDS_DISPLAY();
+    std::optional<testing::Openbox> openbox;
+    KESTROVAN_WINDOW_MANAGER(openbox, true);
+
+    PanelStyle::registerFonts();
+    ArtLibrary library(resourceRoot() / "Art");
+    PanelArt art(library);
+    std::shared_ptr<GameController> controller = fixtures::controllerOf(fixtures::panelGame());
+    DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
+    PanelState state(PanelTab::battle);
+    testing::FakeDesktopActions desktop;
+    ManualMainQueue queue;
+    QPointer<PanelRoot> root;
+    QtPanelWindow panel([&](QQmlEngine& engine) {
+        auto* provider = new PanelArtProvider(art);
+        engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
+        root = new PanelRoot(controller, state, settings, art, *provider, false,
+                             {.desktop = desktop, .mainQueue = queue}, &engine);
+        return root->makeView(engine);
+    });
+    // As the program does: the window takes the height the content measures.
+    state.onHeightChange = [&](double height) { panel.setHeight(height * settings.panelScale()); };
+
+    for (const double textSize : DisplaySettings::panelScales) {
+        SCOPED_TRACE("desktop scale " + std::to_string(desktopScale) + ", Text size " + std::to_string(textSize));
+        settings.setPanelScale(textSize);
+        // Opened as a hover opens it: the content made first, then the
+        // window at the height it measured, which settles after the first frame.
+        panel.prepare();
+        const QRect screen = primaryGeometry();
+        const double width = PanelRoot::width * textSize;
+        const double height = state.height() * textSize;
+        panel.open(Rect{20, screen.height() - 20 - height, width, height}, false);
+        state.setIsOpen(true);
+        ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+        ASSERT_TRUE(testing::windowManagerCaughtUp());
+        ASSERT_NE(root, nullptr);
+        QQuickItem* view = panel.content();
+        ASSERT_NE(view, nullptr);
+
+        // The window's picture once its tab bar is drawn and holds still.
+        const double ratio = panel.devicePixelRatio();
+        const auto bars = itemsNamed(*view, QStringLiteral("tabBar"));
+        ASSERT_EQ(bars.size(), 1u);
+        const QQuickItem* tabBar = bars.front();
+        const QRect window = serverGeometry(panel.winId());
+        const QRect bar = devicePixels(*tabBar, ratio).intersected(QRect(QPoint(), window.size()));
+        const std::string name = "scales-" + std::to_string(desktopScale) + "-" + std::to_string(textSize) + ".png";
+        QImage last;
+        testing::screenshotShowing(bar.translated(window.topLeft()), name, [&](const QImage& shot) {
+            const bool same = shot == last;
+            last = shot;
+            return same;
+        });
+        const QImage shot = testing::screenshot(window, name);
+        ASSERT_EQ(shot.size(), window.size());
+
+        // Each tab's edge: the selected Battle tab cyan, the others the cells' colour.
+        const int tabCorner = static_cast<int>(std::ceil(6 * textSize * ratio));
+        for (int tab = 0; tab < 8; ++tab) {
+            const auto named = itemsNamed(*tabBar, QStringLiteral("tab%1").arg(tab));
+            ASSERT_EQ(named.size(), 1u);
+            const QRect at = devicePixels(*named.front(), ratio);
+            const auto fault =
+                tab == 0 ? boxEdgeFault(shot, at, tabCorner, at.left() + 3, PanelColor::cyan, PanelColor::bg)
+                         : boxEdgeFault(shot, at, tabCorner, at.left() + 3, PanelColor::cell, PanelColor::ink2);
+            EXPECT_FALSE(fault) << "tab " << tab << " at " << at.x() << ", " << at.y() << ": " << *fault;
+        }
+
+        // Each stat box's edge beside its caption, and the caption's ink.
+        const auto values = itemsNamed(*view, QStringLiteral("statValue"));
+        ASSERT_EQ(values.size(), 4u);
+        for (const QQuickItem* value : values) {
+            const QQuickItem* column = value->parentItem();
+            const QQuickItem* caption = column->childItems().front();
+            const QRect box = devicePixels(*column->parentItem(), ratio);
+            const QRect text = devicePixels(*caption, ratio);
+            const std::string label = caption->property("text").toString().toStdString();
+            const int boxCorner = static_cast<int>(std::ceil(8 * textSize * ratio));
+            const QRect beside(box.left(), text.top() - boxCorner, box.width(), text.height() + 2 * boxCorner);
+            const auto edge =
+                boxEdgeFault(shot, beside, boxCorner, text.left() - 1, PanelColor::cell, PanelColor::cell);
+            EXPECT_FALSE(edge) << label << "'s box at " << box.x() << ", " << box.y() << ": " << *edge;
+            const auto ink = captionFault(shot, text, box, PanelColor::ink2);
+            EXPECT_FALSE(ink) << label << " at " << text.x() << ", " << text.y() << ": " << *ink;
+        }
+
+        panel.close();
+        state.setIsOpen(false);
+        ASSERT_TRUE(testing::waitFor([&] { return !panel.isOpen(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopScales, PanelAtDesktopScale, ::testing::Values(1.25, 1.4, 1.75, 2.0),
+                         [](const auto& info) {
+                             return "x" + std::to_string(static_cast<int>(std::lround(info.param * 100)));
+                         });
+
+}  // namespace
+}  // namespace kestrovan
