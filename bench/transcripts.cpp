@@ -46,6 +46,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -53,13 +54,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <thread>
@@ -261,16 +263,32 @@ Day generate(std::uint64_t targetBytes, Shape shape) {
     return day;
 }
 
-std::uint64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
+// The bytes this process has read so far as the kernel counts them, every
+// read of every thread, and the bytes this reading of the count returned
+// itself, which the next count takes in.
+struct ReadCount {
+    std::uint64_t bytes = 0;
+    std::uint64_t own = 0;
+};
+
+ReadCount readCount() {
+    std::array<char, 1024> text{};
+    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    const ssize_t length = fd >= 0 ? ::read(fd, text.data(), text.size() - 1) : -1;
+    if (fd >= 0) {
+        ::close(fd);
     }
-    return 0;
+    const char* const rchar = length > 0 ? std::strstr(text.data(), "rchar:") : nullptr;
+    if (rchar == nullptr) {
+        std::fprintf(stderr, "could not read /proc/self/io\n");
+        std::exit(1);
+    }
+    return ReadCount{std::strtoull(rchar + 6, nullptr, 10), static_cast<std::uint64_t>(length)};
+}
+
+// The bytes read from one count to a later one.
+std::uint64_t bytesReadBetween(const ReadCount& before, const ReadCount& after) {
+    return after.bytes - before.bytes - before.own;
 }
 
 double secondsOf(const std::chrono::steady_clock::time_point start) {
@@ -311,6 +329,9 @@ Timing secondsOfWc(const Day& day) {
 struct Pass {
     Timing timing;
     ReadStats stats;
+    // The bytes the process read in the pass, as the kernel counts them: a
+    // byte read twice counts twice there, whatever the reader's own figures say.
+    std::uint64_t bytesRead = 0;
 };
 
 // The day's agents, read as the watcher reads them: every agent's pass at once.
@@ -366,10 +387,12 @@ ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threa
 Pass coldPass(const Day& day, unsigned threads, bool inTurn = false) {
     Pass pass;
     std::vector<ReadState> states;
+    const ReadCount readBefore = readCount();
     const double processorStart = processorSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     pass.stats = readDay(day, states, threads, inTurn);
     pass.timing = Timing{secondsOf(start), processorSeconds(RUSAGE_SELF) - processorStart};
+    pass.bytesRead = bytesReadBetween(readBefore, readCount());
     const std::vector<AgentDay> agents = agentsOf(day);
     for (std::size_t i = 0; i < states.size(); ++i) {
         if (states[i].totalToday != agents[i].expected) {
@@ -414,13 +437,9 @@ Timing wholeProcessPass(const Day& day) {
 std::uint64_t secondPassBytes(const Day& day) {
     std::vector<ReadState> states;
     readDay(day, states, 0);
-    // Reading the counter itself counts as reading: measure that first.
-    const std::uint64_t idleStart = bytesReadSoFar();
-    const std::uint64_t idleEnd = bytesReadSoFar();
-    const std::uint64_t before = bytesReadSoFar();
+    const ReadCount before = readCount();
     readDay(day, states, 0);
-    const std::uint64_t after = bytesReadSoFar();
-    return (after - before) - (idleEnd - idleStart);
+    return bytesReadBetween(before, readCount());
 }
 
 // The smallest, the middle and the largest of three figures.
@@ -538,15 +557,15 @@ void measure(const Day& day) {
     std::printf("  by processor time: %.3f s per processor, ratio %.2f to wc -l's %.3f processor s\n", perThread,
                 wc.processor / perThread, wc.processor);
     std::printf(
-        "bytes read %llu of %llu file bytes (%s), at most %.1f MB held for one file's lines\n",
-        static_cast<unsigned long long>(single.stats.bytesRead), static_cast<unsigned long long>(day.bytes),
-        single.stats.bytesRead == day.bytes && threaded.stats.bytesRead == day.bytes ? "each byte once" : "NOT once",
+        "bytes read %llu of %llu file bytes as the kernel counts them (%s), at most %.1f MB held for one file's "
+        "lines\n",
+        static_cast<unsigned long long>(single.bytesRead), static_cast<unsigned long long>(day.bytes),
+        single.bytesRead == day.bytes && threaded.bytesRead == day.bytes ? "each byte once" : "NOT once",
         static_cast<double>(std::max(single.stats.heldBytes, threaded.stats.heldBytes)) / 1e6);
     const std::uint64_t readAgain = secondPassBytes(day);
     std::printf("second pass over %zu unchanged files read %llu transcript bytes\n", day.files.size(),
                 static_cast<unsigned long long>(readAgain));
-    missedGoal =
-        missedGoal || single.stats.bytesRead != day.bytes || threaded.stats.bytesRead != day.bytes || readAgain != 0;
+    missedGoal = missedGoal || single.bytesRead != day.bytes || threaded.bytesRead != day.bytes || readAgain != 0;
     if (!day.codexRoot.empty()) {
         for (const std::size_t cores : {std::size_t{1}, std::size_t{2}}) {
             pinned(day, cores);
