@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Release, runs every benchmark printing its figures, then checks the
-# engine's instruction budget under callgrind.
+# instruction budgets of the engine and of the transcript pass under callgrind.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh valgrind
@@ -67,6 +67,55 @@ for workload in midGame lateGame; do
     missed+=("engine budget on ${workload}")
   fi
 done
+# The transcript pass's budget: the instructions of the whole process that
+# makes one pass over the small day of bench/transcripts.cpp (its start, its
+# listing, reading, parsing and counting, its exit), under 2 a byte. Its speed
+# next to `wc -l`, which bench_transcripts prints, changes twofold from one
+# processor and memory to another; this count does not.
+pass_budget=570000000
+transcripts=$PWD/build/release/bench/bench_transcripts
+
+# pass_instructions: writes the small day, which is the same byte for byte in
+# every run, and prints the instructions of a whole-process pass over it. The
+# pass reads on one thread, so that how threads take turns cannot change the
+# count, nor the processors it may use beyond the hundred instructions of
+# counting them; it runs with relative paths and no environment, so that
+# neither where the temporary folder lies nor the caller's variables change
+# it either. The count still depends on the order in which the file system
+# lists the files (each file finds the line buffer as the files before it
+# left it): by a percent or two from one file system to another, and not at
+# all from one run to the next on the same one.
+pass_instructions() {
+  mkdir -p "$scratch/day"
+  (
+    cd "$scratch/day" &&
+      "$transcripts" --write-small-day=small >pass-arguments &&
+      mapfile -t arguments <pass-arguments &&
+      env -i "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=profile \
+        "$transcripts" --one-pass 1 "${arguments[@]}" >/dev/null 2>valgrind.log
+  ) || {
+    cat "$scratch/day/valgrind.log" >&2
+    echo "could not run the transcript pass under callgrind" >&2
+    return 1
+  }
+  local total
+  total=$(awk '/^totals:/ { print $2 }' "$scratch/day/profile")
+  if [ -z "$total" ] || [ "$total" -eq 0 ]; then
+    echo "could not count the instructions of the transcript pass" >&2
+    return 1
+  fi
+  echo "$total $(find "$scratch/day/small" -type f -printf '%s\n' | awk '{ bytes += $1 } END { print bytes }')"
+  rm -rf "$scratch/day"
+}
+
+echo "== transcript pass instructions: a whole process reading the small day on one thread"
+counted=$(pass_instructions)
+read -r pass day_bytes <<<"$counted"
+echo "the pass over ${day_bytes} bytes: ${pass} instructions, $(awk -v i="$pass" -v b="$day_bytes" 'BEGIN { printf "%.2f", i / b }') a byte (budget ${pass_budget})"
+if [ "$pass" -gt "$pass_budget" ]; then
+  echo "the transcript pass is over its instruction budget" >&2
+  missed+=("transcript pass budget")
+fi
 if [ "${#missed[@]}" -gt 0 ]; then
   echo "missed: ${missed[*]}" >&2
   exit 1

@@ -8,9 +8,13 @@
 // smallest, middle and largest ratio of three runs in turn, for the pass in
 // this process and for the pass as a whole process of its own (a fresh
 // process each time, as the program's first pass at its launch: its start and
-// page faults count). The goal: on one processor at least half of `wc -l`'s
-// speed, for both. The program fails when it misses that, reads a byte twice
-// or reads anything again in a second pass.
+// page faults count). The speeds are figures only: `wc -l` counts newlines at
+// the speed of memory, and how the pass compares with it changes with the
+// processor and its memory as much as with the code. What the pass costs is
+// judged by ./bench.sh instead, as the instructions a whole-process pass over
+// the small day executes under callgrind, which neither the machine's speed
+// nor its load changes. The program fails when a pass reads a byte twice or
+// reads anything again in a second pass.
 //
 // First a small day of both agents: about a hundred files of 0.5 to 15 MB,
 // a third of them Codex's, read as the watcher reads them, agent by agent
@@ -22,9 +26,19 @@
 // - long replies: nearly all bytes in assistant lines of several megabytes
 //   whose usage comes after their text.
 // Smaller days for quick runs: --transcript-mb=N or KESTROVAN_BENCH_TRANSCRIPT_MB=N.
+//
+// Every day is the same, byte for byte, from run to run: a seeded generator
+// writes it, its lines stamped and its files modified at one fixed time, and
+// every pass reads it as of an hour later.
+//
+// --write-small-day=FOLDER only writes the small day into FOLDER and prints,
+// one a line, what a whole-process pass over it takes after --one-pass and
+// its number of threads: the Claude Code root, the Codex root and the tokens
+// each must count. --one-pass THREADS CLAUDE CODEX TOKENS CODEX-TOKENS is
+// that pass (THREADS 0: as many as help), which fails when it counts other
+// tokens.
 
 #include "TranscriptCorpus.h"
-#include "Verdict.h"
 
 #include "agents/ClaudeCodeReader.h"
 #include "agents/CodexReader.h"
@@ -32,6 +46,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -39,13 +54,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <thread>
@@ -56,10 +72,23 @@ namespace {
 using namespace kestrovan;
 using namespace kestrovan::bench;
 
+using namespace std::chrono_literals;
+
+// The one time at which every day is written: its lines' stamp, and its
+// files' modification time.
+const std::string dayStamp = "2026-03-14T10:00:00.123Z";
+constexpr std::chrono::sys_days dayDate = std::chrono::year{2026} / std::chrono::March / 14;
+constexpr std::chrono::system_clock::time_point dayWritten = dayDate + 10h;
+// When every pass reads the day: the same day, after every line's stamp.
+constexpr std::chrono::system_clock::time_point dayRead = dayWritten + 1h;
+
 bool keepDays = false;  // --keep: the days stay in the temporary folder, for profiling
-// A goal missed that no verdict prints: every byte read once, nothing read
-// again by a second pass over unchanged files.
+// A goal missed: every byte read once, nothing read again by a second pass
+// over unchanged files.
 bool missedGoal = false;
+
+// The small day's files.
+constexpr std::uint64_t smallDayFiles = 102;
 
 struct Day {
     std::filesystem::path root;
@@ -78,6 +107,7 @@ enum class Shape { mixed, longReplies };
 // Counts the file's lines and its bytes in lines of a megabyte or more.
 void addFile(Day& day, const std::filesystem::path& path, const std::string& out) {
     writeFile(path, out);
+    std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(dayWritten));
     day.files.push_back(path.string());
     day.bytes += out.size();
     day.lines += static_cast<std::uint64_t>(std::count(out.begin(), out.end(), '\n'));
@@ -117,13 +147,14 @@ void appendCodexTool(std::string& out, Words& words, const std::string& stamp, s
 }
 
 // A day as one heavy user makes it with both agents: about a hundred files
-// of 0.5 to 15 MB (most near the small end), every third one Codex's.
-Day generateSmallDay(std::uint64_t fileCount) {
+// of 0.5 to 15 MB (most near the small end), every third one Codex's,
+// written under `root`.
+Day generateSmallDay(const std::filesystem::path& root, std::uint64_t fileCount) {
     Day day;
-    day.root = makeScratchFolder();
+    day.root = root;
     day.claudeRoot = day.root / "claude";
     day.codexRoot = day.root / "codex";
-    const std::string stamp = isoNow();
+    const std::string& stamp = dayStamp;
     const std::string date = stamp.substr(0, 10);
     Words words(0xBB67AE8584CAA73Bull);
     // Sizes from 0.5 to 15 MB, most near the small end, about 2.6 MB a file on average.
@@ -181,7 +212,7 @@ Day generate(std::uint64_t targetBytes, Shape shape) {
     Day day;
     day.root = makeScratchFolder();
     day.claudeRoot = day.root;
-    const std::string stamp = isoNow();
+    const std::string& stamp = dayStamp;
     const std::uint64_t fileCount =
         std::clamp<std::uint64_t>(targetBytes / (3u << 20), 4, shape == Shape::mixed ? 320 : 357);
     const std::uint64_t perFile = targetBytes / fileCount;
@@ -232,16 +263,32 @@ Day generate(std::uint64_t targetBytes, Shape shape) {
     return day;
 }
 
-std::uint64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
+// The bytes this process has read so far as the kernel counts them, every
+// read of every thread, and the bytes this reading of the count returned
+// itself, which the next count takes in.
+struct ReadCount {
+    std::uint64_t bytes = 0;
+    std::uint64_t own = 0;
+};
+
+ReadCount readCount() {
+    std::array<char, 1024> text{};
+    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    const ssize_t length = fd >= 0 ? ::read(fd, text.data(), text.size() - 1) : -1;
+    if (fd >= 0) {
+        ::close(fd);
     }
-    return 0;
+    const char* const rchar = length > 0 ? std::strstr(text.data(), "rchar:") : nullptr;
+    if (rchar == nullptr) {
+        std::fprintf(stderr, "could not read /proc/self/io\n");
+        std::exit(1);
+    }
+    return ReadCount{std::strtoull(rchar + 6, nullptr, 10), static_cast<std::uint64_t>(length)};
+}
+
+// The bytes read from one count to a later one.
+std::uint64_t bytesReadBetween(const ReadCount& before, const ReadCount& after) {
+    return after.bytes - before.bytes - before.own;
 }
 
 double secondsOf(const std::chrono::steady_clock::time_point start) {
@@ -282,6 +329,9 @@ Timing secondsOfWc(const Day& day) {
 struct Pass {
     Timing timing;
     ReadStats stats;
+    // The bytes the process read in the pass, as the kernel counts them: a
+    // byte read twice counts twice there, whatever the reader's own figures say.
+    std::uint64_t bytesRead = 0;
 };
 
 // The day's agents, read as the watcher reads them: every agent's pass at once.
@@ -313,13 +363,12 @@ ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threa
     }
     AgentReader::Options options;
     options.threads = threads;
-    const auto now = std::chrono::system_clock::now();
     if (threads == 1 || inTurn) {
         for (AgentReader::Pass& pass : passes) {
-            AgentReader::readTogether(std::span(&pass, 1), now, Calendar::utc(), options);
+            AgentReader::readTogether(std::span(&pass, 1), dayRead, Calendar::utc(), options);
         }
     } else {
-        AgentReader::readTogether(passes, now, Calendar::utc(), options);
+        AgentReader::readTogether(passes, dayRead, Calendar::utc(), options);
     }
     ReadStats sum;
     sum.threads = 0;
@@ -338,10 +387,12 @@ ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threa
 Pass coldPass(const Day& day, unsigned threads, bool inTurn = false) {
     Pass pass;
     std::vector<ReadState> states;
+    const ReadCount readBefore = readCount();
     const double processorStart = processorSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     pass.stats = readDay(day, states, threads, inTurn);
     pass.timing = Timing{secondsOf(start), processorSeconds(RUSAGE_SELF) - processorStart};
+    pass.bytesRead = bytesReadBetween(readBefore, readCount());
     const std::vector<AgentDay> agents = agentsOf(day);
     for (std::size_t i = 0; i < states.size(); ++i) {
         if (states[i].totalToday != agents[i].expected) {
@@ -361,7 +412,7 @@ Timing wholeProcessPass(const Day& day) {
     const std::string codex = day.codexRoot.empty() ? std::string("-") : day.codexRoot.string();
     const std::string expected = std::to_string(day.expectedTotal);
     const std::string expectedCodex = std::to_string(day.expectedCodex);
-    const char* arguments[] = {"bench_transcripts", "--one-pass",          claude.c_str(), codex.c_str(),
+    const char* arguments[] = {"bench_transcripts", "--one-pass",          "0",    claude.c_str(), codex.c_str(),
                                expected.c_str(),    expectedCodex.c_str(), nullptr};
     const double processorStart = processorSeconds(RUSAGE_CHILDREN);
     const auto start = std::chrono::steady_clock::now();
@@ -386,13 +437,9 @@ Timing wholeProcessPass(const Day& day) {
 std::uint64_t secondPassBytes(const Day& day) {
     std::vector<ReadState> states;
     readDay(day, states, 0);
-    // Reading the counter itself counts as reading: measure that first.
-    const std::uint64_t idleStart = bytesReadSoFar();
-    const std::uint64_t idleEnd = bytesReadSoFar();
-    const std::uint64_t before = bytesReadSoFar();
+    const ReadCount before = readCount();
     readDay(day, states, 0);
-    const std::uint64_t after = bytesReadSoFar();
-    return (after - before) - (idleEnd - idleStart);
+    return bytesReadBetween(before, readCount());
 }
 
 // The smallest, the middle and the largest of three figures.
@@ -445,27 +492,18 @@ void pinned(const Day& day, std::size_t cores) {
         wholeProcessorRatios.push_back(count.processor / whole.processor);
     }
     ::sched_setaffinity(0, sizeof(allowed), &allowed);
-    const double goal = cores == 1 ? 0.5 : 1.0;
-    const auto middle = [](std::vector<double> figures) {
-        std::sort(figures.begin(), figures.end());
-        return figures[figures.size() / 2];
-    };
-    // On one processor the goal holds; two processors only show how far the pass is from tying.
-    const auto held = [&](const std::vector<double>& figures) {
-        return cores == 1 ? verdict(middle(figures) >= goal) : middle(figures) >= goal ? "met" : "not yet";
-    };
+    // Figures only: how far the pass is from `wc -l`'s speed tells of the
+    // machine as much as of the pass.
     std::printf(
         "pinned to %zu processor%s (%s), the agents' passes on %u threads in all (a thread lent to another pass "
         "counts in both): speed next to wc -l "
-        "min/median/max %s, by processor time %s; %s %.1f: %s (load average %.2f)\n",
+        "min/median/max %s, by processor time %s (load average %.2f)\n",
         cores, cores == 1 ? "" : "s", fmt::format("{}", fmt::join(chosen, ",")).c_str(), threads,
-        spread(ratios).c_str(), spread(processorRatios).c_str(),
-        cores == 1 ? "goal at least" : "two processors tie it at", goal, held(ratios), loadAverage());
+        spread(ratios).c_str(), spread(processorRatios).c_str(), loadAverage());
     std::printf(
         "  the same pass as a whole process, a fresh one each time (its start and page faults included): speed next "
-        "to wc -l min/median/max %s, by processor time %s; %s %.1f: %s\n",
-        spread(wholeRatios).c_str(), spread(wholeProcessorRatios).c_str(),
-        cores == 1 ? "goal at least" : "two processors tie it at", goal, held(wholeRatios));
+        "to wc -l min/median/max %s, by processor time %s\n",
+        spread(wholeRatios).c_str(), spread(wholeProcessorRatios).c_str());
 }
 
 void measure(const Day& day) {
@@ -496,15 +534,13 @@ void measure(const Day& day) {
     std::printf("load average %.2f over %u processors\n", loadAverage(), std::thread::hardware_concurrency());
     std::printf("wc -l                 %7.3f s  %5.2f GB/s  (%.3f processor s)\n", wc.seconds, rate(wc.seconds),
                 wc.processor);
-    std::printf(
-        "cold pass, 1 thread   %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f, by processor time %.2f "
-        "(target at least 0.5)\n",
-        single.timing.seconds, rate(single.timing.seconds), single.timing.processor, wc.seconds / single.timing.seconds,
-        wc.processor / single.timing.processor);
+    std::printf("cold pass, 1 thread   %7.3f s  %5.2f GB/s  (%.3f processor s)  ratio %.2f, by processor time %.2f\n",
+                single.timing.seconds, rate(single.timing.seconds), single.timing.processor,
+                wc.seconds / single.timing.seconds, wc.processor / single.timing.processor);
     const double busy = threaded.timing.processor / threaded.timing.seconds;
     std::printf(
         "cold pass, %u threads %7.3f s  %5.2f GB/s  (%.3f processor s, %.2f processors busy on average)  "
-        "ratio %.2f (target at least 1.0)\n",
+        "ratio %.2f\n",
         threaded.stats.threads, threaded.timing.seconds, rate(threaded.timing.seconds), threaded.timing.processor, busy,
         wc.seconds / threaded.timing.seconds);
     if (!day.codexRoot.empty()) {
@@ -521,15 +557,15 @@ void measure(const Day& day) {
     std::printf("  by processor time: %.3f s per processor, ratio %.2f to wc -l's %.3f processor s\n", perThread,
                 wc.processor / perThread, wc.processor);
     std::printf(
-        "bytes read %llu of %llu file bytes (%s), at most %.1f MB held for one file's lines\n",
-        static_cast<unsigned long long>(single.stats.bytesRead), static_cast<unsigned long long>(day.bytes),
-        single.stats.bytesRead == day.bytes && threaded.stats.bytesRead == day.bytes ? "each byte once" : "NOT once",
+        "bytes read %llu of %llu file bytes as the kernel counts them (%s), at most %.1f MB held for one file's "
+        "lines\n",
+        static_cast<unsigned long long>(single.bytesRead), static_cast<unsigned long long>(day.bytes),
+        single.bytesRead == day.bytes && threaded.bytesRead == day.bytes ? "each byte once" : "NOT once",
         static_cast<double>(std::max(single.stats.heldBytes, threaded.stats.heldBytes)) / 1e6);
     const std::uint64_t readAgain = secondPassBytes(day);
     std::printf("second pass over %zu unchanged files read %llu transcript bytes\n", day.files.size(),
                 static_cast<unsigned long long>(readAgain));
-    missedGoal =
-        missedGoal || single.stats.bytesRead != day.bytes || threaded.stats.bytesRead != day.bytes || readAgain != 0;
+    missedGoal = missedGoal || single.bytesRead != day.bytes || threaded.bytesRead != day.bytes || readAgain != 0;
     if (!day.codexRoot.empty()) {
         for (const std::size_t cores : {std::size_t{1}, std::size_t{2}}) {
             pinned(day, cores);
@@ -544,18 +580,26 @@ void measure(const Day& day) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 6 && std::string_view(argv[1]) == "--one-pass") {
-        // A whole-process pass: the day's roots and what each agent must count.
+    if (argc == 7 && std::string_view(argv[1]) == "--one-pass") {
+        // A whole-process pass: its threads, the day's roots and what each agent must count.
         Day day;
-        day.claudeRoot = argv[2];
-        day.codexRoot = std::string_view(argv[3]) == "-" ? std::filesystem::path() : std::filesystem::path(argv[3]);
-        day.expectedTotal = std::strtoll(argv[4], nullptr, 10);
-        day.expectedCodex = std::strtoll(argv[5], nullptr, 10);
-        coldPass(day, 0);
+        day.claudeRoot = argv[3];
+        day.codexRoot = std::string_view(argv[4]) == "-" ? std::filesystem::path() : std::filesystem::path(argv[4]);
+        day.expectedTotal = std::strtoll(argv[5], nullptr, 10);
+        day.expectedCodex = std::strtoll(argv[6], nullptr, 10);
+        coldPass(day, static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
+        return 0;
+    }
+    constexpr std::string_view writeSmallDay = "--write-small-day=";
+    if (argc == 2 && std::string_view(argv[1]).starts_with(writeSmallDay)) {
+        const std::filesystem::path root(argv[1] + writeSmallDay.size());
+        std::filesystem::create_directories(root);
+        const Day day = generateSmallDay(root, smallDayFiles);
+        std::printf("%s\n%s\n%lld\n%lld\n", day.claudeRoot.c_str(), day.codexRoot.c_str(),
+                    static_cast<long long>(day.expectedTotal), static_cast<long long>(day.expectedCodex));
         return 0;
     }
     std::uint64_t megabytes = 1024;
-    std::uint64_t smallDayFiles = 102;
     bool smallOnly = false;
     if (const char* env = std::getenv("KESTROVAN_BENCH_TRANSCRIPT_MB")) {
         megabytes = std::strtoull(env, nullptr, 10);
@@ -577,13 +621,13 @@ int main(int argc, char** argv) {
         return generate(megabytes << 20, shape);
     };
     std::printf("== a small day of both agents: generating about a hundred files of 0.5 to 15 MB...\n");
-    measure(generateSmallDay(smallDayFiles));
+    measure(generateSmallDay(makeScratchFolder(), smallDayFiles));
     if (smallOnly) {
-        return missedGoal || missesPrinted() > 0 ? 1 : 0;
+        return missedGoal ? 1 : 0;
     }
     measure(generated("mixed", Shape::mixed));
     measure(generated("long replies", Shape::longReplies));
-    if (missedGoal || missesPrinted() > 0) {
+    if (missedGoal) {
         std::printf("a transcript goal was missed\n");
         return 1;
     }
