@@ -1,22 +1,13 @@
-#include "base/Resources.h"
-#include "hibit/ArtLibrary.h"
-#include "panel/FakeDesktopActions.h"
-#include "panel/PanelArt.h"
-#include "panel/PanelArtProvider.h"
-#include "panel/PanelFixtures.h"
 #include "panel/PanelRoot.h"
 #include "panel/PanelState.h"
-#include "panel/PanelStyle.h"
 #include "placement/DisplaySettings.h"
-#include "platform/ManualMainQueue.h"
-#include "platform/MemoryUserDefaults.h"
+#include "program/GamesPanel.h"
 #include "shell/QtPanelWindow.h"
 #include "shell/XDesktop.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -36,22 +27,10 @@ namespace {
 // on the tab that was chosen, drawn as before.
 TEST(PanelRelease, TheGamesPanelGivesBackItsViewsAndRootAndOpensAgainOnTheSameTab) {
     KESTROVAN_NEEDS_DISPLAY();
-    PanelStyle::registerFonts();
-    ArtLibrary library(resourceRoot() / "Art");
-    PanelArt art(library);
-    std::shared_ptr<GameController> controller = fixtures::controllerOf(fixtures::panelGame());
-    DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
-    PanelState state(PanelTab::battle);
-    testing::FakeDesktopActions desktop;
-    ManualMainQueue queue;
-    QPointer<PanelRoot> root;
-    QtPanelWindow panel([&](QQmlEngine& engine) {
-        auto* provider = new PanelArtProvider(art);
-        engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
-        root = new PanelRoot(controller, state, settings, art, *provider, false,
-                             {.desktop = desktop, .mainQueue = queue}, &engine);
-        return root->makeView(engine);
-    });
+    testing::GamesPanel made;
+    QtPanelWindow& panel = made.panel;
+    PanelState& state = made.state;
+    const QPointer<PanelRoot>& root = made.root;
     panel.setReleaseDelay(std::chrono::milliseconds(300));
     const Rect frame{730, 1080 - 41 - PanelRoot::fullPanelHeight, PanelRoot::width, PanelRoot::fullPanelHeight};
     // The tab bar, which shows the chosen tab.

@@ -1,15 +1,7 @@
-#include "base/Resources.h"
-#include "hibit/ArtLibrary.h"
-#include "panel/FakeDesktopActions.h"
-#include "panel/PanelArt.h"
-#include "panel/PanelArtProvider.h"
-#include "panel/PanelFixtures.h"
 #include "panel/PanelRoot.h"
 #include "panel/PanelState.h"
-#include "panel/PanelStyle.h"
 #include "placement/DisplaySettings.h"
-#include "platform/ManualMainQueue.h"
-#include "platform/MemoryUserDefaults.h"
+#include "program/GamesPanel.h"
 #include "shell/QtPanelWindow.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/XDesktop.h"
@@ -18,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QQmlEngine>
 #include <QQuickItem>
 
 #include <cmath>
@@ -147,22 +138,11 @@ TEST_P(PanelAtDesktopScale, TheBattleTabIsDrawnWhereItsLayoutPutsIt) {
     std::optional<testing::Openbox> openbox;
     KESTROVAN_WINDOW_MANAGER(openbox, true);
 
-    PanelStyle::registerFonts();
-    ArtLibrary library(resourceRoot() / "Art");
-    PanelArt art(library);
-    std::shared_ptr<GameController> controller = fixtures::controllerOf(fixtures::panelGame());
-    DisplaySettings settings(std::make_shared<MemoryUserDefaults>());
-    PanelState state(PanelTab::battle);
-    testing::FakeDesktopActions desktop;
-    ManualMainQueue queue;
-    QPointer<PanelRoot> root;
-    QtPanelWindow panel([&](QQmlEngine& engine) {
-        auto* provider = new PanelArtProvider(art);
-        engine.addImageProvider(QString::fromLatin1(PanelArtProvider::name), provider);
-        root = new PanelRoot(controller, state, settings, art, *provider, false,
-                             {.desktop = desktop, .mainQueue = queue}, &engine);
-        return root->makeView(engine);
-    });
+    testing::GamesPanel made;
+    QtPanelWindow& panel = made.panel;
+    PanelState& state = made.state;
+    DisplaySettings& settings = made.settings;
+    const QPointer<PanelRoot>& root = made.root;
     // As the program does: the window takes the height the content measures.
     state.onHeightChange = [&](double height) { panel.setHeight(height * settings.panelScale()); };
 
