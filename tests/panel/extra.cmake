@@ -10,6 +10,16 @@ add_test(NAME panel.qmllint
     ${panel_qml_files})
 set_tests_properties(panel.qmllint PROPERTIES LABELS panel)
 
+# panel_test_on_screens(<name> <filter> <scale>...): the tests <filter>
+# selects, once on each screen of <scale> device pixels a point, as
+# panel.<name><scale>.
+function(panel_test_on_screens name filter)
+  foreach(screen IN LISTS ARGN)
+    add_test(NAME panel.${name}${screen} COMMAND test_panel --gtest_filter=${filter})
+    set_tests_properties(panel.${name}${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
+  endforeach()
+endfunction()
+
 # The tab bar's pixel face on a screen of 1.4 device pixels a point, the
 # window drawn at that ratio, at the three text sizes.
 add_test(NAME panel.pixelFaceOnAScaledScreen
@@ -18,11 +28,7 @@ set_tests_properties(panel.pixelFaceOnAScaledScreen PROPERTIES LABELS panel ENVI
 
 # Every text of the panel's main screens on screens of 1.25, 1.4, 1.5 and 2
 # device pixels a point, at the three text sizes on each.
-foreach(screen 1.25 1.4 1.5 2)
-  add_test(NAME panel.pixelFaceOnAScreenOf${screen}
-    COMMAND test_panel --gtest_filter=PixelFaceTest.EveryTextIsSizedOnTheCombinedScale)
-  set_tests_properties(panel.pixelFaceOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
-endforeach()
+panel_test_on_screens(pixelFaceOnAScreenOf PixelFaceTest.EveryTextIsSizedOnTheCombinedScale 1.25 1.4 1.5 2)
 
 # The panel's pictures on a screen of 2 device pixels a point.
 add_test(NAME panel.picturesOnAScreenOfTwo
@@ -31,39 +37,19 @@ set_tests_properties(panel.picturesOnAScreenOfTwo PROPERTIES LABELS panel ENVIRO
 
 # The History run lines and the share preview on screens of 1.5 and 2 device
 # pixels a point.
-foreach(screen 1.5 2)
-  add_test(NAME panel.historyAndShareOnAScreenOf${screen}
-    COMMAND test_panel --gtest_filter=PanelViewsTest.HistoryRunLinesShowTheStageAndTheLevel:PanelViewsTest.TheSharePreviewIsTheCardAveragedToItsDevicePixels)
-  set_tests_properties(panel.historyAndShareOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
-endforeach()
+panel_test_on_screens(historyAndShareOnAScreenOf PanelViewsTest.HistoryRunLinesShowTheStageAndTheLevel:PanelViewsTest.TheSharePreviewIsTheCardAveragedToItsDevicePixels 1.5 2)
 
 # The battle stat values on screens of 1.25, 1.4 and 1.75 device pixels a point.
-foreach(screen 1.25 1.4 1.75)
-  add_test(NAME panel.statValuesOnAScreenOf${screen}
-    COMMAND test_panel --gtest_filter=PixelFaceTest.TheBattleStatValuesShareOneSize)
-  set_tests_properties(panel.statValuesOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
-endforeach()
+panel_test_on_screens(statValuesOnAScreenOf PixelFaceTest.TheBattleStatValuesShareOneSize 1.25 1.4 1.75)
 
 # The settings switches on screens of 1.25, 1.4, 1.5, 1.75 and 2 device pixels a point.
-foreach(screen 1.25 1.4 1.5 1.75 2)
-  add_test(NAME panel.switchesOnAScreenOf${screen}
-    COMMAND test_panel --gtest_filter=PanelViewsTest.TheSwitchesAreRoundAndWholeOnEveryScreen)
-  set_tests_properties(panel.switchesOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
-endforeach()
+panel_test_on_screens(switchesOnAScreenOf PanelViewsTest.TheSwitchesAreRoundAndWholeOnEveryScreen 1.25 1.4 1.5 1.75 2)
 
 # The Settings pages, opened from the Battle tab, on screens of 1.4, 1.5, 1.75
 # and 2 device pixels a point.
-foreach(screen 1.4 1.5 1.75 2)
-  add_test(NAME panel.settingsOnAScreenOf${screen}
-    COMMAND test_panel --gtest_filter=PanelViewsTest.TheSettingsPagesSettleWhenOpenedFromAnotherTab)
-  set_tests_properties(panel.settingsOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
-endforeach()
+panel_test_on_screens(settingsOnAScreenOf PanelViewsTest.TheSettingsPagesSettleWhenOpenedFromAnotherTab 1.4 1.5 1.75 2)
 
 # Every tab, Settings page and overlay of the whole panel opens without a
 # warning on screens of 1.25, 1.4, 1.5, 1.75 and 2 device pixels a point (the
 # plain run takes a screen of 1), at the three text sizes on each.
-foreach(screen 1.25 1.4 1.5 1.75 2)
-  add_test(NAME panel.everyPageOnAScreenOf${screen}
-    COMMAND test_panel --gtest_filter=PanelViewsTest.EveryTabPageAndOverlayOpensQuietlyOnThisScreen)
-  set_tests_properties(panel.everyPageOnAScreenOf${screen} PROPERTIES LABELS panel ENVIRONMENT QT_SCALE_FACTOR=${screen})
-endforeach()
+panel_test_on_screens(everyPageOnAScreenOf PanelViewsTest.EveryTabPageAndOverlayOpensQuietlyOnThisScreen 1.25 1.4 1.5 1.75 2)
