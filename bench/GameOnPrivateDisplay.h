@@ -275,7 +275,8 @@ inline Share measure(pid_t game, pid_t server, double seconds, FrameCounter& cou
 // runLoginSession: the login manager is this program run again.
 class PrivateDesktop {
 public:
-    PrivateDesktop() : quiet_(::open("/dev/null", O_WRONLY)) {
+    // `serverCommand` runs the X server inside another program (valgrind, say).
+    explicit PrivateDesktop(std::vector<std::string> serverCommand = {}) : quiet_(::open("/dev/null", O_WRONLY)) {
         if (output("command -v Xvfb").empty() || output("command -v xdotool").empty() ||
             output("command -v xwininfo").empty()) {
             problem_ = "Xvfb, xdotool or xwininfo is not installed; nothing measured";
@@ -292,9 +293,11 @@ public:
             problem_ = "no pipe";
             return;
         }
-        server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten",
-                         "tcp", "-noreset"},
-                        quiet_);
+        const std::vector<std::string> xvfb{"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                            "-screen",   "0",          "1920x1080x24",
+                                            "-nolisten", "tcp",        "-noreset"};
+        serverCommand.insert(serverCommand.end(), xvfb.begin(), xvfb.end());
+        server_ = spawn(serverCommand, quiet_);
         ::close(fds[1]);
         const std::string display = readLine(fds[0]);
         ::close(fds[0]);
@@ -373,8 +376,9 @@ public:
     // One launch of the game, from its start to its end.
     class Launch {
     public:
-        Launch(const std::string& program, int quiet) : launched_(Clock::now()), game_(spawn({program}, quiet)) {
-            const std::optional<StripSeen> seen = watch_.wait(launched_ + std::chrono::seconds(10));
+        Launch(const std::vector<std::string>& command, int quiet, std::chrono::seconds start)
+            : launched_(Clock::now()), game_(spawn(command, quiet)) {
+            const std::optional<StripSeen> seen = watch_.wait(launched_ + start);
             if (seen) {
                 strip_ = seen->window;
                 firstFrame_ = std::chrono::duration<double>(seen->at - launched_).count();
@@ -419,7 +423,12 @@ public:
     };
 
     std::unique_ptr<Launch> launch(const std::string& program) const {
-        return std::make_unique<Launch>(program, quiet_);
+        return std::make_unique<Launch>(std::vector<std::string>{program}, quiet_, std::chrono::seconds(10));
+    }
+    // The game started by `command` (the game inside another program), given
+    // `start` to show its strip.
+    std::unique_ptr<Launch> launch(const std::vector<std::string>& command, std::chrono::seconds start) const {
+        return std::make_unique<Launch>(command, quiet_, start);
     }
 
 private:

@@ -213,9 +213,4 @@ struct Spread {
     }
 };
 
-// A share is held to its goal as it is printed, in hundredths of a per cent.
-inline double hundredths(double percent) {
-    return std::round(percent * 100);
-}
-
 }  // namespace kestrovan::bench

@@ -20,20 +20,28 @@
 //   its first pass over them, before the panel was ever opened: each launch
 //   starts without agents.json, so that its pass reads every transcript, and
 //   is measured once the pass has written agents.json and settled.
+// - the same play in more launches (three, or --rounds=N if fewer) with the
+//   game and the X server run under callgrind: the instructions they execute
+//   a second, 2 to 12 s after the strip showed and 15 to 35 s after, and for
+//   each frame. The share of a core above is the machine's as much as the
+//   game's: another program on the same processors makes every frame slower.
+//   The count is the same for the same play on any machine and under any
+//   load, and is what the playing target is held to.
 // Five launches (--rounds=N for another number; --program=PATH launches
 // another build of the game, to set one beside the other), each figure given as the
-// smallest, middle and largest of them and the middle one held to its target;
-// a share is held to it as printed, to a hundredth of a per cent. What the
-// battle shows differs from launch to launch, and with it the share playing:
-// five launches and forty seconds of the steady state keep its middle from
-// turning on one launch's fights or on the X server's few clock ticks.
+// smallest, middle and largest of them and the middle one held to its target.
+// What the battle shows differs from launch to launch, and with it the cost
+// of playing: several launches and forty seconds of the steady state keep its
+// middle from turning on one launch's fights.
 // Targets: first frame within 0.5 s, playing at most 1 % of a core in the
-// first seconds and in the steady state alike, the stopped rest 0 wake-ups
+// first seconds and in the steady state alike (by the count: at most
+// onePercentOfACore instructions a second), the stopped rest 0 wake-ups
 // and 0 frames a second, at most 60 MB before the panel opens (with the
 // history too, at the peak). The idle rest is held to its loops' pace: at most 8
 // frames a second and at most 2 wake-ups for each frame (a frame costs its timer's one; the rest is the idle poll every
 // 5 seconds, which sees the player come back, and preemption on a busy machine).
 
+#include "CountedInstructions.h"
 #include "GameOnPrivateDisplay.h"
 #include "TranscriptCorpus.h"
 
@@ -70,6 +78,34 @@ struct Run {
     bool locked = false;
     bool exitedCleanly = false;
 };
+
+// A stretch of play counted under callgrind: the instructions the game and
+// the X server executed a second, and the strip's frames a second.
+struct Counted {
+    double game = -1;
+    double server = -1;
+    double frames = 0;
+    double both() const { return game >= 0 && server >= 0 ? game + server : -1; }
+};
+
+// A launch of the game counted under callgrind, the X server counted too.
+struct CountedRun {
+    Counted first;   // 2 to 12 s after the strip showed
+    Counted steady;  // 15 to 35 s after it showed
+    bool exitedCleanly = false;
+};
+
+// The instructions the game and the X server execute a second over
+// `seconds`, and the strip's frames a second.
+Counted countStretch(const CountedInstructions& counts, pid_t game, pid_t server, double seconds,
+                     FrameCounter& frames) {
+    Counted counted;
+    const std::vector<double> rates = counts.perSecond(
+        {game, server}, [&] { counted.frames = static_cast<double>(frames.count(seconds).front()) / seconds; });
+    counted.game = rates[0];
+    counted.server = rates[1];
+    return counted;
+}
 
 // A launch with the agents' history connected.
 struct HistoryRun {
@@ -167,6 +203,40 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The same play counted under callgrind, the game's and the X server's
+    // instructions alike: its processor time above is the machine's as much
+    // as the game's, and is printed; this count is judged.
+    const int countedRounds = std::min(rounds, 3);
+    std::vector<CountedRun> countedRuns;
+    std::string countProblem;
+    if (!CountedInstructions::available()) {
+        countProblem = "valgrind is not installed; nothing counted";
+    } else {
+        char pattern[] = "/tmp/kestrovan-counts-XXXXXX";
+        const fs::path folder = ::mkdtemp(pattern);
+        const CountedInstructions counts(folder);
+        {
+            const PrivateDesktop desktop(counts.command({}));
+            countProblem = desktop.problem();
+            for (int round = 0; countProblem.empty() && round < countedRounds; ++round) {
+                CountedRun run;
+                // Under valgrind the game takes many times its start to show the strip.
+                const auto launch = desktop.launch(counts.command({program}), std::chrono::seconds(180));
+                const double shown = launch->firstFrame();
+                if (shown >= 0) {
+                    FrameCounter frames({launch->strip()}, FrameCounter::Reports::eachPicture);
+                    launch->sleepUntil(shown + 2);
+                    run.first = countStretch(counts, launch->game(), desktop.server(), 10, frames);
+                    launch->sleepUntil(shown + 15);
+                    run.steady = countStretch(counts, launch->game(), desktop.server(), 20, frames);
+                }
+                run.exitedCleanly = launch->end();
+                countedRuns.push_back(run);
+            }
+        }
+        fs::remove_all(folder);
+    }
+
     // Every figure as the smallest, the middle and the largest of the runs;
     // the goals are held to the middle one, as printed.
     const auto figures = [&](auto of) { return Spread::of(runs, of); };
@@ -182,8 +252,8 @@ int main(int argc, char** argv) {
     // Playing: the first seconds after launch and the steady state later on.
     const auto playing = [&](const char* name, Share Run::*stretch) {
         const auto both = figures([&](const Run& run) { return 100 * ((run.*stretch).game + (run.*stretch).server); });
-        fmt::print("playing {:<20} {} % of a core, game + X  (target at most 1 %: {})\n", name, spread(both, 2),
-                   verdict(hundredths(middle(both)) <= 100));
+        fmt::print("playing {:<20} {} % of a core, game + X  (judged by its count under callgrind, below)\n", name,
+                   spread(both, 2));
         fmt::print("  of it the game            {} %\n",
                    spread(figures([&](const Run& run) { return 100 * (run.*stretch).game; }), 2));
         fmt::print("  frames                    {} /s\n",
@@ -242,9 +312,32 @@ int main(int argc, char** argv) {
                verdict(passes.values.front() >= 0 && peaks.middle() <= 60));
     fmt::print("  RSS once the pass settled        {} MB\n",
                Spread::of(historyRuns, [](const HistoryRun& run) { return run.resident; }).text(1));
+    if (!countProblem.empty()) {
+        fmt::print("counted play: {}\n", countProblem);
+    }
+    fmt::print("counted under callgrind, {} launches: instructions a second of play, game + X\n", countedRuns.size());
+    const auto counted = [&](const char* name, Counted CountedRun::*stretch) {
+        const auto millions = [&](auto of) {
+            return Spread::of(countedRuns, [&](const CountedRun& run) { return of(run.*stretch) / 1e6; });
+        };
+        const Spread both = millions([](const Counted& counted) { return counted.both(); });
+        fmt::print("  {:<26}{} M   (budget {} M: {})\n", name, both.text(1), onePercentOfACore / 1e6,
+                   verdict(countProblem.empty() && !both.values.empty() && both.values.front() >= 0 &&
+                           both.middle() * 1e6 <= onePercentOfACore));
+        fmt::print("    of it the game          {} M\n",
+                   millions([](const Counted& counted) { return counted.game; }).text(1));
+        fmt::print("    a frame                 {} M\n", millions([](const Counted& counted) {
+                                                             return counted.both() / std::max(counted.frames, 1e-9);
+                                                         }).text(2));
+        fmt::print("    frames                  {} /s\n",
+                   Spread::of(countedRuns, [&](const CountedRun& run) { return (run.*stretch).frames; }).text(1));
+    };
+    counted("2-12 s after the strip", &CountedRun::first);
+    counted("15-35 s after the strip", &CountedRun::steady);
     const bool exited =
         std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.exitedCleanly; }) &&
-        std::all_of(historyRuns.begin(), historyRuns.end(), [](const HistoryRun& run) { return run.exitedCleanly; });
+        std::all_of(historyRuns.begin(), historyRuns.end(), [](const HistoryRun& run) { return run.exitedCleanly; }) &&
+        std::all_of(countedRuns.begin(), countedRuns.end(), [](const CountedRun& run) { return run.exitedCleanly; });
     fmt::print("exit after SIGTERM          {}\n", exited ? "status 0 every time" : "NOT status 0 every time");
     if (missesPrinted() > 0) {
         fmt::print(stderr, "the program misses {} of its targets\n", missesPrinted());
