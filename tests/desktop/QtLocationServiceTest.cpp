@@ -127,7 +127,7 @@ TEST_F(WithoutGeoClue, AServiceDroppedWhileItAsksIsNeverHeardFrom) {
         QtLocationService service;
         service.refreshServicesEnabled([&] { done = true; });
     }
-    QThreadPool::globalInstance()->waitForDone(5000);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testing::hangGuardMilliseconds));
     testing::runEventsUntil([] { return false; }, 100);
     EXPECT_FALSE(done);
 }

@@ -413,9 +413,12 @@ TEST(StripWindowTest, aWindowManagerStartingAsTheStripIsMappedStillShowsIt) {
         GTEST_SKIP() << "openbox is not installed";
     }
     const Rect frame = stripFrame();
+    // Openbox sets its theme on the root at the end of its start. A manager
+    // ended by force leaves its properties on the root, naming a window that
+    // is gone: the window must still name itself.
     const auto managerRunning = [] {
-        const std::string root = testing::output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK", "_OB_THEME"});
-        return root.find("window id") != std::string::npos && root.find("_OB_THEME(UTF8_STRING)") != std::string::npos;
+        return testing::windowManagerRuns() &&
+               testing::output("xprop", {"-root", "_OB_THEME"}).find("_OB_THEME(UTF8_STRING)") != std::string::npos;
     };
     // Milliseconds from the manager's start to the strip's show; below 0 the strip comes first.
     for (const int lead : {-10, 0, 10, 20}) {
@@ -445,7 +448,8 @@ TEST(StripWindowTest, aWindowManagerStartingAsTheStripIsMappedStillShowsIt) {
         EXPECT_TRUE(testing::waitFor(shownInPlace)) << "the manager started " << lead << " ms before the strip";
         strip.reset();
         manager.stop();
-        testing::waitFor([&] { return !managerRunning(); }, 2000);
+        // The next round's manager is told from this one only once this one is gone.
+        ASSERT_TRUE(testing::waitFor([] { return !testing::windowManagerRuns(); })) << lead;
     }
 }
 

@@ -169,7 +169,7 @@ public:
     // stop: the next test starts without it.
     ~XfcePanel() {
         program_.reset();
-        testing::waitFor([] { return !watcherUp(); }, 5000);
+        testing::waitFor([] { return !watcherUp(); });
     }
     XfcePanel(const XfcePanel&) = delete;
     XfcePanel& operator=(const XfcePanel&) = delete;

@@ -51,6 +51,36 @@ public:
         return inFrame;
     }
 
+    // Follows from now on what the server tells the window of the keyboard,
+    // for keyboardGrabbedAway(), while the window has the keyboard and no
+    // grab holds it: what was told before is forgotten.
+    void followKeyboard() {
+        const std::uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &mask);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            std::free(event);
+        }
+        grabbedAway_ = false;
+    }
+
+    // Whether another program's keyboard grab (a popup menu's, say) has
+    // taken the keyboard from the window since followKeyboard(), and not
+    // given it back: the server tells the focused window of both.
+    bool keyboardGrabbedAway() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            const std::uint8_t type = event->response_type & 0x7f;
+            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (type == XCB_FOCUS_OUT && focus->mode == XCB_NOTIFY_MODE_GRAB) {
+                grabbedAway_ = true;
+            } else if (type == XCB_FOCUS_IN && focus->mode == XCB_NOTIFY_MODE_UNGRAB) {
+                grabbedAway_ = false;
+            }
+            std::free(event);
+        }
+        return grabbedAway_;
+    }
+
     // Asks the window manager to make the window the active one.
     void activate() { message("_NET_ACTIVE_WINDOW", {1, XCB_CURRENT_TIME, 0, 0, 0}); }
     // As F11 does: the window's own state changes, nothing else.
@@ -79,6 +109,7 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
     xcb_window_t window_ = 0;
+    bool grabbedAway_ = false;
 };
 
 }  // namespace kestrovan::testing
