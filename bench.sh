@@ -3,7 +3,7 @@
 # instruction budgets of the engine and of the transcript pass under callgrind.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh valgrind
+./tools/install-deps.sh valgrind strace
 . tools/build.sh
 build_bench
 # A benchmark that misses a goal says so and fails; the others still run and
