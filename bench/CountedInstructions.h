@@ -10,6 +10,7 @@
 #include "ProcessFigures.h"
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace kestrovan::bench {
@@ -31,8 +33,19 @@ inline constexpr double onePercentOfACore = 10e6;
 
 class CountedInstructions {
 public:
-    // Counts go to files in `folder`, which must exist.
-    explicit CountedInstructions(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    // The counts go to files in a scratch folder of their own, removed with it.
+    CountedInstructions() {
+        char pattern[] = "/tmp/kestrovan-counts-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr) {
+            folder_ = pattern;
+        }
+    }
+    CountedInstructions(const CountedInstructions&) = delete;
+    CountedInstructions& operator=(const CountedInstructions&) = delete;
+    ~CountedInstructions() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
 
     static bool available() {
         return !output("command -v valgrind").empty() && !output("command -v callgrind_control").empty();

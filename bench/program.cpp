@@ -212,29 +212,24 @@ int main(int argc, char** argv) {
     if (!CountedInstructions::available()) {
         countProblem = "valgrind is not installed; nothing counted";
     } else {
-        char pattern[] = "/tmp/kestrovan-counts-XXXXXX";
-        const fs::path folder = ::mkdtemp(pattern);
-        const CountedInstructions counts(folder);
-        {
-            const PrivateDesktop desktop(counts.command({}));
-            countProblem = desktop.problem();
-            for (int round = 0; countProblem.empty() && round < countedRounds; ++round) {
-                CountedRun run;
-                // Under valgrind the game takes many times its start to show the strip.
-                const auto launch = desktop.launch(counts.command({program}), std::chrono::seconds(180));
-                const double shown = launch->firstFrame();
-                if (shown >= 0) {
-                    FrameCounter frames({launch->strip()}, FrameCounter::Reports::eachPicture);
-                    launch->sleepUntil(shown + 2);
-                    run.first = countStretch(counts, launch->game(), desktop.server(), 10, frames);
-                    launch->sleepUntil(shown + 15);
-                    run.steady = countStretch(counts, launch->game(), desktop.server(), 20, frames);
-                }
-                run.exitedCleanly = launch->end();
-                countedRuns.push_back(run);
+        const CountedInstructions counts;
+        const PrivateDesktop desktop(counts.command({}));
+        countProblem = desktop.problem();
+        for (int round = 0; countProblem.empty() && round < countedRounds; ++round) {
+            CountedRun run;
+            // Under valgrind the game takes many times its start to show the strip.
+            const auto launch = desktop.launch(counts.command({program}), std::chrono::seconds(180));
+            const double shown = launch->firstFrame();
+            if (shown >= 0) {
+                FrameCounter frames({launch->strip()}, FrameCounter::Reports::eachPicture);
+                launch->sleepUntil(shown + 2);
+                run.first = countStretch(counts, launch->game(), desktop.server(), 10, frames);
+                launch->sleepUntil(shown + 15);
+                run.steady = countStretch(counts, launch->game(), desktop.server(), 20, frames);
             }
+            run.exitedCleanly = launch->end();
+            countedRuns.push_back(run);
         }
-        fs::remove_all(folder);
     }
 
     // Every figure as the smallest, the middle and the largest of the runs;

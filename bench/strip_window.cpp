@@ -109,9 +109,7 @@ double countedAnimating() {
         std::fprintf(stderr, "strip window: valgrind is not installed; nothing counted\n");
         return -1;
     }
-    char pattern[] = "/tmp/kestrovan-counts-XXXXXX";
-    const std::filesystem::path folder = ::mkdtemp(pattern);
-    const bench::CountedInstructions counts(folder);
+    const bench::CountedInstructions counts;
     int fds[2];
     double rate = -1;
     if (::pipe(fds) == 0) {
@@ -130,7 +128,6 @@ double countedAnimating() {
         ::close(fds[0]);
         ::close(quiet);
     }
-    std::filesystem::remove_all(folder);
     return rate;
 }
 
