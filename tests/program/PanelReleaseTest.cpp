@@ -51,14 +51,14 @@ TEST(PanelRelease, TheGamesPanelGivesBackItsViewsAndRootAndOpensAgainOnTheSameTa
             return same && colours.size() > 8;
         });
     };
-    const auto openAndShoot = [&](const std::string& name) {
+    const auto open = [&] {
         panel.open(frame, false);
         state.setIsOpen(true);
         EXPECT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
-        return drawnTabBar(name);
     };
 
-    const QImage battle = openAndShoot("release-battle.png");
+    open();
+    const QImage battle = drawnTabBar("release-battle.png");
     ASSERT_NE(root, nullptr);
     state.setTab(PanelTab::gear);
     EXPECT_TRUE(testing::waitFor([&] { return testing::screenshot(tabBar, "release-gear.png") != battle; }))
@@ -74,11 +74,15 @@ TEST(PanelRelease, TheGamesPanelGivesBackItsViewsAndRootAndOpensAgainOnTheSameTa
     EXPECT_TRUE(root.isNull());
     EXPECT_EQ(state.tab(), PanelTab::gear);
 
-    const QImage again = openAndShoot("release-gear-again.png");
+    // Awaited as the picture it should be: what lies there before the first
+    // frame lands can hold still across two screenshots.
+    open();
+    EXPECT_EQ(
+        testing::screenshotShowing(tabBar, "release-gear-again.png", [&](const QImage& shot) { return shot == gear; }),
+        gear);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(panel.contentsMade(), 2);
     EXPECT_EQ(root->tab(), static_cast<int>(PanelTab::gear));
-    EXPECT_EQ(again, gear);
     state.setTab(PanelTab::battle);
     EXPECT_EQ(testing::screenshotShowing(tabBar, "release-battle-again.png",
                                          [&](const QImage& shot) { return shot == battle; }),

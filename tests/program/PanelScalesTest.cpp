@@ -163,51 +163,80 @@ TEST_P(PanelAtDesktopScale, TheBattleTabIsDrawnWhereItsLayoutPutsIt) {
         QQuickItem* view = panel.content();
         ASSERT_NE(view, nullptr);
 
-        // The window's picture once its tab bar is drawn and holds still.
-        const double ratio = panel.devicePixelRatio();
-        const auto bars = itemsNamed(*view, QStringLiteral("tabBar"));
-        ASSERT_EQ(bars.size(), 1u);
-        const QQuickItem* tabBar = bars.front();
-        const QRect window = serverGeometry(panel.winId());
-        const QRect bar = devicePixels(*tabBar, ratio).intersected(QRect(QPoint(), window.size()));
+        // What is wrong with the window's picture as the X server has it,
+        // read from the layout as it stands: nothing once each tab and stat
+        // box is drawn where the layout puts it. The picture is awaited, not
+        // taken once it holds still: the window grows to the height its
+        // content measured, and on a busy machine the frame drawn at the old
+        // size, black beyond it, can stand unchanged across two screenshots
+        // before the next one lands. A frame sheared for good still fails,
+        // once the hang guard runs out.
         const std::string name = "scales-" + std::to_string(desktopScale) + "-" + std::to_string(textSize) + ".png";
-        QImage last;
-        testing::screenshotShowing(bar.translated(window.topLeft()), name, [&](const QImage& shot) {
-            const bool same = shot == last;
-            last = shot;
-            return same;
+        const double ratio = panel.devicePixelRatio();
+        const auto faults = [&] {
+            std::vector<std::string> found;
+            const QRect window = serverGeometry(panel.winId());
+            const QImage shot = testing::screenshot(window, name);
+            if (shot.size() != window.size()) {
+                found.push_back("the screenshot is not the window's size");
+                return found;
+            }
+            const auto bars = itemsNamed(*view, QStringLiteral("tabBar"));
+            if (bars.size() != 1u) {
+                found.push_back("the view has " + std::to_string(bars.size()) + " tab bars");
+                return found;
+            }
+
+            // Each tab's edge: the selected Battle tab cyan, the others the cells' colour.
+            const int tabCorner = static_cast<int>(std::ceil(6 * textSize * ratio));
+            for (int tab = 0; tab < 8; ++tab) {
+                const auto named = itemsNamed(*bars.front(), QStringLiteral("tab%1").arg(tab));
+                if (named.size() != 1u) {
+                    found.push_back("the tab bar has " + std::to_string(named.size()) + " tabs " + std::to_string(tab));
+                    continue;
+                }
+                const QRect at = devicePixels(*named.front(), ratio);
+                const auto fault =
+                    tab == 0 ? boxEdgeFault(shot, at, tabCorner, at.left() + 3, PanelColor::cyan, PanelColor::bg)
+                             : boxEdgeFault(shot, at, tabCorner, at.left() + 3, PanelColor::cell, PanelColor::ink2);
+                if (fault) {
+                    found.push_back("tab " + std::to_string(tab) + " at " + std::to_string(at.x()) + ", " +
+                                    std::to_string(at.y()) + ": " + *fault);
+                }
+            }
+
+            // Each stat box's edge beside its caption, and the caption's ink.
+            const auto values = itemsNamed(*view, QStringLiteral("statValue"));
+            if (values.size() != 4u) {
+                found.push_back("the view has " + std::to_string(values.size()) + " stat values");
+            }
+            for (const QQuickItem* value : values) {
+                const QQuickItem* column = value->parentItem();
+                const QQuickItem* caption = column->childItems().front();
+                const QRect box = devicePixels(*column->parentItem(), ratio);
+                const QRect text = devicePixels(*caption, ratio);
+                const std::string label = caption->property("text").toString().toStdString();
+                const int boxCorner = static_cast<int>(std::ceil(8 * textSize * ratio));
+                const QRect beside(box.left(), text.top() - boxCorner, box.width(), text.height() + 2 * boxCorner);
+                if (const auto edge =
+                        boxEdgeFault(shot, beside, boxCorner, text.left() - 1, PanelColor::cell, PanelColor::cell)) {
+                    found.push_back(label + "'s box at " + std::to_string(box.x()) + ", " + std::to_string(box.y()) +
+                                    ": " + *edge);
+                }
+                if (const auto ink = captionFault(shot, text, box, PanelColor::ink2)) {
+                    found.push_back(label + " at " + std::to_string(text.x()) + ", " + std::to_string(text.y()) + ": " +
+                                    *ink);
+                }
+            }
+            return found;
+        };
+        std::vector<std::string> found;
+        testing::waitFor([&] {
+            found = faults();
+            return found.empty();
         });
-        const QImage shot = testing::screenshot(window, name);
-        ASSERT_EQ(shot.size(), window.size());
-
-        // Each tab's edge: the selected Battle tab cyan, the others the cells' colour.
-        const int tabCorner = static_cast<int>(std::ceil(6 * textSize * ratio));
-        for (int tab = 0; tab < 8; ++tab) {
-            const auto named = itemsNamed(*tabBar, QStringLiteral("tab%1").arg(tab));
-            ASSERT_EQ(named.size(), 1u);
-            const QRect at = devicePixels(*named.front(), ratio);
-            const auto fault =
-                tab == 0 ? boxEdgeFault(shot, at, tabCorner, at.left() + 3, PanelColor::cyan, PanelColor::bg)
-                         : boxEdgeFault(shot, at, tabCorner, at.left() + 3, PanelColor::cell, PanelColor::ink2);
-            EXPECT_FALSE(fault) << "tab " << tab << " at " << at.x() << ", " << at.y() << ": " << *fault;
-        }
-
-        // Each stat box's edge beside its caption, and the caption's ink.
-        const auto values = itemsNamed(*view, QStringLiteral("statValue"));
-        ASSERT_EQ(values.size(), 4u);
-        for (const QQuickItem* value : values) {
-            const QQuickItem* column = value->parentItem();
-            const QQuickItem* caption = column->childItems().front();
-            const QRect box = devicePixels(*column->parentItem(), ratio);
-            const QRect text = devicePixels(*caption, ratio);
-            const std::string label = caption->property("text").toString().toStdString();
-            const int boxCorner = static_cast<int>(std::ceil(8 * textSize * ratio));
-            const QRect beside(box.left(), text.top() - boxCorner, box.width(), text.height() + 2 * boxCorner);
-            const auto edge =
-                boxEdgeFault(shot, beside, boxCorner, text.left() - 1, PanelColor::cell, PanelColor::cell);
-            EXPECT_FALSE(edge) << label << "'s box at " << box.x() << ", " << box.y() << ": " << *edge;
-            const auto ink = captionFault(shot, text, box, PanelColor::ink2);
-            EXPECT_FALSE(ink) << label << " at " << text.x() << ", " << text.y() << ": " << *ink;
+        for (const std::string& fault : found) {
+            ADD_FAILURE() << fault;
         }
 
         panel.close();
