@@ -38,6 +38,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -165,6 +166,16 @@ public:
 
     bool works() const { return works_; }
 
+    // Waits `seconds`, giving the frames drawn meanwhile into each window a second.
+    std::vector<double> perSecond(double seconds) {
+        std::vector<double> rates;
+        for (const long long frames : count(seconds)) {
+            rates.push_back(static_cast<double>(frames) / seconds);
+        }
+        return rates;
+    }
+
+private:
     // Waits `seconds`, counting the frames drawn meanwhile into each window.
     std::vector<long long> count(double seconds) {
         std::vector<long long> frames(damages_.size(), 0);
@@ -214,7 +225,6 @@ public:
         return frames;
     }
 
-private:
     // The damage extension's flag on a report that more of the same drawing follow.
     static constexpr std::uint8_t moreToCome = 0x80;
 
@@ -251,17 +261,14 @@ inline Share measure(pid_t game, pid_t server, double seconds, FrameCounter& cou
     const double game0 = cpuSeconds(game);
     const double server0 = cpuSeconds(server);
     const Switches switches0 = switchesByThread(game);
-    const std::vector<long long> drawn = counter.count(seconds);
+    std::vector<double> frames = counter.perSecond(seconds);
     const Switches switches = switchesByThread(game);
     Share share{(cpuSeconds(game) - game0) / seconds,
                 (cpuSeconds(server) - server0) / seconds,
                 static_cast<double>(switches.total() - switches0.total()) / seconds,
-                {},
+                std::move(frames),
                 {},
                 0};
-    for (const long long frames : drawn) {
-        share.frames.push_back(static_cast<double>(frames) / seconds);
-    }
     for (const auto& [name, count] : switches.wakeups) {
         const auto was = switches0.wakeups.find(name);
         share.threads[name] = static_cast<double>(count - (was != switches0.wakeups.end() ? was->second : 0)) / seconds;

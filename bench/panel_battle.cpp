@@ -143,9 +143,7 @@ struct Waits {
 Waits countWaits(pid_t game, FrameCounter& counter) {
     Waits waits;
     LoopWaits loops(game);
-    for (const long long frames : counter.count(stretchSeconds)) {
-        waits.frames.push_back(static_cast<double>(frames) / stretchSeconds);
-    }
+    waits.frames = counter.perSecond(stretchSeconds);
     waits.perSecond = loops.stop();
     return waits;
 }

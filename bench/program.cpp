@@ -100,8 +100,8 @@ struct CountedRun {
 Counted countStretch(const CountedInstructions& counts, pid_t game, pid_t server, double seconds,
                      FrameCounter& frames) {
     Counted counted;
-    const std::vector<double> rates = counts.perSecond(
-        {game, server}, [&] { counted.frames = static_cast<double>(frames.count(seconds).front()) / seconds; });
+    const std::vector<double> rates =
+        counts.perSecond({game, server}, [&] { counted.frames = frames.perSecond(seconds).front(); });
     counted.game = rates[0];
     counted.server = rates[1];
     return counted;
