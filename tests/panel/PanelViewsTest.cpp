@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -202,49 +203,90 @@ TEST(PanelViewsTest, SelectedTabIsCyanAndTheOthersCell) {
     }
 }
 
-// The Upgrades count badge is one whole amber shape at every scale: no row
-// or column of it parted by the tab's ground, and none of it below or
-// beside its place (the software scene graph draws a rounded rectangle in
-// pieces that part off the pixel grid).
-TEST(PanelViewsTest, TheCountBadgeIsWholeAtEveryScale) {
-    for (double scale : {1.0, 1.2, 1.25, 1.4, 1.5, 1.75, 2.0}) {
-        const PanelGrab grab = scenes().grab("tabbar", scale);
-        ASSERT_TRUE(grab.items.contains("badge1")) << scale;
-        const QRect place = grab.items.at("badge1").toAlignedRect();
-        const QRect around = place.adjusted(-3, -3, 3, 3).intersected(grab.image.rect());
-        // The count's own dots are part of the shape.
-        const QRect count = grab.items.at("badgeCount1").toAlignedRect();
-        const auto amber = [&](int x, int y) {
-            return count.contains(x, y) || near(grab.image.pixelColor(x, y), PanelStyle::amber());
-        };
-        const auto parted = [](const std::vector<bool>& line) {
-            const auto first = std::find(line.begin(), line.end(), true);
-            const auto last = std::find(line.rbegin(), line.rend(), true).base();
-            return first < last && std::find(first, last, false) != last;
-        };
-        std::vector<std::string> wrong;
-        for (int y = around.top(); y <= around.bottom(); ++y) {
-            std::vector<bool> row;
-            for (int x = around.left(); x <= around.right(); ++x) {
-                row.push_back(amber(x, y));
-                if (row.back() && !count.contains(x, y) && !place.adjusted(-1, -1, 1, 1).contains(x, y)) {
-                    wrong.push_back("amber off the badge at " + std::to_string(x) + "," + std::to_string(y));
-                }
-            }
-            if (parted(row)) {
-                wrong.push_back("row " + std::to_string(y) + " parted");
-            }
-        }
+// What is wrong with a small rounded shape at `place` in `image`, where
+// `inShape` tells its pixels: a row or column of it parted by what lies
+// under it, or its pixels off its place, looked for up to `reach` pixels
+// around it (the software scene graph draws a rounded rectangle in pieces,
+// corners and bands, that part off the pixel grid). None when it is whole.
+std::vector<std::string> shapeFaults(const QImage& image, const QRectF& at,
+                                     const std::function<bool(int, int)>& inShape, int reach = 3) {
+    const QRect place = at.toAlignedRect();
+    const QRect around = place.adjusted(-reach, -reach, reach, reach).intersected(image.rect());
+    const auto parted = [](const std::vector<bool>& line) {
+        const auto first = std::find(line.begin(), line.end(), true);
+        const auto last = std::find(line.rbegin(), line.rend(), true).base();
+        return first < last && std::find(first, last, false) != last;
+    };
+    std::vector<std::string> wrong;
+    int inside = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        std::vector<bool> row;
         for (int x = around.left(); x <= around.right(); ++x) {
-            std::vector<bool> column;
-            for (int y = around.top(); y <= around.bottom(); ++y) {
-                column.push_back(amber(x, y));
+            row.push_back(inShape(x, y));
+            if (row.back() && !place.adjusted(-1, -1, 1, 1).contains(x, y)) {
+                wrong.push_back("its colour off its place at " + std::to_string(x) + "," + std::to_string(y));
             }
-            if (parted(column)) {
-                wrong.push_back("column " + std::to_string(x) + " parted");
-            }
+            inside += row.back() ? 1 : 0;
         }
-        EXPECT_TRUE(wrong.empty()) << "tabbar@" << scale << testing::joined(wrong);
+        if (parted(row)) {
+            wrong.push_back("row " + std::to_string(y) + " parted");
+        }
+    }
+    for (int x = around.left(); x <= around.right(); ++x) {
+        std::vector<bool> column;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            column.push_back(inShape(x, y));
+        }
+        if (parted(column)) {
+            wrong.push_back("column " + std::to_string(x) + " parted");
+        }
+    }
+    // Its smoothed edge is partly of what lies under it.
+    if (inside < (at.width() - 2) * (at.height() - 2) * 3 / 4) {
+        wrong.push_back("only " + std::to_string(inside) + " of its pixels drawn");
+    }
+    return wrong;
+}
+
+// The small rounded shapes are each one whole shape at every scale the
+// panel is drawn at (its Text size times the screen's pixel ratio, up to
+// 1.75 x 125 %): the Upgrades count badge, the attention dots and the lit
+// level pips, none of them parted by the ground under it.
+TEST(PanelViewsTest, TheSmallRoundedShapesAreWholeAtEveryScale) {
+    for (double scale : {1.0, 1.2, 1.25, 1.4, 1.5, 1.75, 2.0, 2.125, 2.1875}) {
+        const PanelGrab bar = scenes().grab("tabbar", scale);
+        ASSERT_TRUE(bar.items.contains("badge1")) << scale;
+        // The count's own dots are part of the badge.
+        const QRect count = bar.items.at("badgeCount1").toAlignedRect();
+        const auto amber = [&](int x, int y) {
+            return count.contains(x, y) || near(bar.image.pixelColor(x, y), PanelStyle::amber());
+        };
+        const auto pink = [&](int x, int y) { return near(bar.image.pixelColor(x, y), PanelStyle::pink()); };
+        std::vector<std::pair<std::string, std::vector<std::string>>> shapes{
+            {"the badge", shapeFaults(bar.image, bar.items.at("badge1"), amber)}};
+        // The scene gives the Battle and Runes tabs a dot.
+        for (const std::string dot : {"dot0", "dot4"}) {
+            ASSERT_TRUE(bar.items.contains(dot)) << scale;
+            shapes.emplace_back(dot, shapeFaults(bar.image, bar.items.at(dot), pink));
+        }
+        const PanelGrab upgrades = scenes().grab("upgrades", scale);
+        int lit = 0;
+        const auto [from, to] = upgrades.places.equal_range("pipLit");
+        for (auto pip = from; pip != to; ++pip) {
+            // Its colour inside its corners.
+            const QRectF at = pip->second;
+            const QColor colour = upgrades.image.pixelColor(
+                QPointF(at.left() + 0.3 * at.width(), at.top() + 0.3 * at.height()).toPoint());
+            const auto own = [&](int x, int y) { return near(upgrades.image.pixelColor(x, y), colour, 12); };
+            // The next pip of the row stands two points away.
+            shapes.emplace_back("lit pip " + std::to_string(lit++), shapeFaults(upgrades.image, at, own, 1));
+        }
+        EXPECT_GT(lit, 3) << scale;
+        for (const auto& [shape, wrong] : shapes) {
+            EXPECT_TRUE(wrong.empty()) << shape << " at " << scale << testing::joined(wrong);
+        }
+        keep("tabbar", scale, bar.image);
+        keep("upgrades", scale, upgrades.image);
     }
 }
 

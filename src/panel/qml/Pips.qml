@@ -16,8 +16,9 @@ Row {
 
     Repeater {
         model: PanelStyle.pips(pips.level)
-        Rectangle {
+        PixelBox {
             required property bool modelData
+            objectName: modelData ? "pipLit" : "pipOff"
             width: 7
             height: 7
             radius: 2

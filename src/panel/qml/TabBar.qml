@@ -162,7 +162,8 @@ Item {
                     size: 6
                 }
             }
-            Rectangle {
+            PixelBox {
+                objectName: "dot" + tab.index
                 visible: bar.dots.indexOf(tab.index) >= 0 && !(tab.index === bar.gearTab && bar.betterGear) && !(tab.index === bar.upgradesTab && bar.pending > 0)
                 width: 6
                 height: 6
