@@ -67,12 +67,51 @@ protected:
     }
 };
 
+// The frame in whole points: its top-left corner on the nearest point and
+// its size rounded on its own, so that where the frame stands does not
+// change the panel's size (a left edge at 318.5 rounded up and a right edge
+// at 777.5 rounded down would make 460 points 459).
+QRect wholePoints(const QRectF& rect) {
+    return {QPoint(static_cast<int>(std::lround(rect.left())), static_cast<int>(std::lround(rect.top()))),
+            QSize(static_cast<int>(std::lround(rect.width())), static_cast<int>(std::lround(rect.height())))};
+}
+
+// The whole number of points nearest `points` (the larger at a tie) that the
+// software scene graph shows to the window's last device pixel at `ratio`
+// device pixels a point. It paints the window's picture at its size in
+// points times the ratio, rounded up from a half, as Qt sizes the window;
+// but it paints and hands the X server only the whole points it takes that
+// picture to hold (its pixels divided by the ratio, cut), and a pixel only
+// where its centre lies inside them. Where the points end short of the
+// last pixel's centre (297 points at 1.25 are 371.25 pixels, of which 370
+// are shown; 575 points at 1.9 end a hair before the 1092.5 of a pixel's
+// centre, 1.9 not being exact in binary) the window's last row or column
+// never shows the picture: it stays black, or keeps an earlier frame. The
+// points are shown whole where they make whole pixels, end past a pixel's
+// centre, or end on it at a ratio that is exact in binary (1.25, 1.5).
+int shownWhole(int points, double ratio) {
+    constexpr double tolerance = 1e-9;
+    const bool exactHalves = std::fmod(ratio * 4, 1.0) == 0;
+    const auto whole = [&](int candidate) {
+        const double pixels = candidate * ratio;
+        const double over = pixels - std::floor(pixels + tolerance);
+        return over < tolerance || over > 0.5 + tolerance || (exactHalves && std::abs(over - 0.5) < tolerance);
+    };
+    for (int off = 0; off < points; ++off) {
+        if (whole(points + off)) {
+            return points + off;
+        }
+        if (whole(points - off)) {
+            return points - off;
+        }
+    }
+    return points;
+}
+
 }  // namespace
 
 QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()), url_(std::move(content)) {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    // No negative base size in the hints under a scale factor (see the strip's).
-    setBaseSize(QSize(0, 0));
     if (X11Session::compositorRunning()) {
         // A visual with alpha: the compositor shows the content's rounded
         // corners clear and smooth.
@@ -88,7 +127,9 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
         setColor(QColor(border.r, border.g, border.b));
     }
     wholeRepaint_ = new WholeRepaint(contentItem());
-    resize(static_cast<int>(PanelWindow::size.width), static_cast<int>(PanelWindow::size.height));
+    wanted_.setSize(QSize(static_cast<int>(PanelWindow::size.width), static_cast<int>(PanelWindow::size.height)));
+    setBaseSize(wanted_.size());
+    resize(wanted_.size());
     applyShape();
     connect(this, &QWindow::activeChanged, this, [this] {
         if (!isActive() && resignedKey) {
@@ -101,9 +142,9 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
     // floating window's frame where the window asked to be): it is asked once
     // or twice more, then left where it is.
     const auto landed = [this] {
-        if (isVisible() && position() != wantedPosition_ && corrections_ < maxCorrections) {
+        if (isVisible() && position() != wanted_.topLeft() && corrections_ < maxCorrections) {
             ++corrections_;
-            setPosition(wantedPosition_);
+            setPosition(wanted_.topLeft());
         }
     };
     connect(this, &QWindow::xChanged, this, landed);
@@ -186,18 +227,17 @@ void QtPanelWindow::prepare() {
 void QtPanelWindow::open(const Rect& frame, bool activateIt) {
     prepare();
     releaseTimer_.stop();
-    QRect target = pixelRect(toQt(frame, primaryGeometry()));
+    QRect target = wholePoints(toQt(frame, primaryGeometry()));
     // The content made just now measured itself: its height wins over the
     // frame's, which was worked out before it, and the top edge stays.
     if (heightWhileLoading_) {
         target.setHeight(*heightWhileLoading_);
         heightWhileLoading_.reset();
     }
-    wantedPosition_ = target.topLeft();
     if (!isVisible()) {
         corrections_ = 0;
     }
-    setGeometry(target);
+    ask(target);
     if (isVisible()) {
         if (activateIt) {
             takeKeyboard();
@@ -306,16 +346,33 @@ void QtPanelWindow::close() {
 }
 
 void QtPanelWindow::setHeight(double height) {
-    const int pixels = static_cast<int>(std::lround(height));
+    const int points = static_cast<int>(std::lround(height));
     if (loading_) {
-        heightWhileLoading_ = pixels;
+        heightWhileLoading_ = points;
         return;
     }
-    if (pixels == geometry().height()) {
+    if (shownWhole(points, devicePixelRatio()) == wanted_.height()) {
         return;
     }
-    // Qt's y grows downward: keeping the top edge keeps y.
-    setGeometry(QRect(geometry().x(), geometry().y(), geometry().width(), pixels));
+    // Qt's y grows downward: keeping the top edge keeps y. The width is the
+    // one asked, not the one read back: at a fractional scale the device
+    // pixels a manager gives read back as fewer whole points, and each
+    // height asked from them would narrow the panel again.
+    ask(QRect(wanted_.topLeft(), QSize(wanted_.width(), points)));
+}
+
+void QtPanelWindow::ask(const QRect& target) {
+    const double ratio = devicePixelRatio();
+    wanted_ = QRect(target.topLeft(), QSize(shownWhole(target.width(), ratio), shownWhole(target.height(), ratio)));
+    // A manager that keeps to the resize step in Qt's size hints (two device
+    // pixels from a scale of 1.5 on) counts the steps from the base size:
+    // based on the size asked, it gives that size whole. Counted from
+    // nothing, an odd width or height in device pixels was cut by one, a
+    // pixel less than the picture the scene graph paints for the window: the
+    // body's line on that side fell outside it. The hints go out before the
+    // request to move and resize.
+    setBaseSize(wanted_.size());
+    setGeometry(wanted_);
 }
 
 Rect QtPanelWindow::frame() const {

@@ -85,13 +85,16 @@ private:
     void takeKeyboard();
     // The window's shape: the body's rounded rectangle at the window's size.
     void applyShape();
+    // Asks for `target`, in whole points, and keeps it as the size and place wanted.
+    void ask(const QRect& target);
 
     static constexpr int maxCorrections = 2;
     static constexpr std::chrono::milliseconds mapCheck{150};
     static constexpr int mapChecks = 10;
 
-    // Where the panel was last asked to be, and how often it was put back there since it was shown.
-    QPoint wantedPosition_;
+    // Where and how large the panel was last asked to be, and how often it
+    // was put back there since it was shown.
+    QRect wanted_;
     int corrections_ = 0;
     QUrl url_;
     ContentFactory factory_;

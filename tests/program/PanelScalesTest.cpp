@@ -1,5 +1,6 @@
 #include "panel/PanelRoot.h"
 #include "panel/PanelState.h"
+#include "panel/PixelFaceCheck.h"
 #include "placement/DisplaySettings.h"
 #include "program/GamesPanel.h"
 #include "shell/QtPanelWindow.h"
@@ -96,6 +97,46 @@ std::vector<const QQuickItem*> itemsNamed(const QQuickItem& root, const QString&
     return found;
 }
 
+// What is wrong with the panel's frame on `shot`, the window's picture: on
+// each of its four sides, the outermost column or row between the rounded
+// corners (`corner` pixels from each end) is the frame's line. A side the
+// window's manager cut, a device pixel the frame never painted (black, or
+// stale from an earlier frame), or a frame laid out smaller than the window
+// shows there.
+std::vector<std::string> frameFaults(const QImage& shot, int corner) {
+    std::vector<std::string> found;
+    const auto side = [&](const std::string& name, QPoint from, QPoint step, int count) {
+        int wrong = 0;
+        std::string first;
+        for (int i = 0; i < count; ++i) {
+            const QPoint at = from + step * i;
+            const QRgb pixel = shot.pixel(at);
+            if (!isColour(pixel, PanelColor::line) && wrong++ == 0) {
+                first = " from (" + std::to_string(at.x()) + ", " + std::to_string(at.y()) + "), rgb " +
+                        std::to_string(qRed(pixel)) + " " + std::to_string(qGreen(pixel)) + " " +
+                        std::to_string(qBlue(pixel));
+            }
+        }
+        if (wrong > 0) {
+            found.push_back("the frame's " + name + " edge is not its line at " + std::to_string(wrong) + " of " +
+                            std::to_string(count) + " pixels" + first);
+        }
+    };
+    const int width = shot.width();
+    const int height = shot.height();
+    side("left", {0, corner}, {0, 1}, height - 2 * corner);
+    side("right", {width - 1, corner}, {0, 1}, height - 2 * corner);
+    side("top", {corner, 0}, {1, 0}, width - 2 * corner);
+    side("bottom", {corner, height - 1}, {1, 0}, width - 2 * corner);
+    return found;
+}
+
+// The rows and columns the body's rounded corners of 12 points take at
+// `textSize` on a screen of `ratio`, and one for their smoothed edge.
+int cornerPixels(double textSize, double ratio) {
+    return static_cast<int>(std::ceil(12 * textSize * ratio)) + 1;
+}
+
 // What is wrong with a caption of `ink` at `caption` inside a box: its rows
 // show its ink within its columns, and none of the box's row outside them.
 std::optional<std::string> captionFault(const QImage& shot, const QRect& caption, const QRect& box, PanelColor ink) {
@@ -117,46 +158,84 @@ std::optional<std::string> captionFault(const QImage& shot, const QRect& caption
     return std::nullopt;
 }
 
+// Opens the game's panel at `textSize` as a hover opens it, or as a new Text
+// size opens it again while it is open: the content made first, then the
+// window at the height it measured, which settles after the first frame.
+void openAt(testing::GamesPanel& made, double textSize) {
+    made.settings.setPanelScale(textSize);
+    made.panel.prepare();
+    const QRect screen = primaryGeometry();
+    const double width = PanelRoot::width * textSize;
+    const double height = made.state.height() * textSize;
+    made.panel.open(Rect{20, screen.height() - 20 - height, width, height}, false);
+    made.state.setIsOpen(true);
+}
+
+// The game's panel under openbox, at a desktop scale given to Qt as a user
+// gives it (QT_SCALE_FACTOR), the window taking the height its content
+// measures as the program has it take it.
+struct PanelUnderOpenbox {
+    std::optional<testing::Openbox> openbox;
+    testing::GamesPanel made;
+
+    PanelUnderOpenbox() {
+        made.state.onHeightChange = [this](double height) {
+            made.panel.setHeight(height * made.settings.panelScale());
+        };
+    }
+};
+
+// Sets the desktop scale, which Qt reads once, when the application starts:
+// each test runs in a process of its own.
+#define KESTROVAN_DESKTOP_SCALE(scale)                                                \
+    do {                                                                              \
+        if (testing::applicationSlot()) {                                             \
+            GTEST_SKIP() << "the desktop scale is set before the application starts"; \
+        }                                                                             \
+        ::setenv("QT_SCALE_FACTOR", QByteArray::number(scale).constData(), 1);        \
+        KESTROVAN_NEEDS_DISPLAY();                                                    \
+    } while (false)
+
+// The window's picture, once it shows the panel's frame whole on its four
+// sides; the faults of the last one taken when it never does.
+std::vector<std::string> frameFaultsOnScreen(QtPanelWindow& panel, double textSize, const std::string& name) {
+    std::vector<std::string> found;
+    testing::waitFor([&] {
+        const QRect window = serverGeometry(panel.winId());
+        const QImage shot = testing::screenshot(window, name);
+        found = shot.size() == window.size() ? frameFaults(shot, cornerPixels(textSize, panel.devicePixelRatio()))
+                                             : std::vector<std::string>{"the screenshot is not the window's size"};
+        return found.empty();
+    });
+    return found;
+}
+
 // The game's panel opened on the Battle tab under openbox, at a desktop
 // scale given to Qt as a user gives it (QT_SCALE_FACTOR) and at each Text
 // size: the window's picture, read back from the X server, shows the tab bar
-// and each stat box with its caption where the layout puts them. Openbox
-// keeps to the resize step in Qt's size hints (two device pixels from a
-// scale of 1.5 on) and gives the panel a pixel less than it asks for when
-// that is odd; at 1.75 with Text size 100 % the frame drawn before was then
-// read at the new width, its rows sheared.
+// and each stat box with its caption where the layout puts them, and the
+// panel's frame whole to its last device pixel on each side. Openbox keeps
+// to the resize step in Qt's size hints (two device pixels from a scale of
+// 1.5 on) and gave the panel a pixel less than it asked for when that was
+// odd: at 1.75 with Text size 100 % the frame drawn before was then read at
+// the new width, its rows sheared, and the frame's right and bottom line
+// fell outside the window. At scales where a whole number of points is not
+// a whole number of device pixels (1.25 and 1.9 among them) the window's
+// last row or column was left unpainted.
 class PanelAtDesktopScale : public ::testing::TestWithParam<double> {};
 
 TEST_P(PanelAtDesktopScale, TheBattleTabIsDrawnWhereItsLayoutPutsIt) {
     const double desktopScale = GetParam();
-    // Read once, when the application starts: each test runs in a process of its own.
-    if (testing::applicationSlot()) {
-        GTEST_SKIP() << "the desktop scale is set before the application starts";
-    }
-    ::setenv("QT_SCALE_FACTOR", QByteArray::number(desktopScale).constData(), 1);
-    KESTROVAN_NEEDS_DISPLAY();
-    std::optional<testing::Openbox> openbox;
-    KESTROVAN_WINDOW_MANAGER(openbox, true);
-
-    testing::GamesPanel made;
-    QtPanelWindow& panel = made.panel;
-    PanelState& state = made.state;
-    DisplaySettings& settings = made.settings;
-    const QPointer<PanelRoot>& root = made.root;
-    // As the program does: the window takes the height the content measures.
-    state.onHeightChange = [&](double height) { panel.setHeight(height * settings.panelScale()); };
+    KESTROVAN_DESKTOP_SCALE(desktopScale);
+    PanelUnderOpenbox under;
+    KESTROVAN_WINDOW_MANAGER(under.openbox, true);
+    QtPanelWindow& panel = under.made.panel;
+    PanelState& state = under.made.state;
+    const QPointer<PanelRoot>& root = under.made.root;
 
     for (const double textSize : DisplaySettings::panelScales) {
         SCOPED_TRACE("desktop scale " + std::to_string(desktopScale) + ", Text size " + std::to_string(textSize));
-        settings.setPanelScale(textSize);
-        // Opened as a hover opens it: the content made first, then the
-        // window at the height it measured, which settles after the first frame.
-        panel.prepare();
-        const QRect screen = primaryGeometry();
-        const double width = PanelRoot::width * textSize;
-        const double height = state.height() * textSize;
-        panel.open(Rect{20, screen.height() - 20 - height, width, height}, false);
-        state.setIsOpen(true);
+        openAt(under.made, textSize);
         ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
         ASSERT_TRUE(testing::windowManagerCaughtUp());
         ASSERT_NE(root, nullptr);
@@ -228,6 +307,9 @@ TEST_P(PanelAtDesktopScale, TheBattleTabIsDrawnWhereItsLayoutPutsIt) {
                                     *ink);
                 }
             }
+            // And the frame whole on its four sides.
+            const auto frame = frameFaults(shot, cornerPixels(textSize, ratio));
+            found.insert(found.end(), frame.begin(), frame.end());
             return found;
         };
         std::vector<std::string> found;
@@ -245,7 +327,58 @@ TEST_P(PanelAtDesktopScale, TheBattleTabIsDrawnWhereItsLayoutPutsIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DesktopScales, PanelAtDesktopScale, ::testing::Values(1.25, 1.4, 1.75, 2.0),
+// At 1.95 the panel's 460 points are 897 device pixels, an odd number that
+// openbox, keeping to Qt's resize step of two pixels, cut to 896. The
+// window read that back as 459 whole points, and each height its content
+// asked at a tab change kept that width: one step narrower each time, the
+// gear tab, the stat boxes' right edges and the frame cut after ten. The
+// width stays as it was on opening through every change.
+TEST(PanelAtDesktopScale195, KeepsItsWidthThroughTabChanges) {
+    KESTROVAN_DESKTOP_SCALE(1.95);
+    PanelUnderOpenbox under;
+    KESTROVAN_WINDOW_MANAGER(under.openbox, true);
+    QtPanelWindow& panel = under.made.panel;
+    PanelState& state = under.made.state;
+    openAt(under.made, 1.0);
+    ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
+    const int opened = serverGeometry(panel.winId()).width();
+    EXPECT_GE(opened, 896) << "the panel opened narrower than its 460 points";
+
+    // Each change away from Battle and back changes the content's height.
+    const PanelTab tabs[] = {PanelTab::settings, PanelTab::battle, PanelTab::gear, PanelTab::battle};
+    for (int change = 0; change < 24; ++change) {
+        const double before = state.height();
+        state.setTab(tabs[change % 4]);
+        ASSERT_TRUE(testing::waitFor([&] { return state.height() != before; }))
+            << "change " << change << " left the height at " << before;
+        ASSERT_TRUE(testing::windowManagerCaughtUp());
+    }
+    EXPECT_EQ(serverGeometry(panel.winId()).width(), opened);
+    const auto frame = frameFaultsOnScreen(panel, 1.0, "tab-changes-1.95.png");
+    EXPECT_TRUE(frame.empty()) << testing::joined(frame);
+}
+
+// At 1.75 with Text size 150 % and then 100 % chosen while the panel is
+// open, the window, sized again, shows its frame whole: its last column kept
+// rows of the larger frame before.
+TEST(PanelAtDesktopScale175, ShowsItsFrameWholeAfterTheTextSizeChangesWhileOpen) {
+    KESTROVAN_DESKTOP_SCALE(1.75);
+    PanelUnderOpenbox under;
+    KESTROVAN_WINDOW_MANAGER(under.openbox, true);
+    QtPanelWindow& panel = under.made.panel;
+    openAt(under.made, 1.5);
+    ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
+    auto frame = frameFaultsOnScreen(panel, 1.5, "text-size-150-1.75.png");
+    EXPECT_TRUE(frame.empty()) << "at 150 %" << testing::joined(frame);
+    openAt(under.made, 1.0);
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
+    frame = frameFaultsOnScreen(panel, 1.0, "text-size-100-1.75.png");
+    EXPECT_TRUE(frame.empty()) << "at 100 % after 150 %" << testing::joined(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopScales, PanelAtDesktopScale, ::testing::Values(1.25, 1.4, 1.6, 1.75, 1.9, 2.0),
                          [](const auto& info) {
                              return "x" + std::to_string(static_cast<int>(std::lround(info.param * 100)));
                          });

@@ -33,21 +33,30 @@ Item {
         }
     }
 
+    // The rounded body under the content, and its line over it, are drawn
+    // at the window's size, which may be a point or two off the content's
+    // (the window asks a size in whole points that it shows to its last
+    // device pixel): the line then stands on the window's edges.
+    Rectangle {
+        width: view.Window.width
+        height: view.Window.height
+        radius: 12 * view.root.panelScale
+        color: PanelStyle.panel
+    }
+
     Item {
         id: frame
         objectName: "panelFrame"
+        // Centred in the window where it is a point or two off the
+        // content's size, on whole device pixels.
+        x: Math.round((view.Window.width - view.width) / 2 * view.Screen.devicePixelRatio) / view.Screen.devicePixelRatio
+        y: Math.round((view.Window.height - view.height) / 2 * view.Screen.devicePixelRatio) / view.Screen.devicePixelRatio
         width: 460
         height: view.panelHeight
         clip: true
         transform: Scale {
             xScale: view.root.panelScale
             yScale: view.root.panelScale
-        }
-
-        Rectangle {
-            anchors.fill: parent
-            radius: 12
-            color: PanelStyle.panel
         }
 
         Item {
@@ -274,14 +283,15 @@ Item {
                 }
             }
         }
+    }
 
-        Rectangle {
-            anchors.fill: parent
-            radius: 12
-            color: "transparent"
-            border.color: PanelStyle.line
-            border.width: 1
-        }
+    Rectangle {
+        width: view.Window.width
+        height: view.Window.height
+        radius: 12 * view.root.panelScale
+        color: "transparent"
+        border.color: PanelStyle.line
+        border.width: view.root.panelScale
     }
 
     // A model that makes a tab's content while that tab shows.
