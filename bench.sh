@@ -69,29 +69,54 @@ for workload in midGame lateGame; do
 done
 # The transcript pass's budget: the instructions of the whole process that
 # makes one pass over the small day of bench/transcripts.cpp (its start, its
-# listing, reading, parsing and counting, its exit), under 2 a byte. Its speed
+# listing, reading, parsing and counting, its exit), under 4 a byte. Its speed
 # next to `wc -l`, which bench_transcripts prints, changes twofold from one
 # processor and memory to another; this count does not.
-pass_budget=570000000
+pass_budget=1100000000
 transcripts=$PWD/build/release/bench/bench_transcripts
+
+# glibc's string functions, the readers' wide scanners and simdjson choose
+# their code by the processor's features (under valgrind, those of the
+# processor valgrind presents, which follows the real one): with AVX2 the pass
+# counts half what it counts without. On x86-64 the counted pass makes every
+# choice alike on every processor: glibc is held to what every x86-64
+# processor has (SSE2: the features above it and the processor-specific
+# preferences masked, the cache sizes and copy thresholds that steer its copies
+# fixed at those of the processor valgrind presents on an AVX2 machine), the
+# readers' scanners follow glibc's view of the processor and take their
+# portable paths, and simdjson takes its portable code. On another
+# architecture the pass runs its libraries' own choices for that processor and
+# counts that architecture's instructions, which the budget, set in x86-64's,
+# does not judge: the count is printed only.
+fixed_choices=()
+if [ "$(uname -m)" = x86_64 ]; then
+  masked=AVX512F,AVX512CD,AVX512BW,AVX512DQ,AVX512VL,AVX2,AVX,FMA,FMA4,BMI1,BMI2,LZCNT,MOVBE,POPCNT
+  masked+=,SSSE3,SSE4_1,SSE4_2,ERMS,FSRM,Fast_Rep_String,Fast_Unaligned_Load,Fast_Unaligned_Copy
+  masked+=,Fast_Copy_Backward,Prefer_PMINUB_for_stringop,AVX_Fast_Unaligned_Load
+  tunables=glibc.cpu.hwcaps=-${masked//,/,-}
+  tunables+=:glibc.cpu.x86_data_cache_size=0x8000:glibc.cpu.x86_shared_cache_size=0x800000
+  tunables+=:glibc.cpu.x86_non_temporal_threshold=0x200000:glibc.cpu.x86_rep_movsb_threshold=0x2000
+  tunables+=:glibc.cpu.x86_rep_stosb_threshold=0x800
+  fixed_choices=("GLIBC_TUNABLES=$tunables" SIMDJSON_FORCE_IMPLEMENTATION=fallback)
+fi
 
 # pass_instructions: writes the small day, which is the same byte for byte in
 # every run, and prints the instructions of a whole-process pass over it. The
 # pass reads on one thread, so that how threads take turns cannot change the
 # count, nor the processors it may use beyond the hundred instructions of
-# counting them; it runs with relative paths and no environment, so that
-# neither where the temporary folder lies nor the caller's variables change
-# it either. The count still depends on the order in which the file system
-# lists the files (each file finds the line buffer as the files before it
-# left it): by a percent or two from one file system to another, and not at
-# all from one run to the next on the same one.
+# counting them; it runs with relative paths and no environment but the
+# libraries' fixed choices above, so that neither where the temporary folder
+# lies nor the caller's variables change it either. The count still depends on
+# the order in which the file system lists the files (each file finds the line
+# buffer as the files before it left it): by a percent or two from one file
+# system to another, and not at all from one run to the next on the same one.
 pass_instructions() {
   mkdir -p "$scratch/day"
   (
     cd "$scratch/day" &&
       "$transcripts" --write-small-day=small >pass-arguments &&
       mapfile -t arguments <pass-arguments &&
-      env -i "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=profile \
+      env -i "${fixed_choices[@]}" "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=profile \
         "$transcripts" --one-pass 1 "${arguments[@]}" >/dev/null 2>valgrind.log
   ) || {
     cat "$scratch/day/valgrind.log" >&2
@@ -111,10 +136,15 @@ pass_instructions() {
 echo "== transcript pass instructions: a whole process reading the small day on one thread"
 counted=$(pass_instructions)
 read -r pass day_bytes <<<"$counted"
-echo "the pass over ${day_bytes} bytes: ${pass} instructions, $(awk -v i="$pass" -v b="$day_bytes" 'BEGIN { printf "%.2f", i / b }') a byte (budget ${pass_budget})"
-if [ "$pass" -gt "$pass_budget" ]; then
-  echo "the transcript pass is over its instruction budget" >&2
-  missed+=("transcript pass budget")
+per_byte=$(awk -v i="$pass" -v b="$day_bytes" 'BEGIN { printf "%.2f", i / b }')
+if [ "${#fixed_choices[@]}" -eq 0 ]; then
+  echo "the pass over ${day_bytes} bytes: ${pass} $(uname -m) instructions, ${per_byte} a byte (not judged: the budget, ${pass_budget}, counts x86-64's)"
+else
+  echo "the pass over ${day_bytes} bytes: ${pass} instructions, ${per_byte} a byte (budget ${pass_budget})"
+  if [ "$pass" -gt "$pass_budget" ]; then
+    echo "the transcript pass is over its instruction budget" >&2
+    missed+=("transcript pass budget")
+  fi
 fi
 if [ "${#missed[@]}" -gt 0 ]; then
   echo "missed: ${missed[*]}" >&2

@@ -23,13 +23,14 @@
 
 namespace kestrovan::bench {
 
-// The instructions a second (counted, as here, in the programs' own code) that
-// stand for 1 % of a core in drawing frames and putting them to the X server:
-// set where the game played at 6.3 M a second, game and X server, in 0.58 %
-// of a core, and the strip window's looping scene at 5.1 M in 0.56 to 0.61 %.
-// Time in the kernel is not counted, which puts a frame's share per
-// instruction higher than a computation's.
-inline constexpr double onePercentOfACore = 10e6;
+// The instruction budget of drawing frames and putting them to the X server:
+// at most this many instructions a second, counted as here in the programs'
+// own code. It is a budget for the code, not a share of a core: it was set
+// where the game played at 6.3 M a second, game and X server, which on the
+// machine it was set on took 0.58 % of a core; what the same instructions
+// take of a core changes with the processor, the X server and the load, by
+// twice and more from one machine to another, while the count does not.
+inline constexpr double frameInstructionBudget = 10e6;
 
 class CountedInstructions {
 public:

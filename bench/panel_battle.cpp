@@ -21,9 +21,9 @@
 // the game), each figure given as the smallest, middle and largest of them,
 // the middle one held to its target.
 //
-// Targets: the open panel adds at most 6 waits of the game's event loops for
-// each of its frames (4.1 to 4.5 when the line was set, on an idle machine as
-// on two cores kept busy); a
+// Targets: the open panel adds at most 5 waits of the game's event loops for
+// each of its frames (medians 4.2 to 4.4, single launches 3.8 to 4.6, when
+// the line was set on two cores kept busy); a
 // frame of the panel's costs no more for each pixel of its scene than one of
 // the strip's; the open panel adds at most 60 MB resident.
 
@@ -280,8 +280,8 @@ int main(int argc, char** argv) {
                figure([](const Run& run) { return run.stripWaits.perSecond; }).text(1),
                figure([](const Run& run) { return run.openWaits.perSecond; }).text(1));
     const auto waitsPerFrame = figure([](const Run& run) { return run.addedWaitsPerPanelFrame(); });
-    fmt::print("loop waits the panel adds a frame  {}   (target at most 6: {})\n", waitsPerFrame.text(2),
-               verdict(opened && waitsPerFrame.values.front() >= 0 && waitsPerFrame.middle() <= 6));
+    fmt::print("loop waits the panel adds a frame  {}   (target at most 5: {})\n", waitsPerFrame.text(2),
+               verdict(opened && waitsPerFrame.values.front() >= 0 && waitsPerFrame.middle() <= 5));
     // The two scenes differ in size: a frame's cost is held to the pixels it
     // draws, the display showing one pixel a point.
     constexpr double stripPixels = 220.0 * 35;

@@ -33,9 +33,11 @@
 // What the battle shows differs from launch to launch, and with it the cost
 // of playing: several launches and forty seconds of the steady state keep its
 // middle from turning on one launch's fights.
-// Targets: first frame within 0.5 s, playing at most 1 % of a core in the
-// first seconds and in the steady state alike (by the count: at most
-// onePercentOfACore instructions a second), the stopped rest 0 wake-ups
+// Targets: first frame within 0.5 s, playing within the instruction budget
+// in the first seconds and in the steady state alike (at most
+// frameInstructionBudget instructions a second, game and X server, by the
+// count under callgrind; the share of a core is printed beside it, not
+// judged), the stopped rest 0 wake-ups
 // and 0 frames a second, at most 60 MB before the panel opens (with the
 // history too, at the peak). The idle rest is held to its loops' pace: at most 8
 // frames a second and at most 2 wake-ups for each frame (a frame costs its timer's one; the rest is the idle poll every
@@ -316,9 +318,9 @@ int main(int argc, char** argv) {
             return Spread::of(countedRuns, [&](const CountedRun& run) { return of(run.*stretch) / 1e6; });
         };
         const Spread both = millions([](const Counted& counted) { return counted.both(); });
-        fmt::print("  {:<26}{} M   (budget {} M: {})\n", name, both.text(1), onePercentOfACore / 1e6,
+        fmt::print("  {:<26}{} M   (instruction budget {} M: {})\n", name, both.text(1), frameInstructionBudget / 1e6,
                    verdict(countProblem.empty() && !both.values.empty() && both.values.front() >= 0 &&
-                           both.middle() * 1e6 <= onePercentOfACore));
+                           both.middle() * 1e6 <= frameInstructionBudget));
         fmt::print("    of it the game          {} M\n",
                    millions([](const Counted& counted) { return counted.game; }).text(1));
         fmt::print("    a frame                 {} M\n", millions([](const Counted& counted) {

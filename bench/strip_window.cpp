@@ -4,9 +4,11 @@
 // while resting, and its resident memory. Runs itself under xvfb-run when no
 // display is set.
 //
-// Targets: animating at most 1 % of a core with the X server, judged by the
-// instructions counted under callgrind (see countedAnimating); resting 0
-// wake-ups a second; at most 60 MB resident.
+// Targets: animating within the instruction budget of drawing frames (see
+// CountedInstructions.h): the instructions a frame, counted under callgrind
+// (see countedAnimating), times the frames a second the scene draws natively
+// in the same run, at most frameInstructionBudget; resting 0 wake-ups a
+// second; at most 60 MB resident.
 
 #include "CountedInstructions.h"
 #include "XvfbFigures.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -99,36 +102,74 @@ LayerRef loopingScene() {
 
 constexpr const char* animateOnlyArgument = "--animate-only";
 
-// The instructions a second that this program executes while the scene
-// animates, counted in a run of it under callgrind: the same on any machine
-// and under any load, where the share of a core above grows with what else
-// the machine runs. The X server's instructions are not in it (they are a
-// few per cent of the application's); its processor time is in the share.
-double countedAnimating() {
+// This program's instructions a frame while the scene animates, counted in a
+// run of it under callgrind: the same on any machine and under any load,
+// where the share of a core grows with what else the machine runs. Under
+// callgrind the scene draws at another pace than natively (about twice the
+// frames a second when this was written), so the count a second there is not
+// what a player's machine runs; a frame's count is. The X server's instructions are not in it (they are a few per
+// cent of the application's); its processor time is in the share.
+struct CountedFrames {
+    double perFrame = -1;        // instructions
+    double framesPerSecond = 0;  // under callgrind
+};
+
+CountedFrames countedAnimating() {
+    CountedFrames counted;
     if (!bench::CountedInstructions::available()) {
         std::fprintf(stderr, "strip window: valgrind is not installed; nothing counted\n");
-        return -1;
+        return counted;
     }
     const bench::CountedInstructions counts;
-    int fds[2];
-    double rate = -1;
-    if (::pipe(fds) == 0) {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        // valgrind would read /proc/self/exe as its own.
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        const pid_t counted = bench::spawn(counts.command({self, animateOnlyArgument}), quiet, -1, fds[1]);
-        ::close(fds[1]);
-        if (counted > 0 && bench::readLine(fds[0]) == "animating") {
-            rate = counts.perSecond({counted}, [] { ::sleep(animatingSeconds); }).front();
-        }
-        if (counted > 0) {
-            ::kill(counted, SIGTERM);
-            ::waitpid(counted, nullptr, 0);
-        }
-        ::close(fds[0]);
-        ::close(quiet);
+    int out[2];
+    int in[2];
+    if (::pipe(out) != 0) {
+        return counted;
     }
-    return rate;
+    if (::pipe(in) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return counted;
+    }
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    // valgrind would read /proc/self/exe as its own.
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const pid_t child = bench::spawn(counts.command({self, animateOnlyArgument}), quiet, in[0], out[1]);
+    ::close(in[0]);
+    ::close(out[1]);
+    // The frames the counted run has drawn so far: it answers each line it is sent.
+    const auto framesDrawn = [&]() -> long {
+        const std::string line = ::write(in[1], "\n", 1) == 1 ? bench::readLine(out[0]) : std::string();
+        return line.empty() ? -1 : std::atol(line.c_str());
+    };
+    if (child > 0 && bench::readLine(out[0]) == "animating") {
+        long before = -1;
+        long after = -1;
+        double seconds = 0;
+        const double perSecond = counts
+                                     .perSecond({child},
+                                                [&] {
+                                                    QElapsedTimer clock;
+                                                    clock.start();
+                                                    before = framesDrawn();
+                                                    ::sleep(animatingSeconds);
+                                                    after = framesDrawn();
+                                                    seconds = clock.elapsed() / 1000.0;
+                                                })
+                                     .front();
+        if (perSecond >= 0 && before >= 0 && after > before && seconds > 0) {
+            counted.framesPerSecond = static_cast<double>(after - before) / seconds;
+            counted.perFrame = perSecond / counted.framesPerSecond;
+        }
+    }
+    if (child > 0) {
+        ::kill(child, SIGTERM);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(quiet);
+    return counted;
 }
 
 }  // namespace
@@ -164,6 +205,17 @@ int main(int argc, char** argv) {
         app.processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
     if (animateOnly) {
+        // Each line read from the standard input is answered with the frames drawn so far.
+        QSocketNotifier asked(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&asked, &QSocketNotifier::activated, [&] {
+            char line[64];
+            if (::read(STDIN_FILENO, line, sizeof line) <= 0) {
+                asked.setEnabled(false);
+                return;
+            }
+            std::printf("%d\n", strip.paintCount());
+            std::fflush(stdout);
+        });
         std::puts("animating");
         std::fflush(stdout);
         return app.exec();
@@ -202,11 +254,15 @@ int main(int argc, char** argv) {
         "strip window: animating %.1f frames/s for %d s: %.2f %% of a core (application %.2f %%, X server "
         "%.2f %%); resting %.2f wake-ups/s; resident %.1f MB\n",
         fps, animatingSeconds, appShare + xShare, appShare, xShare, restingWakes, resident);
-    const double counted = countedAnimating();
-    std::printf("strip window: animating, counted under callgrind: %.2f M instructions a second (budget %.2f M)\n",
-                counted / 1e6, bench::onePercentOfACore / 1e6);
-    const bool met =
-        counted >= 0 && counted <= bench::onePercentOfACore && restingWakes < 0.5 && resident <= 60 && !xServer.empty();
+    // The budget is a second's: a frame's count at the frames a second the scene draws here, natively.
+    const CountedFrames counted = countedAnimating();
+    const double atNativePace = counted.perFrame * fps;
+    std::printf(
+        "strip window: animating, counted under callgrind: %.3f M instructions a frame (%.1f frames/s there); "
+        "at its native %.1f frames/s %.2f M instructions a second (instruction budget %.0f M)\n",
+        counted.perFrame / 1e6, counted.framesPerSecond, fps, atNativePace / 1e6, bench::frameInstructionBudget / 1e6);
+    const bool met = counted.perFrame >= 0 && fps > 0 && atNativePace <= bench::frameInstructionBudget &&
+                     restingWakes < 0.5 && resident <= 60 && !xServer.empty();
     if (!met) {
         std::fprintf(stderr, "the strip window misses its targets\n");
     }

@@ -113,6 +113,8 @@ private:
     std::map<Agent, std::int64_t> generations_;
     bool refreshing_ = false;
     bool pending_ = false;
+    // Requests made while a loop ran, done when it ends: its last pass began after them.
+    std::vector<Continue> served_;
     std::optional<double> lastStart_;
     bool eventWaiting_ = false;
     bool stopped_ = false;
@@ -178,7 +180,8 @@ void AgentWatcher::Core::refreshLoop(Continue done) {
     }
     if (refreshing_) {
         pending_ = true;
-        return done();
+        served_.push_back(std::move(done));
+        return;
     }
     refreshing_ = true;
     pending_ = false;
@@ -193,7 +196,12 @@ void AgentWatcher::Core::runPasses(Continue done) {
             return;
         }
         self->refreshing_ = false;
+        auto served = std::move(self->served_);
+        self->served_.clear();
         done();
+        for (auto& request : served) {
+            request();
+        }
     });
 }
 

@@ -81,8 +81,9 @@ public:
     void statuses(std::function<void(std::map<Agent, AgentStatus>)> reply) const;
 
     // Asks for a pass. `done` runs when the refresh loop serving the request
-    // has finished, or soon when another loop already runs or the watcher is
-    // stopped.
+    // has finished: a pass that began after the request has delivered its
+    // update, and so has every pass asked for before it. It runs soon when the
+    // watcher is stopped.
     void refresh(std::function<void()> done = {});
 
     // Lets the user choose the agent's folder in the folder dialog, then, if

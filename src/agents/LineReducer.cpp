@@ -2,6 +2,7 @@
 
 #include "agents/StringBytes.h"
 #include "agents/TranscriptJson.h"
+#include "agents/WideInstructions.h"
 #include "base/HexDigit.h"
 
 #include <simdjson.h>
@@ -83,7 +84,7 @@ __attribute__((target("avx2"))) StringRun runOfString(const char* data, std::siz
     return run;
 }
 
-const bool wideStrings = __builtin_cpu_supports("avx2");
+const bool wideStrings = wideInstructionsActive();
 #endif
 
 // The length of the UTF-8 sequence a lead byte starts (1 for anything else).

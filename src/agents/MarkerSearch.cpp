@@ -1,5 +1,7 @@
 #include "agents/MarkerSearch.h"
 
+#include "agents/WideInstructions.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -229,7 +231,7 @@ __attribute__((target("avx2,bmi"))) std::size_t findWide(const char* data, std::
     return rest == MarkerSearch::none ? MarkerSearch::none : at + rest;
 }
 
-const bool wideSearch = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+const bool wideSearch = wideInstructionsActive(true);
 #endif
 
 }  // namespace

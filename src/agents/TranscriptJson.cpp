@@ -2,6 +2,7 @@
 
 #include "agents/AgentReader.h"
 #include "agents/StringBytes.h"
+#include "agents/WideInstructions.h"
 #include "base/HexDigit.h"
 
 #include <cmath>
@@ -189,7 +190,7 @@ __attribute__((target("avx2"))) bool validEscapesWide(std::string_view line) {
     return wrong == 0 && escapedCarry == 0 && hexCarry == 0;
 }
 
-const bool wideEscapes = __builtin_cpu_supports("avx2");
+const bool wideEscapes = wideInstructionsActive();
 #endif
 
 // Whether every backslash of the line starts a valid escape. Outside strings

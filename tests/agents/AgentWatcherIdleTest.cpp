@@ -71,8 +71,12 @@ public:
         if (delivered) {
             EXPECT_EQ(updates_.back().totals.at(Agent::claudeCode), 42);
         }
-        // Let the start-up passes and their deliveries run out.
-        loop_->runUntil([] { return false; }, 500ms);
+        // The start-up passes (the connection's, and the triggers' first, which
+        // the loop asked for before the connection's result came) have
+        // delivered once the watcher has served a refresh asked after them.
+        bool served = false;
+        watcher_->refresh([&] { served = true; });
+        EXPECT_TRUE(loop_->runUntil([&] { return served; }, testing::hangGuard)) << "the start-up passes end";
     }
 
     ~IdleApplication() {

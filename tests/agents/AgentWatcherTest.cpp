@@ -173,6 +173,8 @@ TEST_F(WatcherFixture, RequestsDuringAPassGiveExactlyOneMorePass) {
     watcher->refresh([&] { ++finished; });
     watcher->refresh([&] { ++finished; });
     strand->runAll();
+    main->runAll();
+    EXPECT_EQ(finished, 0) << "a request is done only once a pass that began after it has delivered";
     EXPECT_EQ(settle(), 2);
     EXPECT_EQ(finished, 2);
 
