@@ -69,8 +69,9 @@ protected:
 
 // The frame in whole points: its top-left corner on the nearest point and
 // its size rounded on its own, so that where the frame stands does not
-// change the panel's size (a left edge at 318.5 rounded up and a right edge
-// at 777.5 rounded down would make 460 points 459).
+// change the panel's size (rounded edge by edge, a frame of 460 points from
+// 318.49999 to 778.50001, as the conversion between screens can leave it,
+// would be 461).
 QRect wholePoints(const QRectF& rect) {
     return {QPoint(static_cast<int>(std::lround(rect.left())), static_cast<int>(std::lround(rect.top()))),
             QSize(static_cast<int>(std::lround(rect.width())), static_cast<int>(std::lround(rect.height())))};
