@@ -4,6 +4,7 @@
 #include "desktop/ScreenSpace.h"
 #include "platform/FreeMemory.h"
 #include "shell/NoticeOnce.h"
+#include "shell/PanelSize.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/X11Session.h"
 #include "viewdata/PanelPalette.h"
@@ -67,48 +68,6 @@ protected:
     }
 };
 
-// The frame in whole points: its top-left corner on the nearest point and
-// its size rounded on its own, so that where the frame stands does not
-// change the panel's size (rounded edge by edge, a frame of 460 points from
-// 318.49999 to 778.50001, as the conversion between screens can leave it,
-// would be 461).
-QRect wholePoints(const QRectF& rect) {
-    return {QPoint(static_cast<int>(std::lround(rect.left())), static_cast<int>(std::lround(rect.top()))),
-            QSize(static_cast<int>(std::lround(rect.width())), static_cast<int>(std::lround(rect.height())))};
-}
-
-// The whole number of points nearest `points` (the larger at a tie) that the
-// software scene graph shows to the window's last device pixel at `ratio`
-// device pixels a point. It paints the window's picture at its size in
-// points times the ratio, rounded up from a half, as Qt sizes the window;
-// but it paints and hands the X server only the whole points it takes that
-// picture to hold (its pixels divided by the ratio, cut), and a pixel only
-// where its centre lies inside them. Where the points end short of the
-// last pixel's centre (297 points at 1.25 are 371.25 pixels, of which 370
-// are shown; 575 points at 1.9 end a hair before the 1092.5 of a pixel's
-// centre, 1.9 not being exact in binary) the window's last row or column
-// never shows the picture: it stays black, or keeps an earlier frame. The
-// points are shown whole where they make whole pixels, end past a pixel's
-// centre, or end on it at a ratio that is exact in binary (1.25, 1.5).
-int shownWhole(int points, double ratio) {
-    constexpr double tolerance = 1e-9;
-    const bool exactHalves = std::fmod(ratio * 4, 1.0) == 0;
-    const auto whole = [&](int candidate) {
-        const double pixels = candidate * ratio;
-        const double over = pixels - std::floor(pixels + tolerance);
-        return over < tolerance || over > 0.5 + tolerance || (exactHalves && std::abs(over - 0.5) < tolerance);
-    };
-    for (int off = 0; off < points; ++off) {
-        if (whole(points + off)) {
-            return points + off;
-        }
-        if (whole(points - off)) {
-            return points - off;
-        }
-    }
-    return points;
-}
-
 }  // namespace
 
 QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()), url_(std::move(content)) {
@@ -141,11 +100,17 @@ QtPanelWindow::QtPanelWindow(QUrl content) : QQuickWindow(softwareSceneGraph()),
     });
     // A window manager may put the new window elsewhere than asked (i3 lays a
     // floating window's frame where the window asked to be): it is asked once
-    // or twice more, then left where it is.
+    // or twice more, then left where it is. Where the manager has it then is
+    // its place while the panel stays open.
     const auto landed = [this] {
-        if (isVisible() && position() != wanted_.topLeft() && corrections_ < maxCorrections) {
+        if (!isVisible() || position() == wanted_.topLeft()) {
+            return;
+        }
+        if (corrections_ < maxCorrections) {
             ++corrections_;
             setPosition(wanted_.topLeft());
+        } else {
+            wanted_.moveTopLeft(position());
         }
     };
     connect(this, &QWindow::xChanged, this, landed);
@@ -354,6 +319,15 @@ void QtPanelWindow::setHeight(double height) {
     }
     if (shownWhole(points, devicePixelRatio()) == wanted_.height()) {
         return;
+    }
+    // Open, the panel has been placed: a manager that moves it now (icewm
+    // moves a window taller than the room under it up, to fit above its task
+    // bar) is not asked to put it back, and its place holds for the heights
+    // that follow. Asked again at the panel's own place, a window moved up
+    // for a tall tab dropped from under the pointer at the next short one,
+    // and the panel closed.
+    if (isVisible()) {
+        corrections_ = maxCorrections;
     }
     // Qt's y grows downward: keeping the top edge keeps y. The width is the
     // one asked, not the one read back: at a fractional scale the device

@@ -92,8 +92,10 @@ private:
     static constexpr std::chrono::milliseconds mapCheck{150};
     static constexpr int mapChecks = 10;
 
-    // Where and how large the panel was last asked to be, and how often it
-    // was put back there since it was shown.
+    // How large the panel was last asked to be, and where: where it asked,
+    // or the place the window manager gave it once it is no longer put
+    // back (after two tries since it was shown, or once its height changed
+    // while open); and how often it was put back since it was shown.
     QRect wanted_;
     int corrections_ = 0;
     QUrl url_;

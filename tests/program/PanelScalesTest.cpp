@@ -128,6 +128,33 @@ std::vector<std::string> frameFaults(const QImage& shot, int corner) {
     side("right", {width - 1, corner}, {0, 1}, height - 2 * corner);
     side("top", {corner, 0}, {1, 0}, width - 2 * corner);
     side("bottom", {corner, height - 1}, {1, 0}, width - 2 * corner);
+
+    // The line as thick on every side: the pixels of its colour from the
+    // middle of each edge inward, up to the body's, which follows at once.
+    std::vector<std::pair<std::string, int>> thickness;
+    const auto across = [&](const std::string& name, QPoint from, QPoint inward) {
+        int lines = 0;
+        while (lines < 8 && isColour(shot.pixel(from + inward * lines), PanelColor::line)) {
+            ++lines;
+        }
+        thickness.emplace_back(name, lines);
+        const QRgb next = shot.pixel(from + inward * lines);
+        if (!isColour(next, PanelColor::panel)) {
+            found.push_back("the frame's " + name + " line is followed by rgb " + std::to_string(qRed(next)) + " " +
+                            std::to_string(qGreen(next)) + " " + std::to_string(qBlue(next)) +
+                            ", not the body's colour");
+        }
+    };
+    across("left", {0, height / 2}, {1, 0});
+    across("right", {width - 1, height / 2}, {-1, 0});
+    across("top", {width / 2, 0}, {0, 1});
+    across("bottom", {width / 2, height - 1}, {0, -1});
+    for (const auto& [name, lines] : thickness) {
+        if (lines != thickness.front().second) {
+            found.push_back("the frame's line is " + std::to_string(thickness.front().second) +
+                            " pixels on the left and " + std::to_string(lines) + " on the " + name);
+        }
+    }
     return found;
 }
 
@@ -158,16 +185,17 @@ std::optional<std::string> captionFault(const QImage& shot, const QRect& caption
     return std::nullopt;
 }
 
-// Opens the game's panel at `textSize` as a hover opens it, or as a new Text
-// size opens it again while it is open: the content made first, then the
+// Opens the game's panel at `textSize`, its top edge `top` points down the
+// screen, as a hover opens it, or as a new Text size opens it again while it
+// is open: the content made first, then the
 // window at the height it measured, which settles after the first frame.
-void openAt(testing::GamesPanel& made, double textSize) {
+void openAt(testing::GamesPanel& made, double textSize, double top = 20) {
     made.settings.setPanelScale(textSize);
     made.panel.prepare();
     const QRect screen = primaryGeometry();
     const double width = PanelRoot::width * textSize;
     const double height = made.state.height() * textSize;
-    made.panel.open(Rect{20, screen.height() - 20 - height, width, height}, false);
+    made.panel.open(Rect{20, screen.height() - top - height, width, height}, false);
     made.state.setIsOpen(true);
 }
 
@@ -332,7 +360,8 @@ TEST_P(PanelAtDesktopScale, TheBattleTabIsDrawnWhereItsLayoutPutsIt) {
 // window read that back as 459 whole points, and each height its content
 // asked at a tab change kept that width: one step narrower each time, the
 // gear tab, the stat boxes' right edges and the frame cut after ten. The
-// width stays as it was on opening through every change.
+// width stays as it was on opening through every change, and comes back to
+// it after the window was given less.
 TEST(PanelAtDesktopScale195, KeepsItsWidthThroughTabChanges) {
     KESTROVAN_DESKTOP_SCALE(1.95);
     PanelUnderOpenbox under;
@@ -342,8 +371,17 @@ TEST(PanelAtDesktopScale195, KeepsItsWidthThroughTabChanges) {
     openAt(under.made, 1.0);
     ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
     ASSERT_TRUE(testing::windowManagerCaughtUp());
-    const int opened = serverGeometry(panel.winId()).width();
-    EXPECT_GE(opened, 896) << "the panel opened narrower than its 460 points";
+    const QRect opened = serverGeometry(panel.winId());
+    EXPECT_GE(opened.width(), 896) << "the panel opened narrower than its 460 points";
+    // A manager that gives less than asked, as openbox did when the size
+    // hints' base size was left out: it keeps to the resize step counted
+    // from nothing. The base size is the least size too, so it goes first;
+    // then the window narrowed past the panel's request. The next height
+    // asked keeps the width the panel asked, not the one it was given.
+    panel.setBaseSize(QSize());
+    panel.QWindow::resize(440, panel.height());
+    ASSERT_TRUE(testing::waitFor([&] { return serverGeometry(panel.winId()).width() < opened.width(); }))
+        << "the window was not narrowed";
 
     // Each change away from Battle and back changes the content's height.
     const PanelTab tabs[] = {PanelTab::settings, PanelTab::battle, PanelTab::gear, PanelTab::battle};
@@ -354,9 +392,76 @@ TEST(PanelAtDesktopScale195, KeepsItsWidthThroughTabChanges) {
             << "change " << change << " left the height at " << before;
         ASSERT_TRUE(testing::windowManagerCaughtUp());
     }
-    EXPECT_EQ(serverGeometry(panel.winId()).width(), opened);
+    EXPECT_EQ(serverGeometry(panel.winId()).width(), opened.width());
     const auto frame = frameFaultsOnScreen(panel, 1.0, "tab-changes-1.95.png");
     EXPECT_TRUE(frame.empty()) << testing::joined(frame);
+}
+
+// The pointer's place on the root, in device pixels.
+QPoint pointer() {
+    std::istringstream words(testing::output("xdotool", {"getmouselocation"}));
+    QPoint at;
+    for (std::string word; words >> word;) {
+        if (word.rfind("x:", 0) == 0) {
+            at.setX(std::atoi(word.c_str() + 2));
+        } else if (word.rfind("y:", 0) == 0) {
+            at.setY(std::atoi(word.c_str() + 2));
+        }
+    }
+    return at;
+}
+
+// At 1.95 with Text size 150 % the History tab is taller than the room under
+// the panel's place, and icewm moves the window up so that it fits above its
+// task bar. Back on Battle the window kept the height change's width but
+// asked its first top edge again: it dropped by up to 82 pixels from under
+// the pointer resting on the tab bar, and the panel closed. While it is
+// open, a height change keeps the place the window manager gave it.
+TEST(PanelAtDesktopScale195, StaysUnderThePointerThroughTallTabsUnderIcewm) {
+    KESTROVAN_DESKTOP_SCALE(1.95);
+    if (!testing::onPath("icewm")) {
+        GTEST_SKIP() << "icewm is not installed";
+    }
+    testing::GamesPanel made;
+    made.state.onHeightChange = [&](double height) { made.panel.setHeight(height * made.settings.panelScale()); };
+    testing::DesktopProgram icewm("icewm", testing::windowManagerAnnounced);
+    ASSERT_TRUE(icewm.running());
+    QtPanelWindow& panel = made.panel;
+    int leaves = 0;
+    panel.hoverChanged = [&](bool inside) { leaves += inside ? 0 : 1; };
+    // Under a strip of the desktop's height at this scale.
+    openAt(made, 1.5, 40);
+    ASSERT_TRUE(testing::waitFor([&] { return panel.isExposed(); }));
+    ASSERT_TRUE(testing::windowManagerCaughtUp());
+
+    // Clicks a tab as a player does, and waits for the window to take the
+    // height of the tab's content and the manager to have placed it.
+    const auto click = [&](int tab, PanelTab shows) {
+        const auto bars = itemsNamed(*panel.content(), QStringLiteral("tabBar"));
+        ASSERT_EQ(bars.size(), 1u);
+        const auto named = itemsNamed(*bars.front(), QStringLiteral("tab%1").arg(tab));
+        ASSERT_EQ(named.size(), 1u);
+        const QPoint at =
+            serverGeometry(panel.winId()).topLeft() + devicePixels(*named.front(), panel.devicePixelRatio()).center();
+        const double before = made.state.height();
+        testing::xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        ASSERT_TRUE(testing::waitFor([&] { return made.state.tab() == shows && made.state.height() != before; }));
+        ASSERT_TRUE(testing::windowManagerCaughtUp());
+        ASSERT_TRUE(testing::xEventsHandled());
+    };
+    const int top = serverGeometry(panel.winId()).top();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        click(5, PanelTab::history);
+        const QRect tall = serverGeometry(panel.winId());
+        EXPECT_LT(tall.top(), top) << "icewm was to move the tall window up";
+        EXPECT_TRUE(tall.contains(pointer())) << "on History the window stands at " << tall.y();
+        click(0, PanelTab::battle);
+        const QRect shortOne = serverGeometry(panel.winId());
+        EXPECT_TRUE(shortOne.contains(pointer())) << "on Battle the window stands at " << shortOne.y();
+        EXPECT_EQ(shortOne.top(), tall.top()) << "the window moved under the pointer";
+        EXPECT_EQ(leaves, 0) << "the pointer left the panel";
+    }
 }
 
 // At 1.75 with Text size 150 % and then 100 % chosen while the panel is
@@ -378,7 +483,7 @@ TEST(PanelAtDesktopScale175, ShowsItsFrameWholeAfterTheTextSizeChangesWhileOpen)
     EXPECT_TRUE(frame.empty()) << "at 100 % after 150 %" << testing::joined(frame);
 }
 
-INSTANTIATE_TEST_SUITE_P(DesktopScales, PanelAtDesktopScale, ::testing::Values(1.25, 1.4, 1.6, 1.75, 1.9, 2.0),
+INSTANTIATE_TEST_SUITE_P(DesktopScales, PanelAtDesktopScale, ::testing::Values(1.05, 1.25, 1.4, 1.6, 1.75, 1.9, 2.0),
                          [](const auto& info) {
                              return "x" + std::to_string(static_cast<int>(std::lround(info.param * 100)));
                          });

@@ -34,23 +34,43 @@ Item {
     }
 
     // The rounded body under the content, and its line over it, are drawn
-    // at the window's size, which may be a point or two off the content's
-    // (the window asks a size in whole points that it shows to its last
-    // device pixel): the line then stands on the window's edges.
+    // at the window's size, which may be up to 3 points larger than the
+    // content's (the window asks the least size in whole points, not below
+    // the content's, that it shows to its last device pixel): the line then
+    // stands on the window's edges. Both are drawn in units of one device
+    // pixel over the window's picture, whose pixels are its points times the
+    // ratio, rounded: the software scene graph draws a rounded rectangle in
+    // pieces on whole units of the item's coordinates, and in points a line
+    // of 1.3125 pixels (Text size 125 % on a 1.05 screen) was one pixel wide
+    // on one side and two on the other. The line is a whole number of
+    // pixels, the same on every side.
+    readonly property real pixelRatio: view.Screen.devicePixelRatio
+    readonly property int pixelsWide: Math.round(view.Window.width * pixelRatio)
+    readonly property int pixelsHigh: Math.round(view.Window.height * pixelRatio)
+    readonly property real bodyRadius: Math.round(12 * root.panelScale * pixelRatio)
+
     Rectangle {
-        width: view.Window.width
-        height: view.Window.height
-        radius: 12 * view.root.panelScale
+        width: view.pixelsWide
+        height: view.pixelsHigh
+        radius: view.bodyRadius
         color: PanelStyle.panel
+        transform: Scale {
+            xScale: 1 / view.pixelRatio
+            yScale: 1 / view.pixelRatio
+        }
     }
 
     Item {
         id: frame
         objectName: "panelFrame"
-        // Centred in the window where it is a point or two off the
-        // content's size, on whole device pixels.
-        x: Math.round((view.Window.width - view.width) / 2 * view.Screen.devicePixelRatio) / view.Screen.devicePixelRatio
-        y: Math.round((view.Window.height - view.height) / 2 * view.Screen.devicePixelRatio) / view.Screen.devicePixelRatio
+        // Centred in the window where it is larger than the content, on
+        // whole device pixels. The window is at most 10 points larger; more
+        // only for the moment between a new height of the content and the
+        // window's, when the content keeps to its top edge, as a window
+        // smaller than it for that moment leaves it: centred then, it would
+        // shift by half the change under the pointer for a frame or two.
+        x: view.centring(view.Window.width - view.width)
+        y: view.centring(view.Window.height - view.height)
         width: 460
         height: view.panelHeight
         clip: true
@@ -286,12 +306,22 @@ Item {
     }
 
     Rectangle {
-        width: view.Window.width
-        height: view.Window.height
-        radius: 12 * view.root.panelScale
+        width: view.pixelsWide
+        height: view.pixelsHigh
+        radius: view.bodyRadius
         color: "transparent"
         border.color: PanelStyle.line
-        border.width: view.root.panelScale
+        border.width: Math.max(1, Math.round(view.root.panelScale * view.pixelRatio))
+        transform: Scale {
+            xScale: 1 / view.pixelRatio
+            yScale: 1 / view.pixelRatio
+        }
+    }
+
+    // Half the window's room beyond the content, on whole device pixels;
+    // none where the window is smaller or more than 10 points larger.
+    function centring(room: real): real {
+        return room > 0 && room <= 10 ? Math.round(room / 2 * pixelRatio) / pixelRatio : 0;
     }
 
     // A model that makes a tab's content while that tab shows.
