@@ -397,20 +397,6 @@ TEST(PanelAtDesktopScale195, KeepsItsWidthThroughTabChanges) {
     EXPECT_TRUE(frame.empty()) << testing::joined(frame);
 }
 
-// The pointer's place on the root, in device pixels.
-QPoint pointer() {
-    std::istringstream words(testing::output("xdotool", {"getmouselocation"}));
-    QPoint at;
-    for (std::string word; words >> word;) {
-        if (word.rfind("x:", 0) == 0) {
-            at.setX(std::atoi(word.c_str() + 2));
-        } else if (word.rfind("y:", 0) == 0) {
-            at.setY(std::atoi(word.c_str() + 2));
-        }
-    }
-    return at;
-}
-
 // At 1.95 with Text size 150 % the History tab is taller than the room under
 // the panel's place, and icewm moves the window up so that it fits above its
 // task bar. Back on Battle the window kept the height change's width but
@@ -455,10 +441,10 @@ TEST(PanelAtDesktopScale195, StaysUnderThePointerThroughTallTabsUnderIcewm) {
         click(5, PanelTab::history);
         const QRect tall = serverGeometry(panel.winId());
         EXPECT_LT(tall.top(), top) << "icewm was to move the tall window up";
-        EXPECT_TRUE(tall.contains(pointer())) << "on History the window stands at " << tall.y();
+        EXPECT_TRUE(tall.contains(testing::pointer())) << "on History the window stands at " << tall.y();
         click(0, PanelTab::battle);
         const QRect shortOne = serverGeometry(panel.winId());
-        EXPECT_TRUE(shortOne.contains(pointer())) << "on Battle the window stands at " << shortOne.y();
+        EXPECT_TRUE(shortOne.contains(testing::pointer())) << "on Battle the window stands at " << shortOne.y();
         EXPECT_EQ(shortOne.top(), tall.top()) << "the window moved under the pointer";
         EXPECT_EQ(leaves, 0) << "the pointer left the panel";
     }

@@ -430,6 +430,16 @@ inline void xdotool(const QStringList& arguments) {
     output("xdotool", arguments);
 }
 
+// Where the X server has the pointer, in device pixels of the screen.
+inline QPoint pointer() {
+    const std::string location = output("xdotool", {"getmouselocation"});
+    const auto field = [&](const std::string& name) {
+        const auto at = location.find(name);
+        return at == std::string::npos ? -1 : std::atoi(location.c_str() + at + name.size());
+    };
+    return {field("x:"), field("y:")};
+}
+
 // Makes a request of the window manager until `done` (see
 // support/WindowManagerCaughtUp.h), Qt's events running meanwhile.
 inline bool askedUntil(const std::function<void()>& ask, const std::function<bool()>& done) {
