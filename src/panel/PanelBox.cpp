@@ -105,18 +105,23 @@ private:
     BoxLook look_;
 };
 
-// `value` rounded to the nearest whole number, a half up; a hair below a
-// half, as a product of scales may leave it, counts as a half.
+// The scene graph's transforms are of single precision: a place or size
+// may come a hundred-thousandth of a pixel off a half.
+constexpr double hair = 1e-3;
+
+// `value` rounded to the nearest whole number, a half up.
 int whole(double value) {
-    return static_cast<int>(std::floor(value + 0.5 + 1e-6));
+    return static_cast<int>(std::floor(value + 0.5 + hair));
 }
 
 // A square of `size` device pixels filled with `color`, its corners the
 // four quarters of a smoothed circle `radius` pixels in radius (at most
 // half the shorter side), the bands between them filled whole: the shape
-// Qt Quick's software rectangle draws where its pieces fall on whole pixels
-// of the window's pixel ratio.
-QImage squareImage(const QSize& size, int radius, const QColor& color) {
+// Qt Quick's software rectangle draws where its pieces fall on whole pixels.
+// The circle is painted as that rectangle paints it, in units of `ratio`
+// pixels (the window's pixel ratio): painted in pixels, its smoothed edge
+// comes out a shade different.
+QImage squareImage(const QSize& size, int radius, const QColor& color, double ratio) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const int r = std::clamp(radius, 0, std::min(size.width(), size.height()) / 2);
@@ -124,14 +129,17 @@ QImage squareImage(const QSize& size, int radius, const QColor& color) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (r > 0) {
         QImage circle(2 * r, 2 * r, QImage::Format_ARGB32_Premultiplied);
+        circle.setDevicePixelRatio(ratio);
         circle.fill(Qt::transparent);
         QPainter round(&circle);
         round.setRenderHint(QPainter::Antialiasing);
         round.setCompositionMode(QPainter::CompositionMode_Source);
         round.setPen(Qt::NoPen);
         round.setBrush(color);
-        round.drawRoundedRect(QRectF(0, 0, 2 * r, 2 * r), r, r);
+        const double across = 2 * r / ratio;
+        round.drawRoundedRect(QRectF(0, 0, across, across), across / 2, across / 2);
         round.end();
+        circle.setDevicePixelRatio(1);
         const int right = size.width() - r;
         const int bottom = size.height() - r;
         painter.drawImage(QPoint(0, 0), circle, QRect(0, 0, r, r));
@@ -169,15 +177,19 @@ public:
         const QRectF shown = painter->deviceTransform().mapRect(QRectF(QPointF(0, 0), size_));
         const QSize pixels(std::max(1, whole(shown.width())), std::max(1, whole(shown.height())));
         const int radius = whole(radius_ * shown.width() / size_.width());
-        if (image_.size() != pixels || imageRadius_ != radius || imageColor_ != color_) {
-            image_ = squareImage(pixels, radius, color_);
+        const double ratio = painter->device()->devicePixelRatio();
+        if (image_.size() != pixels || imageRadius_ != radius || imageColor_ != color_ || imageRatio_ != ratio) {
+            image_ = squareImage(pixels, radius, color_, ratio);
             imageRadius_ = radius;
             imageColor_ = color_;
+            imageRatio_ = ratio;
         }
-        // One unit a device pixel from the chosen corner: the painter's own
-        // scale to the device undone.
+        // One unit a device pixel from the nearest pixel corner, a half
+        // down, as the painter fills the pixels whose centres a shape covers:
+        // the painter's own scale to the device undone.
+        const auto corner = [](double at) { return static_cast<int>(std::ceil(at - 0.5 - hair)); };
         painter->resetTransform();
-        painter->setTransform(QTransform::fromTranslate(whole(shown.left()), whole(shown.top())) *
+        painter->setTransform(QTransform::fromTranslate(corner(shown.left()), corner(shown.top())) *
                               painter->deviceTransform().inverted());
         painter->setOpacity(inheritedOpacity());
         painter->drawImage(QPoint(0, 0), image_);
@@ -196,6 +208,7 @@ private:
     QImage image_;
     int imageRadius_ = 0;
     QColor imageColor_;
+    double imageRatio_ = 1;
 };
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_P(PanelShapesAtDesktopScale, TheDotAndThePipsAreWholeSymmetricSquaresOfThei
 }
 
 INSTANTIATE_TEST_SUITE_P(DesktopScales, PanelShapesAtDesktopScale,
-                         ::testing::Values(Scales{1.25, 1}, Scales{1.5, 1}, Scales{1.75, 1}, Scales{2, 1},
+                         ::testing::Values(Scales{1, 1}, Scales{1.25, 1}, Scales{1.5, 1}, Scales{1.75, 1}, Scales{2, 1},
                                            Scales{1.7, 1.25}, Scales{1.75, 1.25}),
                          [](const auto& info) {
                              const auto percent = [](double value) {
