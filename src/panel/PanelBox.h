@@ -52,4 +52,39 @@ private:
     QColor borderColor_{Qt::black};
 };
 
+// A small filled square with round corners (the attention dot, the level
+// pips) drawn on whole device pixels: its top-left corner on the pixel
+// nearest where the layout puts it, its side and radius rounded to whole
+// pixels, and its corners the four quarters of one smoothed circle, so that
+// it is its own mirror image at any scale. Drawn in points, off the window's
+// pixel grid or at a ratio other than the window's, the software scene
+// graph's rectangle rounds each of its pieces on its own and the corners
+// come out unlike each other, or a dark line parts the shape. It may stand
+// up to a device pixel beyond its item's edges.
+class PixelBox : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+    // The corners' radius in points.
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
+
+public:
+    explicit PixelBox(QQuickItem* parent = nullptr);
+
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
+    double radius() const { return radius_; }
+    void setRadius(double radius);
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
+private:
+    QColor color_{Qt::white};
+    double radius_ = 0;
+};
+
 }  // namespace kestrovan

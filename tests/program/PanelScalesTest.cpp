@@ -3,6 +3,7 @@
 #include "panel/PixelFaceCheck.h"
 #include "placement/DisplaySettings.h"
 #include "program/GamesPanel.h"
+#include "program/PanelOnScreen.h"
 #include "shell/QtPanelWindow.h"
 #include "shell/ScreenGeometry.h"
 #include "shell/XDesktop.h"
@@ -27,42 +28,6 @@
 namespace kestrovan {
 namespace {
 
-// The window's place and size on the X screen, in device pixels, as the
-// server has it.
-QRect serverGeometry(WId window) {
-    std::istringstream lines(testing::output("xwininfo", {"-id", QString::number(window)}));
-    QRect geometry;
-    for (std::string line; std::getline(lines, line);) {
-        const auto number = [&](const std::string& label) -> std::optional<int> {
-            const auto at = line.find(label);
-            return at == std::string::npos ? std::nullopt : std::optional(std::atoi(line.c_str() + at + label.size()));
-        };
-        if (const auto x = number("Absolute upper-left X:")) {
-            geometry.moveLeft(*x);
-        } else if (const auto y = number("Absolute upper-left Y:")) {
-            geometry.moveTop(*y);
-        } else if (const auto width = number("Width:")) {
-            geometry.setWidth(*width);
-        } else if (const auto height = number("Height:")) {
-            geometry.setHeight(*height);
-        }
-    }
-    return geometry;
-}
-
-// Where the layout puts `item` in the window, in device pixels, each edge
-// on the nearest pixel edge.
-QRect devicePixels(const QQuickItem& item, double ratio) {
-    const QRectF scene = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
-    return pixelRect(QRectF(scene.topLeft() * ratio, scene.size() * ratio));
-}
-
-bool isColour(QRgb pixel, PanelColor colour) {
-    const PanelRgb want = panelRgb(colour);
-    return std::abs(qRed(pixel) - want.r) <= 2 && std::abs(qGreen(pixel) - want.g) <= 2 &&
-           std::abs(qBlue(pixel) - want.b) <= 2;
-}
-
 // What is wrong with a box of `fill` at `box` on the `shot`: in every row
 // clear of its rounded corners, its first columns inside, up to `inside`
 // (the padding before its content), are of its colour or its content's
@@ -82,19 +47,6 @@ std::optional<std::string> boxEdgeFault(const QImage& shot, const QRect& box, in
         }
     }
     return std::nullopt;
-}
-
-// The items of the tree under `root` named `name`, in the tree's order.
-std::vector<const QQuickItem*> itemsNamed(const QQuickItem& root, const QString& name) {
-    std::vector<const QQuickItem*> found;
-    for (const QQuickItem* child : root.childItems()) {
-        if (child->objectName() == name) {
-            found.push_back(child);
-        }
-        const auto below = itemsNamed(*child, name);
-        found.insert(found.end(), below.begin(), below.end());
-    }
-    return found;
 }
 
 // What is wrong with the panel's frame on `shot`, the window's picture: on
@@ -184,45 +136,6 @@ std::optional<std::string> captionFault(const QImage& shot, const QRect& caption
     }
     return std::nullopt;
 }
-
-// Opens the game's panel at `textSize`, its top edge `top` points down the
-// screen, as a hover opens it, or as a new Text size opens it again while it
-// is open: the content made first, then the
-// window at the height it measured, which settles after the first frame.
-void openAt(testing::GamesPanel& made, double textSize, double top = 20) {
-    made.settings.setPanelScale(textSize);
-    made.panel.prepare();
-    const QRect screen = primaryGeometry();
-    const double width = PanelRoot::width * textSize;
-    const double height = made.state.height() * textSize;
-    made.panel.open(Rect{20, screen.height() - top - height, width, height}, false);
-    made.state.setIsOpen(true);
-}
-
-// The game's panel under openbox, at a desktop scale given to Qt as a user
-// gives it (QT_SCALE_FACTOR), the window taking the height its content
-// measures as the program has it take it.
-struct PanelUnderOpenbox {
-    std::optional<testing::Openbox> openbox;
-    testing::GamesPanel made;
-
-    PanelUnderOpenbox() {
-        made.state.onHeightChange = [this](double height) {
-            made.panel.setHeight(height * made.settings.panelScale());
-        };
-    }
-};
-
-// Sets the desktop scale, which Qt reads once, when the application starts:
-// each test runs in a process of its own.
-#define KESTROVAN_DESKTOP_SCALE(scale)                                                \
-    do {                                                                              \
-        if (testing::applicationSlot()) {                                             \
-            GTEST_SKIP() << "the desktop scale is set before the application starts"; \
-        }                                                                             \
-        ::setenv("QT_SCALE_FACTOR", QByteArray::number(scale).constData(), 1);        \
-        KESTROVAN_NEEDS_DISPLAY();                                                    \
-    } while (false)
 
 // The window's picture, once it shows the panel's frame whole on its four
 // sides; the faults of the last one taken when it never does.
