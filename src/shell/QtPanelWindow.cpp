@@ -347,6 +347,14 @@ void QtPanelWindow::ask(const QRect& target) {
     // body's line on that side fell outside it. The hints go out before the
     // request to move and resize.
     setBaseSize(wanted_.size());
+    // Open where the window manager placed it, the window asks only its new
+    // size: asked in whole points, a place in device pixels that is not one
+    // (28 pixels at 1.8, where 15 and 16 points are 27 and 29) moved by a
+    // pixel at each change.
+    if (isVisible() && wanted_.topLeft() == position() &&
+        X11Session::resizeInPlace(*this, QSize(qRound(wanted_.width() * ratio), qRound(wanted_.height() * ratio)))) {
+        return;
+    }
     setGeometry(wanted_);
 }
 

@@ -240,6 +240,20 @@ bool mapAgainIfLost(const QWindow& window) {
     return true;
 }
 
+bool resizeInPlace(const QWindow& window, const QSize& pixels) {
+    auto root = display();
+    if (!root || !window.handle() || pixels.isEmpty()) {
+        return false;
+    }
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(pixels.width()),
+                                  static_cast<std::uint32_t>(pixels.height())};
+    xcb_connection_t* c = root->connection();
+    xcb_configure_window(c, static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(c);
+    return true;
+}
+
 void takeFocus(QWindow& window) {
     auto root = display();
     if (!root || !window.isExposed()) {

@@ -71,6 +71,10 @@ bool heldByWindowManager(const QWindow& window);
 // says so. True when the window was mapped again.
 bool mapAgainIfLost(const QWindow& window);
 
+// Asks the server (or the window manager) for `pixels` as the window's size
+// and leaves its place as it is; false without a display or a platform window.
+bool resizeInPlace(const QWindow& window, const QSize& pixels);
+
 // Gives the shown window the keyboard on the user's click, as a client may:
 // a window manager that already counts the window as focused (its focus
 // follows the pointer) would not act on an activation request.

@@ -310,14 +310,18 @@ TEST(PanelAtDesktopScale195, KeepsItsWidthThroughTabChanges) {
     EXPECT_TRUE(frame.empty()) << testing::joined(frame);
 }
 
-// At 1.95 with Text size 150 % the History tab is taller than the room under
-// the panel's place, and icewm moves the window up so that it fits above its
-// task bar. Back on Battle the window kept the height change's width but
-// asked its first top edge again: it dropped by up to 82 pixels from under
-// the pointer resting on the tab bar, and the panel closed. While it is
-// open, a height change keeps the place the window manager gave it.
-TEST(PanelAtDesktopScale195, StaysUnderThePointerThroughTallTabsUnderIcewm) {
-    KESTROVAN_DESKTOP_SCALE(1.95);
+// At 1.95 (and 1.8) with Text size 150 % the History tab is taller than the
+// room under the panel's place, and icewm moves the window up so that it
+// fits above its task bar. Back on Battle the window kept the height
+// change's width but asked its first top edge again: it dropped by up to 82
+// pixels from under the pointer resting on the tab bar, and the panel
+// closed. While it is open, a height change keeps the place the window
+// manager gave it, to the pixel: at 1.8 icewm put it at 28 pixels, which no
+// whole number of points makes.
+class PanelUnderIcewm : public ::testing::TestWithParam<double> {};
+
+TEST_P(PanelUnderIcewm, StaysUnderThePointerThroughTallTabs) {
+    KESTROVAN_DESKTOP_SCALE(GetParam());
     if (!testing::onPath("icewm")) {
         GTEST_SKIP() << "icewm is not installed";
     }
@@ -382,10 +386,14 @@ TEST(PanelAtDesktopScale175, ShowsItsFrameWholeAfterTheTextSizeChangesWhileOpen)
     EXPECT_TRUE(frame.empty()) << "at 100 % after 150 %" << testing::joined(frame);
 }
 
+// Each desktop scale's name, as "x175" for 1.75.
+std::string scaleName(const ::testing::TestParamInfo<double>& info) {
+    return "x" + std::to_string(static_cast<int>(std::lround(info.param * 100)));
+}
+
 INSTANTIATE_TEST_SUITE_P(DesktopScales, PanelAtDesktopScale, ::testing::Values(1.05, 1.25, 1.4, 1.6, 1.75, 1.9, 2.0),
-                         [](const auto& info) {
-                             return "x" + std::to_string(static_cast<int>(std::lround(info.param * 100)));
-                         });
+                         scaleName);
+INSTANTIATE_TEST_SUITE_P(DesktopScales, PanelUnderIcewm, ::testing::Values(1.8, 1.95), scaleName);
 
 }  // namespace
 }  // namespace kestrovan
