@@ -113,8 +113,6 @@ private:
     std::map<Agent, std::int64_t> generations_;
     bool refreshing_ = false;
     bool pending_ = false;
-    // Requests made while a loop ran, done when it ends: its last pass began after them.
-    std::vector<Continue> served_;
     std::optional<double> lastStart_;
     bool eventWaiting_ = false;
     bool stopped_ = false;
@@ -178,10 +176,12 @@ void AgentWatcher::Core::refreshLoop(Continue done) {
     if (stopped_) {
         return done();
     }
+    // The running loop's next pass reads for this request. It may never end
+    // (while passes outlast the event gap and an agent keeps writing), so
+    // the request is done now.
     if (refreshing_) {
         pending_ = true;
-        served_.push_back(std::move(done));
-        return;
+        return done();
     }
     refreshing_ = true;
     pending_ = false;
@@ -196,12 +196,7 @@ void AgentWatcher::Core::runPasses(Continue done) {
             return;
         }
         self->refreshing_ = false;
-        auto served = std::move(self->served_);
-        self->served_.clear();
         done();
-        for (auto& request : served) {
-            request();
-        }
     });
 }
 

@@ -80,14 +80,15 @@ public:
     // Each served agent's status.
     void statuses(std::function<void(std::map<Agent, AgentStatus>)> reply) const;
 
-    // Asks for a pass. `done` runs when the refresh loop serving the request
-    // has finished: a pass that began after the request has delivered its
-    // update, and so has every pass asked for before it. It runs soon when the
-    // watcher is stopped.
+    // Asks for a pass. `done` runs when the refresh loop that the request
+    // began has finished; soon when a loop already runs (its next pass reads
+    // for the request) or the watcher is stopped.
     void refresh(std::function<void()> done = {});
 
     // Lets the user choose the agent's folder in the folder dialog, then, if
-    // connected, reads it before `done` gets the result.
+    // connected, asks for a pass as `refresh` does: `done` gets the result
+    // once the new folder is read, or soon when a loop already runs (its next
+    // pass reads the folder).
     void connect(Agent agent, std::function<void(ConnectResult)> done = {});
     // The same with a given folder picker, which runs on the main queue.
     void connect(Agent agent, AgentGrants::FolderPicker pick, std::function<void(ConnectResult)> done);

@@ -58,25 +58,24 @@ public:
                                                    [this](const std::string& line) { log_.push_back(line); });
         triggers_ = std::make_unique<AgentRefreshTriggers>(loop_, wakeEvents_, watcher_);
 
+        // The dialog runs on the loop before the triggers' first request, so
+        // the connection's request reaches the watcher first and begins the
+        // refresh loop; the triggers' request comes while its first pass reads
+        // and gives it one more. The connection is answered when that loop
+        // has ended: the start-up passes are done.
         std::optional<ConnectResult> connected;
         watcher_->connect(
             Agent::claudeCode, [&](const auto&) { return std::optional(claude); },
             [&](ConnectResult result) { connected = result; });
         triggers_->start();
-        const bool delivered = loop_->runUntil(
-            [&] { return connected && !updates_.empty() && updates_.back().totals.contains(Agent::claudeCode); },
-            testing::hangGuard);
-        EXPECT_TRUE(delivered) << "the connection's pass delivers the folder's total";
+        EXPECT_TRUE(loop_->runUntil([&] { return connected.has_value(); }, testing::hangGuard))
+            << "the start-up passes end";
         EXPECT_EQ(connected, ConnectResult::connected());
+        const bool delivered = !updates_.empty() && updates_.back().totals.contains(Agent::claudeCode);
+        EXPECT_TRUE(delivered) << "the connection's pass delivers the folder's total";
         if (delivered) {
             EXPECT_EQ(updates_.back().totals.at(Agent::claudeCode), 42);
         }
-        // The start-up passes (the connection's, and the triggers' first, which
-        // the loop asked for before the connection's result came) have
-        // delivered once the watcher has served a refresh asked after them.
-        bool served = false;
-        watcher_->refresh([&] { served = true; });
-        EXPECT_TRUE(loop_->runUntil([&] { return served; }, testing::hangGuard)) << "the start-up passes end";
     }
 
     ~IdleApplication() {
@@ -94,13 +93,24 @@ public:
         std::atomic<long> loopThread{0};
         loop_->post([&] { loopThread = testing::currentThreadID(); });
         std::thread mainThread([this] { loop_->run(); });
-        // Until the loop has run what was queued and sleeps.
+        // Until the loop has run what was queued and every other thread has
+        // gone to sleep too (the watcher's, having answered the connection).
+        const auto othersAsleep = [&] {
+            if (loopThread == 0) {
+                return false;
+            }
+            for (const auto& [thread, count] : testing::voluntarySwitches()) {
+                if (thread != testing::currentThreadID() && !testing::asleep(thread)) {
+                    return false;
+                }
+            }
+            return true;
+        };
         const auto start = std::chrono::steady_clock::now();
-        while ((loopThread == 0 || !testing::asleep(loopThread)) &&
-               std::chrono::steady_clock::now() - start < testing::hangGuard) {
+        while (!othersAsleep() && std::chrono::steady_clock::now() - start < testing::hangGuard) {
             std::this_thread::sleep_for(1ms);
         }
-        EXPECT_TRUE(loopThread != 0 && testing::asleep(loopThread)) << "the loop sleeps";
+        EXPECT_TRUE(othersAsleep()) << "every thread sleeps";
         const auto before = testing::voluntarySwitches();
         std::this_thread::sleep_for(seconds);
         const auto switches = testing::switchesBetween(before, testing::voluntarySwitches());

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kestrovan {
 namespace {
 
@@ -174,7 +176,7 @@ TEST_F(WatcherFixture, RequestsDuringAPassGiveExactlyOneMorePass) {
     watcher->refresh([&] { ++finished; });
     strand->runAll();
     main->runAll();
-    EXPECT_EQ(finished, 0) << "a request is done only once a pass that began after it has delivered";
+    EXPECT_EQ(finished, 2) << "answered at once: the running loop's next pass reads for them";
     EXPECT_EQ(settle(), 2);
     EXPECT_EQ(finished, 2);
 
@@ -182,6 +184,54 @@ TEST_F(WatcherFixture, RequestsDuringAPassGiveExactlyOneMorePass) {
     watcher->refresh([&] { ++finished; });
     EXPECT_EQ(settle(), 0);
     EXPECT_EQ(finished, 3);
+}
+
+// A loop ends only after a pass with nothing asked meanwhile: while every
+// pass outlasts the event gap and an agent keeps writing, it goes on for good.
+// A request made during it (the Spirits tab's connection, with the panel set
+// aside for the folder dialog until it is answered) is answered without
+// waiting for its end, and the loop's next pass reads for it.
+TEST_F(WatcherFixture, ARequestDuringALoopKeptGoingByEventsIsAnsweredBeforeTheLoopEnds) {
+    grant(Agent::claudeCode);
+    write(Agent::claudeCode, "tokens m1 5");
+    write(Agent::codex, "tokens c1 6");
+    build();
+    // The reading pass delivers and the loop goes on: the next pass reads.
+    const auto finishPass = [&] {
+        EXPECT_TRUE(readQueue->runNext());
+        strand->runAll();
+        main->runAll();
+        strand->runAll();
+        return readQueue->waiting() == 1;
+    };
+    watcher->refresh();
+    strand->runAll();
+    ASSERT_EQ(readQueue->waiting(), 1u);  // pass 1 reads, begun at 100
+
+    bool refreshed = false;
+    std::optional<ConnectResult> connected;
+    watcher->refresh([&] { refreshed = true; });
+    watcher->connect(
+        Agent::codex, [this](const auto&) { return std::optional(home(Agent::codex)); },
+        [&](ConnectResult result) { connected = result; });
+    main->runAll();  // the folder dialog
+    strand->runAll();
+    write(Agent::claudeCode, "tokens m2 3");
+    uptime = 111;
+    events->fire(0);
+    ASSERT_TRUE(finishPass());  // pass 2 begins at 111
+    uptime = 122;
+    events->fire(0);
+    ASSERT_TRUE(finishPass()) << "pass 3 reads: the loop goes on";
+
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[1].totals, (std::map<Agent, std::int64_t>{{Agent::claudeCode, 8}, {Agent::codex, 6}}))
+        << "pass 2 read for both requests";
+    main->runAll();
+    EXPECT_TRUE(refreshed) << "the refresh is answered";
+    EXPECT_EQ(connected, ConnectResult::connected()) << "the connection is answered";
+    watcher->stop();
+    settle();  // while the answers' variables live
 }
 
 TEST_F(WatcherFixture, EventsWaitOutTheGapSinceThePreviousPassBegan) {
