@@ -67,83 +67,134 @@ for workload in midGame lateGame; do
     missed+=("engine budget on ${workload}")
   fi
 done
-# The transcript pass's budget: the instructions of the whole process that
+# The transcript pass's budgets: the instructions of the whole process that
 # makes one pass over the small day of bench/transcripts.cpp (its start, its
-# listing, reading, parsing and counting, its exit), under 4 a byte. Its speed
-# next to `wc -l`, which bench_transcripts prints, changes twofold from one
-# processor and memory to another; this count does not.
-pass_budget=1100000000
+# listing, reading, parsing and counting, its exit). Its speed next to
+# `wc -l`, which bench_transcripts prints, changes twofold from one processor
+# and memory to another; these counts do not.
 transcripts=$PWD/build/release/bench/bench_transcripts
 
 # glibc's string functions, the readers' wide scanners and simdjson choose
 # their code by the processor's features (under valgrind, those of the
-# processor valgrind presents, which follows the real one): with AVX2 the pass
-# counts half what it counts without. On x86-64 the counted pass makes every
-# choice alike on every processor: glibc is held to what every x86-64
-# processor has (SSE2: the features above it and the processor-specific
-# preferences masked, the cache sizes and copy thresholds that steer its copies
-# fixed at those of the processor valgrind presents on an AVX2 machine), the
-# readers' scanners follow glibc's view of the processor and take their
-# portable paths, and simdjson takes its portable code. On another
-# architecture the pass runs its libraries' own choices for that processor and
-# counts that architecture's instructions, which the budget, set in x86-64's,
-# does not judge: the count is printed only.
-fixed_choices=()
-if [ "$(uname -m)" = x86_64 ]; then
-  masked=AVX512F,AVX512CD,AVX512BW,AVX512DQ,AVX512VL,AVX2,AVX,FMA,FMA4,BMI1,BMI2,LZCNT,MOVBE,POPCNT
-  masked+=,SSSE3,SSE4_1,SSE4_2,ERMS,FSRM,Fast_Rep_String,Fast_Unaligned_Load,Fast_Unaligned_Copy
-  masked+=,Fast_Copy_Backward,Prefer_PMINUB_for_stringop,AVX_Fast_Unaligned_Load
-  tunables=glibc.cpu.hwcaps=-${masked//,/,-}
+# processor valgrind presents, which follows the real one). The pass is
+# counted twice on x86-64, each time with every choice fixed so that every
+# machine that counts it counts alike:
+# - portable: what every x86-64 processor has. glibc is held to SSE2 (the
+#   features above it and the processor-specific preferences masked, the cache
+#   sizes and copy thresholds that steer its copies fixed at those of the
+#   processor valgrind presents on an AVX2 machine), the readers' scanners
+#   follow glibc's view of the processor and take their portable paths, and
+#   simdjson takes its portable code. Under 4 instructions a byte.
+# - AVX2: what a player's processor of the last ten years runs, about half
+#   the instructions of the portable code. glibc keeps AVX2 and what comes
+#   with it (BMI1 and 2, FMA, LZCNT, MOVBE), the features above it (AVX-512)
+#   and the preferences that differ from one such processor to another (ERMS,
+#   FSRM, RTM and the like) masked, its cache sizes and thresholds fixed as for
+#   the portable count; the readers' wide scanners run, and simdjson its
+#   haswell code. Its budget stands 1 % above the count (540,978,551 when it
+#   was set, on ext4 and on tmpfs alike to a thousandth of a percent): the
+#   marker search's wide loop is about a sixth of the pass, and a tenth more
+#   of it must fail the gate. It is judged only where the processor, as glibc
+#   sees it in the caller's environment, has AVX2
+#   (GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 prints it as not judged).
+# On another architecture the pass runs its libraries' own choices for that
+# processor once and counts that architecture's instructions, which the
+# budgets, set in x86-64's, do not judge: the count is printed only.
+tunables_fixing() {
+  local masked=$1
+  local tunables=glibc.cpu.hwcaps=-${masked//,/,-}
   tunables+=:glibc.cpu.x86_data_cache_size=0x8000:glibc.cpu.x86_shared_cache_size=0x800000
   tunables+=:glibc.cpu.x86_non_temporal_threshold=0x200000:glibc.cpu.x86_rep_movsb_threshold=0x2000
   tunables+=:glibc.cpu.x86_rep_stosb_threshold=0x800
-  fixed_choices=("GLIBC_TUNABLES=$tunables" SIMDJSON_FORCE_IMPLEMENTATION=fallback)
-fi
+  echo "GLIBC_TUNABLES=$tunables"
+}
+# Masked in both: the features above AVX2 and the preferences that differ
+# from one processor to another.
+above_avx2=AVX512F,AVX512CD,AVX512BW,AVX512DQ,AVX512VL,AVX512ER,AVX512PF,RTM,ERMS,FSRM
+above_avx2+=,Fast_Rep_String,Fast_Unaligned_Load,Fast_Unaligned_Copy,Fast_Copy_Backward
+above_avx2+=,Prefer_PMINUB_for_stringop,Prefer_No_VZEROUPPER,Prefer_ERMS,Prefer_FSRM,Avoid_Short_Distance_REP_MOVSB
+portable_choices=("$(tunables_fixing "$above_avx2,AVX2,AVX,FMA,FMA4,BMI1,BMI2,LZCNT,MOVBE,POPCNT,SSSE3,SSE4_1,SSE4_2,AVX_Fast_Unaligned_Load")"
+  SIMDJSON_FORCE_IMPLEMENTATION=fallback)
+avx2_choices=("$(tunables_fixing "$above_avx2")" SIMDJSON_FORCE_IMPLEMENTATION=haswell)
+portable_budget=1100000000
+avx2_budget=546000000
 
-# pass_instructions: writes the small day, which is the same byte for byte in
-# every run, and prints the instructions of a whole-process pass over it. The
-# pass reads on one thread, so that how threads take turns cannot change the
+# pass_instructions <code the readers must report> <environment>...: writes
+# the small day, which is the same byte for byte in every run, and prints the
+# instructions of a whole-process pass over it and the day's bytes. The pass
+# reads on one thread, so that how threads take turns cannot change the
 # count, nor the processors it may use beyond the hundred instructions of
 # counting them; it runs with relative paths and no environment but the
-# libraries' fixed choices above, so that neither where the temporary folder
-# lies nor the caller's variables change it either. The count still depends on
-# the order in which the file system lists the files (each file finds the line
-# buffer as the files before it left it): by a percent or two from one file
-# system to another, and not at all from one run to the next on the same one.
+# libraries' fixed choices given, so that neither where the temporary folder
+# lies nor the caller's variables change it either; and it takes each
+# folder's files in the order of their names, so that the order in which the
+# file system lists them (which differs from ext4 to tmpfs, and from one ext4
+# to another) does not change it: each file finds the line buffer as the
+# files before it left it. The pass prints the code the readers chose, which
+# must be the one given (nothing is checked when it is empty).
 pass_instructions() {
+  local expected=$1
+  shift
   mkdir -p "$scratch/day"
   (
     cd "$scratch/day" &&
       "$transcripts" --write-small-day=small >pass-arguments &&
       mapfile -t arguments <pass-arguments &&
-      env -i "${fixed_choices[@]}" "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=profile \
-        "$transcripts" --one-pass 1 "${arguments[@]}" >/dev/null 2>valgrind.log
+      env -i "$@" "$(command -v valgrind)" --tool=callgrind --callgrind-out-file=profile \
+        "$transcripts" --one-pass 1 "${arguments[@]}" --counted >chosen 2>valgrind.log
   ) || {
     cat "$scratch/day/valgrind.log" >&2
     echo "could not run the transcript pass under callgrind" >&2
     return 1
   }
-  local total
+  local total chosen
   total=$(awk '/^totals:/ { print $2 }' "$scratch/day/profile")
+  chosen=$(cat "$scratch/day/chosen")
   if [ -z "$total" ] || [ "$total" -eq 0 ]; then
     echo "could not count the instructions of the transcript pass" >&2
+    return 1
+  fi
+  if [ -n "$expected" ] && [ "$chosen" != "$expected" ]; then
+    echo "the counted pass ran other code than it must (${chosen}, not ${expected})" >&2
     return 1
   fi
   echo "$total $(find "$scratch/day/small" -type f -printf '%s\n' | awk '{ bytes += $1 } END { print bytes }')"
   rm -rf "$scratch/day"
 }
 
+# judge_pass <name> <budget> <code the readers must report> <environment>...:
+# counts the pass and prints it against its budget, naming it among the
+# misses when it is over or could not be counted.
+judge_pass() {
+  local name=$1 budget=$2 expected=$3 counted pass day_bytes
+  shift 3
+  if ! counted=$(pass_instructions "$expected" "$@"); then
+    missed+=("transcript pass: ${name} count not made")
+    return
+  fi
+  read -r pass day_bytes <<<"$counted"
+  echo "the ${name} pass over ${day_bytes} bytes: ${pass} instructions, $(per_byte "$pass" "$day_bytes") a byte (budget ${budget})"
+  if [ "$pass" -gt "$budget" ]; then
+    echo "the ${name} transcript pass is over its instruction budget" >&2
+    missed+=("transcript pass ${name} budget")
+  fi
+}
+
+per_byte() {
+  awk -v i="$1" -v b="$2" 'BEGIN { printf "%.2f", i / b }'
+}
+
 echo "== transcript pass instructions: a whole process reading the small day on one thread"
-counted=$(pass_instructions)
-read -r pass day_bytes <<<"$counted"
-per_byte=$(awk -v i="$pass" -v b="$day_bytes" 'BEGIN { printf "%.2f", i / b }')
-if [ "${#fixed_choices[@]}" -eq 0 ]; then
-  echo "the pass over ${day_bytes} bytes: ${pass} $(uname -m) instructions, ${per_byte} a byte (not judged: the budget, ${pass_budget}, counts x86-64's)"
+if [ "$(uname -m)" != x86_64 ]; then
+  counted=$(pass_instructions "")
+  read -r pass day_bytes <<<"$counted"
+  echo "the pass over ${day_bytes} bytes: ${pass} $(uname -m) instructions, $(per_byte "$pass" "$day_bytes") a byte (not judged: the budgets, ${portable_budget} for the portable code and ${avx2_budget} for AVX2's, count x86-64's)"
 else
-  echo "the pass over ${day_bytes} bytes: ${pass} instructions, ${per_byte} a byte (budget ${pass_budget})"
-  if [ "$pass" -gt "$pass_budget" ]; then
-    echo "the transcript pass is over its instruction budget" >&2
-    missed+=("transcript pass budget")
+  judge_pass portable "$portable_budget" "wide scanners off, simdjson fallback" "${portable_choices[@]}"
+  if "$transcripts" --wide-code; then
+    judge_pass AVX2 "$avx2_budget" "wide scanners on, simdjson haswell" "${avx2_choices[@]}"
+  else
+    echo "the AVX2 pass: not judged (budget ${avx2_budget}): this processor, as glibc sees it here, does not run the readers' wide scanners or simdjson's AVX2 code"
   fi
 fi
 if [ "${#missed[@]}" -gt 0 ]; then

@@ -18,6 +18,8 @@
 #include "layers/Timeline.h"
 #include "shell/QtStripWindow.h"
 
+#include <fmt/format.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -110,25 +112,40 @@ constexpr const char* animateOnlyArgument = "--animate-only";
 // what a player's machine runs; a frame's count is. The X server's instructions are not in it (they are a few per
 // cent of the application's); its processor time is in the share.
 struct CountedFrames {
-    double perFrame = -1;        // instructions
+    double perFrame = -1;        // instructions; -1 when no count was made
     double framesPerSecond = 0;  // under callgrind
+    std::string notMade;         // why no count was made
 };
+
+// How a child that has ended ended, or nothing while it runs.
+std::string endOf(pid_t child) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) != child) {
+        return {};
+    }
+    if (WIFSIGNALED(status)) {
+        return fmt::format("the counted run died of signal {}", WTERMSIG(status));
+    }
+    return fmt::format("the counted run ended with status {}", WEXITSTATUS(status));
+}
 
 CountedFrames countedAnimating() {
     CountedFrames counted;
     if (!bench::CountedInstructions::available()) {
-        std::fprintf(stderr, "strip window: valgrind is not installed; nothing counted\n");
+        counted.notMade = "valgrind is not installed";
         return counted;
     }
     const bench::CountedInstructions counts;
     int out[2];
     int in[2];
     if (::pipe(out) != 0) {
+        counted.notMade = "no pipe to the counted run";
         return counted;
     }
     if (::pipe(in) != 0) {
         ::close(out[0]);
         ::close(out[1]);
+        counted.notMade = "no pipe to the counted run";
         return counted;
     }
     const int quiet = ::open("/dev/null", O_WRONLY);
@@ -137,6 +154,12 @@ CountedFrames countedAnimating() {
     const pid_t child = bench::spawn(counts.command({self, animateOnlyArgument}), quiet, in[0], out[1]);
     ::close(in[0]);
     ::close(out[1]);
+    // A counted run that has died fails the write to it instead of ending
+    // this process; the run's end is then reported.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);
     // The frames the counted run has drawn so far: it answers each line it is sent.
     const auto framesDrawn = [&]() -> long {
         const std::string line = ::write(in[1], "\n", 1) == 1 ? bench::readLine(out[0]) : std::string();
@@ -160,12 +183,23 @@ CountedFrames countedAnimating() {
         if (perSecond >= 0 && before >= 0 && after > before && seconds > 0) {
             counted.framesPerSecond = static_cast<double>(after - before) / seconds;
             counted.perFrame = perSecond / counted.framesPerSecond;
+        } else {
+            counted.notMade = perSecond < 0 ? "its instructions could not be read" : "its frames could not be read";
         }
+    } else {
+        counted.notMade = child > 0 ? "it did not start animating" : "it could not be started";
     }
     if (child > 0) {
-        ::kill(child, SIGTERM);
-        ::waitpid(child, nullptr, 0);
+        const std::string ended = endOf(child);
+        if (counted.perFrame < 0 && !ended.empty()) {
+            counted.notMade = ended;
+        }
+        if (ended.empty()) {
+            ::kill(child, SIGTERM);
+            ::waitpid(child, nullptr, 0);
+        }
     }
+    ::sigaction(SIGPIPE, &before, nullptr);
     ::close(in[1]);
     ::close(out[0]);
     ::close(quiet);
@@ -255,15 +289,22 @@ int main(int argc, char** argv) {
         "%.2f %%); resting %.2f wake-ups/s; resident %.1f MB\n",
         fps, animatingSeconds, appShare + xShare, appShare, xShare, restingWakes, resident);
     // The budget is a second's: a frame's count at the frames a second the scene draws here, natively.
+    std::fflush(stdout);
     const CountedFrames counted = countedAnimating();
     const double atNativePace = counted.perFrame * fps;
-    std::printf(
-        "strip window: animating, counted under callgrind: %.3f M instructions a frame (%.1f frames/s there); "
-        "at its native %.1f frames/s %.2f M instructions a second (instruction budget %.0f M)\n",
-        counted.perFrame / 1e6, counted.framesPerSecond, fps, atNativePace / 1e6, bench::frameInstructionBudget / 1e6);
+    if (counted.perFrame < 0) {
+        std::printf("strip window: animating, counted under callgrind: no count made (%s)\n", counted.notMade.c_str());
+    } else {
+        std::printf(
+            "strip window: animating, counted under callgrind: %.3f M instructions a frame (%.1f frames/s there); "
+            "at its native %.1f frames/s %.2f M instructions a second (instruction budget %.0f M)\n",
+            counted.perFrame / 1e6, counted.framesPerSecond, fps, atNativePace / 1e6,
+            bench::frameInstructionBudget / 1e6);
+    }
     const bool met = counted.perFrame >= 0 && fps > 0 && atNativePace <= bench::frameInstructionBudget &&
                      restingWakes < 0.5 && resident <= 60 && !xServer.empty();
     if (!met) {
+        std::fflush(stdout);
         std::fprintf(stderr, "the strip window misses its targets\n");
     }
     return met ? 0 : 1;

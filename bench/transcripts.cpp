@@ -36,15 +36,22 @@
 // its number of threads: the Claude Code root, the Codex root and the tokens
 // each must count. --one-pass THREADS CLAUDE CODEX TOKENS CODEX-TOKENS is
 // that pass (THREADS 0: as many as help), which fails when it counts other
-// tokens.
+// tokens. With --counted after them, the pass ./bench.sh counts: each
+// folder's files are read in the order of their names, whatever order the
+// file system lists them in, and it prints the code the readers chose by the
+// processor's features. --wide-code exits 0 when the processor, as glibc sees
+// it in the caller's environment, runs the readers' wide scanners and
+// simdjson's AVX2 code, 1 when not.
 
 #include "TranscriptCorpus.h"
 
 #include "agents/ClaudeCodeReader.h"
 #include "agents/CodexReader.h"
+#include "agents/WideInstructions.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <simdjson.h>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -353,8 +360,10 @@ std::vector<AgentDay> agentsOf(const Day& day) {
 
 // One pass over the day into `states`, one per agent; the passes' figures summed.
 // `inTurn`: one agent's pass after the other, each on its threads, rather
-// than all at once.
-ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threads, bool inTurn = false) {
+// than all at once. `inNameOrder`: each folder's files in the order of their
+// names rather than in the file system's.
+ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threads, bool inTurn = false,
+                  bool inNameOrder = false) {
     const std::vector<AgentDay> agents = agentsOf(day);
     states.resize(agents.size());
     std::vector<AgentReader::Pass> passes;
@@ -363,6 +372,7 @@ ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threa
     }
     AgentReader::Options options;
     options.threads = threads;
+    options.inNameOrder = inNameOrder;
     if (threads == 1 || inTurn) {
         for (AgentReader::Pass& pass : passes) {
             AgentReader::readTogether(std::span(&pass, 1), dayRead, Calendar::utc(), options);
@@ -384,13 +394,13 @@ ReadStats readDay(const Day& day, std::vector<ReadState>& states, unsigned threa
     return sum;
 }
 
-Pass coldPass(const Day& day, unsigned threads, bool inTurn = false) {
+Pass coldPass(const Day& day, unsigned threads, bool inTurn = false, bool inNameOrder = false) {
     Pass pass;
     std::vector<ReadState> states;
     const ReadCount readBefore = readCount();
     const double processorStart = processorSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
-    pass.stats = readDay(day, states, threads, inTurn);
+    pass.stats = readDay(day, states, threads, inTurn, inNameOrder);
     pass.timing = Timing{secondsOf(start), processorSeconds(RUSAGE_SELF) - processorStart};
     pass.bytesRead = bytesReadBetween(readBefore, readCount());
     const std::vector<AgentDay> agents = agentsOf(day);
@@ -577,18 +587,49 @@ void measure(const Day& day) {
     }
 }
 
+// Whether the readers' wide scanners run in this process (x86-64 only).
+bool wideScanners() {
+#if defined(__x86_64__)
+    return wideInstructionsActive(true);
+#else
+    return false;
+#endif
+}
+
+// The code the readers chose in this process by the processor's features:
+// their wide scanners or not, and simdjson's implementation.
+std::string codeChosen() {
+    return fmt::format("wide scanners {}, simdjson {}", wideScanners() ? "on" : "off",
+                       simdjson::get_active_implementation()->name());
+}
+
+// Whether this processor, as glibc sees it in this process's environment,
+// runs the readers' wide scanners, and simdjson's haswell implementation
+// (AVX2) as simdjson sees it.
+bool wideCodeRuns() {
+    const simdjson::implementation* haswell = simdjson::get_available_implementations()["haswell"];
+    return wideScanners() && haswell != nullptr && haswell->supported_by_runtime_system();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 7 && std::string_view(argv[1]) == "--one-pass") {
+    const bool counted = argc == 8 && std::string_view(argv[7]) == "--counted";
+    if ((argc == 7 || counted) && std::string_view(argv[1]) == "--one-pass") {
         // A whole-process pass: its threads, the day's roots and what each agent must count.
         Day day;
         day.claudeRoot = argv[3];
         day.codexRoot = std::string_view(argv[4]) == "-" ? std::filesystem::path() : std::filesystem::path(argv[4]);
         day.expectedTotal = std::strtoll(argv[5], nullptr, 10);
         day.expectedCodex = std::strtoll(argv[6], nullptr, 10);
-        coldPass(day, static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
+        coldPass(day, static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)), false, counted);
+        if (counted) {
+            std::printf("%s\n", codeChosen().c_str());
+        }
         return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--wide-code") {
+        return wideCodeRuns() ? 0 : 1;
     }
     constexpr std::string_view writeSmallDay = "--write-small-day=";
     if (argc == 2 && std::string_view(argv[1]).starts_with(writeSmallDay)) {

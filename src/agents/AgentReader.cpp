@@ -47,12 +47,14 @@ std::chrono::system_clock::time_point modificationOf(const struct stat& info) {
 
 // Lists the items below a search folder whose relative names the reader
 // accepts, handing each to a visitor as it is found (nothing of the listing
-// is kept): its relative name, its path and what fstatat learned of it.
+// is kept): its relative name, its path and what fstatat learned of it. In
+// name order, each folder's names are held and sorted before any is handed on.
 class FolderWalk {
 public:
     using Visit = std::function<void(std::string_view relative, const std::string& path, const struct stat& info)>;
 
-    FolderWalk(const AgentReader& reader, Visit visit) : reader_(reader), visit_(std::move(visit)) {}
+    FolderWalk(const AgentReader& reader, Visit visit, bool inNameOrder = false)
+        : reader_(reader), visit_(std::move(visit)), inNameOrder_(inNameOrder) {}
 
     // Lists the tree of the open folder `fd`, whose relative name is
     // `relative` and whose path is `path`.
@@ -63,35 +65,27 @@ public:
         }
         fd.release();  // the folder stream closes it now
         std::unique_ptr<DIR, int (*)(DIR*)> closer(folder, ::closedir);
-        const int folderFd = ::dirfd(folder);
-        std::string childRelative;
-        std::string childPath;
+        Entry entry{::dirfd(folder), relative, path, depth, {}, {}};
+        std::vector<std::string> names;
         while (true) {
             errno = 0;
-            const dirent* entry = ::readdir(folder);
-            if (entry == nullptr) {
+            const dirent* listed = ::readdir(folder);
+            if (listed == nullptr) {
                 break;  // the end, or an error: the rest of this folder is left out
             }
-            const std::string_view name(entry->d_name);
+            const std::string_view name(listed->d_name);
             if (name == "." || name == "..") {
                 continue;
             }
-            struct stat info {};
-            if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                continue;
+            if (inNameOrder_) {
+                names.emplace_back(name);
+            } else {
+                visit(entry, listed->d_name);
             }
-            childRelative.assign(relative).append("/").append(name);
-            childPath.assign(path).append("/").append(name);
-            if (reader_.isLogFile(childRelative)) {
-                visit_(childRelative, childPath, info);
-            }
-            if (S_ISDIR(info.st_mode) && depth < maxFolderDepth) {
-                FileDescriptor child(
-                    ::openat(folderFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-                if (child.get() >= 0) {
-                    walk(std::move(child), childRelative, childPath, depth + 1);
-                }
-            }
+        }
+        std::ranges::sort(names);
+        for (const std::string& name : names) {
+            visit(entry, name.c_str());
         }
     }
 
@@ -110,8 +104,40 @@ public:
     }
 
 private:
+    // An item of the folder being listed, and the names built for it.
+    struct Entry {
+        int folderFd;
+        const std::string& relative;
+        const std::string& path;
+        int depth;
+        std::string childRelative;
+        std::string childPath;
+    };
+
+    // Hands the item `name` of the folder to the visitor when the reader
+    // accepts it, and walks it when it is a folder.
+    void visit(Entry& entry, const char* name) {
+        struct stat info {};
+        if (::fstatat(entry.folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return;
+        }
+        entry.childRelative.assign(entry.relative).append("/").append(name);
+        entry.childPath.assign(entry.path).append("/").append(name);
+        if (reader_.isLogFile(entry.childRelative)) {
+            visit_(entry.childRelative, entry.childPath, info);
+        }
+        if (S_ISDIR(info.st_mode) && entry.depth < maxFolderDepth) {
+            FileDescriptor child(
+                ::openat(entry.folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            if (child.get() >= 0) {
+                walk(std::move(child), entry.childRelative, entry.childPath, entry.depth + 1);
+            }
+        }
+    }
+
     const AgentReader& reader_;
     Visit visit_;
+    const bool inNameOrder_;
 };
 
 // Memory taken from the system directly and given back whole when freed. The
@@ -758,7 +784,7 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
         repeated = false;
     };
 
-    FolderWalk(*this, [&](std::string_view relative, const std::string& path, const struct stat& info) {
+    const auto listed = [&](std::string_view relative, const std::string& path, const struct stat& info) {
         if (!S_ISREG(info.st_mode) || calendar.dayOf(modificationOf(info)) != today) {
             return;
         }
@@ -771,7 +797,8 @@ ReadOutcome AgentReader::read(const std::filesystem::path& root, ReadState& stat
         if (jobs.size() >= std::max<std::size_t>(options.filesPerBatch, 1)) {
             readBatch();
         }
-    }).walkAll(root);
+    };
+    FolderWalk(*this, listed, options.inNameOrder).walkAll(root);
     readBatch();
 
     std::sort(seen.begin(), seen.end());

@@ -88,6 +88,12 @@ public:
         // and read in batches of this many, so that what a pass holds of its
         // files stays bounded. The result is the same whatever the number.
         std::size_t filesPerBatch = 2048;
+        // Each folder's items taken in the order of their names rather than
+        // in the order the file system lists them, which differs from one
+        // file system to another: the instructions of a pass (the benchmark
+        // counts them) then do not depend on it. The result is the same
+        // either way.
+        bool inNameOrder = false;
         // Passes read together (readTogether) lend each other their threads
         // through this; null for a pass of its own.
         ReadCrew* crew = nullptr;

@@ -16,10 +16,14 @@
 
 namespace kestrovan {
 
-// AVX2, and BMI1 when `bitManipulation`.
+// AVX2, and BMI1 when `bitManipulation`. glibc names its view
+// CPU_FEATURE_ACTIVE from 2.33 on and CPU_FEATURE_USABLE in 2.32, whose
+// header has no CPU_FEATURE_ACTIVE; without either, the processor's report.
 inline bool wideInstructionsActive(bool bitManipulation = false) {
-#if __has_include(<sys/platform/x86.h>)
+#if defined(CPU_FEATURE_ACTIVE)
     return CPU_FEATURE_ACTIVE(AVX2) && (!bitManipulation || CPU_FEATURE_ACTIVE(BMI1));
+#elif defined(CPU_FEATURE_USABLE)
+    return CPU_FEATURE_USABLE(AVX2) && (!bitManipulation || CPU_FEATURE_USABLE(BMI1));
 #else
     return __builtin_cpu_supports("avx2") && (!bitManipulation || __builtin_cpu_supports("bmi"));
 #endif

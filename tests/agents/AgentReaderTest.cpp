@@ -530,21 +530,24 @@ TEST(AgentReaderClaudeTest, ThreadsGiveTheSequentialPassByteForByte) {
 
     const ClaudeCodeReader reader;
     const auto pass = [&](ReadState& state, unsigned threads, std::chrono::system_clock::time_point when,
-                          std::size_t batch = 4096) {
+                          std::size_t batch = 4096, bool inNameOrder = false) {
         ReadStats stats;
         AgentReader::Options options;
         options.threads = threads;
         options.stats = &stats;
         options.filesPerBatch = batch;
+        options.inNameOrder = inNameOrder;
         reader.read(folder.root(), state, when, Calendar::utc(), options);
         return stats;
     };
     ReadState sequential;
     ReadState threaded;
     ReadState batched;  // listed and read a few files at a time
+    ReadState named;    // each folder's files in name order, a few at a time
     EXPECT_EQ(pass(sequential, 1, now).threads, 1u);
     EXPECT_EQ(pass(threaded, 4, now).threads, 4u);
     EXPECT_EQ(pass(batched, 4, now, 3).threads, 3u);
+    pass(named, 1, now, 3, true);
     EXPECT_GT(sequential.totalToday, 0);
     EXPECT_GT(sequential.unknownLinesToday, 0);
     EXPECT_FALSE(sequential.counted.contains("later|r"));
@@ -552,6 +555,7 @@ TEST(AgentReaderClaudeTest, ThreadsGiveTheSequentialPassByteForByte) {
     EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}),
               AgentsFile::encode({{Agent::claudeCode, sequential}}));
     EXPECT_EQ(batched, sequential);
+    EXPECT_EQ(named, sequential);
 
     // The next pass, once the waiting record's time has come and some files grew.
     folder.write("projects/p0/s0.jsonl", reply("m1", 99, 10), now, true);
@@ -559,9 +563,11 @@ TEST(AgentReaderClaudeTest, ThreadsGiveTheSequentialPassByteForByte) {
     pass(sequential, 1, now + std::chrono::minutes(6));
     pass(threaded, 4, now + std::chrono::minutes(6));
     pass(batched, 4, now + std::chrono::minutes(6), 3);
+    pass(named, 1, now + std::chrono::minutes(6), 3, true);
     EXPECT_EQ(AgentsFile::encode({{Agent::claudeCode, threaded}}),
               AgentsFile::encode({{Agent::claudeCode, sequential}}));
     EXPECT_EQ(batched, sequential);
+    EXPECT_EQ(named, sequential);
     EXPECT_TRUE(sequential.counted.contains("soon|r"));
     EXPECT_EQ(sequential.counted.at("later|r"), 8);
 
