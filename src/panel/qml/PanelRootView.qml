@@ -34,7 +34,7 @@ Item {
     }
 
     // The rounded body under the content, and its line over it, are drawn
-    // at the window's size, which may be up to 3 points larger than the
+    // at the window's size, which may be up to 10 points larger than the
     // content's (the window asks the least size in whole points, not below
     // the content's, that it shows to its last device pixel): the line then
     // stands on the window's edges. Both are drawn in units of one device
